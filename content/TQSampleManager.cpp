@@ -1,0 +1,7 @@
+#include "TQSampleManager.h"
+
+TQSampleManager::TQSampleManager (TQManager& owner)
+    : manager (owner)
+{
+    juce::ignoreUnused (manager);
+}

@@ -1,0 +1,111 @@
+#include "TQPlayhead.h"
+
+#include "TQProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+bool standaloneAppExists()
+{
+    return juce::JUCEApplicationBase::isStandaloneApp();
+}
+} // namespace
+
+bool TQPlayhead::isValidTempo (double bpm) noexcept
+{
+    return std::isfinite (bpm) && bpm > 0.0;
+}
+
+TQPlayhead::TQPlayhead (TQProcessor* owner)
+    : syncToHost (! standaloneAppExists()),
+      processor (owner)
+{
+    recomputeLengths();
+}
+
+const juce::CriticalSection& TQPlayhead::getLock() const
+{
+    return processor != nullptr ? processor->getCallbackLock() : fallbackLock;
+}
+
+void TQPlayhead::recomputeLengths()
+{
+    samplesPerWholeNote = 240.0 / tempo.load() * sampleRate;
+
+    for (size_t i = 0; i < (size_t) numNoteLengths; ++i)
+    {
+        noteLengths[i] = noteLengthFactors[i] * samplesPerWholeNote;
+        cellLengths[i] = 2.0 * noteLengths[i];
+    }
+}
+
+void TQPlayhead::setSampleRate (double newSampleRate)
+{
+    if (! std::isfinite (newSampleRate) || newSampleRate <= 0.0)
+        return;
+
+    const juce::ScopedLock sl (getLock());
+    sampleRate = newSampleRate;
+    recomputeLengths();
+}
+
+void TQPlayhead::setTempo (double bpm)
+{
+    // Every length divides by the tempo, so a host or a stored state must not set it to zero.
+    if (! isValidTempo (bpm) || bpm == tempo.load())
+        return;
+
+    const juce::ScopedLock sl (getLock());
+
+    if (runsOwnClock())
+        position = (std::int64_t) std::floor (tempo.load() / bpm * (double) position);
+
+    tempo = bpm;
+    recomputeLengths();
+
+    listeners.call ([this] (Listener& l) { l.tempoChanged (tempo.load()); });
+}
+
+void TQPlayhead::setPlaying (bool shouldPlay, bool restart)
+{
+    const juce::ScopedLock sl (getLock());
+
+    if (shouldPlay && (restart || runsOwnClock()))
+        position = 0;
+
+    if (playing.load() != shouldPlay)
+    {
+        playing = shouldPlay;
+        listeners.call (&Listener::playingChanged, shouldPlay);
+        recomputeLengths();
+    }
+}
+
+void TQPlayhead::setSyncToHost (bool on)
+{
+    if (syncToHost.load() == on)
+        return;
+
+    const juce::ScopedLock sl (getLock());
+    syncToHost = on;
+    listeners.call ([this] (Listener& l) { l.syncToHostChanged (syncToHost.load()); });
+}
+
+void TQPlayhead::setPerformanceMode (bool on)
+{
+    if (performanceMode.load() == on)
+        return;
+
+    const juce::ScopedLock sl (getLock());
+
+    if (on && playing.load())
+    {
+        playing = false;
+        listeners.call (&Listener::playingChanged, false);
+        recomputeLengths();
+    }
+
+    performanceMode = on;
+    listeners.call (&Listener::performanceModeChanged, on);
+}

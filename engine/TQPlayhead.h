@@ -1,0 +1,87 @@
+#pragma once
+
+#include "tqkListenerList.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class TQProcessor;
+
+/** Index 0 to 11 into the playhead's note-length table; 7 is a sixteenth. */
+using TQNoteLength = std::uint8_t;
+
+/** The transport: sample rate, position, tempo, play state, host sync, performance mode and
+    the note lengths in samples from which every track's step clock is derived. */
+class TQPlayhead
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void syncToHostChanged (bool) {}
+        virtual void performanceModeChanged (bool) {}
+        virtual void playingChanged (bool) {}
+        virtual void tempoChanged (double) {}
+    };
+
+    static constexpr int numNoteLengths = 12;
+    static constexpr TQNoteLength sixteenthNote = 7;
+    static constexpr TQNoteLength quarterNote = 3;
+    static constexpr double defaultTempo = 120.0;
+
+    /** The exact fractions of a whole note, whole note to sixty-fourth, with triplets. */
+    static constexpr std::array<double, numNoteLengths> noteLengthFactors
+    {
+        1.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125, 1.0 / 12.0, 0.0625, 1.0 / 24.0, 0.03125, 1.0 / 48.0, 0.015625
+    };
+
+    static bool isTripletNoteLength (int index) noexcept   { return index >= 2 && index <= 10 && index % 2 == 0; }
+
+    /** True for a tempo the transport can run at: finite and above zero. */
+    static bool isValidTempo (double bpm) noexcept;
+
+    explicit TQPlayhead (TQProcessor* owner);
+
+    /** Ignored (kept as it is) for a tempo of zero, below zero or not finite. */
+    void setTempo (double bpm);
+    void setPlaying (bool shouldPlay, bool restart);
+    void setSyncToHost (bool on);
+    void setPerformanceMode (bool on);
+
+    /** Stores a new sample rate (ignored unless finite and positive) and recomputes the lengths. */
+    void setSampleRate (double newSampleRate);
+    void recomputeLengths();
+
+    /** True when the transport advances by itself: not following the host, or in performance mode. */
+    bool runsOwnClock() const noexcept   { return ! syncToHost.load() || performanceMode.load(); }
+
+    double getNoteLength (int index) const noexcept   { return noteLengths[(size_t) juce::jlimit (0, numNoteLengths - 1, index)]; }
+    double getCellLength (int index) const noexcept   { return cellLengths[(size_t) juce::jlimit (0, numNoteLengths - 1, index)]; }
+
+    void addListener (Listener* l)      { listeners.add (l); }
+    void removeListener (Listener* l)   { listeners.remove (l); }
+
+    // Read directly by the render and the user interface.
+    double sampleRate = 44100.0;
+    std::int64_t position = 0;
+    double samplesPerWholeNote = 0.0;
+    std::array<double, numNoteLengths> noteLengths {};
+    std::array<double, numNoteLengths> cellLengths {};
+    double lastQuarterFraction = 0.0;
+    std::atomic<bool> syncToHost;
+    std::atomic<double> tempo { defaultTempo };
+    std::atomic<bool> playing { false };
+    std::atomic<bool> performanceMode { false };
+
+    tqk::ListenerList<Listener> listeners;
+
+private:
+    const juce::CriticalSection& getLock() const;
+
+    TQProcessor* processor;
+    juce::CriticalSection fallbackLock;   // used only by a playhead without a processor
+
+    JUCE_DECLARE_NON_COPYABLE (TQPlayhead)
+};

@@ -1,0 +1,336 @@
+#include "TQProcessor.h"
+
+#include "TQEditor.h"
+
+#include <cmath>
+
+bool isRunningAsPlugin()
+{
+    switch (juce::PluginHostType::getPluginLoadedAs())
+    {
+        case juce::AudioProcessor::wrapperType_VST:
+        case juce::AudioProcessor::wrapperType_VST3:
+        case juce::AudioProcessor::wrapperType_AudioUnitv3:
+        case juce::AudioProcessor::wrapperType_AAX:
+            return true;
+        default:
+            return false;
+    }
+}
+
+juce::AudioProcessor::BusesProperties TQProcessor::makeBusesProperties()
+{
+    auto props = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+
+    for (int i = 1; i <= numTracks; ++i)
+        props = props.withOutput ("Track " + juce::String (i), juce::AudioChannelSet::stereo(), true);
+
+    return props;
+}
+
+TQProcessor::TQProcessor()
+    : juce::AudioProcessor (makeBusesProperties()),
+      playhead (this),
+      manager (*this, playhead),
+      midiManager (&manager.getMidiManager()),
+      performanceManager (&manager.getPerformanceManager())
+{
+}
+
+TQProcessor::~TQProcessor() = default;
+
+const juce::String TQProcessor::getName() const
+{
+    return "Tactera 4";
+}
+
+juce::AudioProcessorEditor* TQProcessor::createEditor()
+{
+    return new TQEditor (*this);
+}
+
+bool TQProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    if (! layout.inputBuses.isEmpty())
+        return false;
+
+    for (int i = 0; i < layout.outputBuses.size(); ++i)
+    {
+        const auto& set = layout.outputBuses.getReference (i);
+
+        if (set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo())
+            continue;
+
+        if (i == 0 || ! set.isDisabled())
+            return false;
+    }
+
+    return true;
+}
+
+void TQProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    samplesPerBlock = juce::jmax (1, samplesPerBlock);
+
+    playhead.setSampleRate (sampleRate);
+
+    if (scratchBuffer.getNumChannels() != 2 || scratchBuffer.getNumSamples() != samplesPerBlock)
+        scratchBuffer.setSize (2, samplesPerBlock);
+
+    incomingMidi.ensureSize ((size_t) samplesPerBlock);
+    chunkMidi.ensureSize ((size_t) samplesPerBlock);
+    chunkOutMidi.ensureSize ((size_t) samplesPerBlock);
+
+    for (auto& m : trackMidi)
+        m.ensureSize ((size_t) samplesPerBlock);
+
+    if (std::isfinite (sampleRate) && sampleRate > 0.0)
+    {
+        const juce::ScopedLock sl (midiManager->lock);
+
+        if (midiManager->sampleRate != sampleRate)
+            midiManager->sampleRate = sampleRate;
+    }
+
+    preparedBlockSize = samplesPerBlock;
+}
+
+void TQProcessor::releaseResources()
+{
+    if (scratchBuffer.getNumChannels() != 0 || scratchBuffer.getNumSamples() != 0)
+        scratchBuffer.setSize (0, 0);
+
+    preparedBlockSize = 0;
+}
+
+void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+
+    if (preparedBlockSize <= 0)
+    {
+        // Not prepared: nothing can render without the scratch memory.
+        buffer.clear();
+        return;
+    }
+
+    if (numSamples <= preparedBlockSize)
+    {
+        renderChunk (buffer, midi, true, true);
+        return;
+    }
+
+    // A host block longer than prepared is rendered in pieces of the prepared size, each
+    // with its own share of the MIDI, so that nothing ever writes past the scratch memory.
+    chunkOutMidi.clear();
+
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const int length = juce::jmin (preparedBlockSize, numSamples - start);
+        const bool last = start + length >= numSamples;
+
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+
+        chunkMidi.clear();
+        for (const auto metadata : midi)
+            if (metadata.samplePosition >= start && (metadata.samplePosition < start + length || (last && metadata.samplePosition >= start)))
+                chunkMidi.addEvent (metadata.data, metadata.numBytes, juce::jmin (length - 1, metadata.samplePosition - start));
+
+        renderChunk (view, chunkMidi, start == 0, last);
+
+        chunkOutMidi.addEvents (chunkMidi, 0, length, start);
+    }
+
+    midi.swapWith (chunkOutMidi);
+}
+
+void TQProcessor::syncToHostTransport()
+{
+    auto* hostPlayHead = getPlayHead();
+
+    if (hostPlayHead == nullptr)
+        return;
+
+    const auto info = hostPlayHead->getPosition();
+
+    if (! info.hasValue())
+        return;
+
+    const bool manual = manager.getPresetManager().isPreviewing() || playhead.performanceMode.load();
+
+    if (! manual)
+        playhead.setPlaying (info->getIsPlaying(), false);
+
+    if (const auto bpm = info->getBpm())
+        playhead.setTempo (*bpm);   // refused when not a usable tempo
+
+    if (! manual)
+        if (const auto samples = info->getTimeInSamples())
+            playhead.position = *samples;
+}
+
+void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool syncWithHost, bool lastChunk)
+{
+    const int n = buffer.getNumSamples();
+
+    if (syncWithHost && playhead.syncToHost.load())
+        syncToHostTransport();
+
+    // MIDI thru without SysEx.
+    incomingMidi.clear();
+    incomingMidi.swapWith (midi);
+
+    for (const auto metadata : incomingMidi)
+        if (metadata.numBytes > 0 && metadata.data[0] != 0xf0)
+            midi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+
+    buffer.clear();
+
+    const int renderStart = playhead.position >= 0 ? 0 : (int) juce::jmin ((std::int64_t) n, -playhead.position);
+
+    for (const auto metadata : midi)
+        midiManager->processIncomingMidi (metadata.getMessage(), metadata.samplePosition);
+
+    const bool plugin = isRunningAsPlugin();
+
+    if (plugin)
+    {
+        const juce::ScopedLock sl (midiManager->lock);
+
+        if (midiManager->hasPendingHostMessage)
+        {
+            midi.addEvent (midiManager->pendingHostMessage, 0);
+            midiManager->hasPendingHostMessage = false;
+        }
+    }
+
+    renderTracks (buffer, renderStart, n, midi);
+
+    // Master gain and meters over the main bus.
+    auto mainBus = getBusBuffer (buffer, false, 0);
+    const float masterGain = manager.getMasterVolume();
+
+    if (n > 0)
+    {
+        for (int ch = 0; ch < mainBus.getNumChannels(); ++ch)
+            mainBus.applyGainRamp (ch, 0, n, lastMasterGain, masterGain);
+
+        lastMasterGain = masterGain;
+
+        const int channels = mainBus.getNumChannels();
+        const float left = channels > 0 ? mainBus.getMagnitude (0, 0, n) : 0.0f;
+        const float right = channels > 1 ? mainBus.getMagnitude (1, 0, n) : left;
+        masterPeakLeft.exchange (left);
+        masterPeakRight.exchange (right);
+    }
+
+    if (midiManager->allNotesOffRequested.load())
+    {
+        // An empty block has no last sample to put the controllers on.
+        if (plugin && n > 0)
+            for (int channel = 1; channel <= 16; ++channel)
+                midi.addEvent (juce::MidiMessage::allNotesOff (channel), n - 1);
+
+        {
+            const juce::ScopedLock sl (midiManager->lock);
+
+            for (auto& slot : midiManager->outputs)
+                if (slot.output != nullptr)
+                    slot.output->sendMessageNow (juce::MidiMessage::allNotesOff (juce::jlimit (1, 16, (int) slot.channel)));
+        }
+
+        midiManager->allNotesOffRequested = false;
+    }
+
+    // The own clock advances whether or not the transport plays; under host sync the pieces
+    // of a long host block advance it too, since the host reports only the block's start.
+    const bool ownClock = playhead.runsOwnClock() || manager.getPresetManager().isPreviewing();
+
+    if (ownClock || ! lastChunk)
+        playhead.position += n;
+
+    if (playhead.playing.load() && playhead.position > 0)
+    {
+        const double quarter = playhead.getNoteLength (TQPlayhead::quarterNote);
+        double fraction = std::fmod ((double) (playhead.position + n) / quarter, 1.0);
+
+        if (std::floor (fraction * 4.0) != std::floor (playhead.lastQuarterFraction * 4.0))
+            performanceManager->applyPendingEvents();
+
+        playhead.lastQuarterFraction = fraction;
+    }
+    else
+    {
+        playhead.lastQuarterFraction = 0.0;
+    }
+}
+
+void TQProcessor::renderTracks (juce::AudioBuffer<float>&, int, int, juce::MidiBuffer&)
+{
+    // The eight tracks render here into the main bus and their own buses.
+}
+
+void TQProcessor::setPerformanceCue (int trackIndex, bool on)
+{
+    if (! juce::isPositiveAndBelow (trackIndex, numTracks))
+        return;
+
+    const juce::ScopedLock sl (flagLock);
+
+    if (cueFlags[(size_t) trackIndex].load() == on)
+        return;
+
+    cueFlags[(size_t) trackIndex] = on;
+    listeners.call (&TQProcessorListener::performanceCueChanged, (std::uint8_t) trackIndex, on);
+}
+
+void TQProcessor::setPerformanceSolo (int index, bool on)
+{
+    if (! juce::isPositiveAndBelow (index, numTracks + 1))
+        return;
+
+    const juce::ScopedLock sl (flagLock);
+
+    if (soloFlags[(size_t) index].load() == on)
+        return;
+
+    soloFlags[(size_t) index] = on;
+    listeners.call (&TQProcessorListener::performanceSoloChanged, (std::uint8_t) index, on);
+}
+
+bool TQProcessor::getPerformanceCue (int trackIndex) const noexcept
+{
+    return juce::isPositiveAndBelow (trackIndex, numTracks) && cueFlags[(size_t) trackIndex].load();
+}
+
+bool TQProcessor::getPerformanceSolo (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, numTracks + 1) && soloFlags[(size_t) index].load();
+}
+
+void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::MemoryOutputStream stream (destData, false);
+    stream.write ("tqst", 4);
+}
+
+void TQProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Whatever the host hands over, no exception may reach it and a rejected state leaves
+    // the model as it was.
+    try
+    {
+        if (data == nullptr || sizeInBytes < 4)
+            return;
+
+        juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
+        char tag[4] {};
+
+        if (stream.read (tag, 4) != 4 || std::memcmp (tag, "tqst", 4) != 0)
+            return;
+    }
+    catch (...)
+    {
+    }
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "TQManager.h"
+#include "TQPlayhead.h"
+#include "TQProcessorListener.h"
+#include "tqkListenerList.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** True in the VST3 and AAX plug-ins, false in the standalone program. */
+bool isRunningAsPlugin();
+
+/** The one audio processor of every deliverable. */
+class TQProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int numTracks = 8;
+    static constexpr int numOutputBuses = numTracks + 1;
+
+    TQProcessor();
+    ~TQProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    bool supportsDoublePrecisionProcessing() const override   { return false; }
+    double getTailLengthSeconds() const override              { return 0.0; }
+    bool acceptsMidi() const override                         { return true; }
+    bool producesMidi() const override                        { return true; }
+    bool supportsMPE() const override                         { return false; }
+    bool isMidiEffect() const override                        { return false; }
+
+    bool hasEditor() const override                           { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override                             { return 1; }
+    int getCurrentProgram() override                          { return 0; }
+    void setCurrentProgram (int) override                     {}
+    const juce::String getProgramName (int) override          { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    TQPlayhead& getPlayhead() noexcept     { return playhead; }
+    TQManager& getManager() noexcept       { return manager; }
+
+    /** Writes a performance flag and announces it; an unchanged flag is neither written nor announced. */
+    void setPerformanceCue (int trackIndex, bool on);
+    void setPerformanceSolo (int index, bool on);
+    bool getPerformanceCue (int trackIndex) const noexcept;
+    bool getPerformanceSolo (int index) const noexcept;
+
+    void addProcessorListener (TQProcessorListener* l)      { listeners.add (l); }
+    void removeProcessorListener (TQProcessorListener* l)   { listeners.remove (l); }
+
+    float getMasterPeakLeft() const noexcept    { return masterPeakLeft.load(); }
+    float getMasterPeakRight() const noexcept   { return masterPeakRight.load(); }
+
+    /** The block size given to prepareToPlay; larger host blocks are rendered in chunks of it. */
+    int getPreparedBlockSize() const noexcept   { return preparedBlockSize; }
+
+private:
+    static BusesProperties makeBusesProperties();
+
+    void renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool syncWithHost, bool lastChunk);
+    void syncToHostTransport();
+    void renderTracks (juce::AudioBuffer<float>& buffer, int renderStart, int numSamples, juce::MidiBuffer& midi);
+
+    TQPlayhead playhead;
+    TQManager manager;
+    TQMidiManager* midiManager = nullptr;
+    TQPerformanceManager* performanceManager = nullptr;
+
+    juce::AudioBuffer<float> scratchBuffer;
+    juce::AudioBuffer<float> trackBuffer;
+    juce::MidiBuffer incomingMidi;
+    std::array<juce::MidiBuffer, numTracks> trackMidi;
+
+    // Used only when a host block is longer than the prepared block.
+    juce::MidiBuffer chunkMidi;
+    juce::MidiBuffer chunkOutMidi;
+
+public:
+    // Written directly by the performance manager and copied by the snapshots.
+    std::array<std::atomic<bool>, numTracks> cueFlags {};
+    std::array<std::atomic<bool>, numTracks + 1> soloFlags {};
+
+private:
+    juce::CriticalSection flagLock;
+    tqk::ListenerList<TQProcessorListener> listeners;
+
+    std::atomic<float> masterPeakLeft { 0.0f };
+    std::atomic<float> masterPeakRight { 0.0f };
+    float lastMasterGain = 1.0f;
+    int preparedBlockSize = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQProcessor)
+};

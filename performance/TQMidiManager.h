@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class TQManager;
+
+/** The program's MIDI devices, the per-track outputs and the MIDI import notes. */
+class TQMidiManager
+{
+public:
+    struct OutputSlot
+    {
+        juce::MidiDeviceInfo device;
+        std::uint8_t channel = 1;
+        std::unique_ptr<juce::MidiOutput> output;
+    };
+
+    static constexpr std::uint8_t allTracksOutput = 8;
+
+    explicit TQMidiManager (TQManager& owner);
+
+    /** Handles one incoming event on the audio thread. */
+    void processIncomingMidi (const juce::MidiMessage& message, int samplePosition);
+
+    juce::CriticalSection lock;
+    double sampleRate = 44100.0;
+
+    bool hasPendingHostMessage = false;
+    juce::MidiMessage pendingHostMessage;
+    std::atomic<bool> allNotesOffRequested { false };
+    std::atomic<std::uint8_t> pluginMidiOutput { allTracksOutput };
+
+    std::array<OutputSlot, 8> outputs;
+    std::array<std::uint8_t, 8> importNotes { 24, 25, 26, 27, 28, 29, 30, 31 };
+
+private:
+    TQManager& manager;
+
+    JUCE_DECLARE_NON_COPYABLE (TQMidiManager)
+};

@@ -1,0 +1,6 @@
+#include "TQProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TQProcessor();
+}

@@ -1,0 +1,138 @@
+#include "TQMessageLoop.h"
+#include "TQProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+struct PlayheadEvents : TQPlayhead::Listener
+{
+    void syncToHostChanged (bool on) override        { events.add ("sync " + juce::String ((int) on)); }
+    void performanceModeChanged (bool on) override   { events.add ("perf " + juce::String ((int) on)); }
+    void playingChanged (bool on) override           { events.add ("play " + juce::String ((int) on)); }
+    void tempoChanged (double bpm) override          { events.add ("tempo " + juce::String (bpm)); }
+
+    juce::StringArray events;
+};
+
+struct PlayheadTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        processor.prepareToPlay (44100.0, 512);
+        playhead.addListener (&events);
+    }
+
+    void TearDown() override   { playhead.removeListener (&events); }
+
+    TQProcessor processor;
+    TQPlayhead& playhead = processor.getPlayhead();
+    PlayheadEvents events;
+};
+} // namespace
+
+TEST_F (PlayheadTest, NoteAndCellLengthsAt120Bpm)
+{
+    EXPECT_DOUBLE_EQ (playhead.samplesPerWholeNote, 88200.0);
+
+    const double expected[12] = { 88200.0, 44100.0, 29400.0, 22050.0, 14700.0, 11025.0,
+                                  7350.0, 5512.5, 3675.0, 2756.25, 1837.5, 1378.125 };
+
+    for (int i = 0; i < 12; ++i)
+    {
+        EXPECT_DOUBLE_EQ (playhead.noteLengths[(size_t) i], expected[i]) << i;
+        EXPECT_DOUBLE_EQ (playhead.cellLengths[(size_t) i], 2.0 * expected[i]) << i;
+    }
+
+    EXPECT_FALSE (TQPlayhead::isTripletNoteLength (1));
+    EXPECT_TRUE (TQPlayhead::isTripletNoteLength (2));
+    EXPECT_TRUE (TQPlayhead::isTripletNoteLength (8));
+    EXPECT_FALSE (TQPlayhead::isTripletNoteLength (11));
+}
+
+TEST_F (PlayheadTest, NewSampleRateScalesEveryLength)
+{
+    const auto before = playhead.noteLengths;
+    processor.prepareToPlay (88200.0, 512);
+
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_DOUBLE_EQ (playhead.noteLengths[i], 2.0 * before[i]);
+}
+
+TEST_F (PlayheadTest, TempoChangeRescalesOnlyTheOwnClock)
+{
+    playhead.setSyncToHost (false);
+    playhead.position = 1001;
+    playhead.setTempo (60.0);
+    EXPECT_EQ (playhead.position, 2002);
+    EXPECT_DOUBLE_EQ (playhead.noteLengths[7], 11025.0);
+
+    playhead.setTempo (90.0);
+    EXPECT_EQ (playhead.position, 1334);   // floor (60 / 90 * 2002)
+
+    playhead.setSyncToHost (true);
+    playhead.position = 1000;
+    playhead.setTempo (45.0);
+    EXPECT_EQ (playhead.position, 1000);
+
+    EXPECT_EQ (events.events, juce::StringArray ({ "sync 0", "tempo 60", "tempo 90", "sync 1", "tempo 45" }));
+}
+
+TEST_F (PlayheadTest, UnusableTempoIsRefused)
+{
+    playhead.setTempo (120.0);   // unchanged: no notification
+
+    for (double bad : { 0.0, -10.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
+    {
+        playhead.setTempo (bad);
+        EXPECT_EQ (playhead.tempo.load(), 120.0);
+        EXPECT_DOUBLE_EQ (playhead.noteLengths[7], 5512.5);
+    }
+
+    EXPECT_TRUE (events.events.isEmpty());
+}
+
+TEST_F (PlayheadTest, StartingOnTheOwnClockRestartsButHostSyncKeepsThePosition)
+{
+    playhead.setSyncToHost (true);
+    playhead.position = 777;
+    playhead.setPlaying (true, false);
+    EXPECT_EQ (playhead.position, 777);
+
+    playhead.setPlaying (true, true);
+    EXPECT_EQ (playhead.position, 0);
+
+    playhead.setPlaying (false, false);
+    playhead.setSyncToHost (false);
+    playhead.position = 555;
+    playhead.setPlaying (true, false);
+    EXPECT_EQ (playhead.position, 0);
+
+    EXPECT_EQ (events.events, juce::StringArray ({ "play 1", "play 0", "sync 0", "play 1" }));
+}
+
+TEST_F (PlayheadTest, PerformanceModeStopsPlaybackFirst)
+{
+    playhead.setPlaying (true, false);
+    events.events.clear();
+
+    playhead.setPerformanceMode (true);
+    EXPECT_FALSE (playhead.playing.load());
+    EXPECT_TRUE (playhead.runsOwnClock());
+    EXPECT_EQ (events.events, juce::StringArray ({ "play 0", "perf 1" }));
+
+    playhead.setPerformanceMode (true);
+    EXPECT_EQ (events.events.size(), 2);
+}
+
+TEST_F (PlayheadTest, ChangesFromTheAudioThreadArriveLaterOnTheMessageThread)
+{
+    std::thread audio ([this] { playhead.setPlaying (true, false); playhead.setTempo (100.0); });
+    audio.join();
+    EXPECT_TRUE (events.events.isEmpty());
+
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return events.events.size() == 2; }));
+    EXPECT_EQ (events.events, juce::StringArray ({ "play 1", "tempo 100" }));
+}

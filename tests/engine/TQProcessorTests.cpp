@@ -1,0 +1,168 @@
+#include "TQMessageLoop.h"
+#include "TQProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Set = juce::AudioChannelSet;
+
+juce::AudioProcessor::BusesLayout makeLayout (Set main, Set track)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.outputBuses.add (main);
+    for (int i = 0; i < 8; ++i)
+        layout.outputBuses.add (track);
+    return layout;
+}
+
+struct FlagEvents : TQProcessorListener
+{
+    void performanceCueChanged (std::uint8_t i, bool on) override    { events.add ("cue " + juce::String (i) + " " + juce::String ((int) on)); }
+    void performanceSoloChanged (std::uint8_t i, bool on) override   { events.add ("solo " + juce::String (i) + " " + juce::String ((int) on)); }
+    juce::StringArray events;
+};
+} // namespace
+
+TEST (Processor, DeclaresNineStereoOutputBusesAndNoInputs)
+{
+    TQProcessor p;
+    EXPECT_EQ (p.getName(), "Tactera 4");
+    EXPECT_EQ (p.getBusCount (true), 0);
+    ASSERT_EQ (p.getBusCount (false), 9);
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+
+    for (int i = 1; i <= 8; ++i)
+    {
+        EXPECT_EQ (p.getBus (false, i)->getName(), "Track " + juce::String (i));
+        EXPECT_EQ (p.getBus (false, i)->getCurrentLayout(), Set::stereo());
+    }
+
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_TRUE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_FALSE (isRunningAsPlugin());
+}
+
+TEST (Processor, BusLayoutRules)
+{
+    TQProcessor p;
+    struct Case { Set main, track; bool accepted; };
+    const Case cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), true },
+        { Set::stereo(), Set::disabled(), true },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::create5point1(), Set::stereo(), false },
+        { Set::stereo(), Set::createLCR(), false },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (p.checkBusesLayoutSupported (makeLayout (c.main, c.track)), c.accepted)
+            << c.main.getDescription() << " / " << c.track.getDescription();
+}
+
+TEST (Processor, FlagsAnnounceOnlyChanges)
+{
+    TQProcessor p;
+    FlagEvents listener;
+    p.addProcessorListener (&listener);
+
+    p.setPerformanceCue (2, true);
+    p.setPerformanceCue (2, true);
+    p.setPerformanceSolo (0, true);
+    p.setPerformanceSolo (8, false);
+    p.setPerformanceCue (8, true);   // no such track
+
+    EXPECT_EQ (listener.events, juce::StringArray ({ "cue 2 1", "solo 0 1" }));
+    EXPECT_TRUE (p.getPerformanceCue (2));
+    EXPECT_TRUE (p.getPerformanceSolo (0));
+    p.removeProcessorListener (&listener);
+}
+
+TEST (Processor, HostBlockLongerThanPreparedIsRenderedInPieces)
+{
+    TQProcessor p;
+    p.getPlayhead().setSyncToHost (false);
+    p.prepareToPlay (44100.0, 256);
+
+    juce::AudioBuffer<float> buffer (18, 1000);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 61, 0.5f), 300);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 62, 0.5f), 999);
+    const juce::uint8 sysex[] = { 0xf0, 0x7d, 0x01, 0xf7 };
+    midi.addEvent (sysex, 4, 500);
+
+    buffer.setSample (5, 999, 1.0f);
+    p.processBlock (buffer, midi);
+
+    EXPECT_EQ (buffer.getMagnitude (0, 1000), 0.0f);
+    EXPECT_EQ (p.getPlayhead().position, 1000);
+
+    std::vector<std::pair<int, int>> seen;
+    for (const auto m : midi)
+        seen.emplace_back (m.samplePosition, m.getMessage().getNoteNumber());
+
+    EXPECT_EQ (seen, (std::vector<std::pair<int, int>> { { 10, 60 }, { 300, 61 }, { 999, 62 } }));
+}
+
+TEST (Processor, EmptyBlockAndUnpreparedBlockAreHarmless)
+{
+    TQProcessor p;
+    juce::AudioBuffer<float> buffer (18, 64);
+    juce::MidiBuffer midi;
+    buffer.setSample (0, 3, 1.0f);
+    p.processBlock (buffer, midi);   // before prepareToPlay
+    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
+
+    p.prepareToPlay (44100.0, 64);
+    p.getManager().getMidiManager().allNotesOffRequested = true;
+    juce::AudioBuffer<float> empty (18, 0);
+    p.processBlock (empty, midi);
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_FALSE (p.getManager().getMidiManager().allNotesOffRequested.load());
+}
+
+TEST (Processor, MasterGainRampsFromTheLastVolume)
+{
+    TQProcessor p;
+    p.prepareToPlay (44100.0, 100);
+
+    juce::AudioBuffer<float> buffer (18, 100);
+    juce::MidiBuffer midi;
+    p.getManager().setMasterVolume (0.5f);
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.getMasterPeakLeft(), 0.0f);
+
+    p.getManager().setMasterVolume (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (p.getManager().getMasterVolume(), 0.5f);
+}
+
+TEST (Processor, StateIsTaggedAndAnyBytesAreSafeToRestore)
+{
+    TQProcessor p;
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    ASSERT_GE (state.getSize(), 4u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) state.getData(), 4), "tqst");
+
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    p.setStateInformation (nullptr, 0);
+
+    juce::Random random (1234);
+    for (int i = 0; i < 200; ++i)
+    {
+        juce::MemoryBlock bytes ((size_t) random.nextInt (300));
+        random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+        if (i % 2 == 0 && bytes.getSize() >= 4)
+            std::memcpy (bytes.getData(), "tqst", 4);
+        p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    }
+
+    for (size_t cut = 0; cut < state.getSize(); ++cut)
+        p.setStateInformation (state.getData(), (int) cut);
+}

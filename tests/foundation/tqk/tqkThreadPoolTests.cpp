@@ -1,0 +1,104 @@
+#include "tqkThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace
+{
+/** Runs until told to exit (or, when stubborn, until released by the test). */
+class WaitingJob : public juce::ThreadPoolJob
+{
+public:
+    WaitingJob (const juce::String& name, std::atomic<int>& started, std::atomic<int>& finished,
+                std::atomic<bool>* release = nullptr)
+        : juce::ThreadPoolJob (name), startedCount (started), finishedCount (finished), releaseFlag (release) {}
+
+    JobStatus runJob() override
+    {
+        ++startedCount;
+
+        while (releaseFlag != nullptr ? ! releaseFlag->load() : ! shouldExit())
+            juce::Thread::sleep (1);
+
+        ++finishedCount;
+        return jobHasFinished;
+    }
+
+private:
+    std::atomic<int>& startedCount;
+    std::atomic<int>& finishedCount;
+    std::atomic<bool>* releaseFlag;
+};
+
+bool waitFor (const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 2000 && ! condition(); ++i)
+        juce::Thread::sleep (1);
+
+    return condition();
+}
+} // namespace
+
+TEST (ThreadPool, CancelByNameStopsOnlyThatExactName)
+{
+    tqk::ThreadPool pool;
+    std::atomic<int> started { 0 }, finished { 0 };
+
+    pool.addJob (new WaitingJob ("import-pack_factory", started, finished), true);
+    pool.addJob (new WaitingJob ("import-pack_drums", started, finished), true);
+    ASSERT_TRUE (waitFor ([&] { return started == 2; }));
+
+    EXPECT_TRUE (pool.cancelJobsNamed ("import-pack_factory"));
+    EXPECT_EQ (finished.load(), 1);
+    EXPECT_FALSE (pool.hasJobNamed ("import-pack_factory"));
+    EXPECT_TRUE (pool.hasJobNamed ("import-pack_drums"));
+
+    // A prefix is not a match.
+    EXPECT_TRUE (pool.cancelJobsNamed ("import-pack_"));
+    EXPECT_TRUE (pool.hasJobNamed ("import-pack_drums"));
+
+    EXPECT_TRUE (pool.cancelAllJobs());
+    EXPECT_EQ (finished.load(), 2);
+}
+
+TEST (ThreadPool, CancelOnAnEmptyPoolReturnsAtOnce)
+{
+    tqk::ThreadPool pool;
+    EXPECT_EQ (pool.getNumThreads(), juce::SystemStats::getNumCpus());
+    EXPECT_TRUE (pool.cancelJobsNamed ("LoadFileJob0"));
+}
+
+TEST (ThreadPool, CancellingAJobThatIgnoresExitGivesUpAfterBoundedWaits)
+{
+    tqk::ThreadPool pool;
+    std::atomic<int> started { 0 }, finished { 0 };
+    std::atomic<bool> release { false };
+
+    pool.addJob (new WaitingJob ("stubborn", started, finished, &release), true);
+    ASSERT_TRUE (waitFor ([&] { return started == 1; }));
+
+    const auto before = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (pool.cancelJobsNamed ("stubborn", 1));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - before, 5000u);
+
+    release = true;
+    EXPECT_TRUE (pool.cancelJobsNamed ("stubborn"));
+    EXPECT_EQ (finished.load(), 1);
+}
+
+TEST (ThreadPool, SharedPoolLivesWhileSomeoneHoldsIt)
+{
+    auto first = tqk::ThreadPool::getShared();
+    auto second = tqk::ThreadPool::getShared();
+    EXPECT_EQ (first.get(), second.get());
+
+    std::weak_ptr<tqk::ThreadPool> weak = first;
+    first.reset();
+    EXPECT_FALSE (weak.expired());
+    second.reset();
+    EXPECT_TRUE (weak.expired());
+
+    auto fresh = tqk::ThreadPool::getShared();
+    EXPECT_NE (fresh, nullptr);
+}
