@@ -1,0 +1,280 @@
+#include "TQConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+juce::String str (const char* text) { return juce::String (text); }
+}
+
+TEST (TQConstantsTexts, TooltipsKeepTheirExactWording)
+{
+    EXPECT_EQ (str (mainDiceTooltip), "Randomize all steps");
+    EXPECT_EQ (str (undoTooltip), "Undo");
+    EXPECT_EQ (str (lockTrackTooltip), "Lock Track");
+    EXPECT_TRUE (str (aiToggleTooltip).startsWith ("Enable or Disable the A.I.Randomization.While disabled"));
+    EXPECT_TRUE (str (aiToggleTooltip).endsWith ("selected genres(up to 3)"));
+    EXPECT_TRUE (str (laneDiceTooltip).contains ("determied by the main complexity slider"));
+    EXPECT_TRUE (str (midiImportMappingTooltip).endsWith ("until you modify this configuraiton."));
+    EXPECT_TRUE (str (generationSelectionTooltip).contains ("for you next . A new pattern"));
+    EXPECT_EQ (str (laneResetTooltip), "This resets to default all setting for the selected tab");
+    EXPECT_EQ (str (sampleEditorTooltip), "This will open the audio editor for the selected sequencer");
+    EXPECT_TRUE (str (triggerModeTooltip).contains ("MIDI keyboard(Sequencers section on the bottom keyboard)"));
+}
+
+TEST (TQConstantsTexts, ActionNamesAndPrefixesKeepTheirBlanks)
+{
+    EXPECT_EQ (str (volumeMasterActionName), "Volume Master ");
+    EXPECT_NE (str (volumeMasterActionName), "Volume Master");
+    EXPECT_EQ (str (lockTrackActionPrefix), "Lock Track ");
+    EXPECT_NE (str (lockTrackActionPrefix), str (lockTrackTooltip));
+    EXPECT_EQ (str (changePerformanceModeActionName), "Change performance mode");
+    EXPECT_EQ (str (infinityOnOffActionName), "Infinity On / Off");
+    EXPECT_EQ (trackActionName (trackMuteActionPrefix, 3), "Track Mute 3");
+
+    // The mapping list's containment test with the blank matches only per-track lock actions.
+    int matches = 0;
+    for (const auto& action : midiLearnActions)
+        if (str (action.name).contains (lockTrackActionPrefix))
+            ++matches;
+    EXPECT_EQ (matches, 8);
+    EXPECT_FALSE (str (lockTrackTooltip).contains (lockTrackActionPrefix));
+}
+
+TEST (TQConstantsTables, ScaleTableRowsAndIds)
+{
+    ASSERT_EQ (scaleTable.size(), 67u);
+
+    for (std::size_t i = 0; i < scaleTable.size(); ++i)
+    {
+        const auto& scale = scaleTable[i];
+        EXPECT_EQ (scale.id, i + 1);
+        ASSERT_FALSE (scale.degrees.empty());
+        EXPECT_EQ (scale.degrees[0], 0) << scale.name;
+
+        for (std::size_t d = 1; d < scale.degrees.size(); ++d)
+            EXPECT_LT (scale.degrees[d - 1], scale.degrees[d]) << scale.name;
+
+        EXPECT_LE (scale.degrees[scale.degrees.size() - 1], 11) << scale.name;
+    }
+
+    struct Row { int id; const char* name; std::vector<int> degrees; };
+    const Row rows[] = {
+        { 1, "Chromatic", { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } },
+        { 2, "Blues", { 0, 3, 5, 6, 7, 10 } },
+        { 19, "Spanish - Gypsy", { 0, 1, 4, 5, 7, 8, 10 } },
+        { 32, "Hirajoshi", { 0, 2, 3, 7, 8 } },
+        { 34, "H.Gypsy - Persian", { 0, 1, 4, 5, 7, 8, 11 } },
+        { 39, "Six-Tone Symetrical", { 0, 1, 4, 5, 8, 9 } },
+        { 42, "Major triad", { 0, 4, 7 } },
+        { 50, "Major 6th", { 0, 4, 7, 8 } },
+        { 51, "Minor 6th", { 0, 3, 7, 8 } },
+        { 64, "Raga Chitthakarshini", { 0, 1, 3, 5, 8 } },
+        { 67, "Epacrian", { 0, 3, 5, 7, 8, 9, 10 } },
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto* scale = findScaleById (row.id);
+        ASSERT_NE (scale, nullptr) << row.id;
+        EXPECT_STREQ (scale->name, row.name);
+        EXPECT_EQ (std::vector<int> (scale->degrees.begin(), scale->degrees.end()), row.degrees) << row.name;
+    }
+
+    EXPECT_EQ (findScaleById (0), nullptr);
+    EXPECT_EQ (findScaleById (68), nullptr);
+    EXPECT_STREQ (defaultScale.name, "Chromatic");
+    EXPECT_EQ (defaultScale.id, 1);
+    EXPECT_EQ (defaultScale.degrees.size(), 12u);
+    EXPECT_TRUE (defaultScale.degrees == scaleTable[0].degrees);
+}
+
+TEST (TQConstantsTables, ComplexityStepIsAnExactCeiling)
+{
+    EXPECT_EQ (complexityStep (0.0f), 0);
+    EXPECT_EQ (complexityStep (0.5f), 1);
+    EXPECT_EQ (complexityStep (10.0f), 1);
+    EXPECT_EQ (complexityStep (10.01f), 2);
+    EXPECT_EQ (complexityStep (40.0f), 4);
+    EXPECT_EQ (complexityStep (40.5f), 5);
+    EXPECT_EQ (complexityStep (70.0f), 7);
+    EXPECT_EQ (complexityStep (100.0f), 10);
+    EXPECT_EQ (complexityStep (-3.0f), 0);
+    EXPECT_EQ (complexityStep (250.0f), 10);
+    EXPECT_EQ (complexityStep (std::nanf ("")), 0);
+
+    for (int k = 0; k <= 10; ++k)
+    {
+        EXPECT_EQ (complexityStep (static_cast<float> (k * 10)), k) << k;
+
+        if (k < 10)
+        {
+            EXPECT_EQ (complexityStep (std::nextafter (static_cast<float> (k * 10), 200.0f)), k + 1) << k;
+        }
+    }
+
+    EXPECT_EQ (complexityLevel (0.0f), 0);
+    EXPECT_EQ (complexityLevel (20.0f), 1);
+    EXPECT_EQ (complexityLevel (20.5f), 2);
+    EXPECT_EQ (complexityLevel (40.0f), 2);
+    EXPECT_EQ (complexityLevel (60.0f), 3);
+    EXPECT_EQ (complexityLevel (100.0f), 5);
+}
+
+TEST (TQConstantsTables, RangeRowsForEveryComplexityStep)
+{
+    EXPECT_EQ (stepCountRanges.size(), 11u);
+    EXPECT_EQ (densityRanges.size(), 8u);
+    EXPECT_EQ (pitchRanges.size(), 6u);
+    EXPECT_EQ (volumeRanges.size(), 9u);
+    EXPECT_EQ (panRanges.size(), 11u);
+
+    struct Expected { TQComplexityRange steps, density, pitch, volume, pan; };
+    const Expected rows[11] = {
+        { { 0, 0 },  { 0, 0 }, { 60, 60 }, { 100, 100 }, { 0, 0 } },
+        { { 0, 2 },  { 0, 0 }, { 60, 60 }, { 100, 100 }, { -5, 5 } },
+        { { 0, 3 },  { 0, 1 }, { 48, 72 }, { 80, 100 },  { -10, 10 } },
+        { { 1, 3 },  { 0, 3 }, { 48, 72 }, { 70, 105 },  { -15, 15 } },
+        { { 1, 5 },  { 0, 3 }, { 36, 84 }, { 70, 110 },  { -20, 20 } },
+        { { 2, 6 },  { 0, 4 }, { 36, 84 }, { 60, 120 },  { -25, 25 } },
+        { { 2, 8 },  { 0, 5 }, { 24, 84 }, { 60, 120 },  { -30, 30 } },
+        { { 3, 10 }, { 0, 5 }, { 24, 84 }, { 40, 120 },  { -35, 35 } },
+        { { 3, 12 }, { 0, 5 }, { 12, 96 }, { 20, 125 },  { -40, 40 } },
+        { { 5, 15 }, { 0, 5 }, { 12, 96 }, { 10, 125 },  { -45, 45 } },
+        { { 6, 16 }, { 0, 5 }, { 0, 127 }, { 0, 127 },   { -50, 50 } },
+    };
+
+    for (int c = 0; c <= 10; ++c)
+    {
+        const auto& e = rows[c];
+        EXPECT_EQ (rangeForComplexityStep (stepCountRanges, c), e.steps) << c;
+        EXPECT_EQ (rangeForComplexityStep (densityRanges, c), e.density) << c;
+        EXPECT_EQ (rangeForComplexityStep (pitchRanges, c), e.pitch) << c;
+        EXPECT_EQ (rangeForComplexityStep (volumeRanges, c), e.volume) << c;
+        EXPECT_EQ (rangeForComplexityStep (panRanges, c), e.pan) << c;
+    }
+
+    // The density table's inner rows that no step reaches.
+    EXPECT_EQ (densityRanges[3], (TQComplexityRange { 0, 4 }));
+    EXPECT_EQ (rangeForComplexity (stepCountRanges, 10.0f), (TQComplexityRange { 0, 2 }));
+    EXPECT_EQ (rangeForComplexity (stepCountRanges, 10.01f), (TQComplexityRange { 0, 3 }));
+    EXPECT_EQ (rangeForComplexity (panRanges, 100.0f), panRanges.back());
+}
+
+TEST (TQConstantsTables, NoteQuantisationAndLaneNames)
+{
+    ASSERT_EQ (quantizationNames.size(), 12u);
+    EXPECT_STREQ (quantizationNames[0], "1/1");
+    EXPECT_STREQ (quantizationNames[2], "1/2T");
+    EXPECT_STREQ (quantizationNames[7], "1/16");
+    EXPECT_STREQ (quantizationNames[11], "1/64");
+
+    ASSERT_EQ (noteNames.size(), 23u);
+    EXPECT_STREQ (noteNames[0], "C");
+    EXPECT_STREQ (noteNames[11], "B");
+    EXPECT_STREQ (noteNames[12], "");
+    EXPECT_STREQ (noteNames[22], "Bb");
+    EXPECT_EQ (pitchClassFromNoteName ("Db"), 1);
+    EXPECT_EQ (pitchClassFromNoteName ("Bb"), 10);
+    EXPECT_EQ (pitchClassFromNoteName ("F#"), 6);
+    EXPECT_EQ (pitchClassFromNoteName ("Gb"), 6);
+    EXPECT_EQ (pitchClassFromNoteName (""), -1);
+    EXPECT_EQ (pitchClassFromNoteName ("H"), -1);
+
+    EXPECT_STREQ (laneNames[0], "STEPS");
+    EXPECT_STREQ (laneNames[4], "PAN");
+
+    EXPECT_STREQ (laneActionNames[0].dice, "Steps Dice");
+    EXPECT_STREQ (laneActionNames[0].bypass, "");
+    EXPECT_STREQ (laneActionNames[1].bypass, "Density Bypass");
+    EXPECT_STREQ (laneActionNames[2].active, "Pitch Active");
+    EXPECT_STREQ (laneActionNames[3].reset, "Volume Reset");
+    EXPECT_STREQ (laneActionNames[4].editor, "Pan Editor");
+    EXPECT_STREQ (laneActionNames[4].bypass, "Pan Bypass");
+}
+
+TEST (TQConstantsTables, MidiLearnActionsInSlotOrder)
+{
+    ASSERT_EQ (midiLearnActions.size(), 119u);
+
+    struct Slot { int slot; int id; const char* name; };
+    const Slot slots[] = {
+        { 0, 0, "Global Dice" },       { 10, 10, "Reset Lock" },      { 11, 20, "Steps Editor" },
+        { 14, 23, "Flam Editor" },     { 16, 25, "Pan Editor" },      { 17, 30, "Steps Dice" },
+        { 31, 72, "Pan Reset" },       { 32, 200, "Select All Tracks" }, { 39, 207, "Shuffle" },
+        { 40, 290, "First Step" },     { 41, 291, "Last Step" },      { 42, 300, "Select Track 1" },
+        { 60, 322, "Track Mute 3" },   { 73, 337, "Lock Track 8" },   { 97, 617, "Volume Track 8" },
+        { 98, 620, "Volume Master " }, { 99, 630, "Reset Mixer" },    { 107, 707, "Filter Type HP" },
+        { 113, 805, "Performance Quantization" }, { 115, 901, "Previous Preset" },
+        { 116, 11, "Complexity" },     { 117, 208, "Transpose Pitch Down" }, { 118, 209, "Transpose Pitch Up" },
+    };
+
+    for (const auto& s : slots)
+    {
+        EXPECT_EQ (midiLearnActions[(size_t) s.slot].id, s.id) << s.slot;
+        EXPECT_STREQ (midiLearnActions[(size_t) s.slot].name, s.name) << s.slot;
+    }
+
+    std::set<int> ids;
+    for (const auto& action : midiLearnActions)
+        ids.insert (action.id);
+    EXPECT_EQ (ids.size(), 119u);
+
+    EXPECT_EQ (findMidiLearnSlot (11), 116);
+    EXPECT_EQ (findMidiLearnSlot (322), 60);
+    EXPECT_EQ (findMidiLearnSlot (12), -1);
+
+    // Every numbered name is its prefix, one blank and the track number.
+    const std::pair<int, const char*> blocks[] = {
+        { 42, selectTrackActionPrefix }, { 50, trackSoloActionPrefix }, { 58, trackMuteActionPrefix },
+        { 66, lockTrackActionPrefix },   { 74, eraseTrackActionPrefix }, { 82, panTrackActionPrefix },
+        { 90, volumeTrackActionPrefix },
+    };
+
+    for (const auto& [first, prefix] : blocks)
+        for (int t = 0; t < 8; ++t)
+            EXPECT_EQ (str (midiLearnActions[(size_t) (first + t)].name), trackActionName (prefix, t + 1));
+}
+
+TEST (TQConstantsTables, GenresIconsIndicesAndColours)
+{
+    ASSERT_EQ (genreNames.size(), 68u);
+    EXPECT_STREQ (genreNames[0], "-");
+    EXPECT_STREQ (genreNames[1], "Afro");
+    EXPECT_STREQ (genreNames[18], "Dubstep");
+    EXPECT_STREQ (genreNames[19], "Disco");
+    EXPECT_STREQ (genreNames[22], "Drum & Bass");
+    EXPECT_STREQ (genreNames[37], "Hip Hop");
+    EXPECT_STREQ (genreNames[54], "R&B");
+    EXPECT_STREQ (genreNames[66], "Urban");
+    EXPECT_STREQ (genreNames[67], "World");
+
+    ASSERT_EQ (defaultTrackIcons.size(), 8u);
+    EXPECT_STREQ (defaultTrackIcons[0], "nounbassdrum1201764");
+    EXPECT_STREQ (defaultTrackIcons[2], "nounhihatcymbal393108");
+    EXPECT_STREQ (defaultTrackIcons[3], "nounhihatcymbal393108");
+    EXPECT_STREQ (defaultTrackIcons[7], "nounspark667684");
+
+    for (std::size_t i = 0; i < trackIndices.size(); ++i)
+        EXPECT_EQ (trackIndices[i], i);
+
+    EXPECT_EQ (trackColours[0], 0xff000000u);
+    EXPECT_EQ (trackColours[2], 0xffdb5288u);
+    EXPECT_EQ (trackColours[9], 0xffd86ce4u);
+    EXPECT_EQ (trackColoursMedium[5], 0xff4d9270u);
+    EXPECT_EQ (trackColoursDark[9], 0xff52375fu);
+    EXPECT_EQ (trackColoursMidDark[4], 0xff61615bu);
+    EXPECT_EQ (trackColoursKeyboard[7], 0xff63799fu);
+    EXPECT_EQ (trackTextColours[3], 0xffffffffu);
+    EXPECT_EQ (trackTextColours[4], 0xff5a5945u);
+    EXPECT_EQ (trackTextColours[6], 0xff335c60u);
+    EXPECT_EQ (trackTextColours[7], 0xffffffffu);
+
+    for (const auto* table : { &trackColours, &trackColoursMedium, &trackColoursDark, &trackColoursMidDark, &trackColoursKeyboard, &trackTextColours })
+        EXPECT_EQ ((*table)[1], 0xffff6e81u);
+
+    EXPECT_EQ (highlightColour, 0xffff6e81u);
+    EXPECT_EQ (trackOverlayColour, 0x80000000u);
+}
