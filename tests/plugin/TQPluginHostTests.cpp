@@ -33,6 +33,18 @@ struct HostedPlugin : ::testing::Test
         instance.reset();
     }
 
+    /** The plug-in's own bytes inside the state that JUCE's VST3 hosting wraps around them. */
+    static juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock bytes;
+
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (auto* component = xml->getChildByName ("IComponent"))
+                bytes.fromBase64Encoding (component->getAllSubText());
+
+        return bytes;
+    }
+
     static inline juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
@@ -83,8 +95,9 @@ TEST_F (HostedPlugin, StateSurvivesARoundTripAndBadBytes)
 {
     juce::MemoryBlock state;
     instance->getStateInformation (state);
-    ASSERT_GE (state.getSize(), 4u);
-    EXPECT_EQ (juce::String::fromUTF8 ((const char*) state.getData(), 4), "tqst");
+    const auto own = componentState (state);
+    ASSERT_GE (own.getSize(), 4u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) own.getData(), 4), "tqst");
 
     instance->setStateInformation (state.getData(), (int) state.getSize());
 
@@ -98,12 +111,26 @@ TEST_F (HostedPlugin, StateSurvivesARoundTripAndBadBytes)
         juce::MemoryBlock bytes ((size_t) random.nextInt (2000) + 1);
         random.fillBitsRandomly (bytes.getData(), bytes.getSize());
         if (i % 2 == 0 && bytes.getSize() > 4)
-            std::memcpy (bytes.getData(), state.getData(), juce::jmin ((size_t) 4, state.getSize()));
+            std::memcpy (bytes.getData(), own.getData(), 4);
+
+        // Straight into the plug-in's component state, and wrapped the way a host stores it.
         instance->setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+        juce::XmlElement wrapped ("VST3PluginState");
+        wrapped.createNewChildElement ("IComponent")->addTextElement (bytes.toBase64Encoding());
+        juce::MemoryBlock wrappedBytes;
+        juce::AudioProcessor::copyXmlToBinary (wrapped, wrappedBytes);
+        instance->setStateInformation (wrappedBytes.getData(), (int) wrappedBytes.getSize());
     }
 
-    for (size_t cut = 0; cut < state.getSize(); ++cut)
-        instance->setStateInformation (state.getData(), (int) cut);
+    for (size_t cut = 0; cut < own.getSize(); ++cut)
+    {
+        juce::XmlElement wrapped ("VST3PluginState");
+        wrapped.createNewChildElement ("IComponent")->addTextElement (juce::MemoryBlock (own.getData(), cut).toBase64Encoding());
+        juce::MemoryBlock wrappedBytes;
+        juce::AudioProcessor::copyXmlToBinary (wrapped, wrappedBytes);
+        instance->setStateInformation (wrappedBytes.getData(), (int) wrappedBytes.getSize());
+    }
 
     juce::MemoryBlock after;
     instance->getStateInformation (after);
