@@ -1,0 +1,321 @@
+#include "tqkReader.h"
+
+#include <algorithm>
+
+namespace tqk
+{
+
+using namespace SerializationV2Detail;
+
+static void seekTo (juce::InputStream& s, juce::int64 position)
+{
+    if (! s.setPosition (position) || s.getPosition() != position)
+        throw SerializationFormatError();
+}
+
+//==============================================================================
+Reader::Reader (juce::InputStream& s, Caching c)
+    : stream (&s), caching (c)
+{
+    auto base = s.getPosition();
+    uint8_t header[tagSize + containerHeaderSize];
+
+    if (s.read (header, (int) sizeof (header)) != (int) sizeof (header))
+        throw SerializationFormatError();
+
+    if (std::memcmp (header, documentTag.data(), tagSize) != 0)
+        throw SerializationFormatError();
+
+    auto* root = header + tagSize;
+
+    if (root[4] != (uint8_t) ElementKind::container)
+        throw SerializationFormatError();
+
+    if (computeCheckByte (root) != root[13])
+        throw SerializationFormatError();
+
+    auto length = loadLE64 (root + 5);
+    containerStart = base + (juce::int64) sizeof (header);
+
+    // The root may not claim more bytes than the stream holds.
+    auto total = s.getTotalLength();
+    auto available = total >= 0 ? (uint64_t) std::max<juce::int64> (0, total - containerStart)
+                                : (uint64_t) std::numeric_limits<juce::int64>::max() - (uint64_t) containerStart;
+
+    if (length > available)
+        throw SerializationFormatError();
+
+    containerLength = (juce::int64) length;
+
+    if (caching == Caching::cached)
+        findElement (0);
+}
+
+Reader::Reader (juce::InputStream& s, Caching c, juce::int64 start, juce::int64 length) noexcept
+    : stream (&s), caching (c), containerStart (start), containerLength (length)
+{
+}
+
+//==============================================================================
+Reader::ElementInfo Reader::readHeader (juce::int64 position, juce::int64 end)
+{
+    auto remaining = (uint64_t) (end - position);
+
+    if (remaining < 5)
+        throw SerializationFormatError();
+
+    uint8_t head[propertyHeaderSize + 4] {};
+    readExactly (*stream, head, 5);
+
+    ElementInfo info;
+    info.id = loadLE32 (head);
+
+    if (! isKnownKind (head[4]))
+        throw SerializationElementTypeError();
+
+    info.kind = (ElementKind) head[4];
+    auto headerSize = (uint64_t) headerSizeForKind (info.kind);
+
+    if (headerSize > remaining)
+        throw SerializationFormatError();
+
+    readExactly (*stream, head + 5, (size_t) headerSize - 5);
+
+    switch (info.kind)
+    {
+        case ElementKind::container:
+            info.length = loadLE64 (head + 5);
+            info.checkByte = head[13];
+            break;
+        case ElementKind::smallProperty:
+            info.size = head[5];
+            info.code = (ValueCode) head[6];
+            break;
+        case ElementKind::property:
+            info.size = loadLE32 (head + 5);
+            info.code = (ValueCode) head[9];
+            break;
+        case ElementKind::recordArray:
+        case ElementKind::itemList:
+        case ElementKind::block:
+            info.length = loadLE64 (head + 5);
+            break;
+    }
+
+    info.payloadPosition = position + (juce::int64) headerSize;
+
+    if (info.payloadSize() > remaining - headerSize)
+        throw SerializationFormatError();
+
+    return info;
+}
+
+std::optional<Reader::ElementInfo> Reader::findElement (uint32_t id)
+{
+    if (caching == Caching::cached)
+    {
+        auto it = headerCache.find (id);
+        if (it != headerCache.end())
+            return it->second;
+    }
+
+    const auto end = containerStart + containerLength;
+    auto position = containerStart;
+
+    if (position >= end)
+        return std::nullopt;
+
+    seekTo (*stream, position);
+
+    for (;;)
+    {
+        auto info = readHeader (position, end);
+
+        if (caching == Caching::cached)
+            headerCache[info.id] = info;
+
+        if (info.id == id)
+            return info;
+
+        position = info.payloadPosition + (juce::int64) info.payloadSize();
+
+        if (position >= end)
+            return std::nullopt;
+
+        if (info.payloadSize() > 0)
+            seekTo (*stream, position);
+    }
+}
+
+void Reader::forEachElement (const std::function<void (const ElementInfo&)>& visitor)
+{
+    const auto end = containerStart + containerLength;
+
+    for (auto position = containerStart; position < end;)
+    {
+        seekTo (*stream, position);
+        auto info = readHeader (position, end);
+        visitor (info);
+        position = info.payloadPosition + (juce::int64) info.payloadSize();
+    }
+}
+
+Reader Reader::childFor (const ElementInfo& info) const
+{
+    return Reader (*stream, caching, info.payloadPosition, (juce::int64) info.length);
+}
+
+std::optional<Reader> Reader::findChild (uint32_t id)
+{
+    auto info = findElement (id);
+
+    if (! info || info->kind != ElementKind::container)
+        return std::nullopt;
+
+    return childFor (*info);
+}
+
+Reader Reader::openContainer (uint32_t id)
+{
+    auto info = findElement (id);
+
+    if (! info)
+        throw SerializationElementNotFoundError();
+
+    if (info->kind != ElementKind::container)
+        throw SerializationElementTypeError();
+
+    return childFor (*info);
+}
+
+Reader Reader::openContainerPath (const ElementPath& path)
+{
+    if (path.isEmpty())
+        throw SerializationElementIdError();
+
+    auto current = openContainer (path[0]);
+
+    for (int i = 1; i < path.size(); ++i)
+        current = current.openContainer (path[i]);
+
+    return current;
+}
+
+Reader Reader::openContainersAlong (const ElementPath& path)
+{
+    auto current = openContainer (path[0]);
+
+    for (int i = 1; i < path.size() - 1; ++i)
+        current = current.openContainer (path[i]);
+
+    return current;
+}
+
+bool Reader::readRawBytes (uint32_t id, void* dest, size_t numBytes, bool required)
+{
+    auto info = findElement (id);
+
+    if (! info)
+    {
+        if (required)
+            throw SerializationElementNotFoundError();
+        return false;
+    }
+
+    if (info->kind != RawTraits::kind || info->code != RawTraits::code)
+    {
+        if (required)
+            throw SerializationElementTypeError();
+        return false;
+    }
+
+    SubregionStream window (*stream, info->payloadPosition, (juce::int64) info->size);
+    RawTraits::decode (window, info->size, dest, numBytes);
+    return true;
+}
+
+Reader::ElementInfo Reader::findSequence (uint32_t id, ElementKind kind)
+{
+    auto info = findElement (id);
+
+    if (! info)
+        throw SerializationElementNotFoundError();
+
+    if (info->kind != kind)
+        throw SerializationElementTypeError();
+
+    return *info;
+}
+
+void Reader::readArray (uint32_t id, const std::function<void (size_t, RecordReader&)>& consumer)
+{
+    auto info = findSequence (id, ElementKind::recordArray);
+    const auto arrayEnd = info.payloadPosition + (juce::int64) info.length;
+    auto position = info.payloadPosition;
+
+    for (size_t index = 0; position < arrayEnd; ++index)
+    {
+        if (arrayEnd - position < 8)
+            throw SerializationFormatError();
+
+        uint8_t lengthBytes[8];
+        seekTo (*stream, position);
+        readExactly (*stream, lengthBytes, 8);
+        auto recordLength = loadLE64 (lengthBytes);
+        auto recordStart = position + 8;
+
+        if (recordLength > (uint64_t) (arrayEnd - recordStart))
+            throw SerializationFormatError();
+
+        auto recordEnd = recordStart + (juce::int64) recordLength;
+        RecordReader record (*stream);
+
+        for (auto fieldPosition = recordStart; fieldPosition < recordEnd;)
+        {
+            if (recordEnd - fieldPosition < recordFieldHeaderSize)
+                throw SerializationFormatError();
+
+            uint8_t head[recordFieldHeaderSize];
+            seekTo (*stream, fieldPosition);
+            readExactly (*stream, head, sizeof (head));
+
+            RecordReader::Field field { loadLE32 (head), loadLE32 (head + 4), (ValueCode) head[8],
+                                        fieldPosition + recordFieldHeaderSize };
+
+            if ((juce::int64) field.size > recordEnd - field.payloadPosition)
+                throw SerializationFormatError();
+
+            record.fields.push_back (field);
+            fieldPosition = field.payloadPosition + (juce::int64) field.size;
+        }
+
+        if (record.fields.size() >= 8)
+        {
+            std::stable_sort (record.fields.begin(), record.fields.end(),
+                              [] (const auto& a, const auto& b) { return a.id < b.id; });
+            record.sorted = true;
+        }
+
+        consumer (index, record);
+        position = recordEnd;
+    }
+}
+
+//==============================================================================
+const RecordReader::Field* RecordReader::find (uint32_t id) const noexcept
+{
+    if (sorted)
+    {
+        auto it = std::lower_bound (fields.begin(), fields.end(), id,
+                                    [] (const Field& f, uint32_t v) { return f.id < v; });
+        return (it != fields.end() && it->id == id) ? &*it : nullptr;
+    }
+
+    for (auto& f : fields)
+        if (f.id == id)
+            return &f;
+
+    return nullptr;
+}
+
+} // namespace tqk

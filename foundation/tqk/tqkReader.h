@@ -1,0 +1,253 @@
+#pragma once
+
+// Lazy reader of element-tree documents straight from a seekable stream.
+// Every length met is checked against what is left of its container and of
+// the stream, so damaged documents end in a SerializationError, never in a
+// hang or an allocation larger than the bytes present.
+
+#include "tqkTypedProperties.h"
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+
+namespace tqk
+{
+
+namespace SerializationV2Detail
+{
+/** One parsed element header. */
+struct ElementInfo
+{
+    uint32_t id = 0;
+    ElementKind kind = ElementKind::container;
+    uint64_t length = 0;        // container, recordArray, itemList, block
+    uint8_t checkByte = 0;      // container
+    uint32_t size = 0;          // smallProperty, property
+    ValueCode code = ValueCode::boolean;   // smallProperty, property
+    juce::int64 payloadPosition = 0;
+
+    uint64_t payloadSize() const noexcept
+    {
+        return (kind == ElementKind::smallProperty || kind == ElementKind::property) ? (uint64_t) size : length;
+    }
+};
+} // namespace SerializationV2Detail
+
+//==============================================================================
+/** The fields of one record of a record array, as handed to a readArray consumer. */
+class RecordReader
+{
+public:
+    /** Record-field reads: bool, uint8_t, int8_t, juce::String and
+        std::vector<juce::String>; an absent field gives the default. The last
+        id of the path is used; an empty path is "wrong element id". */
+    template <typename T>
+    T readOr (const SerializationV2Detail::ElementPath& path, const T& defaultValue) const;
+
+    size_t getNumFields() const noexcept { return fields.size(); }
+
+private:
+    friend class Reader;
+
+    struct Field
+    {
+        uint32_t id;
+        uint32_t size;
+        SerializationV2Detail::ValueCode code;
+        juce::int64 payloadPosition;
+    };
+
+    explicit RecordReader (juce::InputStream& s) noexcept : stream (&s) {}
+    const Field* find (uint32_t id) const noexcept;
+
+    juce::InputStream* stream;
+    boost::container::small_vector<Field, 32> fields;
+    bool sorted = false;
+};
+
+//==============================================================================
+class Reader
+{
+public:
+    /** cached remembers every header read per container; uncached scans
+        afresh on every lookup and always finds the first of same-id siblings. */
+    enum class Caching { cached, uncached };
+
+    using ElementInfo = SerializationV2Detail::ElementInfo;
+    using ElementPath = SerializationV2Detail::ElementPath;
+
+    /** Validates the tag and the root header; throws SerializationFormatError.
+        The stream must be placed at the start of the document and able to
+        report and set its position. */
+    explicit Reader (juce::InputStream& stream, Caching caching = Caching::cached);
+
+    //==============================================================================
+    std::optional<ElementInfo> findElement (uint32_t id);
+
+    /** Calls visitor (const ElementInfo&) for every element of this container,
+        in document order (headers only; throws like a lookup on damage). */
+    void forEachElement (const std::function<void (const ElementInfo&)>& visitor);
+
+    /** A required property (see Writer::write for the types). Missing: "element
+        not found"; other kind or code: "element type error"; impossible size:
+        "wrong property size". */
+    template <typename T>
+    T read (uint32_t id)
+    {
+        using Traits = SerializationV2Detail::PropertyTraits<T>;
+        auto info = findElement (id);
+
+        if (! info)
+            throw SerializationElementNotFoundError();
+
+        if (info->kind != Traits::kind || info->code != Traits::code)
+            throw SerializationElementTypeError();
+
+        return decode<T> (*info);
+    }
+
+    /** A required property through nested containers. */
+    template <typename T>
+    T read (const ElementPath& path)
+    {
+        if (path.isEmpty())
+            throw SerializationElementIdError();
+
+        if (path.size() == 1)
+            return read<T> (path[0]);
+
+        auto inner = openContainersAlong (path);
+        return inner.template read<T> (path.last());
+    }
+
+    /** The property, or the default when it is missing or of another kind or
+        code; an impossible size still throws "wrong property size". */
+    template <typename T>
+    T readOr (uint32_t id, const T& defaultValue)
+    {
+        using Traits = SerializationV2Detail::PropertyTraits<T>;
+        auto info = findElement (id);
+
+        if (! info || info->kind != Traits::kind || info->code != Traits::code)
+            return defaultValue;
+
+        return decode<T> (*info);
+    }
+
+    juce::String readOr (uint32_t id, const char* defaultValue)
+    {
+        return readOr<juce::String> (id, juce::String (juce::CharPointer_UTF8 (defaultValue)));
+    }
+
+    /** raw<N>: fills dest with the first sizeof (T) payload bytes when the
+        element is present with the raw code; returns whether it did. */
+    template <typename T>
+    bool readRawIfPresent (uint32_t id, T& dest)
+    {
+        static_assert (SerializationV2Detail::isRawCompatible<T>);
+        return readRawBytes (id, &dest, sizeof (T), false);
+    }
+
+    /** raw<N>, required: throws like read. */
+    template <typename T>
+    void readRaw (uint32_t id, T& dest)
+    {
+        static_assert (SerializationV2Detail::isRawCompatible<T>);
+        readRawBytes (id, &dest, sizeof (T), true);
+    }
+
+    bool readRawBytes (uint32_t id, void* dest, size_t numBytes, bool required);
+
+    //==============================================================================
+    /** A reader of a child container, or nothing when absent or not a container. */
+    std::optional<Reader> findChild (uint32_t id);
+
+    /** A reader of a child container; throws when missing or not a container. */
+    Reader openContainer (uint32_t id);
+
+    /** openContainer applied down a path of 1 to 16 ids. */
+    Reader openContainerPath (const ElementPath& path);
+
+    /** Calls consumer (index, const Item&) for every item of an item list;
+        Item is a std::tuple of bool, uint8_t, uint16_t, uint32_t, juce::String. */
+    template <typename Item, typename Consumer>
+    void readList (uint32_t id, Consumer&& consumer)
+    {
+        static_assert (std::tuple_size_v<Item> > 0);
+        auto info = findSequence (id, SerializationV2Detail::ElementKind::itemList);
+        SerializationV2Detail::SubregionStream window (*stream, info.payloadPosition, (juce::int64) info.length);
+
+        for (size_t index = 0; window.getPosition() < (juce::int64) info.length; ++index)
+        {
+            Item item {};
+            SerializationV2Detail::readItem (window, item);
+            consumer (index, static_cast<const Item&> (item));
+        }
+    }
+
+    /** Calls consumer (index, RecordReader&) for every record of a record array. */
+    void readArray (uint32_t id, const std::function<void (size_t, RecordReader&)>& consumer);
+
+    juce::InputStream& getStream() const noexcept { return *stream; }
+
+private:
+    Reader (juce::InputStream& s, Caching c, juce::int64 start, juce::int64 length) noexcept;
+
+    ElementInfo readHeader (juce::int64 position, juce::int64 end);
+    ElementInfo findSequence (uint32_t id, SerializationV2Detail::ElementKind kind);
+    Reader childFor (const ElementInfo& info) const;
+    Reader openContainersAlong (const ElementPath& path);
+
+    template <typename T>
+    T decode (const ElementInfo& info)
+    {
+        using Traits = SerializationV2Detail::PropertyTraits<T>;
+        Traits::checkSize (info.payloadSize());
+        SerializationV2Detail::SubregionStream window (*stream, info.payloadPosition, (juce::int64) info.payloadSize());
+        return Traits::decode (window, info.payloadSize());
+    }
+
+    juce::InputStream* stream;
+    Caching caching;
+    juce::int64 containerStart = 0;
+    juce::int64 containerLength = 0;
+    std::unordered_map<uint32_t, ElementInfo> headerCache;
+};
+
+//==============================================================================
+template <typename T>
+T RecordReader::readOr (const SerializationV2Detail::ElementPath& path, const T& defaultValue) const
+{
+    using namespace SerializationV2Detail;
+
+    if (path.isEmpty())
+        throw SerializationElementIdError();
+
+    auto* field = find (path.last());
+
+    if (field == nullptr)
+        return defaultValue;
+
+    SubregionStream window (*stream, field->payloadPosition, (juce::int64) field->size);
+
+    if constexpr (std::is_same_v<T, bool>)
+    {
+        return PropertyTraits<bool>::decode (window, field->size);
+    }
+    else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t>)
+    {
+        if (field->size != 1)
+            throwWrongSize();
+
+        return PropertyTraits<T>::decode (window, 1);
+    }
+    else
+    {
+        static_assert (std::is_same_v<T, juce::String> || std::is_same_v<T, std::vector<juce::String>>,
+                       "record fields are bool, uint8_t, int8_t, juce::String or std::vector<juce::String>");
+        return PropertyTraits<T>::decode (window, field->size);
+    }
+}
+
+} // namespace tqk

@@ -1,0 +1,389 @@
+#include "tqkWriter.h"
+
+namespace tqk
+{
+
+using namespace SerializationV2Detail;
+
+//==============================================================================
+// Forwards to the caller's stream and remembers whether anything failed.
+class Writer::TrackingStream final : public juce::OutputStream
+{
+public:
+    explicit TrackingStream (juce::OutputStream& s) noexcept : target (s) {}
+
+    void flush() override { target.flush(); }
+    juce::int64 getPosition() override { return target.getPosition(); }
+
+    bool setPosition (juce::int64 p) override
+    {
+        if (failed)
+            return false;
+
+        if (! target.setPosition (p) || target.getPosition() != p)
+            failed = true;
+
+        return ! failed;
+    }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        if (failed)
+            return false;
+
+        if (numBytes > 0 && ! target.write (data, numBytes))
+            failed = true;
+
+        return ! failed;
+    }
+
+    juce::OutputStream& target;
+    bool failed = false;
+};
+
+struct Writer::State
+{
+    explicit State (juce::OutputStream& s) : out (s) {}
+    TrackingStream out;
+};
+
+//==============================================================================
+Writer::Writer (juce::OutputStream& s)
+    : ownedState (std::make_unique<State> (s)), state (ownedState.get())
+{
+    if (auto* file = dynamic_cast<juce::FileOutputStream*> (&s))
+        if (file->failedToOpen())
+            state->out.failed = true;
+
+    state->out.write (documentTag.data(), documentTag.size());
+    openContainer (0);
+}
+
+Writer::Writer (State& s, Writer* p) noexcept : state (&s), parent (p) {}
+
+Writer::Writer (Writer&& other) noexcept
+    : ownedState (std::move (other.ownedState)),
+      state (other.state),
+      parent (other.parent),
+      containerId (other.containerId),
+      lengthPosition (other.lengthPosition),
+      payloadStart (other.payloadStart),
+      reopenList (other.reopenList),
+      active (other.active),
+      closed (other.closed),
+      heldScopes (std::move (other.heldScopes))
+{
+    other.active = false;
+    other.closed = true;
+    other.parent = nullptr;
+    other.reopenList.clear();
+}
+
+Writer::~Writer()
+{
+    endElement();
+}
+
+juce::OutputStream& Writer::stream() noexcept { return state->out; }
+juce::int64 Writer::position() { return state->out.getPosition(); }
+
+bool Writer::hasFailed() const noexcept
+{
+    return state == nullptr || state->out.failed;
+}
+
+bool Writer::usable()
+{
+    if (state != nullptr && active)
+        return true;
+
+    // Written to while a child is open, or after closing: the document would
+    // be wrong, so the save must not count as done.
+    jassertfalse;
+    if (state != nullptr)
+        state->out.failed = true;
+
+    return false;
+}
+
+void Writer::openContainer (uint32_t newId)
+{
+    containerId = newId;
+    uint8_t header[containerHeaderSize] {};
+    storeLE32 (header, newId);
+    header[4] = (uint8_t) ElementKind::container;
+    lengthPosition = position() + 5;
+    stream().write (header, sizeof (header));
+    payloadStart = position();
+    active = true;
+}
+
+void Writer::appendReopenEntry (const ReopenEntry& e) noexcept
+{
+    // Beyond sixteen entries the oldest part of the chain simply cannot be
+    // reopened; the document stays correct, so the entry is dropped.
+    if (reopenList.size() < reopenList.capacity())
+        reopenList.push_back (e);
+}
+
+Writer Writer::beginElement (uint32_t childId)
+{
+    Writer child (*state, this);
+
+    if (! usable())
+    {
+        child.closed = true;
+        return child;
+    }
+
+    if (! reopenList.empty() && reopenList.front().id == childId)
+    {
+        auto& entry = reopenList.front();
+        child.containerId = entry.id;
+        child.lengthPosition = entry.lengthPosition;
+        child.payloadStart = entry.payloadStart;
+        child.reopenList.assign (reopenList.begin() + 1, reopenList.end());
+        child.active = true;
+    }
+    else
+    {
+        child.openContainer (childId);
+    }
+
+    reopenList.clear();
+    active = false;
+    return child;
+}
+
+Writer Writer::beginElementAt (const ElementPath& path)
+{
+    if (path.isEmpty())
+        throw SerializationElementIdError();
+
+    if (path.size() == 1)
+        return beginElement (path[0]);
+
+    std::vector<std::unique_ptr<Writer>> held;
+    held.push_back (std::make_unique<Writer> (beginElement (path[0])));
+
+    for (int i = 1; i < path.size() - 1; ++i)
+        held.push_back (std::make_unique<Writer> (held.back()->beginElement (path[i])));
+
+    Writer result (held.back()->beginElement (path.last()));
+    result.heldScopes = std::move (held);
+    return result;
+}
+
+void Writer::patchLength (juce::int64 lengthPos, juce::int64 start, int lengthBytes)
+{
+    auto end = position();
+    auto length = (uint64_t) std::max<juce::int64> (0, end - start);
+    uint8_t bytes[8];
+    storeLE64 (bytes, length);
+
+    if (lengthBytes == 4 && length > 0xffffffffu)
+        state->out.failed = true;
+
+    stream().setPosition (lengthPos);
+    stream().write (bytes, (size_t) lengthBytes);
+    stream().setPosition (end);
+}
+
+void Writer::endElement()
+{
+    if (state != nullptr && active)
+    {
+        auto end = position();
+        auto length = (uint64_t) std::max<juce::int64> (0, end - payloadStart);
+        uint8_t bytes[9];
+        storeLE64 (bytes, length);
+        bytes[8] = computeCheckByte (containerId, (uint8_t) ElementKind::container, length);
+
+        stream().setPosition (lengthPosition);
+        stream().write (bytes, sizeof (bytes));
+        stream().setPosition (end);
+        active = false;
+
+        if (parent != nullptr)
+        {
+            parent->active = true;
+            parent->reopenList.clear();
+            parent->appendReopenEntry ({ containerId, lengthPosition, payloadStart });
+
+            for (auto& e : reopenList)
+                parent->appendReopenEntry (e);
+        }
+    }
+
+    active = false;
+    closed = true;
+    reopenList.clear();
+
+    // Intermediate containers of a path, innermost first.
+    while (! heldScopes.empty())
+    {
+        heldScopes.back()->endElement();
+        heldScopes.pop_back();
+    }
+}
+
+bool Writer::finish()
+{
+    endElement();
+
+    if (state == nullptr)
+        return false;
+
+    stream().flush();
+
+    if (auto* file = dynamic_cast<juce::FileOutputStream*> (&state->out.target))
+        if (file->failedToOpen() || file->getStatus().failed())
+            state->out.failed = true;
+
+    return ! state->out.failed;
+}
+
+//==============================================================================
+void Writer::writeProperty (uint32_t propertyId, ElementKind kind, ValueCode code, const uint8_t* payload, size_t payloadSize)
+{
+    if (! usable())
+        return;
+
+    reopenList.clear();
+
+    uint8_t header[propertyHeaderSize];
+    storeLE32 (header, propertyId);
+    header[4] = (uint8_t) kind;
+    size_t headerSize;
+
+    if (kind == ElementKind::smallProperty)
+    {
+        jassert (payloadSize <= 255);
+        header[5] = (uint8_t) payloadSize;
+        header[6] = (uint8_t) code;
+        headerSize = smallPropertyHeaderSize;
+    }
+    else
+    {
+        if (payloadSize > 0xffffffffu)
+        {
+            state->out.failed = true;
+            return;
+        }
+
+        storeLE32 (header + 5, (uint32_t) payloadSize);
+        header[9] = (uint8_t) code;
+        headerSize = propertyHeaderSize;
+    }
+
+    stream().write (header, headerSize);
+    stream().write (payload, payloadSize);
+}
+
+void Writer::writeRawBytes (uint32_t propertyId, const void* data, size_t numBytes)
+{
+    writeProperty (propertyId, ElementKind::property, ValueCode::rawBytes, static_cast<const uint8_t*> (data), numBytes);
+}
+
+void Writer::writeAt (const ElementPath& path, const juce::String& value)
+{
+    if (path.isEmpty())
+        throw SerializationElementIdError();
+
+    if (path.size() == 1)
+    {
+        write (path[0], value);
+        return;
+    }
+
+    std::array<std::optional<Writer>, maxPathLength> scopes;
+    Writer* current = this;
+    int opened = 0;
+
+    for (int i = 0; i < path.size() - 1; ++i)
+    {
+        scopes[(size_t) i].emplace (current->beginElement (path[i]));
+        current = &*scopes[(size_t) i];
+        ++opened;
+    }
+
+    current->write (path.last(), value);
+
+    for (int i = opened; --i >= 0;)
+        scopes[(size_t) i].reset();
+}
+
+juce::int64 Writer::beginSequence (uint32_t sequenceId, ElementKind kind)
+{
+    if (! usable())
+        return -1;
+
+    reopenList.clear();
+    uint8_t header[sequenceHeaderSize] {};
+    storeLE32 (header, sequenceId);
+    header[4] = (uint8_t) kind;
+    auto lengthPos = position() + 5;
+    stream().write (header, sizeof (header));
+    return lengthPos;
+}
+
+void Writer::endSequence (juce::int64 lengthPos)
+{
+    if (lengthPos >= 0)
+        patchLength (lengthPos, lengthPos + 8, 8);
+}
+
+void Writer::writeArray (uint32_t arrayId, size_t count, const std::function<void (size_t, RecordWriter&)>& recordWriter)
+{
+    auto p = beginSequence (arrayId, ElementKind::recordArray);
+
+    if (p < 0)
+        return;
+
+    RecordWriter record (*this);
+    const uint8_t zeros[8] {};
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto r0 = position();
+        stream().write (zeros, 8);
+        recordWriter (i, record);
+        patchLength (r0, r0 + 8, 8);
+    }
+
+    endSequence (p);
+}
+
+//==============================================================================
+template <typename T>
+void RecordWriter::writeField (uint32_t fieldId, ValueCode code, const T& value)
+{
+    auto& out = writer.stream();
+    uint8_t head[recordFieldHeaderSize] {};
+    storeLE32 (head, fieldId);
+    auto q0 = writer.position() + 4;
+    out.write (head, sizeof (head));
+
+    PropertyTraits<T>::encode (out, value);
+
+    auto end = writer.position();
+    auto size = (uint64_t) std::max<juce::int64> (0, end - (q0 + 5));
+    uint8_t patch[5];
+    storeLE32 (patch, (uint32_t) size);
+    patch[4] = (uint8_t) code;
+
+    if (size > 0xffffffffu)
+        writer.state->out.failed = true;
+
+    out.setPosition (q0);
+    out.write (patch, sizeof (patch));
+    out.setPosition (end);
+}
+
+void RecordWriter::write (uint32_t fieldId, bool value)                 { writeField (fieldId, ValueCode::boolean, value); }
+void RecordWriter::write (uint32_t fieldId, uint8_t value)              { writeField (fieldId, ValueCode::unsignedInteger, value); }
+void RecordWriter::write (uint32_t fieldId, int8_t value)               { writeField (fieldId, ValueCode::signedInteger, value); }
+void RecordWriter::write (uint32_t fieldId, const juce::String& value)  { writeField (fieldId, ValueCode::string, value); }
+void RecordWriter::write (uint32_t fieldId, const std::vector<juce::String>& value) { writeField (fieldId, ValueCode::stringList, value); }
+
+} // namespace tqk

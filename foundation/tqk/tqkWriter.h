@@ -1,0 +1,191 @@
+#pragma once
+
+// Forward-only writer of element-tree documents. Containers are patched with
+// their length and check byte when they close; a container closed just before
+// can be reopened by opening the same id again with nothing written between.
+
+#include "tqkTypedProperties.h"
+
+#include <boost/container/static_vector.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tqk
+{
+
+class Writer;
+
+/** Writes the fields of one record of a record array. */
+class RecordWriter
+{
+public:
+    void write (uint32_t id, bool value);
+    void write (uint32_t id, uint8_t value);
+    void write (uint32_t id, int8_t value);
+    void write (uint32_t id, const juce::String& value);
+    void write (uint32_t id, const char* value) { write (id, juce::String (juce::CharPointer_UTF8 (value))); }
+    void write (uint32_t id, const std::vector<juce::String>& value);
+
+private:
+    friend class Writer;
+    explicit RecordWriter (Writer& w) noexcept : writer (w) {}
+
+    template <typename T>
+    void writeField (uint32_t id, SerializationV2Detail::ValueCode code, const T& value);
+
+    Writer& writer;
+};
+
+//==============================================================================
+class Writer
+{
+public:
+    /** Starts a document: writes the tag and opens the root container. The
+        stream must be able to seek back (a file or memory stream). */
+    explicit Writer (juce::OutputStream& stream);
+
+    /** Closes this writer's container. */
+    ~Writer();
+
+    Writer (Writer&& other) noexcept;
+    Writer (const Writer&) = delete;
+    Writer& operator= (const Writer&) = delete;
+    Writer& operator= (Writer&&) = delete;
+
+    //==============================================================================
+    /** Opens (or reopens) a child container. */
+    Writer beginElement (uint32_t id);
+
+    /** Opens (or reopens) the containers of a path; the returned writer keeps the
+        intermediate containers open and closes them when it closes. */
+    Writer beginElementAt (const SerializationV2Detail::ElementPath& path);
+
+    /** Closes this container; closing it again does nothing. */
+    void endElement();
+
+    //==============================================================================
+    /** One property; the C++ type selects the kind: bool, uint8_t, int8_t, an
+        enumeration (enum8), int32_t (varint32), uint16_t (varuint16), float,
+        double, juce::String, a std::vector, std::set or StringArray of strings,
+        juce::Range<int> (intRange). */
+    template <typename T>
+    void write (uint32_t id, const T& value)
+    {
+        using Traits = SerializationV2Detail::PropertyTraits<T>;
+
+        if constexpr (Traits::kind == SerializationV2Detail::ElementKind::smallProperty)
+        {
+            SerializationV2Detail::PayloadOutputStream<8> staged;
+            Traits::encode (staged, value);
+            writeProperty (id, Traits::kind, Traits::code, staged.getData().data(), staged.getData().size());
+        }
+        else
+        {
+            SerializationV2Detail::PayloadOutputStream<64> staged;
+            Traits::encode (staged, value);
+            writeProperty (id, Traits::kind, Traits::code, staged.getData().data(), staged.getData().size());
+        }
+    }
+
+    void write (uint32_t id, const char* text) { write (id, juce::String (juce::CharPointer_UTF8 (text))); }
+
+    /** raw<N>: the memory image of a trivially copyable value. */
+    template <typename T>
+    void writeRaw (uint32_t id, const T& value)
+    {
+        static_assert (SerializationV2Detail::isRawCompatible<T>);
+        writeRawBytes (id, &value, sizeof (T));
+    }
+
+    void writeRawBytes (uint32_t id, const void* data, size_t numBytes);
+
+    /** A string property inside the containers named by the path. */
+    void writeAt (const SerializationV2Detail::ElementPath& path, const juce::String& value);
+
+    /** An item list of count items; generator (index) returns a std::tuple of
+        fields (bool, uint8_t, uint16_t, uint32_t, juce::String). */
+    template <typename Generator>
+    void writeList (uint32_t id, Generator&& generator, size_t count)
+    {
+        auto p = beginSequence (id, SerializationV2Detail::ElementKind::itemList);
+
+        for (size_t i = 0; i < count; ++i)
+            SerializationV2Detail::writeItem (stream(), generator (i));
+
+        endSequence (p);
+    }
+
+    /** An item list of open length: generator (Item&) fills the item and returns
+        a pair { emit, more }; it is called again while more is true. */
+    template <typename Item, typename Generator>
+    void writeList (uint32_t id, Generator&& generator)
+    {
+        auto p = beginSequence (id, SerializationV2Detail::ElementKind::itemList);
+
+        for (bool more = true; more;)
+        {
+            Item item {};
+            auto [emit, again] = generator (item);
+            more = again;
+
+            if (emit)
+                SerializationV2Detail::writeItem (stream(), item);
+        }
+
+        endSequence (p);
+    }
+
+    /** A record array of count records; recordWriter (index, RecordWriter&)
+        writes the fields of each. */
+    void writeArray (uint32_t id, size_t count, const std::function<void (size_t, RecordWriter&)>& recordWriter);
+
+    //==============================================================================
+    /** Root writer: closes the document, flushes the stream and returns true
+        when every write and seek on the stream succeeded. */
+    bool finish();
+
+    /** True once any write or seek on the stream has failed. */
+    bool hasFailed() const noexcept;
+
+private:
+    friend class RecordWriter;
+
+    struct ReopenEntry
+    {
+        uint32_t id;
+        juce::int64 lengthPosition;
+        juce::int64 payloadStart;
+    };
+
+    class TrackingStream;
+    struct State;
+
+    Writer (State& state, Writer* parent) noexcept;
+
+    void openContainer (uint32_t id);
+    void appendReopenEntry (const ReopenEntry& e) noexcept;
+    bool usable();
+    juce::OutputStream& stream() noexcept;
+
+    void writeProperty (uint32_t id, SerializationV2Detail::ElementKind kind, SerializationV2Detail::ValueCode code,
+                        const uint8_t* payload, size_t payloadSize);
+    juce::int64 beginSequence (uint32_t id, SerializationV2Detail::ElementKind kind);
+    void endSequence (juce::int64 lengthPosition);
+    void patchLength (juce::int64 lengthPosition, juce::int64 payloadStart, int lengthBytes);
+    juce::int64 position();
+
+    std::unique_ptr<State> ownedState;   // root only
+    State* state = nullptr;
+    Writer* parent = nullptr;
+    uint32_t containerId = 0;
+    juce::int64 lengthPosition = 0;
+    juce::int64 payloadStart = 0;
+    boost::container::static_vector<ReopenEntry, SerializationV2Detail::maxReopenEntries> reopenList;
+    bool active = false;
+    bool closed = false;
+    std::vector<std::unique_ptr<Writer>> heldScopes;
+};
+
+} // namespace tqk
