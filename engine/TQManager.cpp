@@ -2,6 +2,7 @@
 
 #include "TQPlayhead.h"
 #include "TQProcessor.h"
+#include "TQTrack.h"
 
 #include <cmath>
 
@@ -15,12 +16,22 @@ TQManager::TQManager (TQProcessor& p, TQPlayhead& ph)
       presetManager (*this),
       sampleManager (*this)
 {
+    formatManager.registerBasicFormats();
+
+    for (int i = 0; i < numTracks; ++i)
+    {
+        tracks[(size_t) i] = std::make_unique<TQTrack> (*this, formatManager, (std::uint8_t) i, playhead, midiManager);
+        tracks[(size_t) i]->listeners.add (&performanceManager);
+    }
 }
 
 TQManager::~TQManager()
 {
     // Running jobs may still touch the tracks and managers: stop them first.
     pool.cancelAllJobs();
+
+    for (auto& t : tracks)
+        t.reset();
 }
 
 void TQManager::setMasterVolume (float newVolume)

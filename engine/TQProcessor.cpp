@@ -1,6 +1,7 @@
 #include "TQProcessor.h"
 
 #include "TQEditor.h"
+#include "TQTrack.h"
 
 #include <cmath>
 
@@ -74,6 +75,9 @@ void TQProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     playhead.setSampleRate (sampleRate);
 
+    for (auto& track : manager.getTracks())
+        track->prepareToPlay (samplesPerBlock);
+
     if (scratchBuffer.getNumChannels() != 2 || scratchBuffer.getNumSamples() != samplesPerBlock)
         scratchBuffer.setSize (2, samplesPerBlock);
 
@@ -92,11 +96,17 @@ void TQProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
             midiManager->sampleRate = sampleRate;
     }
 
+    manager.getPreviewPlayer().prepareToPlay (samplesPerBlock, playhead.sampleRate);
     preparedBlockSize = samplesPerBlock;
 }
 
 void TQProcessor::releaseResources()
 {
+    for (auto& track : manager.getTracks())
+        track->releaseResources();
+
+    manager.getPreviewPlayer().releaseResources();
+
     if (scratchBuffer.getNumChannels() != 0 || scratchBuffer.getNumSamples() != 0)
         scratchBuffer.setSize (0, 0);
 
@@ -189,6 +199,15 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
     const int renderStart = playhead.position >= 0 ? 0 : (int) juce::jmin ((std::int64_t) n, -playhead.position);
 
+    // The preview player sounds into the main bus, before the tracks and under the master gain.
+    if (renderStart < n)
+    {
+        auto previewBus = getBusBuffer (buffer, false, 0);
+
+        if (previewBus.getNumChannels() > 0)
+            manager.getPreviewPlayer().getNextAudioBlock (juce::AudioSourceChannelInfo (&previewBus, renderStart, n - renderStart));
+    }
+
     for (const auto metadata : midi)
         midiManager->processIncomingMidi (metadata.getMessage(), metadata.samplePosition);
 
@@ -266,9 +285,88 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     }
 }
 
-void TQProcessor::renderTracks (juce::AudioBuffer<float>&, int, int, juce::MidiBuffer&)
+void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStart, int n, juce::MidiBuffer& midi)
 {
-    // The eight tracks render here into the main bus and their own buses.
+    if (scratchBuffer.getNumChannels() < 2 || n > scratchBuffer.getNumSamples())
+        return;
+
+    bool anyTrackSoloed = false;
+
+    for (auto& track : manager.getTracks())
+        anyTrackSoloed = anyTrackSoloed || track->solo.load();
+
+    bool anyPerformanceSolo = false;
+
+    for (auto& flag : soloFlags)
+        anyPerformanceSolo = anyPerformanceSolo || flag.load();
+
+    auto mainBus = getBusBuffer (buffer, false, 0);
+    const bool playing = playhead.playing.load();
+    const bool plugin = isRunningAsPlugin();
+
+    for (int i = 0; i < numTracks; ++i)
+    {
+        auto& track = *manager.getTracks()[(size_t) i];
+        auto& trackNotes = trackMidi[(size_t) i];
+        trackNotes.clear();
+
+        const bool audible = ! track.mute.load() && (track.solo.load() || ! anyTrackSoloed);
+        const bool performanceAllows = ! anyPerformanceSolo || soloFlags[0].load() || soloFlags[(size_t) i + 1].load();
+        track.outputGain.setTargetValue (audible && performanceAllows && playing ? 1.0f : 0.0f);
+
+        trackBuffer.setDataToReferTo (scratchBuffer.getArrayOfWritePointers(), 2, scratchBuffer.getNumSamples());
+        trackBuffer.clear();
+
+        track.getNextAudioBlock (juce::AudioSourceChannelInfo (&trackBuffer, renderStart, n - renderStart), trackNotes);
+
+        if (! trackBuffer.hasBeenCleared() && renderStart < n)
+        {
+            auto mix = [this, renderStart, n] (juce::AudioBuffer<float>& bus)
+            {
+                const int length = n - renderStart;
+
+                if (bus.getNumChannels() == 1)
+                {
+                    bus.addFrom (0, renderStart, trackBuffer, 0, renderStart, length, 0.5f);
+                    bus.addFrom (0, renderStart, trackBuffer, 1, renderStart, length, 0.5f);
+                }
+                else if (bus.getNumChannels() >= 2)
+                {
+                    bus.addFrom (0, renderStart, trackBuffer, 0, renderStart, length);
+                    bus.addFrom (1, renderStart, trackBuffer, 1, renderStart, length);
+                }
+            };
+
+            mix (mainBus);
+
+            if (i + 1 < getBusCount (false))
+            {
+                auto trackBus = getBusBuffer (buffer, false, i + 1);
+
+                if (trackBus.getNumChannels() > 0)
+                    mix (trackBus);
+            }
+        }
+
+        if (! trackNotes.isEmpty())
+        {
+            {
+                const juce::ScopedLock sl (midiManager->lock);
+                auto& slot = midiManager->outputs[(size_t) i];
+
+                if (slot.output != nullptr)
+                    slot.output->sendBlockOfMessages (trackNotes, juce::Time::getMillisecondCounterHiRes(), midiManager->sampleRate);
+            }
+
+            if (plugin)
+            {
+                const auto selected = midiManager->pluginMidiOutput.load();
+
+                if (selected == TQMidiManager::allTracksOutput || selected == i)
+                    midi.addEvents (trackNotes, 0, n, 0);
+            }
+        }
+    }
 }
 
 void TQProcessor::setPerformanceCue (int trackIndex, bool on)

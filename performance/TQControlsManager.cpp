@@ -9,3 +9,7 @@ void TQControlsManager::setValueNotifyingHost (TQExposedParameterId, float)
 {
     juce::ignoreUnused (manager);
 }
+
+void TQControlsManager::randomize (std::uint8_t, bool, std::optional<TQDiceMode>, std::optional<TQGenerationSelection>)
+{
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TQTrack.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -8,7 +10,7 @@
 class TQManager;
 
 /** Performance mode: snapshots, cues and solos played from keys. */
-class TQPerformanceManager
+class TQPerformanceManager : public TQTrack::Listener
 {
 public:
     struct KeyEvent

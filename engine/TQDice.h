@@ -1,0 +1,95 @@
+#pragma once
+
+#include "TQConstants.h"
+#include "TQSequencerMode.h"
+#include "tqkListenerList.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class TQManager;
+
+/** A track's randomiser: per-lane locks, the pitch scale and its root, a fixed value per
+    lane and a fixed pitch range, and the generators of step masks, densities and pitches. */
+class TQDice
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void pitchScaleChanged (std::uint8_t /*track*/, TQScale) {}
+        virtual void scaleRootChanged (std::uint8_t, std::uint8_t) {}
+        virtual void lockChanged (std::uint8_t, TQSequencerMode, bool) {}
+        virtual void fixedValueActiveChanged (std::uint8_t, TQSequencerMode, bool /*active*/, bool /*fromOutputNoteSettings*/) {}
+        virtual void fixedValueChanged (std::uint8_t, TQSequencerMode, std::int32_t, bool /*fromOutputNoteSettings*/) {}
+        virtual void fixedPitchRangeActiveChanged (std::uint8_t, bool, bool) {}
+        virtual void fixedPitchRangeChanged (std::uint8_t, juce::Range<int>, bool) {}
+    };
+
+    static constexpr int numLanes = 5;
+    static constexpr std::array<std::uint8_t, 8> defaultTrackPitches { 60, 60, 60, 60, 60, 60, 60, 60 };
+    static constexpr std::array<int, 8> densityStepCounts { 1, 1, 1, 2, 2, 3, 4, 5 };
+    static constexpr std::array<std::int32_t, numLanes> defaultFixedValues { 3, 2, 60, 100, 0 };
+    static juce::Range<int> defaultFixedPitchRange()   { return { 52, 67 }; }
+
+    TQDice (TQManager& manager, std::uint8_t trackIndex);
+
+    void reset();
+
+    void setLockSteps (bool locked)     { setLaneLock (TQSequencerMode::steps, locked); }
+    void setLockDensity (bool locked)   { setLaneLock (TQSequencerMode::density, locked); }
+    void setLockPitch (bool locked)     { setLaneLock (TQSequencerMode::pitch, locked); }
+    void setLockVolume (bool locked)    { setLaneLock (TQSequencerMode::volume, locked); }
+    void setLockPan (bool locked)       { setLaneLock (TQSequencerMode::pan, locked); }
+    void setLockUnit (TQSequencerMode lane, bool locked);
+
+    void setScaleRoot (std::uint8_t root);
+    void setPitchScaleId (std::uint16_t id);
+
+    void setFixedValueActive (TQSequencerMode lane, bool active, bool applyToSteps, bool fromOutputNoteSettings);
+    void setFixedValueStepper (TQSequencerMode lane, std::int32_t value, bool applyToSteps,
+                               bool fromOutputNoteSettings, bool forcePitch);
+    void setFixedPitchRangeActive (bool active, bool flag);
+    void setFixedPitchRangeStepper (juce::Range<int> newRange, bool flag);
+
+    /** Sets bits of the mask (the caller clears it first). */
+    void generateStepMask (std::uint32_t& mask, bool linearGroup);
+
+    /** Writes a density for every step. */
+    void generateDensities (std::uint8_t* out32);
+
+    /** Writes a note for every step, or leaves the buffer as it is when the range holds no
+        note of the scale. */
+    void generatePitches (std::uint8_t* inOut32);
+
+    /** A draw in lo .. hi inclusive; no number is taken when hi is not above lo. */
+    int draw (int lo, int hi);
+
+    int getComplexityStep() const;
+
+    bool isLaneLocked (TQSequencerMode lane) const noexcept   { return locks[laneIndex (lane)].load(); }
+    static std::size_t laneIndex (TQSequencerMode lane) noexcept   { return (std::size_t) lane % numLanes; }
+
+    TQManager& manager;
+    std::atomic<std::uint8_t> trackIndex;
+    juce::Random random;
+    tqk::ListenerList<Listener> listeners;
+    std::array<std::atomic<bool>, numLanes> locks {};
+    std::atomic<std::uint8_t> scaleRoot { 0 };
+    TQScale pitchScale = defaultScale;
+    std::array<std::atomic<bool>, numLanes> fixedValueActive {};
+    std::array<std::atomic<std::int32_t>, numLanes> fixedValues {};
+    std::atomic<bool> fixedPitchRangeActive { false };
+    juce::Range<int> fixedPitchRange { 52, 67 };
+
+private:
+    void setLaneLock (TQSequencerMode lane, bool locked);
+    void writeFixedValueToSteps (TQSequencerMode lane, std::int32_t value, bool pitchAllowed);
+    bool scaleContains (int note) const noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (TQDice)
+};

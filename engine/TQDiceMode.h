@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstdint>
+
+/** What the main dice does. */
+enum class TQDiceMode : std::uint8_t
+{
+    random, remix, smart
+};

@@ -1,0 +1,268 @@
+#include "TQSample.h"
+
+#include "TQManager.h"
+#include "TQTrack.h"
+
+TQSample::TQSample (juce::AudioFormatManager* fm, std::uint8_t trackIndex, TQTrack& owner, TQManager& m)
+    : TQSampleBase (fm),
+      jobIndex (trackIndex),
+      track (&owner),
+      manager (&m),
+      waveform (fm, trackIndex, m.getThumbnailCache())
+{
+    selfRef = this;
+}
+
+TQSample::~TQSample()
+{
+    // Jobs of the manager's pool are gone before the tracks; a completion message still
+    // queued finds its weak reference cleared.
+    waveform.setSource (nullptr);
+}
+
+void TQSample::notify (void (Listener::*method) (TQSample&))
+{
+    listeners.call ([this, method] (Listener& l) { (l.*method) (*this); });
+}
+
+void TQSample::setIndex (std::uint8_t newIndex)
+{
+    jobIndex = newIndex;
+    waveform.index = newIndex;
+}
+
+//==============================================================================
+void TQSample::loadFile (const tqk::File& fileToLoad, bool shouldCallOnFileLoaded)
+{
+    const auto target = fileToLoad.getFile();
+
+    if (loaded.load() && ! fileToLoad.fullPath.isEmpty() && target == getFile().getFile())
+        return;
+
+    if (fileToLoad.fullPath.isEmpty() || ! target.existsAsFile())
+    {
+        manager->getPopupController().addPopupMessage (TQPopupType::missingSamples, fileToLoad.fullPath);
+        return;
+    }
+
+    ++loadGeneration;
+    manager->getThreadPool().cancelJobsNamed (getJobName());
+
+    if (loaded.load() || loadRequested.load())
+        unloadFile();
+
+    loadRequested = true;
+    manager->getThreadPool().addJob (new LoadFileJob (*this, fileToLoad, shouldCallOnFileLoaded, loadGeneration.load()), true);
+}
+
+void TQSample::clearFile()
+{
+    ++loadGeneration;
+    manager->getThreadPool().cancelJobsNamed (getJobName());
+
+    if (loaded.load())
+    {
+        resetParameters();
+        unloadFile();
+        notify (&Listener::fileChanged);
+    }
+}
+
+void TQSample::resetTrackParameters()
+{
+    // Called with the track lock held: the tune and the filter belong to the track.
+    track->resetTuneForSample();
+    track->resetFilter();
+}
+
+void TQSample::unloadFile()
+{
+    // The track lock comes first, as in the render, then the sample lock.
+    const juce::ScopedLock trackLock (track->lock);
+
+    removeReader();
+
+    {
+        const juce::ScopedLock sl (lock);
+        name = {};
+
+        if (! lockParams.load())
+        {
+            startPosition = 0.0;
+            endPosition = 1.0;
+            fadeIn = 0.0;
+            fadeOut = 0.0;
+        }
+    }
+
+    if (! lockParams.load())
+        resetTrackParameters();
+
+    waveform.reset();
+}
+
+void TQSample::resetParameters()
+{
+    if (lockParams.load())
+        return;
+
+    const juce::ScopedLock trackLock (track->lock);
+
+    {
+        const juce::ScopedLock sl (lock);
+        setStartPosition (0.0, juce::sendNotification);
+        setEndPosition (1.0, juce::sendNotification);
+        setFadeIn (0.0);
+        setFadeOut (0.0);
+    }
+
+    resetTrackParameters();
+}
+
+//==============================================================================
+void TQSample::setStartPosition (double x, juce::NotificationType notification)
+{
+    const juce::ScopedLock sl (lock);
+    startPosition = x < 0.0 || std::isnan (x) ? 0.0 : juce::jmin (x, endPosition);
+
+    if (notification != juce::dontSendNotification)
+        notify (&Listener::startPositionChanged);
+}
+
+void TQSample::setEndPosition (double x, juce::NotificationType notification)
+{
+    const juce::ScopedLock sl (lock);
+    endPosition = x < startPosition || std::isnan (x) ? startPosition : juce::jmin (x, 1.0);
+
+    if (notification != juce::dontSendNotification)
+        notify (&Listener::endPositionChanged);
+}
+
+void TQSample::setFadeIn (double x)
+{
+    if (lockParams.load() || std::isnan (x))
+        return;
+
+    x = juce::jlimit (0.0, 1.0, x);
+    const juce::ScopedLock sl (lock);
+
+    if (x > 1.0 - fadeOut)
+    {
+        fadeOut = 1.0 - x;
+        notify (&Listener::fadeOutChanged);
+    }
+
+    fadeIn = x;
+    notify (&Listener::fadeInChanged);
+}
+
+void TQSample::setFadeOut (double x)
+{
+    if (lockParams.load() || std::isnan (x))
+        return;
+
+    x = juce::jlimit (0.0, 1.0, x);
+    const juce::ScopedLock sl (lock);
+
+    if (x > 1.0 - fadeIn)
+    {
+        fadeIn = 1.0 - x;
+        notify (&Listener::fadeInChanged);
+    }
+
+    fadeOut = x;
+    notify (&Listener::fadeOutChanged);
+}
+
+void TQSample::setReverse (bool shouldReverse)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (reverse.load() == shouldReverse)
+        return;
+
+    reverse = shouldReverse;
+    notify (&Listener::reverseChanged);
+}
+
+void TQSample::setLockParams (bool shouldLock)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (lockParams.load() == shouldLock)
+        return;
+
+    lockParams = shouldLock;
+    notify (&Listener::lockParamsChanged);
+}
+
+//==============================================================================
+TQSample::LoadFileJob::LoadFileJob (TQSample& s, const tqk::File& f, bool callOnLoaded_, std::uint32_t gen)
+    : juce::ThreadPoolJob (s.getJobName()),
+      sampleRef (s.selfRef),
+      sample (s),
+      requested (f),
+      path (f.getFile()),
+      callOnLoaded (callOnLoaded_),
+      generation (gen)
+{
+}
+
+juce::ThreadPoolJob::JobStatus TQSample::LoadFileJob::runJob()
+{
+    auto reader = TQSampleBase::openReader (*sample.formatManager, path, [this] { return shouldExit(); });
+
+    if (shouldExit())
+        return jobHasFinished;   // cancelled: a newer request or a clear takes over
+
+    if (reader != nullptr)
+    {
+        sample.installReader (std::move (reader), requested);
+
+        {
+            const juce::ScopedLock sl (sample.lock);
+            sample.name = path.getFileNameWithoutExtension();
+        }
+
+        sample.callOnFileLoaded = callOnLoaded;
+    }
+    else
+    {
+        sample.manager->getPopupController().addPopupMessage (TQPopupType::missingSamples, requested.fullPath);
+    }
+
+    (new FileLoadMessage (sampleRef, generation))->post();
+    return jobHasFinished;
+}
+
+TQSample::FileLoadMessage::FileLoadMessage (juce::WeakReference<TQSample> s, std::uint32_t gen)
+    : sampleRef (std::move (s)), generation (gen)
+{
+}
+
+void TQSample::FileLoadMessage::messageCallback()
+{
+    auto* sample = sampleRef.get();
+
+    // A sample that is gone, or a message of a request that a newer one replaced, is ignored.
+    if (sample == nullptr || sample->loadGeneration.load() != generation)
+        return;
+
+    if (sample->loaded.load())
+    {
+        const auto loadedFile = sample->getFile();
+
+        if (sample->callOnFileLoaded.load() && sample->onFileLoaded)
+            sample->onFileLoaded (loadedFile);
+
+        sample->waveform.setSource (new juce::FileInputSource (loadedFile.getFile()));
+    }
+
+    sample->notify (&Listener::fileChanged);
+
+    if (! sample->loaded.load())
+    {
+        const juce::ScopedLock sl (sample->lock);
+        sample->file = {};
+    }
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "TQSampleBase.h"
+#include "TQWaveform.h"
+#include "tqkListenerList.h"
+
+#include <juce_events/juce_events.h>
+
+class TQManager;
+class TQTrack;
+
+/** A live track's sample: loads files on the manager's pool, reports the end of a load on the
+    message thread, keeps the waveform thumbnail and tells its listeners about every change. */
+class TQSample : public TQSampleBase
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void fileChanged (TQSample&) {}
+        virtual void startPositionChanged (TQSample&) {}
+        virtual void endPositionChanged (TQSample&) {}
+        virtual void fadeInChanged (TQSample&) {}
+        virtual void fadeOutChanged (TQSample&) {}
+        virtual void lockParamsChanged (TQSample&) {}
+        virtual void reverseChanged (TQSample&) {}
+    };
+
+    TQSample (juce::AudioFormatManager* formatManager, std::uint8_t trackIndex, TQTrack& track, TQManager& manager);
+    ~TQSample() override;
+
+    /** Starts loading a file on the manager's pool; a missing file gives a popup and changes nothing. */
+    void loadFile (const tqk::File& fileToLoad, bool callOnFileLoaded);
+
+    /** Cancels a pending load and drops the file. */
+    void clearFile();
+
+    /** Drops the reader and the file; resets window, fades, tune and filter unless locked. */
+    void unloadFile();
+
+    /** Window, fades and the track's tune and filter back to their defaults, unless locked. */
+    void resetParameters();
+
+    void setStartPosition (double position, juce::NotificationType notification);
+    void setEndPosition (double position, juce::NotificationType notification);
+    void setFadeIn (double length);
+    void setFadeOut (double length);
+    void setReverse (bool shouldReverse);
+    void setLockParams (bool shouldLock);
+
+    juce::String getName() const      { const juce::ScopedLock sl (lock); return name; }
+    bool getLockParams() const noexcept { return lockParams.load(); }
+
+    /** The owning track's new index after a swap; renames the load job and the waveform. */
+    void setIndex (std::uint8_t newIndex);
+
+    juce::String getJobName() const   { return "LoadFileJob" + juce::String (jobIndex.load()); }
+
+    //==============================================================================
+    class LoadFileJob : public juce::ThreadPoolJob
+    {
+    public:
+        LoadFileJob (TQSample& sample, const tqk::File& file, bool callOnFileLoaded, std::uint32_t generation);
+        JobStatus runJob() override;
+
+    private:
+        juce::WeakReference<TQSample> sampleRef;
+        TQSample& sample;
+        tqk::File requested;
+        juce::File path;
+        bool callOnLoaded;
+        std::uint32_t generation;
+    };
+
+    class FileLoadMessage : public juce::CallbackMessage
+    {
+    public:
+        FileLoadMessage (juce::WeakReference<TQSample> sample, std::uint32_t generation);
+        void messageCallback() override;
+
+    private:
+        juce::WeakReference<TQSample> sampleRef;
+        std::uint32_t generation;
+    };
+
+    //==============================================================================
+    std::atomic<bool> callOnFileLoaded { false };
+    std::function<void (const tqk::File&)> onFileLoaded;
+    std::atomic<int> jobIndex;
+    TQTrack* track;
+    TQManager* manager;
+    juce::String name;   // under the sample lock
+    TQWaveform waveform;
+    std::atomic<bool> lockParams { false };
+    tqk::ListenerList<Listener> listeners;
+
+    /** Counts load requests; a completion message of an older request is ignored. */
+    std::atomic<std::uint32_t> loadGeneration { 0 };
+
+private:
+    void resetTrackParameters();
+    void notify (void (Listener::*method) (TQSample&));
+
+    juce::WeakReference<TQSample> selfRef;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TQSample)
+    JUCE_DECLARE_NON_COPYABLE (TQSample)
+};

@@ -1,0 +1,309 @@
+#include "TQSampleBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+//==============================================================================
+TQSampleBase::MemoryReader::MemoryReader (juce::AudioBuffer<float>&& data, double rate)
+    : juce::AudioFormatReader (nullptr, "decoded sample"),
+      samples (std::move (data))
+{
+    sampleRate = rate;
+    bitsPerSample = 32;
+    lengthInSamples = samples.getNumSamples();
+    numChannels = (unsigned int) samples.getNumChannels();
+    usesFloatingPointData = true;
+}
+
+bool TQSampleBase::MemoryReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                              juce::int64 startSampleInFile, int numSamples)
+{
+    const auto available = juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, lengthInSamples - startSampleInFile);
+    const int numToCopy = startSampleInFile < 0 ? 0 : (int) available;
+
+    for (int ch = 0; ch < numDestChannels; ++ch)
+    {
+        auto* dest = reinterpret_cast<float*> (destChannels[ch]);
+
+        if (dest == nullptr)
+            continue;
+
+        dest += startOffsetInDestBuffer;
+
+        if (ch < samples.getNumChannels() && numToCopy > 0)
+            juce::FloatVectorOperations::copy (dest, samples.getReadPointer (ch, (int) startSampleInFile), numToCopy);
+
+        if (numToCopy < numSamples)
+            juce::FloatVectorOperations::clear (dest + numToCopy, numSamples - numToCopy);
+    }
+
+    return true;
+}
+
+//==============================================================================
+TQSampleBase::TQSampleBase (juce::AudioFormatManager* fm)
+    : formatManager (fm)
+{
+    fadeGain.setCurrentAndTargetValue (1.0f);
+}
+
+TQSampleBase::~TQSampleBase()
+{
+    const juce::ScopedLock sl (lock);
+    loaded = false;
+    readerSource.reset();
+}
+
+void TQSampleBase::prepareToPlay (int, double)
+{
+    prepared = true;
+}
+
+void TQSampleBase::releaseResources()
+{
+    prepared = false;
+}
+
+tqk::File TQSampleBase::getFile() const
+{
+    const juce::ScopedLock sl (lock);
+    return file;
+}
+
+juce::int64 TQSampleBase::getWindowLength() const noexcept
+{
+    const auto total = (double) lengthInSamples.load();
+    const auto a = (juce::int64) std::floor (total * startPosition);
+    const auto b = (juce::int64) std::floor (total * endPosition);
+    return juce::jmax ((juce::int64) 0, b - a);
+}
+
+bool TQSampleBase::isPlayingInWindow() const
+{
+    const juce::ScopedLock sl (lock);
+    return playing.load() && playedSamples < getWindowLength();
+}
+
+void TQSampleBase::restart()
+{
+    const juce::ScopedLock sl (lock);
+    playedSamples = 0;
+    fadeGain.setCurrentAndTargetValue (1.0f);
+    playing = true;
+}
+
+void TQSampleBase::stop()
+{
+    const juce::ScopedLock sl (lock);
+    playing = false;
+    playedSamples = lengthInSamples.load();
+}
+
+void TQSampleBase::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    const juce::ScopedLock sl (lock);
+
+    auto& buffer = *info.buffer;
+    const int s = info.startSample;
+    const int n = info.numSamples;
+
+    if (n <= 0)
+        return;
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, s, n);
+
+    if (! loaded.load() || ! prepared.load() || ! playing.load() || readerSource == nullptr)
+        return;
+
+    const auto total = lengthInSamples.load();
+    const auto a = (juce::int64) std::floor ((double) total * startPosition);
+    const auto w = getWindowLength();
+
+    if (playedSamples >= w)
+        return;
+
+    const auto rem = w - playedSamples;
+    const int r = (int) juce::jmin (rem, (juce::int64) n);
+    const bool backwards = reverse.load();
+
+    readPosition = backwards ? total - r - playedSamples - a : a + playedSamples;
+    readerSource->setNextReadPosition (readPosition);
+    readerSource->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, s, r));
+
+    const int numChannelsOut = buffer.getNumChannels();
+
+    if (backwards)
+        for (int ch = 0; ch < numChannelsOut; ++ch)
+        {
+            auto* d = buffer.getWritePointer (ch, s);
+            std::reverse (d, d + r);
+        }
+
+    // A short fade where the window ends, so that a cut-off sound does not click.
+    if (rem <= n)
+    {
+        const int m = (int) juce::jmin ((juce::int64) 16, rem);
+        const int from = s + (int) juce::jmax ((juce::int64) 0, rem - 16);
+
+        for (int ch = 0; ch < numChannelsOut; ++ch)
+            buffer.applyGainRamp (ch, from, m, 1.0f, 0.0f);
+    }
+
+    const auto fi = (juce::int64) std::floor ((double) w * fadeIn);
+    const auto fo = (juce::int64) std::floor ((double) w * fadeOut);
+    float g = fadeGain.getCurrentValue();
+
+    if (fi > 0 && playedSamples == 0)
+        g = 0.0f;
+
+    auto rampTo = [this, g] (juce::int64 steps, float target)
+    {
+        fadeGain.reset ((int) juce::jmax ((juce::int64) 1, steps));
+        fadeGain.setCurrentAndTargetValue (g);
+        fadeGain.setTargetValue (target);
+    };
+
+    if (fi > 0 && playedSamples < fi && g < 1.0f)
+        rampTo (fi - playedSamples, 1.0f);
+    else if (playedSamples > w - fo && g > 0.0f)
+        rampTo (rem, 0.0f);
+    else if (g < 1.0f)
+        rampTo (16, 1.0f);
+
+    if (fadeGain.isSmoothing())
+    {
+        const float endValue = fadeGain.skip (r);
+
+        for (int ch = 0; ch < numChannelsOut; ++ch)
+            buffer.applyGainRamp (ch, s, r, g, endValue);
+    }
+    else if (fadeGain.getCurrentValue() < 1.0f)
+    {
+        buffer.applyGain (s, r, fadeGain.getCurrentValue());
+    }
+
+    playedSamples += r;
+}
+
+//==============================================================================
+std::unique_ptr<juce::AudioFormatReader> TQSampleBase::openReader (juce::AudioFormatManager& formats,
+                                                                   const juce::File& file,
+                                                                   const std::function<bool()>& shouldExit)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+
+        if (! format->canHandleFile (file))
+            continue;
+
+        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
+
+        if (mapped != nullptr && mapped->mapEntireFile()
+             && mapped->getMappedSection().getLength() == mapped->lengthInSamples)
+        {
+            reader = std::move (mapped);
+            break;
+        }
+
+        mapped.reset();
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+
+        if (! stream->openedOk())
+            continue;
+
+        reader.reset (format->createReaderFor (stream.release(), true));
+        break;
+    }
+
+    if (reader == nullptr)
+        return nullptr;
+
+    if (reader->numChannels == 0 || reader->lengthInSamples <= 0
+         || ! (reader->sampleRate > 0.0) || ! std::isfinite (reader->sampleRate))
+        return nullptr;
+
+    if (dynamic_cast<juce::MemoryMappedAudioFormatReader*> (reader.get()) != nullptr)
+        return reader;
+
+    // A compressed (or otherwise stream-based) file is decoded whole here, on the loading
+    // thread, so that the render only ever copies from memory.
+    if (reader->lengthInSamples > maxDecodedLength)
+        return nullptr;
+
+    const int channels = (int) juce::jmin (2u, reader->numChannels);
+    const int length = (int) reader->lengthInSamples;
+    juce::AudioBuffer<float> data;
+
+    try
+    {
+        data.setSize (channels, length);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+
+    constexpr int chunk = 1 << 16;
+
+    for (int pos = 0; pos < length; pos += chunk)
+    {
+        if (shouldExit && shouldExit())
+            return nullptr;
+
+        const int num = juce::jmin (chunk, length - pos);
+
+        if (! reader->read (&data, pos, num, pos, true, channels > 1))
+            data.clear (pos, num);
+    }
+
+    return std::make_unique<MemoryReader> (std::move (data), reader->sampleRate);
+}
+
+void TQSampleBase::installReader (std::unique_ptr<juce::AudioFormatReader> reader, const tqk::File& source)
+{
+    jassert (reader != nullptr);
+
+    const auto rate = reader->sampleRate;
+    const auto channels = (std::uint8_t) juce::jmin (2u, reader->numChannels);
+    auto newSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+    newSource->setLooping (false);
+    const auto length = newSource->getTotalLength();
+
+    std::unique_ptr<juce::AudioFormatReaderSource> old;
+
+    {
+        const juce::ScopedLock sl (lock);
+        loaded = false;
+        old = std::move (readerSource);
+        readerSource = std::move (newSource);
+        sampleRate = rate;
+        lengthInSamples = length;
+        numChannels = channels;
+        file = source;
+        playedSamples = length;
+        playing = false;
+        prepared = false;   // the track builds a fresh voice over the new file
+        loaded = true;
+    }
+}
+
+void TQSampleBase::removeReader()
+{
+    std::unique_ptr<juce::AudioFormatReaderSource> old;
+
+    {
+        const juce::ScopedLock sl (lock);
+        loaded = false;
+        prepared = false;
+        playing = false;
+        old = std::move (readerSource);
+        file = {};
+        lengthInSamples = 0;
+        numChannels = 0;
+        playedSamples = 0;
+    }
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "tqkFile.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+/** What the audio thread needs to play one sample file: the reader, its length, rate and
+    channels, the playable window as fractions of the file, the fades and the reverse flag,
+    all under the sample lock. The base of the live track sample and of the offline one.
+
+    Rendered at the file's own rate: the track's resampling voice pulls from it.
+*/
+class TQSampleBase : public juce::AudioSource
+{
+public:
+    explicit TQSampleBase (juce::AudioFormatManager* formatManager);
+    ~TQSampleBase() override;
+
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+    /** Starts the window again from its beginning (audio thread, inside the track render). */
+    void restart();
+
+    /** Silences the voice until the next restart. */
+    void stop();
+
+    /** True while the voice is sounding and has not yet played its whole window. */
+    bool isPlayingInWindow() const;
+
+    /** A copy of the loaded file reference, taken under the sample lock. */
+    tqk::File getFile() const;
+
+    double getStartPosition() const   { const juce::ScopedLock sl (lock); return startPosition; }
+    double getEndPosition() const     { const juce::ScopedLock sl (lock); return endPosition; }
+    double getFadeIn() const          { const juce::ScopedLock sl (lock); return fadeIn; }
+    double getFadeOut() const         { const juce::ScopedLock sl (lock); return fadeOut; }
+    bool isReversed() const noexcept  { return reverse.load(); }
+    bool isLoaded() const noexcept    { return loaded.load(); }
+
+    //==============================================================================
+    /** A reader that serves samples decoded into memory, so that the audio thread never seeks
+        a compressed stream. */
+    class MemoryReader : public juce::AudioFormatReader
+    {
+    public:
+        MemoryReader (juce::AudioBuffer<float>&& data, double rate);
+
+        bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                          juce::int64 startSampleInFile, int numSamples) override;
+
+    private:
+        juce::AudioBuffer<float> samples;
+    };
+
+    /** The longest file (in sample frames) that is decoded into memory. */
+    static constexpr juce::int64 maxDecodedLength = (juce::int64) 1 << 24;
+
+    /** Opens a reader for the file with the first registered format that handles its name.
+        WAV and AIFF files are memory-mapped whole; every other reader is decoded into memory.
+        Returns null when no format reads the file, the data is unusable or shouldExit turns true. */
+    static std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& formats,
+                                                                const juce::File& file,
+                                                                const std::function<bool()>& shouldExit);
+
+    /** Installs a reader under the sample lock; `loaded` is set last. */
+    void installReader (std::unique_ptr<juce::AudioFormatReader> reader, const tqk::File& source);
+
+    //==============================================================================
+    juce::AudioFormatManager* formatManager;
+    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    std::atomic<std::uint8_t> numChannels { 0 };
+    std::atomic<juce::int64> lengthInSamples { 0 };
+    std::atomic<double> sampleRate { 44100.0 };
+    double startPosition = 0.0;
+    double endPosition = 1.0;
+    double fadeIn = 0.0;
+    double fadeOut = 0.0;
+
+    // Render state, owned by the audio thread under the sample lock.
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> fadeGain;
+    juce::int64 readPosition = 0;
+    juce::int64 playedSamples = 0;
+
+    std::atomic<bool> loaded { false };
+    std::atomic<bool> loadRequested { false };
+    std::atomic<bool> prepared { false };
+    std::atomic<bool> playing { false };
+    std::atomic<bool> reverse { false };
+
+    tqk::File file;   // written and read under `lock`
+    juce::CriticalSection lock;
+
+protected:
+    /** Drops the reader and the file under the sample lock (no listener, no parameter reset). */
+    void removeReader();
+
+private:
+    juce::int64 getWindowLength() const noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (TQSampleBase)
+};

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "TQDice.h"
+#include "TQFilterType.h"
+#include "TQSample.h"
+#include "TQSequencerMode.h"
+#include "TQTrackBase.h"
+#include "TQTrackEffects.h"
+#include "tqkListenerList.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+class TQManager;
+class TQMidiManager;
+
+/** One of the eight live tracks: its pattern and play settings, its sample, dice and filter
+    stage, the user's flags and its appearance. Every change is announced to the listeners. */
+class TQTrack : public TQTrackBase
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void stepChanged (std::uint8_t /*track*/, std::uint8_t /*step*/) {}
+        virtual void patternChanged (bool /*stepsOrJoins*/) {}
+        virtual void rangeChanged (std::uint8_t, const TQTrackRange&) {}
+        virtual void quantizationChanged (std::uint8_t, TQNoteLength) {}
+        virtual void shuffleChanged (std::uint8_t, double) {}
+        virtual void volumeChanged (std::uint8_t, double) {}
+        virtual void panChanged (std::uint8_t, double) {}
+        virtual void infinityChanged (std::uint8_t, bool) {}
+        virtual void infinityTimesChanged (std::uint8_t, std::uint8_t) {}
+        virtual void loopRestarted (std::uint8_t, std::uint8_t /*passes*/) {}
+        virtual void stepsRandomized (std::uint8_t) {}
+        virtual void densityRandomized (std::uint8_t) {}
+        virtual void pitchRandomized (std::uint8_t) {}
+        virtual void volumeRandomized (std::uint8_t) {}
+        virtual void panRandomized (std::uint8_t) {}
+        virtual void soloChanged (std::uint8_t, bool) {}
+        virtual void muteChanged (std::uint8_t, bool) {}
+        virtual void lockTrackChanged (std::uint8_t, bool) {}
+        virtual void lockStepsChanged (std::uint8_t, bool) {}
+        virtual void linearGroupChanged (std::uint8_t, bool) {}
+        virtual void chokeGroupChanged (std::uint8_t, std::uint8_t) {}
+        virtual void sampleLockChanged (std::uint8_t, bool) {}
+        virtual void temporarilyRandomChanged (std::uint8_t /*trackNumber*/, bool) {}
+        virtual void previewedChanged (std::uint8_t, bool) {}
+        virtual void delayChanged (std::uint8_t, double) {}
+        virtual void tuneChanged (std::uint8_t, int) {}
+        virtual void bypassChanged (std::uint8_t, TQSequencerMode, bool) {}
+        virtual void colourIndexChanged (std::uint8_t, std::uint8_t /*newIndex*/, std::uint8_t /*previous*/) {}
+        virtual void iconNameChanged (std::uint8_t, juce::String) {}
+        virtual void tripletModeChanged (std::uint8_t, bool) {}
+        virtual void samplePlaybackFinished (std::uint8_t) {}
+        virtual void filterFrequencyChanged (std::uint8_t, float) {}
+        virtual void filterResonanceChanged (std::uint8_t, float) {}
+        virtual void filterTypeChanged (std::uint8_t, TQFilterType) {}
+        virtual void filterActiveChanged (std::uint8_t, bool) {}
+    };
+
+    TQTrack (TQManager& manager, juce::AudioFormatManager& formatManager, std::uint8_t index,
+             TQPlayhead& playhead, TQMidiManager& midiManager);
+    ~TQTrack() override;
+
+    //==============================================================================
+    void prepareToPlay (int blockSize) override;
+
+    /** Renders one block of this track into the track buffer and its notes into midi. */
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi);
+
+    /** Fades out every other track of the same choke group. */
+    void chokeOtherTracks();
+
+    //==============================================================================
+    // Step edits
+    void setStep (std::uint8_t step, const Step& value);
+    void setStepActive (std::uint8_t step, bool active);
+    void setStepDensity (std::uint8_t step, std::uint8_t density);
+    void setStepPitch (std::uint8_t step, std::uint8_t pitch);
+    void setStepVolume (std::uint8_t step, std::uint8_t volume);
+    void setStepPan (std::uint8_t step, std::int8_t pan);
+    void setStepFlam (std::uint8_t step, std::uint8_t flam);
+    void setStepLock (std::uint8_t step, bool locked);
+    void resetStep (std::uint8_t step);
+
+    // Whole pattern
+    void erase();
+    void loadPattern (const Pattern& pattern, bool applyFixedNotes);
+    void setTemporarilyRandom (bool on, bool notify);
+    void resetLockSteps();
+
+    // Range and timing
+    void setRange (const TQTrackRange& newRange, bool notify = true);
+    void setRangeStart (std::uint8_t start, bool notify);
+    void setRangeEnd (std::uint8_t end, bool notify);
+    void setQuantization (TQNoteLength q, bool notify, bool fromHost);
+    void setShuffle (double newShuffle, bool notify = true);
+    void setDelay (double milliseconds);
+    void setTune (int semitones);
+
+    // Mixer and flags
+    void setVolume (float newVolume, bool notify = true, bool fromHost = false);
+    void setPan (std::int8_t newPan, bool notify = true, bool fromHost = false);
+    void setMute (bool shouldMute, bool notify = true, bool fromHost = false, bool fromPerformance = false);
+    void setSolo (bool shouldSolo, bool notify = true, bool fromHost = false, bool fromPerformance = false);
+    void setLockTrack (bool locked, bool notify = true, bool fromHost = false);
+    void setLockStepsModeActive (bool on);
+    void setLinearGroupActive (bool on);
+    void setChokeGroup (std::uint8_t group, bool notify = true);
+    void setInfinity (bool on, bool notify);
+    void setInfinityTimes (std::uint8_t times, bool notify);
+    void setBypass (TQSequencerMode lane, bool bypassed);
+
+    // Filter
+    void setFilterFrequency (float hz, bool notify, bool fromHost);
+    void setFilterResonance (float q, bool notify, bool fromHost);
+    void setFilterType (TQFilterType type, bool notify = true);
+    void setFilterActive (bool on, bool notify, bool fromHost);
+    void resetFilter();
+
+    // Appearance, preview and lane rolls
+    void setColourIndex (std::uint8_t newIndex);
+    void setIconName (const juce::String& newName);
+    void setPreviewed (bool on, std::uint8_t note, float velocity);
+    void randomizeDensity (bool notify);
+    void randomizePitch (bool notify);
+    void randomizeVolume (bool notify);
+    void randomizePan (bool notify);
+
+    // Joins and triplet mode
+    void setTripletMode (bool triplet);
+    void setJoined (std::uint8_t first, std::uint8_t last);
+    void separeSteps (std::uint8_t step);
+    void separeAllSteps();
+    void cycleStepJoin (std::uint8_t group, bool advance);
+
+    /** Sets the tune back to 0 with its notification, whatever the sample's parameter lock
+        (used by the sample when it drops its file or resets its parameters). */
+    void resetTuneForSample();
+
+    /** Announces one changed step (also used by the dice's fixed-value writes). */
+    void notifyStepChanged (std::uint8_t step);
+
+    /** A new position after a track swap, passed on to the sample and the dice. */
+    void setIndex (std::uint8_t newIndex);
+
+    std::uint8_t getIndex() const noexcept   { return index.load(); }
+
+    //==============================================================================
+    TQManager* manager;
+    juce::AudioFormatManager* formatManager;
+    std::atomic<std::uint8_t> index;
+    TQSample sample;
+    TQMidiManager* midiManager;
+    TQDice dice;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain;
+    TQTrackEffects effects;
+    std::atomic<bool> infinity { false };
+    std::atomic<std::uint8_t> infinityTimes { 1 };
+    std::atomic<std::uint8_t> infinityCount { 0 };
+    std::atomic<std::uint8_t> playingStep { 0 };
+    bool noteSounding = false;
+    juce::MidiMessage lastNoteOn;
+    juce::Random random;
+    std::atomic<float> peakLeft { 0.0f };
+    std::atomic<float> peakRight { 0.0f };
+    juce::CriticalSection lock;
+    std::atomic<bool> solo { false };
+    std::atomic<bool> mute { false };
+    std::atomic<bool> lockTrack { false };
+    bool previewPlaying = false;
+    std::atomic<bool> previewRequested { false };
+    std::atomic<bool> previewReleaseRequested { false };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> previewGain;
+    std::atomic<bool> lockStepsModeActive { false };
+    std::atomic<bool> linearGroupActive { false };
+    tqk::ListenerList<Listener> listeners;
+    float lastVolume = 0.0f;
+    std::atomic<bool> sampleLocked { false };
+    std::atomic<bool> temporarilyRandom { false };
+    std::int64_t samplesSinceStart = 0;
+    Pattern backupSteps;
+    std::atomic<std::uint8_t> previewNote { 60 };
+    std::atomic<float> previewVelocity { 1.0f };
+    std::int16_t playOffset = 0;
+    std::atomic<bool> tripletMode { false };
+    std::array<std::array<std::uint8_t, 8>, 2> joinGroups;
+    std::atomic<std::uint8_t> colourIndex;
+    juce::String iconName;
+
+private:
+    template <typename Fn>
+    void notify (Fn&& fn)   { listeners.call (std::forward<Fn> (fn)); }
+
+    void pushToHost (int parameterIndex, float value, bool fromHost);
+    bool isValidStep (std::uint8_t step) const noexcept   { return step < numSteps; }
+    void storeRange (TQTrackRange newRange);
+    void realign (const TQTrackRange& newRange);
+    int midiChannel() const noexcept;
+    void sendNoteOff (juce::MidiBuffer& midi, int samplePosition);
+    void sendNoteOn (juce::MidiBuffer& midi, int samplePosition, bool halve);
+    void applySmoothedGain (juce::AudioBuffer<float>& buffer, int start, int numSamples,
+                            juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& gain);
+    void updatePlayingStep (double cellLength);
+    void rollLane (TQSequencerMode lane, bool notify);
+
+    JUCE_DECLARE_NON_COPYABLE (TQTrack)
+};

@@ -1,0 +1,130 @@
+#include "TQTrackBase.h"
+
+#include <cmath>
+
+TQTrackBase::TQTrackBase (TQPlayhead& p)
+    : playhead (&p)
+{
+    voiceGain.setCurrentAndTargetValue (1.0f);
+}
+
+TQTrackBase::~TQTrackBase() = default;
+
+float TQTrackBase::velocityToGain (int velocity) noexcept
+{
+    const float db = (float) (velocity - 127) * 24.0f / 127.0f;
+    return db > -24.0f ? juce::Decibels::decibelsToGain (db, -1000.0f) : 0.0f;
+}
+
+void TQTrackBase::createVoice()
+{
+    if (voice != nullptr)
+        voice->releaseResources();
+
+    voice.reset();
+
+    if (voiceSample == nullptr)
+        return;
+
+    voice = std::make_unique<TQAudioSource> (voiceSample);
+    voice->prepareToPlay (juce::jmax (1, blockSize), playhead->sampleRate);
+    fadeBuffer.setSize (2, crossfadeLength);
+    fadeBuffer.clear();
+}
+
+void TQTrackBase::prepareToPlay (int newBlockSize)
+{
+    blockSize = newBlockSize;
+
+    if (voiceSample != nullptr && voiceSample->loaded.load() && ! voiceSample->prepared.load())
+        createVoice();
+
+    if (fadeBuffer.getNumChannels() != 2 || fadeBuffer.getNumSamples() != crossfadeLength)
+        fadeBuffer.setSize (2, crossfadeLength);
+
+    fadeBuffer.clear();
+    fadePosition = crossfadeLength;
+    voiceGain.reset (playhead->sampleRate, gainRampSeconds);
+    voiceGain.setCurrentAndTargetValue (voiceGain.getTargetValue());
+}
+
+void TQTrackBase::releaseResources()
+{
+    if (voice != nullptr)
+        voice->releaseResources();
+
+    voice.reset();
+    fadeBuffer.setSize (0, 0);
+}
+
+void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int offset, bool halve,
+                                bool preview, std::uint8_t note, float velocity)
+{
+    if (voiceSample == nullptr || ! voiceSample->loaded.load() || voice == nullptr)
+        return;
+
+    auto& buffer = *info.buffer;
+    const int s = info.startSample;
+    const int r = info.numSamples - offset;
+
+    if (r <= 0 || fadeBuffer.getNumSamples() < crossfadeLength || buffer.getNumChannels() < 2)
+        return;
+
+    // A sounding voice is cut: keep its next 16 samples as a tail that fades out.
+    if (voiceSample->playing.load())
+    {
+        const int m = juce::jmin (crossfadeLength, r);
+        const bool silent = buffer.hasBeenCleared();
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            if (silent)
+                fadeBuffer.clear (ch, 0, m);
+            else
+                fadeBuffer.copyFrom (ch, 0, buffer, ch, s + offset, m);
+        }
+
+        if (r < crossfadeLength)
+            voice->getNextAudioBlock (juce::AudioSourceChannelInfo (&fadeBuffer, m, crossfadeLength - m));
+
+        for (int ch = 0; ch < 2; ++ch)
+            fadeBuffer.applyGainRamp (ch, 0, crossfadeLength, 1.0f, 0.0f);
+    }
+
+    const int pitch = preview ? note : currentPitch();
+    const double ratio = (voiceSample->sampleRate.load() / playhead->sampleRate)
+                         * std::pow (2.0, (double) (tune.load() + pitch - 60) / 12.0);
+
+    voiceSample->restart();
+    voice->flushBuffers();
+    voice->setResamplingRatio (juce::jmax (1.0e-6, ratio));
+
+    if (preview)
+    {
+        voice->gain = velocity;
+        voice->pan = 0.0f;
+    }
+    else
+    {
+        const auto& step = steps[currentStep];
+        const int v = halve ? (step.volume >> 1) : step.volume;
+        voice->gain = velocityToGain (v);
+        voice->pan = panBypass.load() ? 0.0f : (float) step.pan / 50.0f;
+    }
+
+    voice->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, s + offset, r));
+
+    fadePosition = juce::jmin (r, crossfadeLength);
+
+    for (int ch = 0; ch < 2; ++ch)
+        buffer.applyGainRamp (ch, s + offset, (int) fadePosition, 0.0f, (float) fadePosition / (float) crossfadeLength);
+
+    if (! fadeBuffer.hasBeenCleared())
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.addFrom (ch, s + offset, fadeBuffer, ch, 0, (int) fadePosition);
+
+        if (fadePosition == crossfadeLength)
+            fadeBuffer.clear();
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "TQAudioSource.h"
+#include "TQPlayhead.h"
+#include "TQSampleBase.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+/** A track's play range: first and last step played, start never after end. */
+struct TQTrackRange
+{
+    std::uint8_t start = 0;
+    std::uint8_t end = 31;
+
+    bool operator== (const TQTrackRange& o) const noexcept   { return start == o.start && end == o.end; }
+    bool operator!= (const TQTrackRange& o) const noexcept   { return ! operator== (o); }
+};
+
+/** What both renderers of a track need: the 32 steps, the play settings, the sample voice
+    and the buffer that holds the faded tail of a cut voice. */
+class TQTrackBase
+{
+public:
+    /** One step: nine bytes, copied as they are. */
+    struct Step
+    {
+        bool active = false;
+        std::uint8_t density = 0;
+        std::uint8_t pitch = 60;
+        std::uint8_t flam = 0;
+        std::uint8_t volume = 100;
+        std::int8_t pan = 0;
+        bool lock = false;
+        std::uint8_t joinStart = 0;
+        std::uint8_t joinEnd = 0;
+    };
+
+    static constexpr int numSteps = 32;
+    using Pattern = std::array<Step, numSteps>;
+
+    /** The last playable step, straight and in triplet mode. */
+    static constexpr std::array<std::uint8_t, 2> maxLastStep { 31, 23 };
+
+    static constexpr std::array<int, 6> densityHits { 1, 2, 3, 4, 6, 8 };
+    static constexpr int crossfadeLength = 16;
+    static constexpr double gainRampSeconds = 0.05;
+
+    explicit TQTrackBase (TQPlayhead& playhead);
+    virtual ~TQTrackBase();
+
+    virtual void prepareToPlay (int blockSize);
+    virtual void releaseResources();
+
+    /** Plays the current step's note (or the preview note) from offset inside the render
+        range, crossfading a voice that is still sounding over 16 samples. */
+    void triggerVoice (const juce::AudioSourceChannelInfo& info, int offset, bool halve,
+                       bool preview, std::uint8_t note, float velocity);
+
+    /** Gain of a step velocity: 24 dB of range, silent at the bottom. */
+    static float velocityToGain (int velocity) noexcept;
+
+    TQPlayhead* playhead;
+    TQSampleBase* voiceSample = nullptr;
+    std::unique_ptr<TQAudioSource> voice;
+    bool running = false;
+    int blockSize = 0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> voiceGain;
+    Pattern steps;
+    TQTrackRange range;
+    std::atomic<TQNoteLength> quantization { TQPlayhead::sixteenthNote };
+    std::atomic<double> shuffle { 0.0 };
+    std::atomic<float> volume { 0.9f };
+    std::atomic<std::int8_t> pan { 0 };
+    std::atomic<double> swingRatio { 0.5 };
+    bool flamEnabled = true;
+    std::atomic<int> delay { 0 };
+    std::atomic<int> delaySamples { 0 };
+    std::atomic<int> tune { 0 };
+    std::uint8_t currentStep = 0;
+    double lastStepPhase = 0.0;
+    double lastNotePhase = 0.0;
+    std::int64_t lastStepCounter = 0;
+    std::uint8_t joinCount = 0;
+    std::atomic<float> cutoff { 150.0f };
+    std::atomic<float> resonance { 1.0f };
+    std::atomic<std::uint8_t> filterType { 0 };
+    std::atomic<bool> filterActive { false };
+    std::atomic<std::uint8_t> chokeGroup { 0 };
+    std::atomic<bool> densityBypass { false };
+    std::atomic<bool> panBypass { false };
+    juce::AudioBuffer<float> fadeBuffer;
+    std::int64_t fadePosition = crossfadeLength;
+
+protected:
+    /** Builds a fresh voice over the sample (a newly loaded file) and sizes the fade buffer. */
+    void createVoice();
+
+    /** Pitch of the note that triggerVoice plays when it is not a preview. */
+    std::uint8_t currentPitch() const noexcept   { return steps[currentStep].pitch; }
+
+    JUCE_DECLARE_NON_COPYABLE (TQTrackBase)
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cstdint>
+
+/** The filter stage of a live track: a state-variable filter whose cutoff, resonance and
+    on/off state glide over 5 ms, crossfading between the dry and the filtered signal.
+
+    The track's filter setters mirror their values in here under `lock`, inside the track
+    lock; the audio thread takes the same spin lock for the whole of `process`.
+*/
+class TQTrackEffects
+{
+public:
+    static constexpr float minimumCutoff = 20.0f;
+    static constexpr double glideSeconds = 0.005;
+    static constexpr int subBlockLength = 16;
+
+    TQTrackEffects();
+
+    /** Called from the track's prepareToPlay: sizes the filter and jumps every glide to its value. */
+    void prepare (double newSampleRate, int blockSize);
+
+    /** The setters take the spin lock for their few stores. */
+    void setCutoffFrequency (float hz);
+    void setResonance (float q);
+    void setType (std::uint8_t newType);
+    void setActive (bool on);
+
+    /** Filters samples start to start + numSamples - 1 of the first two channels in place. */
+    void process (juce::AudioBuffer<float>& buffer, int start, int numSamples);
+
+    /** A cutoff brought into 20 Hz .. half the sample rate minus 1. */
+    float limitCutoff (float hz) const noexcept;
+
+    // The requested values; read them under `lock` from other threads.
+    juce::SpinLock lock;
+    float sampleRate = 44100.0f;
+    juce::dsp::StateVariableTPTFilter<float> filter;
+    std::uint8_t type = 0;
+    float cutoff = 150.0f;
+    float resonance = 1.0f;
+    bool active = false;
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> cutoffGlide;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> resonanceGlide;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> activeGlide;
+
+private:
+    void applyType();
+
+    float lastWetShare = 0.0f;
+    juce::AudioBuffer<float> dry;   // one sub-block of the unfiltered signal, sized in prepare
+
+    JUCE_DECLARE_NON_COPYABLE (TQTrackEffects)
+};

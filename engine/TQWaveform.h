@@ -1,0 +1,48 @@
+#pragma once
+
+#include "tqkListenerList.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <cstdint>
+
+/** The drawable overview of a track's sample file and the zoom window the sample editor shows. */
+class TQWaveform : public juce::AudioThumbnail
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void waveformChanged (std::uint8_t /*trackIndex*/) {}
+    };
+
+    static constexpr int sourceSamplesPerThumbnailSample = 1024;
+
+    TQWaveform (juce::AudioFormatManager* formatManager, std::uint8_t trackIndex, juce::AudioThumbnailCache& cache);
+    ~TQWaveform() override;
+
+    using juce::AudioThumbnail::reset;
+
+    /** Both put the zoom back to the whole file and tell the listeners. */
+    void reset();
+    void resetZoom();
+
+    void setZoomLeft (std::uint8_t percent, bool notify);
+    void setZoomRight (std::uint8_t percent);
+
+    std::uint8_t getZoomLeft() const    { const juce::ScopedLock sl (lock); return zoomLeft; }
+    std::uint8_t getZoomRight() const   { const juce::ScopedLock sl (lock); return zoomRight; }
+
+    juce::CriticalSection lock;
+    juce::AudioFormatManager* formatManager;
+    std::uint8_t zoomLeft = 0;
+    std::uint8_t zoomRight = 100;
+    std::atomic<std::uint8_t> index;
+    tqk::ListenerList<Listener> listeners;
+
+private:
+    void notifyChanged();
+
+    JUCE_DECLARE_NON_COPYABLE (TQWaveform)
+};

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "TQAudioFixtures.h"
+#include "TQMessageLoop.h"
+#include "TQProcessor.h"
+#include "TQTrack.h"
+
+#include <utility>
+#include <vector>
+
+namespace tqtest
+{
+
+/** A real processor on its own clock, rendered block by block into one long buffer. */
+struct RenderRig
+{
+    explicit RenderRig (double rate = 44100.0, int block = 512)
+        : sampleRate (rate), blockSize (block)
+    {
+        processor.getPlayhead().setSyncToHost (false);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    ~RenderRig()
+    {
+        processor.releaseResources();
+    }
+
+    TQManager& manager()     { return processor.getManager(); }
+    TQPlayhead& playhead()   { return processor.getPlayhead(); }
+    TQTrack& track (int i)   { return *manager().getTrack (i); }
+
+    /** Loads the file into the track and waits until the load has been reported. */
+    bool load (int trackIndex, const juce::File& file)
+    {
+        auto& sample = track (trackIndex).sample;
+        const auto before = sample.loadGeneration.load();
+        sample.loadFile (tqk::File (file), false);
+
+        if (sample.loadGeneration.load() == before)
+            return sample.isLoaded();
+
+        const bool ok = runMessageLoopUntil ([&] { return sample.isLoaded(); });
+        runMessageLoopFor (5);
+        return ok;
+    }
+
+    void start()   { playhead().setPlaying (true, true); }
+    void stop()    { playhead().setPlaying (false, false); }
+
+    struct Output
+    {
+        juce::AudioBuffer<float> audio;
+        std::vector<std::pair<int, juce::MidiMessage>> midi;
+
+        const float* channel (int ch) const   { return audio.getReadPointer (ch); }
+        int length() const                    { return audio.getNumSamples(); }
+
+        std::vector<std::pair<int, juce::MidiMessage>> noteOns() const
+        {
+            std::vector<std::pair<int, juce::MidiMessage>> result;
+            for (auto& e : midi)
+                if (e.second.isNoteOn())
+                    result.push_back (e);
+            return result;
+        }
+    };
+
+    /** Renders numSamples in blocks of the given size (the prepared size by default). */
+    Output render (int numSamples, int hostBlock = 0, const juce::MidiBuffer& input = {})
+    {
+        if (hostBlock <= 0)
+            hostBlock = blockSize;
+
+        const int channels = processor.getTotalNumOutputChannels();
+        Output out;
+        out.audio.setSize (channels, numSamples);
+        out.audio.clear();
+
+        juce::AudioBuffer<float> block (channels, hostBlock);
+        juce::MidiBuffer midi;
+
+        for (int pos = 0; pos < numSamples; pos += hostBlock)
+        {
+            const int n = juce::jmin (hostBlock, numSamples - pos);
+            block.setSize (channels, n, false, false, true);
+            midi.clear();
+
+            for (const auto m : input)
+                if (m.samplePosition >= pos && m.samplePosition < pos + n)
+                    midi.addEvent (m.getMessage(), m.samplePosition - pos);
+
+            processor.processBlock (block, midi);
+
+            for (int ch = 0; ch < channels; ++ch)
+                out.audio.copyFrom (ch, pos, block, ch, 0, n);
+
+            for (const auto m : midi)
+                out.midi.emplace_back (pos + m.samplePosition, m.getMessage());
+        }
+
+        return out;
+    }
+
+    TQProcessor processor;
+    double sampleRate;
+    int blockSize;
+};
+
+/** Switches on the given steps of a track (and nothing else). */
+inline void setActiveSteps (TQTrack& track, std::initializer_list<int> activeSteps)
+{
+    for (int i = 0; i < TQTrackBase::numSteps; ++i)
+        track.setStepActive ((std::uint8_t) i, false);
+
+    for (auto s : activeSteps)
+        track.setStepActive ((std::uint8_t) s, true);
+}
+
+} // namespace tqtest
