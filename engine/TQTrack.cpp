@@ -866,6 +866,9 @@ void TQTrack::prepareToPlay (int newBlockSize)
     previewGain.reset (rate, gainRampSeconds);
     previewGain.setCurrentAndTargetValue (previewGain.getTargetValue());
     effects.prepare (rate, newBlockSize);
+
+    // The delay is kept in milliseconds: its sample count follows a new sample rate.
+    delaySamples = (int) ((std::int64_t) delay.load() * ((std::int64_t) rate / 4) / 250);
 }
 
 int TQTrack::midiChannel() const noexcept

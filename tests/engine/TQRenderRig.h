@@ -102,6 +102,37 @@ struct RenderRig
         return out;
     }
 
+    /** Renders one track alone, as the processor would, and keeps the notes it produced. */
+    Output renderTrack (int trackIndex, int numSamples)
+    {
+        auto& t = track (trackIndex);
+        Output out;
+        out.audio.setSize (2, numSamples);
+        out.audio.clear();
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int pos = 0; pos < numSamples; pos += blockSize)
+        {
+            const int n = juce::jmin (blockSize, numSamples - pos);
+            block.clear();
+            midi.clear();
+            t.outputGain.setTargetValue (playhead().playing.load() && ! t.mute.load() ? 1.0f : 0.0f);
+            t.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, n), midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                out.audio.copyFrom (ch, pos, block, ch, 0, n);
+
+            for (const auto m : midi)
+                out.midi.emplace_back (pos + m.samplePosition, m.getMessage());
+
+            playhead().position += n;
+        }
+
+        return out;
+    }
+
     TQProcessor processor;
     double sampleRate;
     int blockSize;

@@ -38,3 +38,382 @@ TEST_F (TrackRender, StraightSixteenthsStartWhereThePhaseWraps)
     EXPECT_EQ (onsets[2], 11025 + clickAt);
     EXPECT_EQ (onsets[3], 16538 + clickAt);
 }
+
+namespace
+{
+struct OnsetCase
+{
+    const char* name;
+    std::function<void (RenderRig&, TQTrack&)> setUp;
+    std::vector<int> expected;   // note starts in samples from the transport start
+};
+} // namespace
+
+TEST_F (TrackRender, StepPositionsFollowSwingDelayTripletsJoinsDensityAndFlam)
+{
+    const std::vector<OnsetCase> cases {
+        { "swung", [] (RenderRig&, TQTrack& t) { setActiveSteps (t, { 0, 1, 2, 3 }); t.setShuffle (100.0); },
+          { 0, 8269, 11025, 19294 } },
+        { "delayed", [] (RenderRig&, TQTrack& t) { setActiveSteps (t, { 0, 1 }); t.setDelay (100.0); },
+          { 4410, 4410 + 5513 } },
+        { "triplet", [] (RenderRig&, TQTrack& t) { setActiveSteps (t, { 0, 1, 2 }); t.setQuantization (8, true, false); },
+          { 0, 3676, 7350 } },   // exactly half a cell still belongs to the first step
+        { "joined", [] (RenderRig&, TQTrack& t) { setActiveSteps (t, { 0, 1, 2 }); t.setJoined (0, 1); },
+          { 0, 11025 } },
+        { "dense", [] (RenderRig&, TQTrack& t) { setActiveSteps (t, { 0 }); t.setStepDensity (0, 2); },
+          { 0, 1838, 3675 } },
+        { "three even notes of a group", [] (RenderRig&, TQTrack& t) { setActiveSteps (t, { 0 }); for (int k = 0; k < 3; ++k) t.cycleStepJoin (0, true); },
+          { 0, 7350, 14700 } },
+        { "flammed", [] (RenderRig&, TQTrack& t) { setActiveSteps (t, { 0 }); t.setStepFlam (0, 30); },
+          { 0, 1323 } },
+        { "range", [] (RenderRig&, TQTrack& t) { setActiveSteps (t, { 4, 6 }); t.setRange ({ 4, 7 }); },
+          { 0, 11025, 22050, 33075 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RenderRig rig;
+        ASSERT_TRUE (rig.load (0, click));
+        auto& track = rig.track (0);
+        c.setUp (rig, track);
+        rig.start();
+        auto out = rig.render (c.expected.back() + 3000);
+        auto onsets = findOnsets (out.channel (0), out.length(), 0.005f);
+
+        ASSERT_EQ ((size_t) onsets.size(), c.expected.size());
+
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ (onsets[(int) i], c.expected[i] + clickAt) << "note " << i;
+    }
+}
+
+TEST_F (TrackRender, FlamPlaysAGraceHitAtHalfVelocityThenTheFullHit)
+{
+    RenderRig rig;
+    ASSERT_TRUE (rig.load (0, click));
+    auto& track = rig.track (0);
+    setActiveSteps (track, { 0 });
+    track.setStepFlam (0, 30);
+    track.lastVolume = 1.0f;
+    rig.manager().setMasterVolume (1.0f);
+    track.setVolume (1.0f);
+    rig.start();
+    rig.render (4000);   // warm the master ramp
+    rig.start();
+    auto out = rig.render (4000);
+
+    const float grace = out.channel (0)[clickAt];
+    const float full = out.channel (0)[1323 + clickAt];
+    EXPECT_NEAR (full, TQTrackBase::velocityToGain (100), 1.0e-3f);
+    EXPECT_NEAR (grace, TQTrackBase::velocityToGain (50), 1.0e-3f);
+}
+
+TEST_F (TrackRender, LeadInStaysSilentAndTheTrackStartsAtTheTimelineZero)
+{
+    RenderRig rig;
+    ASSERT_TRUE (rig.load (0, click));
+    setActiveSteps (rig.track (0), { 0 });
+    rig.start();
+    rig.playhead().position = -100;
+    auto out = rig.render (512);
+    auto onsets = findOnsets (out.channel (0), out.length(), 0.001f);
+
+    ASSERT_EQ (onsets.size(), 1);
+    EXPECT_EQ (onsets[0], 100 + clickAt);
+}
+
+TEST_F (TrackRender, NotesGoOutAsMidiAtTheirSamplesWithStepPitchAndVelocity)
+{
+    RenderRig rig;
+    auto& track = rig.track (2);   // no sample: the clock and the notes still run
+    setActiveSteps (track, { 0, 1, 3 });
+    track.setStepPitch (1, 64);
+    track.setStepVolume (1, 90);
+    track.setStepFlam (3, 20);
+    rig.start();
+    auto out = rig.renderTrack (2, 22050);
+
+    std::vector<std::tuple<int, int, int, bool>> events;   // position, note, velocity, on
+    for (auto& e : out.midi)
+        events.emplace_back (e.first, e.second.getNoteNumber(), e.second.getVelocity(), e.second.isNoteOn());
+
+    const int flamPoint = 16538 + (int) std::ceil (20 * 0.001 * 44100);   // 882 samples after its grid point
+    const std::vector<std::tuple<int, int, int, bool>> expected {
+        { 0, 60, 100, true },
+        { 5513, 60, 0, false }, { 5513, 64, 90, true },
+        { 11025, 64, 0, false },                                    // the next (silent) step ends the note
+        { 16538, 60, 50, true },                                    // the grace hit at half velocity
+        { flamPoint, 60, 0, false }, { flamPoint, 60, 100, true },
+    };
+
+    EXPECT_EQ (events, expected);
+
+    for (auto& e : out.midi)
+        EXPECT_EQ (e.second.getChannel(), 3);   // the third track's default channel
+
+    // Stopping the transport answers the sounding note.
+    rig.stop();
+    auto tail = rig.renderTrack (2, 512);
+    ASSERT_EQ (tail.midi.size(), 1u);
+    EXPECT_TRUE (tail.midi[0].second.isNoteOff());
+    EXPECT_EQ (tail.midi[0].first, 511);
+}
+
+TEST_F (TrackRender, MutedTrackFadesWithinFiftyMillisecondsAndSendsNoNotes)
+{
+    const auto tone = folder.file ("tone.wav");
+    ASSERT_TRUE (writeAudioFile (tone, makeConstant (88200, 0.5f), 44100.0));
+
+    RenderRig rig;
+    ASSERT_TRUE (rig.load (0, tone));
+    auto& track = rig.track (0);
+    setActiveSteps (track, { 0, 8, 16, 24 });
+    rig.start();
+    auto before = rig.render (4096);
+    EXPECT_GT (std::abs (before.channel (2)[4000]), 0.1f);   // the track's own bus
+
+    track.setMute (true);
+    auto after = rig.render (22050);
+    const int ramp = (int) std::floor (0.05 * 44100);
+    EXPECT_GT (std::abs (after.channel (2)[10]), 0.05f);
+    EXPECT_LT (after.audio.getMagnitude (2, ramp + 512, 22050 - ramp - 512), 1.0e-6f);
+    EXPECT_LT (after.audio.getMagnitude (0, ramp + 512, 22050 - ramp - 512), 1.0e-6f);
+
+    rig.start();
+    auto notes = rig.renderTrack (0, 22050);
+    EXPECT_TRUE (notes.noteOns().empty());
+}
+
+TEST_F (TrackRender, SoloSilencesTheOtherTracksOnEveryBus)
+{
+    const auto tone = folder.file ("tone.wav");
+    ASSERT_TRUE (writeAudioFile (tone, makeConstant (88200, 0.5f), 44100.0));
+
+    RenderRig rig;
+    for (int t : { 0, 2 })
+    {
+        ASSERT_TRUE (rig.load (t, tone));
+        setActiveSteps (rig.track (t), { 0 });
+    }
+
+    rig.start();
+    rig.render (1024);
+    rig.track (2).setSolo (true);
+    auto out = rig.render (8192);
+    const int settled = 2205 + 512;
+
+    EXPECT_LT (out.audio.getMagnitude (2, settled, 8192 - settled), 1.0e-6f);   // bus "Track 1"
+    EXPECT_GT (out.audio.getMagnitude (6, settled, 8192 - settled), 0.1f);      // bus "Track 3"
+    EXPECT_NEAR (out.channel (0)[8000], out.channel (6)[8000] * rig.manager().getMasterVolume(), 1.0e-5f);
+}
+
+TEST_F (TrackRender, ChokeGroupFadesTheOtherTrackWhenANoteStarts)
+{
+    const auto tone = folder.file ("tone.wav");
+    ASSERT_TRUE (writeAudioFile (tone, makeConstant (88200, 0.5f), 44100.0));
+
+    RenderRig rig;
+    ASSERT_TRUE (rig.load (0, tone));
+    ASSERT_TRUE (rig.load (1, click));
+    setActiveSteps (rig.track (0), { 0 });
+    setActiveSteps (rig.track (1), { 2 });
+
+    for (int t : { 0, 1 })
+        rig.track (t).setChokeGroup (1);
+
+    // Track 3 plays the same sound outside any group and is never choked.
+    ASSERT_TRUE (rig.load (2, tone));
+    setActiveSteps (rig.track (2), { 0 });
+
+    rig.start();
+    auto out = rig.render (22050);
+    const int chokeAt = 11025;
+
+    EXPECT_GT (std::abs (out.channel (2)[chokeAt - 10]), 0.1f);
+    EXPECT_LT (out.audio.getMagnitude (2, chokeAt + 2205 + 512, 4000), 1.0e-6f);
+    EXPECT_GT (std::abs (out.channel (6)[chokeAt + 4000]), 0.1f);
+}
+
+TEST_F (TrackRender, MonoMainBusGetsTheAverageOfBothChannels)
+{
+    const auto tone = folder.file ("tone.wav");
+    ASSERT_TRUE (writeAudioFile (tone, makeConstant (88200, 0.5f), 44100.0));
+
+    RenderRig rig;
+    rig.processor.releaseResources();
+    auto layout = rig.processor.getBusesLayout();
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (rig.processor.setBusesLayout (layout));
+    rig.processor.prepareToPlay (44100.0, 512);
+
+    ASSERT_TRUE (rig.load (0, tone));
+    auto& track = rig.track (0);
+    setActiveSteps (track, { 0 });
+    track.setPan (50);   // hard right: left silent
+    rig.start();
+    auto out = rig.render (4096);
+
+    // Channel 0 is the mono main bus, channels 1 and 2 the stereo bus of track 1.
+    const float left = out.channel (1)[3000];
+    const float right = out.channel (2)[3000];
+    EXPECT_NEAR (left, 0.0f, 1.0e-6f);
+    EXPECT_GT (right, 0.1f);
+    EXPECT_NEAR (out.channel (0)[3000], 0.5f * (left + right) * rig.manager().getMasterVolume(), 1.0e-5f);
+}
+
+TEST_F (TrackRender, MasterVolumeChangeRampsOverOneBlock)
+{
+    const auto tone = folder.file ("tone.wav");
+    ASSERT_TRUE (writeAudioFile (tone, makeConstant (88200, 0.5f), 44100.0));
+
+    RenderRig rig;
+    ASSERT_TRUE (rig.load (0, tone));
+    setActiveSteps (rig.track (0), { 0 });
+    rig.manager().setMasterVolume (0.5f);
+    rig.start();
+    rig.render (4096);
+    rig.manager().setMasterVolume (1.0f);
+    auto out = rig.render (1024);
+
+    const float trackLevel = out.channel (2)[0];
+    EXPECT_NEAR (out.channel (0)[0], 0.5f * trackLevel, 1.0e-5f);
+    EXPECT_NEAR (out.channel (0)[256], (0.5f + 0.5f * 256.0f / 512.0f) * out.channel (2)[256], 1.0e-4f);
+    EXPECT_NEAR (out.channel (0)[700], out.channel (2)[700], 1.0e-5f);
+}
+
+TEST_F (TrackRender, SysExIsNeitherPassedOnNorHandedOn)
+{
+    RenderRig rig;
+    juce::MidiBuffer input;
+    const juce::uint8 sysex[] = { 0x7d, 0x01, 0x02 };
+    input.addEvent (juce::MidiMessage::createSysExMessage (sysex, 3), 10);
+    input.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 20);
+    auto out = rig.render (512, 512, input);
+
+    ASSERT_EQ (out.midi.size(), 1u);
+    EXPECT_TRUE (out.midi[0].second.isController());
+    EXPECT_EQ (out.midi[0].first, 20);
+}
+
+namespace
+{
+struct PassEvents : TQTrack::Listener
+{
+    void loopRestarted (std::uint8_t, std::uint8_t passes) override     { restarts.push_back (passes); }
+    void temporarilyRandomChanged (std::uint8_t number, bool on) override { rerolls.push_back ({ number, on }); }
+
+    std::vector<int> restarts;
+    std::vector<std::pair<int, bool>> rerolls;
+};
+
+constexpr int passLength = 4 * 5512 + 2;   // four sixteenths, a little more than 22050
+} // namespace
+
+TEST_F (TrackRender, InfinityRerollsAfterItsPassesAndCountsOfZeroOrLoweredStillReroll)
+{
+    struct Case { const char* name; int times; int lowerTo; int expectedRerolls; };
+    const Case cases[] = {
+        { "every second pass", 2, -1, 2 },
+        { "a count of zero rerolls every pass", 0, -1, 4 },
+        { "lowered below the passes made", 9, 2, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RenderRig rig;
+        auto& track = rig.track (1);
+        PassEvents events;
+        track.listeners.add (&events);
+        setActiveSteps (track, { 0 });
+        track.setRange ({ 0, 3 });
+        track.setInfinity (true, true);
+        track.setInfinityTimes ((std::uint8_t) c.times, true);
+        rig.start();
+
+        if (c.lowerTo >= 0)
+        {
+            rig.renderTrack (1, 3 * 22050 + 100);   // three restarts counted
+            ASSERT_EQ (events.restarts.size(), 3u);
+            EXPECT_TRUE (events.rerolls.empty());
+            track.setInfinityTimes ((std::uint8_t) c.lowerTo, true);
+            rig.renderTrack (1, 22050);
+        }
+        else
+        {
+            rig.renderTrack (1, 4 * 22050 + 100);
+            EXPECT_EQ (events.restarts.size(), 4u);   // not at the first note
+        }
+
+        EXPECT_EQ ((int) events.rerolls.size(), c.expectedRerolls);
+
+        for (auto& r : events.rerolls)
+            EXPECT_EQ (r, std::make_pair (2, false));
+
+        track.listeners.remove (&events);
+    }
+}
+
+TEST_F (TrackRender, InfinityRerollWhileInstantIsHeldDropsTheHeldPattern)
+{
+    RenderRig rig;
+    auto& track = rig.track (0);
+    setActiveSteps (track, { 0 });
+    track.setRange ({ 0, 3 });
+    track.setInfinity (true, true);
+    track.setTemporarilyRandom (true, true);
+    ASSERT_TRUE (track.temporarilyRandom.load());
+
+    // What the roll gave while the button is held.
+    setActiveSteps (track, { 1, 2 });
+    rig.start();
+    rig.renderTrack (0, 22050 + 100);
+    EXPECT_FALSE (track.temporarilyRandom.load());
+
+    track.setTemporarilyRandom (false, true);
+    EXPECT_FALSE (track.steps[0].active);
+    EXPECT_TRUE (track.steps[1].active);
+}
+
+TEST_F (TrackRender, SampleCounterDoesNotWrapAfterHoursOfPlay)
+{
+    RenderRig rig;
+    auto& track = rig.track (0);
+    setActiveSteps (track, { 0, 1, 2, 3 });
+    track.setDelay (50.0);
+    rig.start();
+    rig.renderTrack (0, 512);
+    track.samplesSinceStart = (std::int64_t) std::numeric_limits<int>::max() - 100;
+    auto out = rig.renderTrack (0, 4 * 5513);
+    EXPECT_FALSE (out.noteOns().empty());
+}
+
+TEST_F (TrackRender, RangeWithStartAfterEndIsKeptInOrderAndStillPlays)
+{
+    RenderRig rig;
+    auto& track = rig.track (0);
+    setActiveSteps (track, { 5, 6 });
+    track.setRange ({ 6, 5 });
+    EXPECT_EQ (track.range.start, 5);
+    EXPECT_EQ (track.range.end, 6);
+
+    // Even a range written past the setters (a damaged state) must not stop the render.
+    track.range = { 9, 2 };
+    rig.start();
+    auto out = rig.renderTrack (0, 11025);
+    SUCCEED();
+    juce::ignoreUnused (out);
+}
+
+TEST_F (TrackRender, DelayInSamplesFollowsTheSampleRate)
+{
+    RenderRig rig;
+    auto& track = rig.track (0);
+    track.setDelay (250.0);
+    EXPECT_EQ (track.delaySamples.load(), 11025);
+
+    rig.processor.releaseResources();
+    rig.processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (track.delaySamples.load(), 12000);
+}
