@@ -1,6 +1,8 @@
 #include "TQProcessor.h"
 
 #include "TQEditor.h"
+#include "tqkReader.h"
+#include "tqkWriter.h"
 #include "TQTrack.h"
 
 #include <cmath>
@@ -410,7 +412,8 @@ bool TQProcessor::getPerformanceSolo (int index) const noexcept
 void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::MemoryOutputStream stream (destData, false);
-    stream.write ("tqst", 4);
+    tqk::Writer writer (stream);
+    writer.finish();
 }
 
 void TQProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -419,14 +422,15 @@ void TQProcessor::setStateInformation (const void* data, int sizeInBytes)
     // the model as it was.
     try
     {
-        if (data == nullptr || sizeInBytes < 4)
+        if (data == nullptr || sizeInBytes <= 0)
             return;
 
         juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
-        char tag[4] {};
-
-        if (stream.read (tag, 4) != 4 || std::memcmp (tag, "tqst", 4) != 0)
-            return;
+        tqk::Reader reader (stream);
+        juce::ignoreUnused (reader);
+    }
+    catch (const std::exception&)
+    {
     }
     catch (...)
     {
