@@ -1,0 +1,271 @@
+#include "TQRenderRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace tqtest;
+
+namespace
+{
+struct SampleEvents : TQSample::Listener
+{
+    void fileChanged (TQSample&) override            { events.add ("file"); }
+    void startPositionChanged (TQSample&) override   { events.add ("start"); }
+    void endPositionChanged (TQSample&) override     { events.add ("end"); }
+    void fadeInChanged (TQSample& s) override        { events.add ("fadeIn " + juce::String (s.fadeIn, 2)); }
+    void fadeOutChanged (TQSample& s) override       { events.add ("fadeOut " + juce::String (s.fadeOut, 2)); }
+    void lockParamsChanged (TQSample&) override      { events.add ("lock"); }
+    void reverseChanged (TQSample&) override         { events.add ("reverse"); }
+    juce::StringArray events;
+};
+
+/** Renders the sample's own output (at the file's rate) block by block. */
+juce::AudioBuffer<float> renderSample (TQSampleBase& sample, int numSamples, int block = 512)
+{
+    juce::AudioBuffer<float> out (2, numSamples), tmp (2, block);
+    out.clear();
+    sample.prepareToPlay (block, 44100.0);
+    sample.restart();
+
+    for (int pos = 0; pos < numSamples; pos += block)
+    {
+        const int n = juce::jmin (block, numSamples - pos);
+        sample.getNextAudioBlock (juce::AudioSourceChannelInfo (&tmp, 0, n));
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, pos, tmp, ch, 0, n);
+    }
+
+    return out;
+}
+
+struct SampleFixture : ::testing::Test
+{
+    TempFolder folder;
+    RenderRig rig;
+    TQSample& sample() { return rig.track (0).sample; }
+};
+} // namespace
+
+TEST_F (SampleFixture, LoadsEveryFormatAndDecodesCompressedFilesIntoMemory)
+{
+    const auto data = makeRamp (4000, 2);
+    const char* names[] = { "a.wav", "a.aiff", "a.flac", "a.ogg" };
+
+    for (auto* name : names)
+    {
+        SCOPED_TRACE (name);
+        const auto f = folder.file (name);
+        ASSERT_TRUE (writeAudioFile (f, data, 44100.0));
+        ASSERT_TRUE (rig.load (0, f));
+        EXPECT_EQ (sample().getFile().fullPath, f.getFullPathName());
+        EXPECT_EQ (sample().getName(), "a");
+        EXPECT_EQ (sample().numChannels.load(), 2);
+        EXPECT_NEAR ((double) sample().lengthInSamples.load(), 4000.0, 2048.0);
+
+        auto* reader = sample().readerSource->getAudioFormatReader();
+        const bool mapped = dynamic_cast<juce::MemoryMappedAudioFormatReader*> (reader) != nullptr;
+        const bool decoded = dynamic_cast<TQSampleBase::MemoryReader*> (reader) != nullptr;
+        const auto ext = f.getFileExtension();
+        EXPECT_TRUE (ext == ".wav" || ext == ".aiff" ? mapped : decoded);
+    }
+}
+
+TEST_F (SampleFixture, SixChannelFileUsesTwoChannels)
+{
+    const auto f = folder.file ("six.wav");
+    ASSERT_TRUE (writeAudioFile (f, makeRamp (1000, 6), 44100.0));
+    ASSERT_TRUE (rig.load (0, f));
+    EXPECT_EQ (sample().numChannels.load(), 2);
+}
+
+TEST_F (SampleFixture, MissingOrUnreadableFilesGiveAPopupAndLeaveAnEmptySample)
+{
+    auto& popups = rig.manager().getPopupController();
+    sample().loadFile (tqk::File (folder.file ("nothing.wav")), false);
+    tqtest::runMessageLoopFor (20);
+    EXPECT_FALSE (sample().loadRequested.load());   // nothing at the path: no job
+    ASSERT_FALSE (popups.getMessages().isEmpty());
+    EXPECT_EQ (popups.getMessages().getLast().type, TQPopupType::missingSamples);
+
+    SampleEvents events;
+    sample().listeners.add (&events);
+    const auto junk = folder.file ("junk.wav");
+    junk.replaceWithText ("this is not audio");
+    sample().loadFile (tqk::File (junk), false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return events.events.contains ("file"); }));
+    EXPECT_FALSE (sample().isLoaded());
+    EXPECT_TRUE (sample().getFile().isEmpty());
+    EXPECT_TRUE (popups.getMessages().getLast().text.contains ("junk.wav"));
+    sample().listeners.remove (&events);
+}
+
+TEST_F (SampleFixture, ALateMessageOfAFailedLoadNeverClearsANewerFile)
+{
+    const auto junk = folder.file ("junk.wav");
+    junk.replaceWithText ("not audio either");
+    const auto good = folder.file ("good.wav");
+    ASSERT_TRUE (writeAudioFile (good, makeClick (1000), 44100.0));
+
+    // The failed load finishes on the pool, but its message is not delivered yet.
+    sample().loadFile (tqk::File (junk), false);
+    auto& pool = rig.manager().getThreadPool();
+    while (pool.getNumJobs() > 0)
+        juce::Thread::sleep (1);
+
+    sample().loadFile (tqk::File (good), false);
+
+    {
+        // The newer job cannot install its file while the lock is held; the old message is
+        // delivered in the meantime.
+        const juce::ScopedLock sl (sample().lock);
+        runMessageLoopFor (30);
+    }
+
+    while (pool.getNumJobs() > 0)
+        juce::Thread::sleep (1);
+
+    runMessageLoopFor (30);
+    EXPECT_TRUE (sample().isLoaded());
+    EXPECT_EQ (sample().getFile().fullPath, good.getFullPathName());
+}
+
+TEST_F (SampleFixture, SameFileIsNotReloadedAndALaterLoadResetsTuneAndFilter)
+{
+    const auto a = folder.file ("a.wav");
+    const auto b = folder.file ("b.wav");
+    ASSERT_TRUE (writeAudioFile (a, makeClick (1000), 44100.0));
+    ASSERT_TRUE (writeAudioFile (b, makeClick (1000), 44100.0));
+    auto& track = rig.track (0);
+
+    track.setTune (5);
+    track.setFilterActive (true, true, false);
+    ASSERT_TRUE (rig.load (0, a));
+    EXPECT_EQ (track.tune.load(), 5);   // the first load keeps them
+    EXPECT_TRUE (track.filterActive.load());
+
+    sample().setStartPosition (0.25, juce::dontSendNotification);
+    const auto generation = sample().loadGeneration.load();
+    sample().loadFile (tqk::File (a), false);
+    EXPECT_EQ (sample().loadGeneration.load(), generation);
+    EXPECT_DOUBLE_EQ (sample().getStartPosition(), 0.25);
+
+    ASSERT_TRUE (rig.load (0, b));
+    EXPECT_EQ (track.tune.load(), 0);
+    EXPECT_FALSE (track.filterActive.load());
+    EXPECT_DOUBLE_EQ (sample().getStartPosition(), 0.0);
+
+    // With the parameters locked a new file keeps them.
+    track.setTune (3);
+    sample().setStartPosition (0.5, juce::dontSendNotification);
+    sample().setLockParams (true);
+    ASSERT_TRUE (rig.load (0, a));
+    EXPECT_EQ (track.tune.load(), 3);
+    EXPECT_DOUBLE_EQ (sample().getStartPosition(), 0.5);
+}
+
+TEST_F (SampleFixture, WindowAndFadeSettersKeepTheirBounds)
+{
+    SampleEvents events;
+    sample().listeners.add (&events);
+
+    sample().setStartPosition (-0.2, juce::sendNotification);
+    EXPECT_DOUBLE_EQ (sample().getStartPosition(), 0.0);
+    sample().setEndPosition (0.5, juce::sendNotification);
+    sample().setStartPosition (0.9, juce::sendNotification);
+    EXPECT_DOUBLE_EQ (sample().getStartPosition(), 0.5);
+    sample().setStartPosition (0.4, juce::sendNotification);
+    sample().setEndPosition (0.3, juce::sendNotification);
+    EXPECT_DOUBLE_EQ (sample().getEndPosition(), 0.4);
+    sample().setEndPosition (1.5, juce::dontSendNotification);
+    EXPECT_DOUBLE_EQ (sample().getEndPosition(), 1.0);
+
+    events.events.clear();
+    sample().setFadeOut (0.5);
+    sample().setFadeIn (0.7);
+    EXPECT_EQ (events.events, juce::StringArray ({ "fadeOut 0.50", "fadeOut 0.30", "fadeIn 0.70" }));
+
+    events.events.clear();
+    sample().setReverse (false);
+    sample().setLockParams (true);
+    sample().setFadeIn (0.1);
+    sample().resetParameters();
+    EXPECT_EQ (events.events, juce::StringArray ({ "lock" }));
+    EXPECT_DOUBLE_EQ (sample().getFadeIn(), 0.7);
+
+    sample().listeners.remove (&events);
+}
+
+TEST_F (SampleFixture, ClearFileOnAnEmptySampleTellsNobody)
+{
+    SampleEvents events;
+    sample().listeners.add (&events);
+    sample().clearFile();
+    runMessageLoopFor (10);
+    EXPECT_TRUE (events.events.isEmpty());
+
+    const auto a = folder.file ("a.wav");
+    ASSERT_TRUE (writeAudioFile (a, makeClick (1000), 44100.0));
+    ASSERT_TRUE (rig.load (0, a));
+    events.events.clear();
+    sample().clearFile();
+    EXPECT_TRUE (events.events.contains ("file"));
+    EXPECT_FALSE (sample().isLoaded());
+    sample().listeners.remove (&events);
+}
+
+TEST_F (SampleFixture, UnloadingResetsTheWaveformZoomEvenWhenLocked)
+{
+    struct Zoom : TQWaveform::Listener
+    {
+        void waveformChanged (std::uint8_t i) override   { calls.push_back (i); }
+        std::vector<int> calls;
+    } zoom;
+
+    auto& waveform = rig.track (3).sample.waveform;
+    waveform.listeners.add (&zoom);
+    EXPECT_EQ (waveform.getZoomLeft(), 0);
+    EXPECT_EQ (waveform.getZoomRight(), 100);
+    waveform.setZoomLeft (20, false);
+    EXPECT_TRUE (zoom.calls.empty());
+    waveform.setZoomRight (80);
+    EXPECT_EQ (zoom.calls, std::vector<int> ({ 3 }));
+
+    rig.track (3).sample.setLockParams (true);
+    rig.track (3).sample.unloadFile();
+    EXPECT_EQ (waveform.getZoomLeft(), 0);
+    EXPECT_EQ (waveform.getZoomRight(), 100);
+    EXPECT_EQ (zoom.calls.size(), 2u);
+    waveform.listeners.remove (&zoom);
+}
+
+TEST_F (SampleFixture, WindowReverseAndFadesShapeTheVoice)
+{
+    const auto f = folder.file ("ramp.wav");
+    const int length = 40000;
+    ASSERT_TRUE (writeAudioFile (f, makeRamp (length), 44100.0));
+    ASSERT_TRUE (rig.load (0, f));
+    auto& s = sample();
+    auto value = [length] (int fileIndex) { return (float) (fileIndex + 1) / (float) length; };
+
+    s.setEndPosition (0.75, juce::dontSendNotification);
+    s.setStartPosition (0.25, juce::dontSendNotification);
+    auto out = renderSample (s, 21000);
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), value (10000));
+    EXPECT_FLOAT_EQ (out.getSample (0, 10000), value (20000));
+    EXPECT_FLOAT_EQ (out.getSample (1, 10000), value (20000));   // mono on both channels
+    EXPECT_LT (out.getSample (0, 19999), value (29999) * 0.1f);  // the short fade at the window end
+    EXPECT_EQ (out.getMagnitude (0, 20000, 1000), 0.0f);
+
+    s.setEndPosition (0.5, juce::dontSendNotification);
+    s.setReverse (true);
+    out = renderSample (s, 12000);
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), value (29999));
+    EXPECT_FLOAT_EQ (out.getSample (0, 5000), value (24999));
+    EXPECT_EQ (out.getMagnitude (0, 10000, 2000), 0.0f);
+
+    s.setReverse (false);
+    s.setFadeIn (0.1);   // 1000 samples of the 10000-sample window
+    out = renderSample (s, 4000);
+    EXPECT_EQ (out.getSample (0, 0), 0.0f);
+    EXPECT_NEAR (out.getSample (0, 500) / value (10500), 0.5f, 0.02f);
+    EXPECT_FLOAT_EQ (out.getSample (0, 1500), value (11500));
+}
