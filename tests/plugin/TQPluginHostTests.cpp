@@ -56,7 +56,7 @@ TEST_F (HostedPlugin, DescribesItselfAsTheInstrument)
     EXPECT_EQ (description.manufacturerName, "Ostrovane");
     EXPECT_EQ (description.version, "4.0.9");
     EXPECT_TRUE (description.isInstrument);
-    EXPECT_EQ (description.category, "Instrument|Sampler");
+    EXPECT_EQ (description.category, "Instrument|Instrument Sampler");
 
     EXPECT_EQ (instance->getName(), "Tactera 4");
     EXPECT_TRUE (instance->acceptsMidi());
