@@ -3,13 +3,7 @@
 #include "TQBinaryData.h"
 #include "TQConstants.h"
 #include "TQResourceNames.h"
-
-#if __has_include("TQSettings.h")
- #include "TQSettings.h"
- #define TQ_RESOURCES_HAVE_SETTINGS 1
-#else
- #define TQ_RESOURCES_HAVE_SETTINGS 0
-#endif
+#include "TQSettings.h"
 
 #include <array>
 #include <stdexcept>
@@ -278,11 +272,7 @@ float TQResources::scaledFontHeight (float height, int extraFontHeight) noexcept
 
 int TQResources::getExtraFontHeight()
 {
-   #if TQ_RESOURCES_HAVE_SETTINGS
-    return juce::jlimit (0, 20, (int) TQSettings::instance().extraFontHeight);
-   #else
-    return 0;
-   #endif
+    return juce::jlimit (0, 20, TQSettings::instance().extraFontHeight.load());
 }
 
 juce::Font TQResources::getNexaBoldFont (float height, float extraKerning)

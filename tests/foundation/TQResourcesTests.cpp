@@ -1,5 +1,6 @@
 #include "TQConstants.h"
 #include "TQResources.h"
+#include "TQSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -220,8 +221,32 @@ TEST (TQResourcesFonts, HeightFollowsTheFontSizeSetting)
     }
 
     EXPECT_FLOAT_EQ (TQResources::scaledFontHeight (15.0f, 15), 17.25f);
-    EXPECT_FLOAT_EQ (TQResources::getNexaBoldFont (20.0f, 0.1f).getHeight(),
-                     TQResources::scaledFontHeight (20.0f, TQResources::getExtraFontHeight()));
+}
+
+TEST (TQResourcesFonts, GettersReadTheSettingOnEveryCall)
+{
+    auto& settings = TQSettings::instance();
+    const auto saved = settings.extraFontHeight.load();
+
+    struct Case { int setting; float height; };
+    for (const auto& c : { Case { 0, 20.0f }, Case { 10, 22.0f }, Case { 20, 24.0f }, Case { 15, 23.0f } })
+    {
+        settings.extraFontHeight = c.setting;
+        EXPECT_EQ (TQResources::getExtraFontHeight(), c.setting);
+        EXPECT_FLOAT_EQ (TQResources::getNexaBoldFont (20.0f, 0.1f).getHeight(), c.height) << c.setting;
+        EXPECT_FLOAT_EQ (TQResources::getWavehausBoldFont (20.0f, 0.1f).getHeight(), c.height) << c.setting;
+        EXPECT_FLOAT_EQ (TQResources::getWavehausSemiBoldFont (20.0f, 0.1f).getHeight(), c.height) << c.setting;
+        EXPECT_FLOAT_EQ (TQResources::getWavehausExtraBoldFont (20.0f, 0.1f).getHeight(), c.height) << c.setting;
+        EXPECT_FLOAT_EQ (TQResources::getNexaBoldFont (20.0f, 0.1f).getExtraKerningFactor(), 0.1f);
+    }
+
+    // A font already handed out keeps its height when the setting changes.
+    settings.extraFontHeight = 0;
+    const auto earlier = TQResources::getNexaBoldFont (20.0f, 0.1f);
+    settings.extraFontHeight = 20;
+    EXPECT_FLOAT_EQ (earlier.getHeight(), 20.0f);
+
+    settings.extraFontHeight = saved;
 }
 
 TEST (TQResourcesFonts, FacesAreTheEmbeddedFamilies)
