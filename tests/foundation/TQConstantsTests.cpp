@@ -4,6 +4,13 @@
 
 #include <set>
 
+// Every table is a compile-time constant, so none can be read before it is built.
+static_assert (scaleTable.size() == 67 && scaleTable[31].id == 32);
+static_assert (defaultScale.id == 1 && defaultScale.degrees.size() == 12);
+static_assert (midiLearnActions[116].id == 11 && midiLearnActions[98].name == volumeMasterActionName);
+static_assert (laneActionNames[1].bypass == densityBypassActionName);
+static_assert (findScaleById (68) == nullptr && findMidiLearnSlot (209) == 118);
+
 namespace
 {
 juce::String str (const char* text) { return juce::String (text); }

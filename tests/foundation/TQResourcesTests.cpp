@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 
 namespace
@@ -112,6 +113,11 @@ TEST (TQResourcesRegistries, EveryStyleImageDecodesAt300By300)
         EXPECT_EQ (image.getHeight(), 300) << genreNames[genre];
         EXPECT_FALSE (image.hasAlphaChannel()) << genreNames[genre];
     }
+
+    std::set<const juce::Drawable*> distinct;
+    for (std::size_t genre = 1; genre < genreNames.size(); ++genre)
+        distinct.insert (TQResources::getImage (genreNames[genre]));
+    EXPECT_EQ (distinct.size(), 67u);
 
     EXPECT_EQ (TQResources::getImage ("Drum & Bass"), TQResources::getImage ("DrumBass"));
     EXPECT_EQ (TQResources::getImage ("Lo-Fi"), TQResources::getImage ("LoFi"));
