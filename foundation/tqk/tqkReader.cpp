@@ -112,15 +112,20 @@ Reader::ElementInfo Reader::readHeader (juce::int64 position, juce::int64 end)
 
 std::optional<Reader::ElementInfo> Reader::findElement (uint32_t id)
 {
+    const auto end = containerStart + containerLength;
+    auto position = containerStart;
+
     if (caching == Caching::cached)
     {
         auto it = headerCache.find (id);
         if (it != headerCache.end())
             return it->second;
-    }
 
-    const auto end = containerStart + containerLength;
-    auto position = containerStart;
+        // Every header before scanEnd is in the cache already, as the last of
+        // its id up to there, so a miss continues where the last scan stopped:
+        // the result is what a scan from the first child would give.
+        position = std::max (position, scanEnd);
+    }
 
     if (position >= end)
         return std::nullopt;
@@ -130,14 +135,16 @@ std::optional<Reader::ElementInfo> Reader::findElement (uint32_t id)
     for (;;)
     {
         auto info = readHeader (position, end);
+        position = info.payloadPosition + (juce::int64) info.payloadSize();
 
         if (caching == Caching::cached)
+        {
             headerCache[info.id] = info;
+            scanEnd = position;
+        }
 
         if (info.id == id)
             return info;
-
-        position = info.payloadPosition + (juce::int64) info.payloadSize();
 
         if (position >= end)
             return std::nullopt;

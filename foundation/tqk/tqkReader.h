@@ -212,6 +212,7 @@ private:
     Caching caching;
     juce::int64 containerStart = 0;
     juce::int64 containerLength = 0;
+    juce::int64 scanEnd = 0;   // cached: where the scans so far have stopped
     std::unordered_map<uint32_t, ElementInfo> headerCache;
 };
 

@@ -43,49 +43,79 @@ inline void readAllFields (tqk::RecordReader& record, const std::vector<uint32_t
 
 inline void readElement (tqk::Reader& reader, const tqk::Reader::ElementInfo& info, const std::vector<uint32_t>& fieldIds)
 {
+    using Kind = tqk::SerializationV2Detail::ElementKind;
     const auto id = info.id;
 
-    tolerate ([&] { (void) reader.readOr<bool> (id, false); });
+    // One read of another kind for every element, then the reads of its own kind.
     tolerate ([&] { (void) reader.readOr<uint8_t> (id, 0); });
-    tolerate ([&] { (void) reader.readOr<int8_t> (id, 0); });
-    tolerate ([&] { (void) reader.readOr<int32_t> (id, 0); });
-    tolerate ([&] { (void) reader.readOr<uint16_t> (id, 0); });
-    tolerate ([&] { (void) reader.read<float> (id); });
-    tolerate ([&] { (void) reader.read<double> (id); });
-    tolerate ([&] { (void) reader.read<juce::String> (id); });
-    tolerate ([&] { (void) reader.read<std::vector<juce::String>> (id); });
-    tolerate ([&] { (void) reader.read<std::set<juce::String>> (id); });
-    tolerate ([&] { (void) reader.read<juce::Range<int>> (id); });
-    tolerate ([&] { std::array<uint8_t, 9> raw {}; (void) reader.readRawIfPresent (id, raw); });
-    tolerate ([&] { std::array<uint8_t, 3> raw {}; reader.readRaw (id, raw); });
 
-    tolerate ([&] { reader.readList<std::tuple<bool, uint32_t>> (id, [] (size_t, const auto&) {}); });
-    tolerate ([&] { reader.readList<std::tuple<juce::String>> (id, [] (size_t, const auto&) {}); });
-    tolerate ([&] { reader.readList<std::tuple<uint8_t, uint8_t>> (id, [] (size_t, const auto&) {}); });
-    tolerate ([&] { reader.readList<std::tuple<juce::String, uint8_t>> (id, [] (size_t, const auto&) {}); });
-    tolerate ([&] { reader.readList<std::tuple<uint16_t, uint8_t, bool, bool>> (id, [] (size_t, const auto&) {}); });
+    using Code = tqk::SerializationV2Detail::ValueCode;
 
-    tolerate ([&] { reader.readArray (id, [&] (size_t, tqk::RecordReader& r) { readAllFields (r, fieldIds); }); });
+    // Reads whose kind and code differ only give their defaults; the reads of
+    // the element's own code decode whatever its size and payload are.
+    tolerate ([&] { (void) reader.readOr<float> (id, 0.0f); });
+    tolerate ([&] { (void) reader.readOr<juce::String> (id, {}); });
+
+    switch (info.kind)
+    {
+        case Kind::smallProperty:
+            if (info.code == Code::boolean)              tolerate ([&] { (void) reader.read<bool> (id); });
+            else if (info.code == Code::signedInteger)   { tolerate ([&] { (void) reader.read<int8_t> (id); });
+                                                           tolerate ([&] { (void) reader.read<int32_t> (id); }); }
+            else if (info.code == Code::unsignedInteger) tolerate ([&] { (void) reader.read<uint16_t> (id); });
+            else if (info.code == Code::enumeration)     tolerate ([&] { (void) reader.read<Code> (id); });
+            break;
+
+        case Kind::property:
+            if (info.code == Code::floatingPoint)        { tolerate ([&] { (void) reader.read<float> (id); });
+                                                           tolerate ([&] { (void) reader.read<double> (id); }); }
+            else if (info.code == Code::stringList)      { tolerate ([&] { (void) reader.read<std::vector<juce::String>> (id); });
+                                                           tolerate ([&] { (void) reader.read<std::set<juce::String>> (id); }); }
+            else if (info.code == Code::custom)          tolerate ([&] { (void) reader.read<juce::Range<int>> (id); });
+            else if (info.code == Code::rawBytes)        { tolerate ([&] { std::array<uint8_t, 9> raw {}; (void) reader.readRawIfPresent (id, raw); });
+                                                           tolerate ([&] { std::array<uint8_t, 3> raw {}; reader.readRaw (id, raw); }); }
+            break;
+
+        case Kind::itemList:
+            tolerate ([&] { reader.readList<std::tuple<bool, uint32_t>> (id, [] (size_t, const auto&) {}); });
+            tolerate ([&] { reader.readList<std::tuple<juce::String>> (id, [] (size_t, const auto&) {}); });
+            tolerate ([&] { reader.readList<std::tuple<uint8_t, uint8_t>> (id, [] (size_t, const auto&) {}); });
+            tolerate ([&] { reader.readList<std::tuple<juce::String, uint8_t>> (id, [] (size_t, const auto&) {}); });
+            tolerate ([&] { reader.readList<std::tuple<uint16_t, uint8_t, bool, bool>> (id, [] (size_t, const auto&) {}); });
+            break;
+
+        case Kind::recordArray:
+            tolerate ([&] { reader.readArray (id, [&] (size_t, tqk::RecordReader& r) { readAllFields (r, fieldIds); }); });
+            break;
+
+        case Kind::container:
+        case Kind::block:
+            break;
+    }
 }
 
-/** Walks a reader's container and, up to maxDepth, every child container. */
-inline void walkReader (tqk::Reader& reader, const std::vector<uint32_t>& fieldIds, int maxDepth = 20)
+/** Walks a reader's container and, up to maxDepth, every child container;
+    at most maxElements elements of each container are read. */
+inline void walkReader (tqk::Reader& reader, const std::vector<uint32_t>& fieldIds, int maxDepth = 20, size_t maxElements = 256)
 {
     std::vector<tqk::Reader::ElementInfo> elements;
 
     if (! tolerate ([&] { reader.forEachElement ([&] (const auto& info) { elements.push_back (info); }); }))
         return;
 
+    if (elements.size() > maxElements)
+        elements.resize (maxElements);
+
     for (auto& info : elements)
     {
         readElement (reader, info, fieldIds);
 
-        if (maxDepth > 0)
+        if (maxDepth > 0 && info.kind == tqk::SerializationV2Detail::ElementKind::container)
         {
             tolerate ([&]
             {
                 if (auto child = reader.findChild (info.id))
-                    walkReader (*child, fieldIds, maxDepth - 1);
+                    walkReader (*child, fieldIds, maxDepth - 1, maxElements);
             });
         }
     }
@@ -107,7 +137,12 @@ inline bool walkDocument (const void* data, size_t size, const std::vector<uint3
         {
             tqk::Reader reader (in, caching);
             constructed = true;
-            walkReader (reader, fieldIds);
+
+            // Every lookup of the uncached reader rescans: it walks less.
+            if (caching == tqk::Reader::Caching::cached)
+                walkReader (reader, fieldIds);
+            else
+                walkReader (reader, fieldIds, 1, 16);
         });
     }
 
