@@ -10,7 +10,7 @@ case "$flavour" in
     plain)   dir=build ;;
     address) dir=build-address
              export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=0"
-             export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
+             export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/sanitizers/ubsan.supp"
              export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0" ;;
     thread)  dir=build-thread
              export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" ;;
