@@ -15,7 +15,7 @@ public:
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
     /** The largest ratio for which the internal buffer is sized ahead of time. */
-    static constexpr double preparedRatio = 16.0;
+    static constexpr double preparedRatio = 64.0;
 
     float gain = 1.0f;
     float pan = 0.0f;

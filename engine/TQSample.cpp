@@ -217,13 +217,14 @@ juce::ThreadPoolJob::JobStatus TQSample::LoadFileJob::runJob()
 
     if (reader != nullptr)
     {
+        const juce::ScopedLock sl (sample.lock);
+
+        // A job that outlived its cancellation must not install an older file over a newer request.
+        if (sample.loadGeneration.load() != generation)
+            return jobHasFinished;
+
         sample.installReader (std::move (reader), requested);
-
-        {
-            const juce::ScopedLock sl (sample.lock);
-            sample.name = path.getFileNameWithoutExtension();
-        }
-
+        sample.name = path.getFileNameWithoutExtension();
         sample.callOnFileLoaded = callOnLoaded;
     }
     else

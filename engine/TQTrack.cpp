@@ -225,20 +225,26 @@ void TQTrack::setTemporarilyRandom (bool on, bool shouldNotify)
     if (on && (lockTrack.load() || dice.isLaneLocked (TQSequencerMode::steps)))
         return;
 
-    const juce::ScopedLock sl (lock);
-
     if (on)
     {
-        backupSteps = steps;
+        {
+            const juce::ScopedLock sl (lock);
+            backupSteps = steps;
+        }
+
+        // The roll takes the locks it needs itself; it may open an undo step, which must not
+        // wait for the processor while this track's lock is held.
         manager->getControlsManager().randomize ((std::uint8_t) (index.load() + 1), false,
                                                  manager->getDiceMode(), TQGenerationSelection::pattern);
     }
     else
     {
+        const juce::ScopedLock sl (lock);
         steps = backupSteps;
         notify ([] (Listener& l) { l.patternChanged (true); });
     }
 
+    const juce::ScopedLock sl (lock);
     temporarilyRandom = on;
 
     if (shouldNotify)

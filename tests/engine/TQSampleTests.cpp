@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace tqtest;
 
 namespace
@@ -268,4 +270,51 @@ TEST_F (SampleFixture, WindowReverseAndFadesShapeTheVoice)
     EXPECT_EQ (out.getSample (0, 0), 0.0f);
     EXPECT_NEAR (out.getSample (0, 500) / value (10500), 0.5f, 0.02f);
     EXPECT_FLOAT_EQ (out.getSample (0, 1500), value (11500));
+}
+
+TEST_F (SampleFixture, LoadingClearingAndResettingWhileTheAudioThreadRenders)
+{
+    const auto a = folder.file ("a.wav");
+    const auto b = folder.file ("b.flac");
+    ASSERT_TRUE (writeAudioFile (a, makeSine (20000, 300.0, 44100.0), 44100.0));
+    ASSERT_TRUE (writeAudioFile (b, makeSine (20000, 500.0, 44100.0), 44100.0));
+
+    auto& track = rig.track (0);
+    for (int s = 0; s < 32; ++s)
+        track.setStepActive ((std::uint8_t) s, true);
+
+    rig.start();
+    std::atomic<bool> stop { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (rig.processor.getTotalNumOutputChannels(), 512);
+        juce::MidiBuffer midi;
+
+        while (! stop.load())
+        {
+            midi.clear();
+            rig.processor.processBlock (block, midi);
+        }
+    });
+
+    // The same locks in the same order on both threads: the track lock, then the sample's.
+    for (int i = 0; i < 12; ++i)
+    {
+        sample().loadFile (tqk::File (i % 2 == 0 ? a : b), false);
+        runMessageLoopFor (5);
+        track.setTune (i);
+        sample().resetParameters();
+        sample().setReverse (i % 3 == 0);
+
+        if (i % 4 == 3)
+            sample().clearFile();
+    }
+
+    sample().loadFile (tqk::File (b), false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return sample().isLoaded(); }));
+    stop = true;
+    audio.join();
+    runMessageLoopFor (10);
+    EXPECT_EQ (sample().getFile().fullPath, b.getFullPathName());
 }

@@ -1,0 +1,17 @@
+#include <juce_events/juce_events.h>
+
+#include <benchmark/benchmark.h>
+
+// The benchmarks build real processors, whose model objects need JUCE's message manager.
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
