@@ -1,7 +1,53 @@
 #include "TQSampleManager.h"
 
+#include "TQManager.h"
+#include "TQPaths.h"
+#include "TQTrack.h"
+
 TQSampleManager::TQSampleManager (TQManager& owner)
     : manager (owner)
 {
-    juce::ignoreUnused (manager);
+    random.setSeedRandomly();
+}
+
+tqk::File TQSampleManager::fileFromLibraryPath (const juce::String& storedPath)
+{
+    if (storedPath.isEmpty())
+        return {};
+
+    const auto path = storedPath.replaceCharacter ('\\', '/').replaceCharacter ('/', juce::File::getSeparatorChar());
+    return tqk::File (TQPaths::instance().getLibraryRoot().getChildFile (path));
+}
+
+void TQSampleManager::loadRandomSampleFromFolder (std::uint8_t trackIndex, bool)
+{
+    auto* track = manager.getTrack (trackIndex);
+
+    if (track == nullptr)
+        return;
+
+    const auto current = track->sample.getFile();
+
+    if (current.isEmpty())
+        return;
+
+    const auto folder = current.getFile().getParentDirectory();
+    const auto pattern = manager.getFormatManager().getWildcardForAllFormats();
+    auto candidates = folder.findChildFiles (juce::File::findFiles, false, pattern);
+    candidates.removeFirstMatchingValue (current.getFile());
+
+    if (candidates.isEmpty())
+        return;
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const auto choice = candidates[random.nextInt (candidates.size())];
+
+        if (choice.existsAsFile() || attempt == 2)
+        {
+            // A missing file is reported by the sample's own load.
+            track->sample.loadFile (tqk::File (choice), false);
+            return;
+        }
+    }
 }

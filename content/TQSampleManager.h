@@ -1,6 +1,10 @@
 #pragma once
 
+#include "tqkFile.h"
+
 #include <juce_core/juce_core.h>
+
+#include <cstdint>
 
 class TQManager;
 
@@ -10,8 +14,17 @@ class TQSampleManager
 public:
     explicit TQSampleManager (TQManager& owner);
 
+    /** The file a stored sample path names: relative paths (with either separator) below the
+        current library root, full paths as they are; "" gives an empty reference. */
+    static tqk::File fileFromLibraryPath (const juce::String& storedPath);
+
+    /** Loads into that track a random other audio file from the folder of its current sample;
+        up to three attempts, the last failure reported. */
+    void loadRandomSampleFromFolder (std::uint8_t trackIndex, bool notify);
+
 private:
     TQManager& manager;
+    juce::Random random;
 
     JUCE_DECLARE_NON_COPYABLE (TQSampleManager)
 };

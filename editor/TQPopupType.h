@@ -5,6 +5,10 @@
 /** The kinds of popup message. */
 enum class TQPopupType : std::uint8_t
 {
+    presetSystemFailed = 0,
+    presetLoadFailed = 6,
+    presetSaveFailed = 7,
+    presetExists = 8,
     newerVersion = 10,
     missingSamples = 12
 };

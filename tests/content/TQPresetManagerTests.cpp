@@ -1,0 +1,612 @@
+#include "TQAudioFixtures.h"
+#include "TQMessageLoop.h"
+#include "TQPresetLibraryWriter.h"
+#include "TQProcessor.h"
+#include "TQTrack.h"
+#include "tqkReader.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace juce
+{
+inline void PrintTo (const StringArray& a, std::ostream* os)   { *os << "[" << a.joinIntoString (" | ") << "]"; }
+}
+
+namespace
+{
+using Tags = TQPresetManager::Tags;
+
+struct PresetEvents : TQPresetManager::Listener
+{
+    void currentPresetChanged (juce::String k) override       { events.add ("current " + k); }
+    void pendingPresetChanged (juce::String k) override       { events.add ("pending " + k); }
+    void presetPreloaded (juce::String k) override            { if (recordPreloads) events.add ("preloaded " + k); }
+    void presetBrowserFolderChanged() override                { events.add ("folder"); }
+    void presetFavoriteChanged() override                     { events.add ("favorite"); }
+    void smartChanged() override                              { events.add ("smart"); }
+    void presetFilterChanged() override                       { events.add ("filter"); }
+    void genreTagsChanged() override                          { events.add ("genreTags"); }
+    void genreRandomTagToggled (std::uint8_t t, bool on) override { events.add ("genre " + juce::String (t) + " " + juce::String ((int) on)); }
+    void genresChanged() override                             { events.add ("genres"); }
+
+    juce::StringArray events;
+    bool recordPreloads = false;
+};
+
+/** A preset manager of its own over a fresh Presets folder, beside a real processor. */
+struct PresetLibrary : ::testing::Test
+{
+    void SetUp() override
+    {
+        presetsRoot = temp.folder.getChildFile ("Presets");
+        open();
+    }
+
+    void TearDown() override
+    {
+        if (presets != nullptr)
+            presets->removeListener (&events);
+
+        waitForSaves();
+    }
+
+    void open()
+    {
+        if (presets != nullptr)
+            presets->removeListener (&events);
+
+        presets.reset();
+        presets = std::make_unique<TQPresetManager> (manager, presetsRoot);
+        presets->addListener (&events);
+    }
+
+    void waitForSaves()
+    {
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }));
+    }
+
+    juce::File userFile (const juce::String& name) const
+    {
+        return presetsRoot.getChildFile ("User").getChildFile (name + ".tqp");
+    }
+
+    /** A user preset of the given level and tags, straight from the writer. */
+    void writeUser (const juce::String& name, std::uint8_t level, Tags tags)
+    {
+        tqtest::PresetContent c;
+        c.level = level;
+        c.tags = tags;
+        ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (userFile (name), c));
+    }
+
+    tqtest::TempFolder temp;
+    TQProcessor processor;
+    TQManager& manager = processor.getManager();
+    juce::File presetsRoot;
+    std::unique_ptr<TQPresetManager> presets;
+    PresetEvents events;
+};
+
+juce::MemoryBlock bytesOf (const juce::File& f)
+{
+    juce::MemoryBlock b;
+    f.loadFileAsData (b);
+    return b;
+}
+} // namespace
+
+//==============================================================================
+TEST_F (PresetLibrary, KeysMapToTheirFoldersAndDisplayNames)
+{
+    EXPECT_EQ (presets->getPresetFile ("FBasic"), presetsRoot.getChildFile ("Factory/Basic.tqp"));
+    EXPECT_EQ (presets->getPresetFile ("UMine"), presetsRoot.getChildFile ("User/Mine.tqp"));
+    EXPECT_EQ (presets->getPresetFile ("XOdd"), presetsRoot.getChildFile ("User/Odd.tqp"));
+    EXPECT_EQ (presets->getPresetFile ("IMy Pack/Kick Loop"), presetsRoot.getChildFile ("Imported/My Pack/Kick Loop.tqp"));
+    EXPECT_EQ (TQPresetManager::getPresetDisplayName ("IMy Pack/Kick Loop"), "Kick Loop");
+    EXPECT_EQ (TQPresetManager::getPresetDisplayName ("UMine"), "Mine");
+
+    for (auto* presetName : { "Kick Loop", "Café 1", "a.b" })
+        EXPECT_TRUE (TQPresetManager::isValidItemName (juce::String::fromUTF8 (presetName))) << presetName;
+}
+
+TEST_F (PresetLibrary, NamesThatWouldLeaveTheirFolderAreRefused)
+{
+    const char* badKeys[] = { "", "U", "U.", "U..", "U../escape", "U~home", "U/etc/passwd", "Ua\\b",
+                              "I../x", "IPack/..", "I/x", "IPack", "IPack/a/b", "Ubad\x01name", "F.." };
+
+    for (auto* key : badKeys)
+    {
+        EXPECT_EQ (presets->getPresetFile (key), juce::File()) << key;
+        EXPECT_FALSE (presets->savePreset (key, { 0, 0, 0 }, false)) << key;
+    }
+
+    // Nothing was written anywhere around the library.
+    EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, true, "*.tqp").size(), 0);
+}
+
+TEST_F (PresetLibrary, FirstRunCreatesTheFoldersAndTheEmptyPresetButNoCatalogue)
+{
+    for (auto* name : { "Factory", "User", "ImageCache", "Imported" })
+        EXPECT_TRUE (presetsRoot.getChildFile (name).isDirectory()) << name;
+
+    presets->createEmptyPreset();
+
+    EXPECT_TRUE (presetsRoot.getChildFile ("Factory/Empty.tqp").existsAsFile());
+    EXPECT_EQ (presets->factoryPresets, std::set<juce::String> { "FEmpty" });
+    EXPECT_EQ (presets->getCurrentPresetKey(), "FEmpty");
+    EXPECT_FALSE (presetsRoot.getChildFile ("library.tqx").exists());
+
+    presets->updateContent();
+    EXPECT_EQ (presets->factoryPresets.count ("FEmpty"), 1u);
+}
+
+TEST_F (PresetLibrary, MarksAreSavedAndReadBackByTheNextInstance)
+{
+    writeUser ("One", 2, { 3, 255, 255 });
+    writeUser ("Two", 3, { 4, 255, 255 });
+    presets->updateContent();
+    events.events.clear();
+
+    presets->setFavorite ("UOne", true);
+    presets->setFavorite ("UOne", true);   // no change, no second call
+    presets->setSmart ("UTwo", true);
+    EXPECT_EQ (events.events, juce::StringArray ({ "favorite", "smart" }));
+
+    waitForSaves();
+    ASSERT_TRUE (presets->libraryFile.existsAsFile());
+    EXPECT_TRUE (presets->libraryFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp*").isEmpty());
+
+    presets->offerFactoryContent = false;
+    presets->saveContentNow (presets->libraryFile);
+    open();
+
+    EXPECT_EQ (presets->favorites, std::set<juce::String> { "UOne" });
+    EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UTwo" });
+    EXPECT_FALSE (presets->offerFactoryContent.load());
+}
+
+TEST_F (PresetLibrary, AFailedCatalogueWriteIsReportedAndLeavesTheOldFile)
+{
+    presets->setFavorite ("UOne", true);
+    waitForSaves();
+    const auto before = bytesOf (presets->libraryFile);
+
+    // A folder standing where the new file would go cannot be replaced.
+    const auto blocked = presetsRoot.getChildFile ("blocked.tqx");
+    blocked.createDirectory();
+    EXPECT_FALSE (presets->saveContentNow (blocked));
+    EXPECT_TRUE (blocked.isDirectory());
+
+    EXPECT_TRUE (presets->saveContentNow (presets->libraryFile));
+    EXPECT_EQ (bytesOf (presets->libraryFile), before);
+}
+
+TEST_F (PresetLibrary, DamagedCatalogueKeepsWhatWasReadBefore)
+{
+    writeUser ("One", 2, { 3, 255, 255 });
+    presets->updateContent();
+    presets->setSmart ("UOne", true);
+    presets->setFavorite ("UOne", true);
+    waitForSaves();
+
+    // A catalogue without the favourites list: the reading stops there.
+    {
+        presetsRoot.getChildFile ("library.tqx").deleteFile();
+        juce::FileOutputStream out (presetsRoot.getChildFile ("library.tqx"));
+        tqk::Writer w (out);
+        w.write (0x76D28A1A, (std::uint8_t) 1);
+        w.write (0xCB25031C, false);
+        w.finish();
+    }
+
+    presets->updateContent();
+    EXPECT_FALSE (presets->offerFactoryContent.load());
+    EXPECT_EQ (presets->favorites, std::set<juce::String> { "UOne" });
+    EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UOne" });
+
+    // Garbage: nothing read, the folders are still scanned.
+    presetsRoot.getChildFile ("library.tqx").replaceWithText ("not a catalogue");
+    presets->updateContent();
+    EXPECT_EQ (presets->userPresets, std::set<juce::String> { "UOne" });
+}
+
+TEST_F (PresetLibrary, PackRecordsAreCheckedOneByOne)
+{
+    writeUser ("Lead", 2, { 3, 255, 255 });
+    tqtest::PresetContent c;
+    c.level = 3;
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (presetsRoot.getChildFile ("Imported/beta/Kick.tqp"), c));
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (presetsRoot.getChildFile ("Imported/Alpha/Snare.tqp"), c));
+
+    struct Rec { juce::String name, image; std::vector<juce::String> keys; };
+    const std::vector<Rec> records {
+        { "beta", "../../escape", { "Ibeta/Kick", "Ibeta/Gone" } },
+        { "", "", { "ULead" } },                    // unnamed: skipped
+        { "..", "", { "ULead" } },                  // unsafe: skipped
+        { "Ghost", "", { "IGhost/Nothing" } },      // no file left: dropped
+        { "Alpha", "", { "IAlpha/Snare", "ULead" } },
+    };
+
+    {
+        juce::FileOutputStream out (presetsRoot.getChildFile ("library.tqx"));
+        tqk::Writer w (out);
+        w.write (0x76D28A1A, (std::uint8_t) 1);
+        w.write (0xCB25031C, true);
+        w.write (0x2CA135CD, std::vector<juce::String>());
+        w.write (0xAE97E7D2, std::vector<juce::String>());
+        w.writeArray (0xEF09EE69, records.size(), [&records] (size_t i, tqk::RecordWriter& r)
+        {
+            r.write (0x8D39BDE6, records[i].name);
+            r.write (0xB35135FA, records[i].image);
+            r.write (0x35713697, records[i].keys);
+        });
+        w.finish();
+    }
+
+    presets->updateContent();
+
+    ASSERT_EQ (presets->packs.size(), 2u);
+    EXPECT_EQ (presets->packs[0]->name, "Alpha");   // sorted ignoring case
+    EXPECT_EQ (presets->packs[1]->name, "beta");
+    EXPECT_EQ (presets->packs[1]->presetKeys, std::set<juce::String> { "Ibeta/Kick" });
+    EXPECT_EQ (presets->packs[1]->image.first, "");
+    EXPECT_EQ (presets->packs[1]->samplesFolder, "beta");
+    EXPECT_EQ (presets->getPackIndexForPreset ("ULead"), 0);
+    EXPECT_EQ (presets->getIndexedKeys (3, 0), (std::set<juce::String> { "IAlpha/Snare", "Ibeta/Kick" }));
+
+    presets->setBrowserFolder (TQPresetManager::FolderId::All, -1);
+    EXPECT_EQ (presets->getBrowserCandidates(), (std::vector<juce::String> { "ULead", "IAlpha/Snare", "Ibeta/Kick" }));
+}
+
+TEST_F (PresetLibrary, SeveralInstancesWriteTheSharedCatalogueWithoutCorruptingIt)
+{
+    auto second = std::make_unique<TQPresetManager> (manager, presetsRoot);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        presets->favorites.insert ("UFirst" + juce::String (i));
+        second->smartPresets.insert ("USecond" + juce::String (i));
+        presets->saveContent (presets->libraryFile);
+        second->saveContent (second->libraryFile);
+    }
+
+    std::atomic<bool> failed { false };
+    std::thread writer ([&]
+    {
+        for (int i = 0; i < 20; ++i)
+            if (! second->saveContentNow (second->libraryFile))
+                failed = true;
+    });
+
+    // Readers in between always find a whole catalogue of one of the two instances.
+    for (int i = 0; i < 50; ++i)
+    {
+        juce::MemoryBlock data;
+
+        if (presets->libraryFile.loadFileAsData (data))
+        {
+            juce::MemoryInputStream in (data, false);
+            tqk::Reader r (in);
+            const auto favs = r.read<std::vector<juce::String>> (0x2CA135CD);
+            const auto smart = r.read<std::vector<juce::String>> (0xAE97E7D2);
+            EXPECT_TRUE (favs.empty() != smart.empty());
+        }
+    }
+
+    writer.join();
+    waitForSaves();
+    EXPECT_FALSE (failed.load());
+
+    open();
+    EXPECT_TRUE (presets->favorites.empty() != presets->smartPresets.empty());
+}
+
+//==============================================================================
+TEST_F (PresetLibrary, TagsAreFiledByTheirSlots)
+{
+    struct Case { Tags tags; std::vector<std::uint8_t> filed; };
+    const Case cases[] = {
+        { { 0, 0, 0 }, { 0 } }, { { 255, 255, 0 }, { 0 } }, { { 0, 0, 255 }, {} },
+        { { 7, 0, 0 }, { 7 } }, { { 0, 7, 0 }, { 7 } }, { { 3, 9, 3 }, { 3, 9 } },
+    };
+
+    for (auto& c : cases)
+    {
+        TQPresetManager fresh (manager, temp.folder.getChildFile ("Fresh"));
+        fresh.indexPreset ("UKey", 2, c.tags);
+        std::vector<std::uint8_t> filed;
+
+        for (auto& [tag, selected] : fresh.getGenreTags())
+        {
+            filed.push_back (tag);
+            EXPECT_EQ (fresh.getIndexedKeys (2, tag), std::set<juce::String> { "UKey" });
+        }
+
+        EXPECT_EQ (filed, c.filed);
+    }
+
+    presets->indexPreset ("ULow", 0, { 5, 255, 255 });
+    EXPECT_EQ (presets->getNumIndexEntries(), 0);
+
+    presets->indexPreset ("UA", 2, { 5, 255, 255 });
+    presets->indexPreset ("UA", 2, { 5, 255, 255 });
+    EXPECT_EQ (presets->getNumIndexEntries(), 1);
+    presets->unindexPreset ("UA", 2, { 5, 255, 255 });
+    EXPECT_TRUE (presets->getGenreTags().empty());
+}
+
+TEST_F (PresetLibrary, RescanForgetsPresetsThatAreGoneAndKeepsSelections)
+{
+    writeUser ("Keep", 2, { 3, 255, 255 });
+    writeUser ("Drop", 3, { 9, 255, 255 });
+    presets->updateContent();
+    EXPECT_EQ (events.events, juce::StringArray ({ "genreTags" }));
+
+    presets->toggleGenreRandomTag (3, true);
+    presets->toggleGenreRandomTag (9, true);
+    events.events.clear();
+
+    presets->updateContent();
+    EXPECT_TRUE (events.events.isEmpty());   // same tags: no call
+
+    userFile ("Drop").deleteFile();
+    presets->updateContent();
+
+    EXPECT_TRUE (presets->getIndexedKeys (3, 9).empty());
+    EXPECT_EQ (presets->getGenreTags(), (std::map<std::uint8_t, bool> { { 3, true } }));
+    EXPECT_EQ (events.events, juce::StringArray ({ "genreTags" }));
+
+    // Subfolders and other extensions are not catalogued.
+    writeUser ("Sub/Deep", 2, { 3, 255, 255 });
+    userFile ("Other").withFileExtension ("txt").replaceWithText ("x");
+    presets->updateContent();
+    EXPECT_EQ (presets->userPresets, std::set<juce::String> { "UKeep" });
+}
+
+TEST_F (PresetLibrary, GenreSelectionSwitchesTheAiFlag)
+{
+    for (std::uint8_t t = 1; t <= 5; ++t)
+        writeUser ("G" + juce::String (t), 2, { t, 255, 255 });
+
+    presets->updateContent();
+    manager.setDiceMode (TQDiceMode::smart);
+    events.events.clear();
+
+    presets->toggleGenreRandomTag (1, true);
+    EXPECT_TRUE (manager.isAiActive());
+    EXPECT_EQ (manager.getDiceMode(), TQDiceMode::random);
+
+    presets->toggleGenreRandomTag (2, true);
+    presets->toggleGenreRandomTag (3, true);
+    presets->toggleGenreRandomTag (4, true);   // the one switched on last gives way
+    EXPECT_EQ (events.events, juce::StringArray ({ "genre 1 1", "genre 2 1", "genre 3 1", "genre 3 0", "genre 4 1" }));
+    EXPECT_EQ (presets->getGenreTags(), (std::map<std::uint8_t, bool> { { 1, true }, { 2, true }, { 3, false }, { 4, true }, { 5, false } }));
+
+    presets->toggleGenreRandomTag (1, false);
+    presets->toggleGenreRandomTag (2, false);
+    EXPECT_TRUE (manager.isAiActive());
+    presets->toggleGenreRandomTag (4, false);
+    EXPECT_FALSE (manager.isAiActive());
+
+    presets->toggleGenreRandomTag (5, true);
+    events.events.clear();
+    presets->resetGenreRandomTags();
+    EXPECT_FALSE (manager.isAiActive());
+    EXPECT_EQ (events.events, juce::StringArray ({ "genres" }));
+    EXPECT_EQ (presets->getGenreTags().size(), 5u);
+}
+
+//==============================================================================
+namespace
+{
+std::set<juce::String> pickMany (TQPresetManager& p, bool ai, bool soundsOnly, std::uint8_t level, int rolls = 40)
+{
+    std::set<juce::String> seen;
+
+    for (int i = 0; i < rolls; ++i)
+    {
+        p.pickRandomPresets (8, ai, soundsOnly, level);
+
+        for (auto& k : p.getPickedPresets())
+            seen.insert (k);
+    }
+
+    return seen;
+}
+} // namespace
+
+TEST_F (PresetLibrary, PickerTakesTheNearestLevelAndWidens)
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        presets->indexPreset ("UTwo" + juce::String (i), 2, { 1, 255, 255 });
+        presets->indexPreset ("UFive" + juce::String (i), 5, { 1, 255, 255 });
+    }
+
+    // Levels 2 and 5, target 3: level 2 is nearer.
+    for (auto& k : pickMany (*presets, false, false, 3))
+        EXPECT_TRUE (k.startsWith ("UTwo")) << k;
+
+    // Target 0 takes the lowest level, target 5 its own.
+    for (auto& k : pickMany (*presets, false, false, 0))
+        EXPECT_TRUE (k.startsWith ("UTwo")) << k;
+
+    for (auto& k : pickMany (*presets, false, false, 5))
+        EXPECT_TRUE (k.startsWith ("UFive")) << k;
+
+    EXPECT_FALSE (presets->isFewCandidates());
+}
+
+TEST_F (PresetLibrary, PickerTieGoesToTheHigherLevelAndFewKeysWiden)
+{
+    presets->indexPreset ("UTwo", 2, { 1, 255, 255 });
+    for (int i = 0; i < 6; ++i)
+        presets->indexPreset ("UFour" + juce::String (i), 4, { 1, 255, 255 });
+
+    for (auto& k : pickMany (*presets, false, false, 3))
+        EXPECT_TRUE (k.startsWith ("UFour")) << k;
+
+    // Level 4 with fewer than six keys: the widening brings in level 2 as well.
+    for (int i = 2; i < 6; ++i)
+        presets->unindexPreset ("UFour" + juce::String (i), 4, { 1, 255, 255 });
+
+    const auto seen = pickMany (*presets, false, false, 3, 80);
+    EXPECT_EQ (seen.count ("UTwo"), 1u);
+    EXPECT_EQ (seen.size(), 3u);
+    EXPECT_FALSE (presets->isFewCandidates());   // level 4, then 2, then 4 again: five entries
+}
+
+TEST_F (PresetLibrary, PickerWithAiFollowsTheSelectedGenres)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        presets->indexPreset ("UThreeAtTwo" + juce::String (i), 2, { 3, 255, 255 });
+        presets->indexPreset ("UNineAtFour" + juce::String (i), 4, { 9, 255, 255 });
+        presets->indexPreset ("UOther" + juce::String (i), 2, { 5, 255, 255 });
+    }
+
+    presets->toggleGenreRandomTag (3, true);
+    presets->toggleGenreRandomTag (9, true);
+
+    const auto seen = pickMany (*presets, true, false, 2);
+    EXPECT_EQ (seen.size(), 8u);   // both genres, nothing else
+
+    for (auto& k : seen)
+        EXPECT_FALSE (k.startsWith ("UOther")) << k;
+
+    // Sounds only with A.I.: every level of the selected genres, no widening.
+    presets->toggleGenreRandomTag (9, false);
+    for (auto& k : pickMany (*presets, true, true, 5))
+        EXPECT_TRUE (k.startsWith ("UThreeAtTwo")) << k;
+
+    // A.I. on without any selected genre picks nothing.
+    presets->resetGenreRandomTags();
+    presets->pickRandomPresets (8, true, false, 2);
+    EXPECT_FALSE (presets->hasPickedPresets());
+}
+
+TEST_F (PresetLibrary, PickedQueueHoldsOnlyTheCurrentRoll)
+{
+    presets->pickRandomPresets (8, false, false, 3);
+    EXPECT_FALSE (presets->hasPickedPresets());   // empty index
+
+    presets->indexPreset ("UOnly", 3, { 1, 255, 255 });
+    presets->pickRandomPresets (8, false, false, 3);
+    EXPECT_EQ (presets->getPickedPresets(), std::vector<juce::String> (8, "UOnly"));
+    EXPECT_TRUE (presets->isFewCandidates());
+
+    presets->indexPreset ("UB", 3, { 1, 255, 255 });
+    presets->indexPreset ("UC", 3, { 1, 255, 255 });
+    presets->pickRandomPresets (8, false, false, 3);
+    EXPECT_EQ (presets->getPickedPresets().size(), 8u);
+
+    // Three tracks took their keys; the five left over never reach the next roll.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (presets->takePickedPreset().isNotEmpty());
+
+    presets->pickRandomPresets (1, false, false, 3);
+    EXPECT_EQ (presets->getPickedPresets().size(), 1u);
+    presets->takePickedPreset();
+    EXPECT_EQ (presets->takePickedPreset(), "");
+}
+
+TEST_F (PresetLibrary, SmartPicksComeFromTheSmartSet)
+{
+    juce::Random rng (7);
+    EXPECT_EQ (presets->getRandomSmartPreset (rng), "");
+
+    presets->setSmart ("UA", true);
+    presets->setSmart ("UB", true);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto k = presets->getRandomSmartPreset (rng);
+        EXPECT_TRUE (k == "UA" || k == "UB") << k;
+    }
+}
+
+TEST_F (PresetLibrary, LevelsFromComplexityAndScores)
+{
+    const std::pair<int, int> percents[] = { { 0, 0 }, { 1, 1 }, { 20, 1 }, { 21, 2 }, { 40, 2 }, { 41, 3 }, { 60, 3 }, { 80, 4 }, { 81, 5 }, { 100, 5 } };
+
+    for (auto [percent, level] : percents)
+        EXPECT_EQ (TQPresetManager::levelForComplexity (percent), level) << percent;
+
+    const int expected[] = { 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5 };
+
+    for (int x = 0; x <= 10; ++x)
+    {
+        std::array<std::uint8_t, 8> scores {};
+        scores[3] = (std::uint8_t) (x / 2);
+        scores[6] = (std::uint8_t) (x - x / 2);
+        EXPECT_EQ (TQPresetManager::presetLevelFromScores (scores), expected[x]) << x;
+    }
+}
+
+//==============================================================================
+TEST_F (PresetLibrary, BrowserFilterAndFolderNotifications)
+{
+    writeUser ("Tagged", 2, { 3, 7, 255 });
+    presets->updateContent();
+    events.events.clear();
+
+    presets->setPresetFilterWildcard ("u");
+    presets->setPresetFilterWildcard ("u");
+    presets->setPresetFilterWildcard ("U");
+    presets->setPresetFilterTags ({ 3, 0, 0 });
+    presets->setPresetFilterTags ({ 0, 3, 0 });
+    presets->setBrowserFolder (TQPresetManager::FolderId::User, -1);
+    presets->setBrowserFolder (TQPresetManager::FolderId::User, -1);
+    EXPECT_EQ (events.events, juce::StringArray ({ "filter", "filter", "filter", "filter", "folder", "folder" }));
+
+    EXPECT_TRUE (presets->matchesPresetFilter ("UTagged"));     // "u" is in every user key
+    presets->setPresetFilterTags ({ 0, 9, 0 });
+    EXPECT_FALSE (presets->matchesPresetFilter ("UTagged"));
+    presets->setPresetFilterTags ({ 0, 0, 7 });
+    EXPECT_TRUE (presets->matchesPresetFilter ("UTagged"));
+    EXPECT_FALSE (presets->matchesPresetFilter ("UMissing"));   // cannot be read
+    presets->setPresetFilterTags ({ 0, 0, 0 });
+    EXPECT_TRUE (presets->matchesPresetFilter ("UMissing"));    // no tags: no file opened
+    presets->setPresetFilterWildcard ("zz");
+    EXPECT_FALSE (presets->matchesPresetFilter ("UTagged"));
+
+    presets->setBrowserFolder (TQPresetManager::FolderId::Pack, -1);
+    EXPECT_TRUE (presets->getBrowserCandidates().empty());
+    presets->setBrowserFolder ((TQPresetManager::FolderId) 17, -1);
+    EXPECT_TRUE (presets->getBrowserCandidates().empty());
+}
+
+TEST_F (PresetLibrary, TagRewriteKeepsEveryOtherByte)
+{
+    writeUser ("Retag", 3, { 3, 255, 255 });
+    presets->updateContent();
+    const auto file = userFile ("Retag");
+    const auto before = bytesOf (file);
+
+    ASSERT_TRUE (presets->setPresetTags ("URetag", { 8, 9, 255 }));
+    const auto after = bytesOf (file);
+    ASSERT_EQ (before.getSize(), after.getSize());
+
+    int differing = 0;
+    for (size_t i = 0; i < before.getSize(); ++i)
+        differing += before[i] != after[i] ? 1 : 0;
+
+    EXPECT_LE (differing, 3);   // the tag bytes (and nothing else, the sizes being equal)
+    EXPECT_TRUE (presets->getIndexedKeys (3, 3).empty());
+    EXPECT_EQ (presets->getIndexedKeys (3, 9), std::set<juce::String> { "URetag" });
+
+    // A file without the tags element stays as it was.
+    {
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        tqk::Writer w (out);
+        w.write (0xE3BEF409, (std::uint8_t) 2);
+        w.finish();
+    }
+
+    const auto untagged = bytesOf (file);
+    EXPECT_FALSE (presets->setPresetTags ("URetag", { 1, 1, 1 }));
+    EXPECT_EQ (bytesOf (file), untagged);
+}
