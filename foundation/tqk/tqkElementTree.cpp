@@ -324,8 +324,7 @@ ElementTree::ElementTree (juce::InputStream& input)
 {
     uint8_t header[tagSize + containerHeaderSize];
 
-    if (input.read (header, (int) sizeof (header)) != (int) sizeof (header))
-        throw SerializationFormatError();
+    readExactly (input, header, sizeof (header));
 
     if (std::memcmp (header, documentTag.data(), tagSize) != 0)
         throw SerializationFormatError();

@@ -20,8 +20,7 @@ Reader::Reader (juce::InputStream& s, Caching c)
     auto base = s.getPosition();
     uint8_t header[tagSize + containerHeaderSize];
 
-    if (s.read (header, (int) sizeof (header)) != (int) sizeof (header))
-        throw SerializationFormatError();
+    readExactly (s, header, sizeof (header));
 
     if (std::memcmp (header, documentTag.data(), tagSize) != 0)
         throw SerializationFormatError();
