@@ -610,3 +610,190 @@ TEST_F (PresetLibrary, TagRewriteKeepsEveryOtherByte)
     EXPECT_FALSE (presets->setPresetTags ("URetag", { 1, 1, 1 }));
     EXPECT_EQ (bytesOf (file), untagged);
 }
+
+//==============================================================================
+namespace
+{
+TQTrack& track (TQManager& m, int i)   { return *m.getTrack (i); }
+
+const auto& popups (TQManager& m)       { return m.getPopupController().getMessages(); }
+} // namespace
+
+TEST_F (PresetLibrary, SavedPresetsLoadBackWholeOrInParts)
+{
+    track (manager, 0).setStepActive (3, true);
+    track (manager, 0).setStepActive (4, true);
+    ASSERT_TRUE (presets->savePreset ("UGroove", { 3, 255, 255 }, false));
+    EXPECT_EQ (presets->userPresets.count ("UGroove"), 1u);
+    EXPECT_EQ (presets->currentPresetTags, (Tags { 3, 255, 255 }));
+    EXPECT_EQ (events.events, juce::StringArray ({ "current UGroove" }));
+
+    Tags tags;
+    std::uint8_t level = 0;
+    ASSERT_TRUE (presets->readPresetHeader ("UGroove", tags, level));
+    EXPECT_EQ (tags, (Tags { 3, 255, 255 }));
+
+    track (manager, 0).erase();
+    events.events.clear();
+    presets->loadPreset ("UGroove", LoadingMode::allButSample);
+    EXPECT_TRUE (track (manager, 0).steps[3].active);
+    EXPECT_TRUE (events.events.isEmpty());
+
+    track (manager, 0).erase();
+    presets->loadPreset ("UGroove", LoadingMode::samplePartOnly);
+    EXPECT_FALSE (track (manager, 0).steps[3].active);
+
+    presets->loadPreset ("UGroove", LoadingMode::everything);
+    EXPECT_TRUE (track (manager, 0).steps[4].active);
+    EXPECT_EQ (events.events, juce::StringArray ({ "current UGroove", "pending " }));
+
+    // A user preset may not take a factory preset's name; the factory key always saves.
+    presets->createEmptyPreset();
+    EXPECT_FALSE (presets->savePreset ("UEmpty", { 0, 0, 0 }, false));
+    EXPECT_FALSE (userFile ("Empty").exists());
+    EXPECT_TRUE (presets->savePreset ("FEmpty", { 0, 0, 0 }, true));
+}
+
+TEST_F (PresetLibrary, OverwritingRefilesOnlyWhatChanged)
+{
+    for (int s = 0; s < 16; ++s)
+        track (manager, 1).setStepActive ((std::uint8_t) (s * 2), true);
+
+    ASSERT_TRUE (presets->savePreset ("UBusy", { 3, 9, 255 }, false));
+    const auto level = presets->preloadedComplexity;
+    ASSERT_GT (level, 0);
+    EXPECT_EQ (presets->getIndexedKeys (level, 9), std::set<juce::String> { "UBusy" });
+
+    ASSERT_TRUE (presets->savePreset ("UBusy", { 9, 3, 255 }, true));
+    EXPECT_EQ (presets->getIndexedKeys (level, 3), std::set<juce::String> { "UBusy" });
+
+    ASSERT_TRUE (presets->savePreset ("UBusy", { 4, 255, 255 }, true));
+    EXPECT_TRUE (presets->getIndexedKeys (level, 3).empty());
+    EXPECT_EQ (presets->getIndexedKeys (level, 4), std::set<juce::String> { "UBusy" });
+    EXPECT_EQ (presets->getGenreTags().count (9), 0u);
+}
+
+TEST_F (PresetLibrary, AFailedPresetWriteIsReportedAndKeepsTheOldFile)
+{
+    ASSERT_TRUE (presets->savePreset ("UKeep", { 1, 255, 255 }, false));
+    const auto before = bytesOf (userFile ("Keep"));
+
+    // A folder in the file's place: the write cannot replace it.
+    userFile ("Blocked").createDirectory();
+    const auto shown = popups (manager).size();
+    EXPECT_FALSE (presets->savePreset ("UBlocked", { 1, 255, 255 }, false));
+    ASSERT_EQ (popups (manager).size(), shown + 1);
+    EXPECT_EQ (popups (manager).getLast().type, TQPopupType::presetSaveFailed);
+    EXPECT_EQ (popups (manager).getLast().text, "Blocked");
+    EXPECT_EQ (presets->getCurrentPresetKey(), "UKeep");
+
+    ASSERT_TRUE (presets->savePreset ("UKeep", { 2, 255, 255 }, true));
+    EXPECT_NE (bytesOf (userFile ("Keep")), before);
+    EXPECT_TRUE (presetsRoot.getChildFile ("User").findChildFiles (juce::File::findFiles, false, "*.tmp*").isEmpty());
+}
+
+TEST_F (PresetLibrary, PreviewSwapsThePresetPartInAndOut)
+{
+    track (manager, 2).setStepActive (0, true);
+    ASSERT_TRUE (presets->savePreset ("UA", { 0, 0, 0 }, false));
+    track (manager, 2).erase();
+    track (manager, 2).setStepActive (9, true);
+    ASSERT_TRUE (presets->savePreset ("UB", { 0, 0, 0 }, false));
+    track (manager, 2).erase();
+    track (manager, 2).setStepActive (20, true);   // the state before the preview
+    events.events.clear();
+
+    ASSERT_FALSE (manager.getPlayhead().playing.load());
+    presets->previewPreset ("UA");
+    EXPECT_TRUE (presets->isPreviewing());
+    EXPECT_TRUE (manager.getPlayhead().playing.load());
+    EXPECT_TRUE (track (manager, 2).steps[0].active);
+
+    presets->previewPreset ("UA");   // already pending: nothing
+    presets->previewPreset ("UB");
+    EXPECT_TRUE (track (manager, 2).steps[9].active);
+
+    presets->previewPreset ({});
+    EXPECT_FALSE (presets->isPreviewing());
+    EXPECT_FALSE (manager.getPlayhead().playing.load());
+    EXPECT_TRUE (track (manager, 2).steps[20].active);
+    EXPECT_FALSE (track (manager, 2).steps[9].active);
+    EXPECT_EQ (presets->getCurrentPresetKey(), "UB");
+    EXPECT_EQ (events.events, juce::StringArray ({ "pending UA", "pending UB", "pending " }));
+
+    presets->previewPreset ({});   // none runs: nothing
+    presets->previewPreset ("UMissing");
+    EXPECT_FALSE (presets->isPreviewing());
+    EXPECT_EQ (events.events.size(), 3);
+}
+
+TEST_F (PresetLibrary, DamagedPresetsAreReportedAndLeaveTheTracks)
+{
+    tqtest::PresetContent c;
+    c.tracks[0].samplePath = "Factory Samples/Kicks/Kick 1.wav";
+    c.tracks[3].samplePath = "Factory Samples/Hats/Hat 2.wav";
+    c.omitTrack = 4;
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (userFile ("Broken"), c));
+
+    const auto shown = popups (manager).size();
+    presets->preloadPreset ("UBroken");
+    ASSERT_EQ (popups (manager).size(), shown + 1);
+    EXPECT_EQ (popups (manager).getLast().type, TQPopupType::presetLoadFailed);
+    EXPECT_EQ (popups (manager).getLast().text, "Broken");
+
+    const auto root = TQPaths::instance().getLibraryRoot();
+    EXPECT_EQ (presets->preloadedSamples[0].getFile(), root.getChildFile ("Factory Samples/Kicks/Kick 1.wav"));
+    EXPECT_EQ (presets->preloadedSamples[3].getFile(), root.getChildFile ("Factory Samples/Hats/Hat 2.wav"));
+
+    track (manager, 6).setStepActive (5, true);
+    const auto stepsBefore = track (manager, 6).steps;
+    userFile ("Garbage").replaceWithText ("tqst but not really");
+    presets->loadPreset ("UGarbage", LoadingMode::everything);
+    EXPECT_EQ (popups (manager).getLast().type, TQPopupType::presetLoadFailed);
+    EXPECT_EQ (std::memcmp (&track (manager, 6).steps, &stepsBefore, sizeof (stepsBefore)), 0);
+    EXPECT_NE (presets->getCurrentPresetKey(), "UGarbage");
+}
+
+TEST_F (PresetLibrary, RenameAndDeleteFollowEveryMark)
+{
+    writeUser ("Old", 2, { 3, 255, 255 });
+    writeUser ("Taken", 2, { 4, 255, 255 });
+    presets->updateContent();
+    presets->setFavorite ("UOld", true);
+    presets->setSmart ("UOld", true);
+    presets->restoreCurrentPreset ("UOld");
+    events.events.clear();
+
+    EXPECT_FALSE (presets->renamePreset ("UOld", "UTaken"));
+    EXPECT_EQ (popups (manager).getLast().type, TQPopupType::presetExists);
+    EXPECT_FALSE (presets->renamePreset ("UOld", "U../Escape"));
+
+    ASSERT_TRUE (presets->renamePreset ("UOld", "UNew"));
+    EXPECT_FALSE (userFile ("Old").exists());
+    EXPECT_TRUE (userFile ("New").existsAsFile());
+    EXPECT_EQ (presets->getCurrentPresetKey(), "UNew");
+    EXPECT_EQ (presets->favorites, std::set<juce::String> { "UNew" });
+    EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UNew" });
+    EXPECT_EQ (presets->getIndexedKeys (2, 3), std::set<juce::String> { "UNew" });
+    EXPECT_EQ (events.events, juce::StringArray ({ "current UNew" }));
+
+    presets->deletePreset ("UNew", false, true);
+    EXPECT_FALSE (userFile ("New").exists());
+    EXPECT_TRUE (presets->favorites.empty());
+    EXPECT_TRUE (presets->smartPresets.empty());
+    EXPECT_EQ (presets->userPresets, std::set<juce::String> { "UTaken" });
+    EXPECT_TRUE (presets->getIndexedKeys (2, 3).empty());
+}
+
+TEST_F (PresetLibrary, RestoringTheCurrentPresetNeedsAReadableFile)
+{
+    writeUser ("Current", 2, { 5, 6, 255 });
+    presets->restoreCurrentPreset ("UCurrent");
+    EXPECT_EQ (presets->getCurrentPresetKey(), "UCurrent");
+    EXPECT_EQ (presets->currentPresetTags, (Tags { 5, 6, 255 }));
+    EXPECT_EQ (events.events, juce::StringArray ({ "current UCurrent", "pending " }));
+
+    presets->restoreCurrentPreset ("UNothing");
+    EXPECT_EQ (presets->getCurrentPresetKey(), "UCurrent");
+    EXPECT_EQ (events.events.size(), 2);
+}
