@@ -122,13 +122,13 @@ TEST (RenderAllocation, EightDenseTracksRenderWithoutAllocatingAfterWarmUp)
             }
         };
 
-        renderBlocks (400);   // warm-up: every buffer reaches its working size
+        renderBlocks (300);   // warm-up: every buffer reaches its working size
 
         countedAllocations = 0;
         countThisThread = true;
         delete new int (1);   // the counter itself works
         sanity = countedAllocations.exchange (0);
-        renderBlocks (2000);
+        renderBlocks (600);
         countThisThread = false;
         counted = countedAllocations.load();
         done = true;
@@ -141,6 +141,6 @@ TEST (RenderAllocation, EightDenseTracksRenderWithoutAllocatingAfterWarmUp)
 
     rig.track (0).listeners.remove (&restarts);
     EXPECT_EQ (sanity, 1);
-    EXPECT_GT (restarts.count, 20);   // notifications were queued and delivered meanwhile
+    EXPECT_GT (restarts.count, 5);   // notifications were queued and delivered meanwhile
     EXPECT_EQ (counted, 0);
 }

@@ -318,3 +318,20 @@ TEST_F (SampleFixture, LoadingClearingAndResettingWhileTheAudioThreadRenders)
     runMessageLoopFor (10);
     EXPECT_EQ (sample().getFile().fullPath, b.getFullPathName());
 }
+
+TEST_F (SampleFixture, CompletedLoadsCallTheLibraryBackOnlyWhenAsked)
+{
+    const auto a = folder.file ("a.wav");
+    const auto b = folder.file ("b.wav");
+    ASSERT_TRUE (writeAudioFile (a, makeClick (1000), 44100.0));
+    ASSERT_TRUE (writeAudioFile (b, makeClick (1000), 44100.0));
+
+    juce::StringArray reported;
+    sample().onFileLoaded = [&] (const tqk::File& f) { reported.add (f.fullPath); };
+
+    ASSERT_TRUE (rig.load (0, a));
+    sample().loadFile (tqk::File (b), true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! reported.isEmpty(); }));
+    EXPECT_EQ (reported, juce::StringArray ({ b.getFullPathName() }));
+    sample().onFileLoaded = nullptr;
+}

@@ -8,6 +8,9 @@ namespace
 {
 constexpr int clickAt = 64;
 
+/** One sample of an output channel. */
+float out_of (const RenderRig::Output& out, int channel, int index)   { return out.channel (channel)[index]; }
+
 struct TrackRender : ::testing::Test
 {
     void SetUp() override
@@ -416,4 +419,52 @@ TEST_F (TrackRender, DelayInSamplesFollowsTheSampleRate)
     rig.processor.releaseResources();
     rig.processor.prepareToPlay (48000.0, 512);
     EXPECT_EQ (track.delaySamples.load(), 12000);
+}
+
+TEST_F (TrackRender, PreviewSoundsWhileStoppedAndFadesOutWhenReleased)
+{
+    const auto tone = folder.file ("tone.wav");
+    ASSERT_TRUE (writeAudioFile (tone, makeConstant (88200, 0.5f), 44100.0));
+
+    RenderRig rig;
+    ASSERT_TRUE (rig.load (4, tone));
+    auto& track = rig.track (4);
+    track.setPreviewed (true, 60, 0.8f);
+    auto on = rig.render (2048);
+
+    // The preview skips the track volume and pan: the sample at the note's level, then the master.
+    EXPECT_NEAR (out_of (on, 10, 1000), 0.5f * 0.8f, 1.0e-4f);
+    EXPECT_TRUE (track.previewPlaying);
+
+    track.setPreviewed (false, 60, 0.0f);
+    auto off = rig.render (4096);
+    EXPECT_LT (off.audio.getMagnitude (10, 2205 + 512, 4096 - 2205 - 512), 1.0e-6f);
+    EXPECT_FALSE (track.previewPlaying);
+}
+
+TEST_F (TrackRender, EndOfTheVoiceIsReportedWhileCuesAreHeld)
+{
+    struct Finished : TQTrack::Listener
+    {
+        void samplePlaybackFinished (std::uint8_t i) override   { tracks.push_back (i); }
+        std::vector<int> tracks;
+    } finished;
+
+    RenderRig rig;
+    ASSERT_TRUE (rig.load (1, click));   // 2000 samples
+    auto& track = rig.track (1);
+    track.listeners.add (&finished);
+    setActiveSteps (track, { 0 });
+
+    rig.start();
+    rig.render (4096);
+    EXPECT_TRUE (finished.tracks.empty());   // hold-cue is off
+
+    rig.stop();
+    rig.render (512);
+    rig.manager().getPerformanceManager().holdCue = true;
+    rig.start();
+    rig.render (4096);
+    EXPECT_EQ (finished.tracks, std::vector<int> ({ 1 }));
+    track.listeners.remove (&finished);
 }
