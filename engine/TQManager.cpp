@@ -1,7 +1,9 @@
 #include "TQManager.h"
 
+#include "TQMidiFileTransfer.h"
 #include "TQPlayhead.h"
 #include "TQProcessor.h"
+#include "TQProjectState.h"
 #include "TQTrack.h"
 
 #include <cmath>
@@ -34,10 +36,230 @@ TQManager::~TQManager()
         t.reset();
 }
 
-void TQManager::setMasterVolume (float newVolume)
+void TQManager::setMasterVolume (float newVolume, bool fromHost)
 {
     if (! std::isfinite (newVolume))
         return;
 
-    masterVolume = juce::jlimit (0.0f, 1.0f, newVolume);
+    newVolume = juce::jlimit (0.0f, 1.0f, newVolume);
+
+    if (newVolume == masterVolume.load())
+        return;
+
+    const juce::ScopedLock sl (settingsLock);
+    masterVolume = newVolume;
+
+    if (! fromHost && isRunningAsPlugin())
+        controlsManager.setValueNotifyingHost (0, newVolume);
+
+    listeners.call ([this] (Listener& l) { l.masterVolumeChanged (masterVolume.load()); });
+}
+
+void TQManager::setGlobalComplexityPercentage (std::uint8_t percent, bool notifyHost, bool notifyListeners)
+{
+    percent = juce::jmin<std::uint8_t> (percent, 100);
+
+    if (percent == globalComplexityPercentage.load())
+        return;
+
+    globalComplexityPercentage = percent;
+
+    if (notifyHost && isRunningAsPlugin())
+        controlsManager.setValueNotifyingHost (83, (float) percent / 100.0f);
+
+    if (notifyListeners)
+        listeners.call ([this] (Listener& l) { l.globalComplexityChanged (globalComplexityPercentage.load()); });
+}
+
+void TQManager::setDiceMode (TQDiceMode mode)
+{
+    if (mode == diceMode.load() || (std::uint8_t) mode > 2)
+        return;
+
+    if (mode == TQDiceMode::remix && generationSelection.load() != TQGenerationSelection::pattern)
+    {
+        generationSelection = TQGenerationSelection::pattern;
+        const juce::ScopedLock sl (settingsLock);
+        listeners.call ([this] (Listener& l) { l.generationSelectionChanged (generationSelection.load()); });
+    }
+
+    if (mode != TQDiceMode::random && aiActive.load())
+    {
+        aiActive = false;
+        listeners.call ([this] (Listener& l) { l.aiActiveChanged (aiActive.load()); });
+    }
+
+    diceMode = mode;
+    listeners.call ([this] (Listener& l) { l.diceModeChanged (diceMode.load()); });
+}
+
+void TQManager::setAiActive (bool on)
+{
+    if (on == aiActive.load())
+        return;
+
+    if (on)
+        setDiceMode (TQDiceMode::random);
+
+    aiActive = on;
+    listeners.call ([this] (Listener& l) { l.aiActiveChanged (aiActive.load()); });
+}
+
+void TQManager::setGenerationSelection (TQGenerationSelection selection)
+{
+    if (selection == generationSelection.load() || (std::uint8_t) selection > 2)
+        return;
+
+    generationSelection = selection;
+
+    if (selection != TQGenerationSelection::pattern && diceMode.load() == TQDiceMode::remix)
+        setDiceMode (TQDiceMode::random);
+
+    const juce::ScopedLock sl (settingsLock);
+    listeners.call ([this] (Listener& l) { l.generationSelectionChanged (generationSelection.load()); });
+}
+
+void TQManager::setSelectedTrack (std::uint8_t track)
+{
+    if (track == selectedTrack.load() || track > numTracks)
+        return;
+
+    const juce::ScopedLock sl (settingsLock);
+    selectedTrack = track;
+    listeners.call ([this] (Listener& l) { l.selectedTrackChanged (selectedTrack.load()); });
+}
+
+void TQManager::setSequencerMode (TQSequencerMode mode)
+{
+    if ((std::uint8_t) mode > 4)
+        return;
+
+    if (flamViewActive.load())
+    {
+        flamViewActive = false;
+        listeners.call ([this] (Listener& l) { l.flamViewActiveChanged (flamViewActive.load()); });
+    }
+
+    sequencerMode = mode;
+
+    if (currentEditorPanel.load() != TQEditorPanel::none)
+    {
+        currentEditorPanel = TQEditorPanel::none;
+        listeners.call ([this] (Listener& l) { l.currentEditorPanelChanged (currentEditorPanel.load()); });
+    }
+
+    listeners.call ([this] (Listener& l) { l.sequencerModeChanged (sequencerMode.load()); });
+}
+
+void TQManager::setFlamViewActive (bool on)
+{
+    if (on == flamViewActive.load())
+        return;
+
+    flamViewActive = on;
+    listeners.call ([this] (Listener& l) { l.flamViewActiveChanged (flamViewActive.load()); });
+}
+
+void TQManager::setCurrentEditorPanel (TQEditorPanel panel)
+{
+    if (panel == currentEditorPanel.load() || (std::uint8_t) panel > 2)
+        return;
+
+    currentEditorPanel = panel;
+    listeners.call ([this] (Listener& l) { l.currentEditorPanelChanged (currentEditorPanel.load()); });
+}
+
+void TQManager::setLockMidiOutputNotes (bool on)
+{
+    if (on == lockMidiOutputNotes.load())
+        return;
+
+    const juce::ScopedLock sl (settingsLock);
+    lockMidiOutputNotes = on;
+    listeners.call ([this] (Listener& l) { l.lockMidiOutputNotesChanged (lockMidiOutputNotes.load()); });
+}
+
+//==============================================================================
+void TQManager::swapTracks (std::uint8_t a, std::uint8_t b)
+{
+    if (a >= numTracks || b >= numTracks)
+        return;
+
+    auto& ta = tracks[a];
+    auto& tb = tracks[b];
+    const auto colourA = ta->colourIndex.load(), colourB = tb->colourIndex.load();
+    const auto iconA = ta->iconName, iconB = tb->iconName;
+
+    {
+        // The render walks the track slots: exchange them between two blocks.
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        std::swap (ta, tb);
+        ta->setIndex (a);
+        tb->setIndex (b);
+    }
+
+    if (a != b)
+    {
+        ta->setColourIndex (colourA);
+        tb->setColourIndex (colourB);
+        ta->setIconName (iconA);
+        tb->setIconName (iconB);
+    }
+
+    listeners.call ([a, b] (Listener& l) { l.tracksSwapped (a, b); });
+
+    const auto selected = selectedTrack.load();
+
+    if (selected == a + 1)
+        setSelectedTrack ((std::uint8_t) (b + 1));
+    else if (selected == b + 1)
+        setSelectedTrack ((std::uint8_t) (a + 1));
+
+    if (selectedTrack.load() == 0 && (a == 0 || b == 0))
+        listeners.call ([] (Listener& l) { l.selectedTrackChanged (0); });
+}
+
+void TQManager::randomizeSamples()
+{
+    actionManager.startAction();
+
+    for (std::uint8_t i = 0; i < numTracks; ++i)
+        sampleManager.loadRandomSampleFromFolder (i, false);
+
+    {
+        const juce::ScopedLock sl (settingsLock);
+        listeners.call ([] (Listener& l) { l.wasRandomized(); });
+    }
+
+    actionManager.endAction();
+}
+
+//==============================================================================
+void TQManager::saveState (tqk::Writer& writer, bool isPreset)
+{
+    TQProjectState::save (*this, writer, isPreset);
+}
+
+void TQManager::loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode)
+{
+    TQProjectState::load (*this, reader, isPreset, mode);
+}
+
+void TQManager::importMidiFile (const juce::File& file)
+{
+    TQMidiFileTransfer::importFile (*this, file);
+}
+
+bool TQManager::exportMidiFile (const juce::File& file, std::uint8_t trackIndex)
+{
+    return TQMidiFileTransfer::exportFile (*this, file, trackIndex);
+}
+
+bool TQManager::exportAudio (std::uint8_t trackIndex, const juce::File& file, std::function<void()> onDone)
+{
+    juce::ignoreUnused (trackIndex, file, onDone);
+
+    // The offline render is not part of this build yet: say so instead of pretending.
+    popupController.addPopupMessage ((TQPopupType) 15, {});   // "Failed to export audio/midi file"
+    return false;
 }

@@ -411,9 +411,24 @@ bool TQProcessor::getPerformanceSolo (int index) const noexcept
 
 void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::MemoryOutputStream stream (destData, false);
-    tqk::Writer writer (stream);
-    writer.finish();
+    try
+    {
+        juce::MemoryBlock bytes;
+
+        {
+            juce::MemoryOutputStream stream (bytes, false);
+            tqk::Writer writer (stream);
+            manager.saveState (writer, false);
+
+            if (! writer.finish())
+                return;
+        }
+
+        destData = std::move (bytes);
+    }
+    catch (const std::exception&)
+    {
+    }
 }
 
 void TQProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -427,7 +442,7 @@ void TQProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
         tqk::Reader reader (stream);
-        juce::ignoreUnused (reader);
+        manager.loadState (reader, false, LoadingMode::everything);
     }
     catch (const std::exception&)
     {

@@ -19,4 +19,14 @@ void TQActionManager::reset()
 {
     juce::ignoreUnused (processor, manager);
     actionOpen = false;
+    ++numResets;
+}
+
+void TQActionManager::serializeSnapshots (tqk::Writer&)
+{
+    // The bank holds no snapshot yet: an empty container stands for 24 empty slots.
+}
+
+void TQActionManager::deserializeSnapshots (tqk::Reader&)
+{
 }

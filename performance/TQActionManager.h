@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tqkReader.h"
+#include "tqkWriter.h"
+
 #include <juce_core/juce_core.h>
 
 class TQManager;
@@ -15,10 +18,18 @@ public:
     void endAction();
     void reset();
 
+    /** The snapshot bank inside its container of a stored state. */
+    void serializeSnapshots (tqk::Writer& writer);
+    void deserializeSnapshots (tqk::Reader& reader);
+
+    /** Times the ring was emptied (read by tests and the header's undo buttons). */
+    int getNumResets() const noexcept   { return numResets; }
+
 private:
     TQProcessor& processor;
     TQManager& manager;
     bool actionOpen = false;
+    int numResets = 0;
 
     JUCE_DECLARE_NON_COPYABLE (TQActionManager)
 };

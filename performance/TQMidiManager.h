@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tqkReader.h"
+#include "tqkWriter.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <array>
@@ -26,6 +29,21 @@ public:
 
     /** Handles one incoming event on the audio thread. */
     void processIncomingMidi (const juce::MidiMessage& message, int samplePosition);
+
+    /** The MIDI settings inside their container of a stored state. The load reads the whole
+        container first: a damaged one changes nothing. */
+    void saveState (tqk::Writer& writer);
+    void loadState (tqk::Reader& reader);
+
+    struct PerformanceRow
+    {
+        std::uint8_t channel = 0;
+        std::uint8_t octave = 3;
+    };
+
+    std::atomic<std::uint8_t> learnChannel { 0 };
+    std::array<PerformanceRow, 4> performanceRows { { { 0, 3 }, { 0, 4 }, { 0, 5 }, { 0, 6 } } };
+    std::array<juce::String, 8> outputNames;   // device name of each track output, "" for none
 
     juce::CriticalSection lock;
     double sampleRate = 44100.0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "TQTrack.h"
+#include "tqkReader.h"
+#include "tqkWriter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -27,8 +29,20 @@ public:
     /** Plays the pending events when quantising and something is pending (audio thread). */
     void applyPendingEvents();
 
+    /** The performance options inside their container of a stored state. A damaged
+        container changes nothing. */
+    void saveState (tqk::Writer& writer);
+    void loadState (tqk::Reader& reader);
+
+    /** Empties a snapshot slot (0 to 23); the caller holds the lock. */
+    void clearSnapshot (std::uint8_t slot);
+
     std::atomic<bool> quantise { false };
     std::atomic<bool> holdCue { false };
+    std::atomic<bool> holdSolo { false };
+    std::atomic<bool> holdSnapshot { false };
+    std::atomic<bool> retrigger { false };
+    std::atomic<int> snapshotAction { 0 };
     int pendingSnapshot = noPendingSnapshot;
     int activeSnapshot = -1;
     std::vector<KeyEvent> pendingKeys;

@@ -1,0 +1,401 @@
+#include "TQPatternEditor.h"
+
+#include "TQManager.h"
+#include "TQProcessor.h"
+
+#include <random>
+#include <vector>
+
+namespace
+{
+    using Step = TQTrackBase::Step;
+    using Listener = TQTrack::Listener;
+
+    void notifyPattern (TQTrack& track)
+    {
+        track.listeners.call ([] (Listener& l) { l.patternChanged (true); });
+    }
+
+    int groupSize (const TQTrack& track) noexcept   { return track.tripletMode.load() ? 3 : 4; }
+
+    template <typename Vector>
+    void shuffleList (Vector& list, std::uint32_t seed)
+    {
+        std::mt19937 rng (seed);
+
+        for (size_t i = list.size(); i > 1; --i)
+        {
+            std::uniform_int_distribution<size_t> pick (0, i - 1);
+            std::swap (list[i - 1], list[pick (rng)]);
+        }
+    }
+
+    /** Runs fn with the track's lock flag lifted, for settings that are taken over whether
+        or not the track is locked. The caller holds the track lock. */
+    template <typename Fn>
+    void whileUnlocked (TQTrack& track, Fn&& fn)
+    {
+        const bool wasLocked = track.lockTrack.load();
+        track.lockTrack = false;
+        fn();
+        track.lockTrack = wasLocked;
+    }
+
+    std::uint8_t fixedPitch (const TQTrack& track) noexcept
+    {
+        return (std::uint8_t) juce::jlimit (0, 127, (int) track.dice.fixedValues[TQDice::laneIndex (TQSequencerMode::pitch)].load());
+    }
+}
+
+Step TQPatternEditor::defaultStep (const TQTrack& track, std::uint8_t index)
+{
+    Step s;
+    s.pitch = TQDice::defaultTrackPitches[track.getIndex() % 8];
+    s.joinStart = s.joinEnd = index;
+    return s;
+}
+
+//==============================================================================
+void TQPatternEditor::reset (TQTrack& track)
+{
+    if (track.lockTrack.load())
+        return;
+
+    const juce::ScopedLock sl (track.lock);
+    track.resetLockSteps();
+
+    for (std::uint8_t g = 0; g < 8; ++g)
+    {
+        track.joinGroups[0][g] = 4;
+        track.joinGroups[1][g] = 3;
+        track.cycleStepJoin (g, false);
+    }
+
+    for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
+        track.steps[i] = defaultStep (track, i);
+
+    if (track.manager->getLockMidiOutputNotes())
+        for (auto& s : track.steps)
+            s.pitch = fixedPitch (track);
+
+    notifyPattern (track);
+}
+
+//==============================================================================
+void TQPatternEditor::copyFromOther (TQTrack& track, TQTrack* other, std::uint8_t fromGroup, std::uint8_t toGroup,
+                                     std::uint8_t count, bool all)
+{
+    if (other == nullptr)
+        return;
+
+    if (all)
+        fromGroup = toGroup = 0;
+
+    if (fromGroup >= 8 || toGroup >= 8)
+        return;
+
+    const juce::ScopedLock sl (track.lock);
+    const int s = groupSize (track);
+    const int n = all ? TQTrackBase::numSteps : s * count;
+    const int shift = ((int) toGroup - (int) fromGroup) * s;
+
+    // Copy through a snapshot so that a copy inside one track reads the steps as they were.
+    const auto source = other->steps;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int from = fromGroup * s + i;
+        const int to = toGroup * s + i;
+
+        if (from >= TQTrackBase::numSteps || to >= TQTrackBase::numSteps)
+            break;
+
+        auto step = source[(size_t) from];
+        const int js = step.joinStart + shift;
+        const int je = step.joinEnd + shift;
+
+        if (js <= to && je >= to && js >= 0 && je < TQTrackBase::numSteps)
+        {
+            step.joinStart = (std::uint8_t) js;
+            step.joinEnd = (std::uint8_t) je;
+        }
+        else
+        {
+            step.joinStart = step.joinEnd = (std::uint8_t) to;
+        }
+
+        track.steps[(size_t) to] = step;
+    }
+
+    if (other == &track)
+    {
+        track.joinGroups[0][toGroup] = track.joinGroups[0][fromGroup];
+        track.joinGroups[1][toGroup] = track.joinGroups[1][fromGroup];
+        track.cycleStepJoin (toGroup, false);
+    }
+    else
+    {
+        track.joinGroups = other->joinGroups;
+    }
+
+    notifyPattern (track);
+
+    if (! all)
+        return;
+
+    const auto index = track.getIndex();
+    const auto q = other->quantization.load();
+
+    if (q != track.quantization.load() && ! track.lockTrack.load())
+    {
+        track.quantization = q;
+        track.setTripletMode (q != 0 && q % 2 == 0);
+
+        if (isRunningAsPlugin())
+            track.manager->getControlsManager().setValueNotifyingHost (17 + index, (float) q / 11.0f);
+
+        if (track.tripletMode.load())
+            notifyPattern (track);
+    }
+
+    track.listeners.call ([&track] (Listener& l) { l.quantizationChanged (track.getIndex(), track.quantization.load()); });
+
+    whileUnlocked (track, [&] { track.setRange (other->range); });
+    track.setVolume (other->volume.load(), true, true);
+    track.setPan (other->pan.load(), true, true);
+
+    // Shuffle and delay are written here directly: the render reads them under this track's
+    // lock, so the callback lock is not needed (and must not be taken inside a track lock).
+    track.shuffle = other->shuffle.load();
+    track.swingRatio = track.shuffle.load() * 0.25 * 0.01 + 0.5;
+    track.listeners.call ([&track] (Listener& l) { l.shuffleChanged (track.getIndex(), track.shuffle.load()); });
+
+    track.delay = other->delay.load();
+    const auto rate = (std::int64_t) track.playhead->sampleRate;
+    track.delaySamples = (int) ((std::int64_t) track.delay.load() * (rate / 4) / 250);
+    track.listeners.call ([&track] (Listener& l) { l.delayChanged (track.getIndex(), (double) track.delay.load()); });
+}
+
+//==============================================================================
+void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
+{
+    if (track.lockTrack.load() || track.dice.isLaneLocked (TQSequencerMode::steps))
+        return;
+
+    const juce::ScopedLock sl (track.lock);
+    const int start = track.range.start, end = track.range.end;
+
+    if (start >= end)
+        return;
+
+    const int s = groupSize (track);
+    const auto row = (size_t) (track.tripletMode.load() ? 1 : 0);
+    const int firstGroup = start / s, lastGroup = juce::jmin (7, end / s);
+    bool joined = false;
+
+    for (int g = firstGroup; g <= lastGroup; ++g)
+        joined = joined || track.joinGroups[row][(size_t) g] != s;
+
+    auto& steps = track.steps;
+
+    if (! joined)
+    {
+        std::vector<int> unlocked;
+
+        for (int i = start; i <= end; ++i)
+            if (! steps[(size_t) i].lock)
+                unlocked.push_back (i);
+
+        if (unlocked.empty())
+            return;
+
+        std::vector<Step> contents;
+
+        for (auto i : unlocked)
+            contents.push_back (steps[(size_t) i]);
+
+        const auto n = unlocked.size();
+
+        for (size_t k = 0; k < n; ++k)
+        {
+            auto value = contents[left ? (k + 1) % n : (k + n - 1) % n];
+            value.joinStart = value.joinEnd = (std::uint8_t) unlocked[k];
+            steps[(size_t) unlocked[k]] = value;
+        }
+    }
+    else
+    {
+        if (firstGroup == lastGroup)
+            return;
+
+        // Whole groups move, with every step they hold, so a group of two joined notes
+        // keeps its second note.
+        std::vector<int> movable;
+
+        for (int g = firstGroup; g <= lastGroup; ++g)
+        {
+            bool free = true;
+
+            for (int i = g * s; i < g * s + s && i < TQTrackBase::numSteps; ++i)
+                free = free && ! steps[(size_t) i].lock;
+
+            if (free)
+                movable.push_back (g);
+        }
+
+        if (movable.size() < 2)
+            return;
+
+        struct GroupContent
+        {
+            std::array<Step, 4> steps;
+            std::uint8_t join;
+        };
+
+        std::vector<GroupContent> contents;
+
+        for (auto g : movable)
+        {
+            GroupContent c {};
+            for (int k = 0; k < s; ++k)
+                c.steps[(size_t) k] = steps[(size_t) (g * s + k)];
+            c.join = track.joinGroups[row][(size_t) g];
+            contents.push_back (c);
+        }
+
+        const auto n = movable.size();
+
+        for (size_t k = 0; k < n; ++k)
+        {
+            const auto& c = contents[left ? (k + 1) % n : (k + n - 1) % n];
+            const int base = movable[k] * s;
+
+            for (int i = 0; i < s; ++i)
+            {
+                auto value = c.steps[(size_t) i];
+                value.joinStart = value.joinEnd = (std::uint8_t) (base + i);
+                steps[(size_t) (base + i)] = value;
+            }
+
+            track.joinGroups[row][(size_t) movable[k]] = c.join;
+        }
+    }
+
+    for (std::uint8_t g = 0; g < 8; ++g)
+        track.cycleStepJoin (g, false);
+
+    notifyPattern (track);
+}
+
+//==============================================================================
+void TQPatternEditor::fitPitchToScale (TQTrack& track)
+{
+    const juce::ScopedLock sl (track.lock);
+    const auto root = (int) track.dice.scaleRoot.load();
+    const auto degrees = track.dice.pitchScale.degrees;
+
+    if (degrees.empty())
+        return;
+
+    auto inScale = [&] (int note) { return degrees.contains ((note - root + 12 * 12) % 12); };
+
+    for (auto& s : track.steps)
+    {
+        if (s.lock)
+            continue;
+
+        const int p = s.pitch;
+
+        for (int k = 0; k <= 2 * 128; ++k)
+        {
+            const int offset = (k + 1) / 2 * (k % 2 == 1 ? 1 : -1);
+            const int candidate = juce::jlimit (0, 127, p + offset);
+            s.pitch = (std::uint8_t) candidate;
+
+            if (inScale (candidate))
+                break;
+        }
+    }
+
+    notifyPattern (track);
+}
+
+//==============================================================================
+void TQPatternEditor::randomizeSteps (TQTrack& track, bool notifyRandomized)
+{
+    if (track.lockTrack.load())
+        return;
+
+    const juce::ScopedLock sl (track.lock);
+    std::uint32_t mask = 0;
+    track.dice.generateStepMask (mask, track.linearGroupActive.load());
+
+    for (int i = 0; i < TQTrackBase::numSteps; ++i)
+        if (! track.steps[(size_t) i].lock)
+            track.steps[(size_t) i].active = ((mask >> i) & 1u) != 0;
+
+    notifyPattern (track);
+
+    if (notifyRandomized)
+        track.listeners.call ([&track] (Listener& l) { l.stepsRandomized (track.getIndex()); });
+}
+
+//==============================================================================
+void TQPatternEditor::remixPattern (TQTrack& track, Step* steps, std::uint32_t mask)
+{
+    if (track.lockTrack.load() || steps == nullptr)
+        return;
+
+    std::vector<int> active;
+
+    for (int i = 0; i < TQTrackBase::numSteps; ++i)
+        if (steps[i].active && ! steps[i].lock)
+            active.push_back (i);
+
+    if (active.empty())
+        return;
+
+    shuffleList (active, (std::uint32_t) track.random.nextInt());
+    const auto n = juce::jmax<size_t> (1, active.size() / 5);
+
+    for (size_t k = 0; k < n; ++k)
+        steps[active[k]].active = false;
+
+    const bool useMask = track.linearGroupActive.load() && mask != 0;
+    std::vector<int> free;
+
+    for (int i = 0; i < TQTrackBase::numSteps; ++i)
+        if (! steps[i].active && ! steps[i].lock && (! useMask || ((mask >> i) & 1u) != 0))
+            free.push_back (i);
+
+    shuffleList (free, (std::uint32_t) track.random.nextInt());
+
+    for (size_t k = 0; k < n && k < free.size(); ++k)
+        steps[free[k]].active = true;
+}
+
+//==============================================================================
+void TQPatternEditor::generateTripletTemplate (TQTrack& track, Step* steps, std::uint8_t trackIndex)
+{
+    if (steps == nullptr || trackIndex > 1)
+        return;
+
+    static constexpr std::array<std::array<std::array<int, 4>, 4>, 2> templates
+    {{
+        {{ { 0, 6, 12, 18 }, { 0, 12, -1, -1 }, { 0, 6, 12, 18 }, { 0, 12, -1, -1 } }},
+        {{ { 9, 21, -1, -1 }, { 9, 21, -1, -1 }, { 3, 9, 15, 21 }, { 3, 9, 15, -1 } }}
+    }};
+
+    for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
+    {
+        steps[i] = Step();
+        steps[i].pitch = TQDice::defaultTrackPitches[trackIndex];
+        steps[i].joinStart = steps[i].joinEnd = i;
+    }
+
+    const auto variant = (size_t) track.random.nextInt (4);
+
+    for (auto i : templates[trackIndex][variant])
+        if (i >= 0)
+            steps[i].active = true;
+}

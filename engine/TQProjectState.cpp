@@ -1,0 +1,242 @@
+#include "TQProjectState.h"
+
+#include "TQManager.h"
+#include "TQProcessor.h"
+#include "TQTrack.h"
+#include "TQTrackState.h"
+
+#include <cmath>
+#include <optional>
+
+namespace
+{
+    enum class StoredByte : std::uint8_t {};
+
+    /** The manager-level values of a document, each already in its valid range. */
+    struct ProjectData
+    {
+        std::optional<tqk::Reader> midi, performance, snapshots;
+        std::uint8_t selectedTrack = 0;
+        TQSequencerMode sequencerMode = TQSequencerMode::steps;
+        bool aiActive = false;
+        int editorWidth = 1024, editorHeight = 768;
+        juce::String currentPreset;
+        TQDiceMode diceMode = TQDiceMode::random;
+        TQGenerationSelection generationSelection = TQGenerationSelection::all;
+        std::vector<std::uint8_t> genres;
+        bool syncToHost = true;
+        double tempo = TQPlayhead::defaultTempo;
+        bool performanceMode = false;
+        std::array<TQTrackState::Data, TQManager::numTracks> tracks;
+        float masterVolume = TQManager::defaultMasterVolume;
+        std::uint8_t complexity = 40;
+        bool lockMidiOutputNotes = false;
+    };
+
+    int limitEditorSize (int value, int fallback) noexcept
+    {
+        return value >= 100 && value <= 16384 ? value : fallback;
+    }
+
+    template <typename Enum>
+    Enum readEnum (tqk::Reader& r, std::uint32_t id, std::uint8_t count)
+    {
+        const auto v = (std::uint8_t) r.readOr (id, (StoredByte) 0);
+        return (Enum) (v < count ? v : 0);
+    }
+}
+
+//==============================================================================
+void TQProjectState::save (TQManager& manager, tqk::Writer& writer, bool isPreset)
+{
+    auto& playhead = manager.getPlayhead();
+
+    for (int i = 0; i < TQManager::numTracks; ++i)
+    {
+        auto track = writer.beginElementAt (TQTrackState::trackElementIds[(size_t) i]);
+        TQTrackState::save (*manager.getTrack (i), track);
+        track.endElement();
+    }
+
+    {
+        auto performance = writer.beginElement (performanceId);
+        manager.getPerformanceManager().saveState (performance);
+        performance.endElement();
+    }
+
+    writer.write (performanceModeId, playhead.performanceMode.load());
+
+    {
+        auto snapshots = writer.beginElement (snapshotsId);
+        manager.getActionManager().serializeSnapshots (snapshots);
+        snapshots.endElement();
+    }
+
+    writer.write (masterVolumeId, manager.getMasterVolume());
+    writer.write (complexityId, manager.getGlobalComplexityPercentage());
+
+    if (! isPreset)
+    {
+        if (isRunningAsPlugin())
+        {
+            writer.write (lockMidiOutputNotesId, manager.getLockMidiOutputNotes());
+            writer.write (syncToHostId, playhead.syncToHost.load());
+        }
+
+        if (! playhead.syncToHost.load())
+            writer.write (tempoId, playhead.tempo.load());
+
+        writer.write (editorHeightId, (std::int32_t) manager.editorHeight);
+        writer.write (editorWidthId, (std::int32_t) manager.editorWidth);
+        writer.write (selectedTrackId, manager.getSelectedTrack());
+        writer.write (sequencerModeId, manager.getSequencerMode());
+        writer.write (aiActiveId, manager.isAiActive());
+        writer.write (currentPresetId, manager.getPresetManager().getCurrentPresetKey());
+        writer.write (diceModeId, manager.getDiceMode());
+        writer.write (generationSelectionId, manager.getGenerationSelection());
+
+        std::vector<std::uint8_t> selected;
+
+        for (const auto& [genre, on] : manager.getPresetManager().getGenreTags())
+            if (on)
+                selected.push_back (genre);
+
+        writer.writeList (genresId, [&selected] (size_t i) { return std::make_tuple (selected[i]); }, selected.size());
+
+        auto midi = writer.beginElement (midiId);
+        manager.getMidiManager().saveState (midi);
+        midi.endElement();
+    }
+
+    writer.write (productNameId, "Tactera 4");
+    writer.write (formatVersionId, formatVersion);
+    writer.write (productVersionId, productVersion);
+}
+
+//==============================================================================
+void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPreset, LoadingMode mode)
+{
+    const juce::ScopedLock callbackLock (manager.getProcessor().getCallbackLock());
+    auto& playhead = manager.getPlayhead();
+    const bool plugin = isRunningAsPlugin();
+    const bool tracksOnly = mode == LoadingMode::samplePartOnly || mode == LoadingMode::allButSample;
+
+    if (reader.read<std::uint8_t> (formatVersionId) > formatVersion)
+    {
+        manager.getPopupController().addPopupMessage (TQPopupType::newerVersion, {});
+        return;
+    }
+
+    // Read and check everything first: nothing below throws once the model starts to change.
+    ProjectData d;
+
+    if (! isPreset)
+    {
+        d.midi = reader.openContainer (midiId);
+
+        const auto selected = reader.readOr (selectedTrackId, (std::uint8_t) 0);
+        d.selectedTrack = selected <= TQManager::numTracks ? selected : (std::uint8_t) 0;
+        d.sequencerMode = readEnum<TQSequencerMode> (reader, sequencerModeId, 5);
+        d.aiActive = reader.readOr (aiActiveId, false);
+        d.editorHeight = limitEditorSize (reader.readOr (editorHeightId, (std::int32_t) 768), 768);
+        d.editorWidth = limitEditorSize (reader.readOr (editorWidthId, (std::int32_t) 1024), 1024);
+        d.currentPreset = reader.readOr (currentPresetId, juce::String());
+        d.diceMode = readEnum<TQDiceMode> (reader, diceModeId, 3);
+        d.generationSelection = readEnum<TQGenerationSelection> (reader, generationSelectionId, 3);
+
+        reader.readList<std::tuple<std::uint8_t>> (genresId, [&d] (size_t, const std::tuple<std::uint8_t>& item)
+        {
+            const auto genre = std::get<0> (item);
+
+            if (genre < genreNames.size() && std::find (d.genres.begin(), d.genres.end(), genre) == d.genres.end())
+                d.genres.push_back (genre);
+        });
+
+        if (plugin)
+            d.syncToHost = reader.readOr (syncToHostId, true);
+        else
+            d.syncToHost = playhead.syncToHost.load();
+
+        d.tempo = reader.readOr (tempoId, TQPlayhead::defaultTempo);
+
+        if (! TQPlayhead::isValidTempo (d.tempo))
+            d.tempo = TQPlayhead::defaultTempo;
+
+        // A document without the element leaves performance mode off.
+        d.performanceMode = reader.readOr (performanceModeId, false);
+    }
+
+    for (int i = 0; i < TQManager::numTracks; ++i)
+    {
+        auto track = reader.openContainer (TQTrackState::trackElementIds[(size_t) i]);
+        d.tracks[(size_t) i] = TQTrackState::read (track, mode, (std::uint8_t) i);
+    }
+
+    if (! tracksOnly)
+    {
+        const auto volume = reader.readOr (masterVolumeId, TQManager::defaultMasterVolume);
+        d.masterVolume = std::isfinite (volume) ? juce::jlimit (0.0f, 1.0f, volume) : TQManager::defaultMasterVolume;
+        d.complexity = juce::jmin<std::uint8_t> (reader.readOr (complexityId, (std::uint8_t) 40), 100);
+        d.lockMidiOutputNotes = reader.readOr (lockMidiOutputNotesId, false);
+        d.performance = reader.findChild (performanceId);
+        d.snapshots = reader.findChild (snapshotsId);
+    }
+
+    //==============================================================================
+    if (! isPreset)
+    {
+        manager.getActionManager().reset();
+        manager.getMidiManager().loadState (*d.midi);
+
+        // The stored genres replace the selection, they are not added to it.
+        manager.getPresetManager().resetGenreRandomTags();
+
+        manager.setSelectedTrack (d.selectedTrack);
+        manager.setSequencerMode (d.sequencerMode);
+        manager.setAiActive (d.aiActive);
+        manager.editorHeight = d.editorHeight;
+        manager.editorWidth = d.editorWidth;
+        manager.getPresetManager().restoreCurrentPreset (d.currentPreset);
+        manager.setDiceMode (d.diceMode);
+        manager.setGenerationSelection (d.generationSelection);
+
+        for (auto genre : d.genres)
+            manager.getPresetManager().toggleGenreRandomTag (genre, true);
+
+        if (plugin)
+            playhead.setSyncToHost (d.syncToHost);
+
+        if (! playhead.syncToHost.load())
+            playhead.setTempo (d.tempo);
+
+        playhead.setPerformanceMode (d.performanceMode);
+    }
+
+    for (int i = 0; i < TQManager::numTracks; ++i)
+        TQTrackState::apply (*manager.getTrack (i), d.tracks[(size_t) i], mode);
+
+    if (tracksOnly)
+        return;
+
+    manager.setMasterVolume (d.masterVolume, false);
+    manager.setGlobalComplexityPercentage (d.complexity, true, true);
+
+    if (plugin && ! isPreset)
+        manager.setLockMidiOutputNotes (d.lockMidiOutputNotes);
+
+    if (d.performance)
+        manager.getPerformanceManager().loadState (*d.performance);
+
+    if (d.snapshots)
+    {
+        manager.getActionManager().deserializeSnapshots (*d.snapshots);
+    }
+    else
+    {
+        auto& performance = manager.getPerformanceManager();
+        const juce::ScopedLock sl (performance.lock);
+
+        for (std::uint8_t slot = 0; slot < 24; ++slot)
+            performance.clearSnapshot (slot);
+    }
+}

@@ -1,0 +1,355 @@
+#include "TQTrackState.h"
+
+#include "TQManager.h"
+#include "TQPaths.h"
+
+#include <cmath>
+
+namespace
+{
+    /** The stored one-byte form of enumerated values (note length, filter type). */
+    enum class StoredByte : std::uint8_t {};
+
+    double limitFraction (double x, double fallback) noexcept
+    {
+        return std::isfinite (x) ? juce::jlimit (0.0, 1.0, x) : fallback;
+    }
+
+    float limitFloat (float x, float lo, float hi, float fallback) noexcept
+    {
+        return std::isfinite (x) ? juce::jlimit (lo, hi, x) : fallback;
+    }
+
+    /** A step as stored, brought into its valid range; joins that do not bracket the step
+        are dropped. */
+    TQTrackBase::Step checkedStep (const tqk::RecordReader& r, std::uint8_t index)
+    {
+        using Ids = TQTrackState;
+        TQTrackBase::Step s;
+        s.active = r.readOr<bool> (Ids::stepActiveId, false);
+        s.density = juce::jmin<std::uint8_t> (r.readOr<std::uint8_t> (Ids::stepDensityId, 0), 5);
+        s.pitch = juce::jmin<std::uint8_t> (r.readOr<std::uint8_t> (Ids::stepPitchId, 60), 127);
+        s.flam = juce::jmin<std::uint8_t> (r.readOr<std::uint8_t> (Ids::stepFlamId, 0), 120);
+        s.volume = juce::jmin<std::uint8_t> (r.readOr<std::uint8_t> (Ids::stepVolumeId, 100), 127);
+        s.pan = juce::jlimit<std::int8_t> (-50, 50, r.readOr<std::int8_t> (Ids::stepPanId, 0));
+        s.lock = r.readOr<bool> (Ids::stepLockId, false);
+        s.joinStart = r.readOr<std::uint8_t> (Ids::stepJoinStartId, index);
+        s.joinEnd = r.readOr<std::uint8_t> (Ids::stepJoinEndId, index);
+
+        if (s.joinStart > index || s.joinEnd < index || s.joinEnd >= TQTrackBase::numSteps)
+            s.joinStart = s.joinEnd = index;
+
+        return s;
+    }
+
+    bool climbsOut (const juce::String& path)
+    {
+        juce::StringArray parts;
+        parts.addTokens (path, "/", {});
+        return parts.contains ("..");
+    }
+}
+
+//==============================================================================
+juce::String TQTrackState::storedSamplePath (const tqk::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    const auto f = file.getFile();
+    const auto root = TQPaths::instance().getLibraryRoot();
+
+    if (f.isAChildOf (root))
+        return f.getRelativePathFrom (root);
+
+    return f.getFullPathName();
+}
+
+juce::File TQTrackState::resolveSamplePath (const juce::String& storedPath)
+{
+    // Both separators are read; a path stored on Windows uses backslashes.
+    const auto path = storedPath.replaceCharacter ('\\', '/').replaceCharacter ('/', juce::File::getSeparatorChar());
+    return TQPaths::instance().getLibraryRoot().getChildFile (path);
+}
+
+void TQTrackState::loadSampleFile (TQTrack& track, juce::String path)
+{
+    if (path.isEmpty())
+    {
+        track.sample.clearFile();
+        return;
+    }
+
+    const auto resolved = resolveSamplePath (path);
+
+    if (climbsOut (path.replaceCharacter ('\\', '/')) || ! resolved.existsAsFile())
+    {
+        track.manager->getPopupController().addPopupMessage (TQPopupType::missingSamples, resolved.getFullPathName());
+        return;
+    }
+
+    track.sample.loadFile (tqk::File (resolved), false);
+}
+
+//==============================================================================
+void TQTrackState::save (TQTrack& track, tqk::Writer& w)
+{
+    const juce::ScopedLock sl (track.lock);
+    auto& sample = track.sample;
+
+    w.write (samplePathId, storedSamplePath (sample.getFile()));
+    w.write (muteId, track.mute.load());
+    w.write (soloId, track.solo.load());
+    w.write (lockTrackId, track.lockTrack.load());
+    w.write (quantizationId, (StoredByte) track.quantization.load());
+    w.write (shuffleId, track.shuffle.load());
+    w.write (volumeId, track.volume.load());
+    w.write (panId, track.pan.load());
+    w.write (linearGroupId, track.linearGroupActive.load());
+    w.write (delayId, (std::int32_t) track.delay.load());
+    w.write (tuneId, (std::int32_t) track.tune.load());
+    w.write (chokeGroupId, track.chokeGroup.load());
+    w.write (filterActiveId, track.filterActive.load());
+    w.write (cutoffId, track.cutoff.load());
+    w.write (resonanceId, track.resonance.load());
+    w.write (filterTypeId, (StoredByte) track.filterType.load());
+    w.write (lockParamsId, sample.getLockParams());
+    w.write (infinityId, track.infinity.load());
+    w.write (infinityTimesId, track.infinityTimes.load());
+    w.write (densityBypassId, track.densityBypass.load());
+    w.write (panBypassId, track.panBypass.load());
+    w.write (iconNameId, track.iconName);
+    w.write (colourIndexId, track.colourIndex.load());
+    w.write (startPositionId, sample.getStartPosition());
+    w.write (endPositionId, sample.getEndPosition());
+    w.write (fadeInId, sample.getFadeIn());
+    w.write (fadeOutId, sample.getFadeOut());
+    w.write (reverseId, sample.isReversed());
+    w.write (rangeStartId, track.range.start);
+    w.write (rangeEndId, track.range.end);
+    w.writeRaw (joinGroupsId, track.joinGroups);
+
+    {
+        auto pattern = w.beginElement (patternId);
+        pattern.writeArray (stepArrayId, TQTrackBase::numSteps, [&track] (size_t i, tqk::RecordWriter& r)
+        {
+            const auto& s = track.steps[i];
+            r.write (stepActiveId, s.active);
+            r.write (stepDensityId, s.density);
+            r.write (stepPitchId, s.pitch);
+            r.write (stepFlamId, s.flam);
+            r.write (stepVolumeId, s.volume);
+            r.write (stepPanId, s.pan);
+            r.write (stepLockId, s.lock);
+            r.write (stepJoinStartId, s.joinStart);
+            r.write (stepJoinEndId, s.joinEnd);
+        });
+        pattern.endElement();
+    }
+
+    auto dice = w.beginElement (diceId);
+    TQDiceState::save (track.dice, dice);
+    dice.endElement();
+}
+
+//==============================================================================
+TQTrackState::Data TQTrackState::read (tqk::Reader& r, LoadingMode mode, std::uint8_t trackIndex)
+{
+    Data d;
+    trackIndex = (std::uint8_t) (trackIndex % 8);
+
+    d.samplePath = r.readOr (samplePathId, juce::String());
+    d.mute = r.readOr (muteId, false);
+    d.solo = r.readOr (soloId, false);
+    d.lockTrack = r.readOr (lockTrackId, false);
+
+    const auto q = (std::uint8_t) r.readOr (quantizationId, (StoredByte) TQPlayhead::sixteenthNote);
+    d.quantization = q < TQPlayhead::numNoteLengths ? q : TQPlayhead::sixteenthNote;
+
+    const auto shuffle = r.readOr (shuffleId, 0.0);
+    d.shuffle = std::isfinite (shuffle) ? juce::jlimit (0.0, 100.0, shuffle) : 0.0;
+    d.volume = limitFloat (r.readOr (volumeId, 0.9f), 0.0f, 1.0f, 0.9f);
+    d.pan = juce::jlimit<std::int8_t> (-50, 50, r.readOr (panId, (std::int8_t) 0));
+    d.linearGroupActive = r.readOr (linearGroupId, false);
+    d.delay = juce::jlimit (0, 250, (int) r.readOr (delayId, (std::int32_t) 0));
+    d.tune = juce::jlimit (-48, 48, (int) r.readOr (tuneId, (std::int32_t) 0));
+    d.chokeGroup = juce::jmin<std::uint8_t> (r.readOr (chokeGroupId, (std::uint8_t) 0), 8);
+    d.filterActive = r.readOr (filterActiveId, false);
+    d.cutoff = limitFloat (r.readOr (cutoffId, 150.0f), 20.0f, 20000.0f, 150.0f);
+    d.resonance = limitFloat (r.readOr (resonanceId, 1.0f), 1.0f, 15.0f, 1.0f);
+
+    const auto type = (std::uint8_t) r.readOr (filterTypeId, (StoredByte) 0);
+    d.filterType = type <= 2 ? (TQFilterType) type : TQFilterType::lowPass;
+    d.lockParams = r.readOr (lockParamsId, false);
+    d.infinity = r.readOr (infinityId, false);
+    d.infinityTimes = juce::jmax<std::uint8_t> (1, r.readOr (infinityTimesId, (std::uint8_t) 2));
+    d.densityBypass = r.readOr (densityBypassId, false);
+    d.panBypass = r.readOr (panBypassId, false);
+    d.iconName = r.readOr (iconNameId, juce::String (defaultTrackIcons[trackIndex]));
+
+    const auto colour = r.readOr (colourIndexId, (std::uint8_t) (2 + trackIndex));
+    d.colourIndex = colour >= 2 && colour <= 9 ? colour : (std::uint8_t) (2 + trackIndex);
+
+    d.startPosition = limitFraction (r.readOr (startPositionId, 0.0), 0.0);
+    d.endPosition = limitFraction (r.readOr (endPositionId, 1.0), 1.0);
+
+    if (d.startPosition > d.endPosition)
+        std::swap (d.startPosition, d.endPosition);
+
+    d.fadeIn = limitFraction (r.readOr (fadeInId, 0.0), 0.0);
+    d.fadeOut = limitFraction (r.readOr (fadeOutId, 0.0), 0.0);
+    d.reverse = r.readOr (reverseId, false);
+
+    auto start = juce::jmin<std::uint8_t> (r.readOr (rangeStartId, (std::uint8_t) 0), 31);
+    auto end = juce::jmin<std::uint8_t> (r.readOr (rangeEndId, (std::uint8_t) 31), 31);
+
+    if (start > end)
+        std::swap (start, end);
+
+    d.range = { start, end };
+
+    for (auto& g : d.joinGroups[0]) g = 4;
+    for (auto& g : d.joinGroups[1]) g = 3;
+
+    std::array<std::array<std::uint8_t, 8>, 2> groups {};
+
+    if (r.readRawIfPresent (joinGroupsId, groups))
+    {
+        for (size_t g = 0; g < 8; ++g)
+        {
+            if (groups[0][g] >= 1 && groups[0][g] <= 4)
+                d.joinGroups[0][g] = groups[0][g];
+
+            if (groups[1][g] == 1 || groups[1][g] == 3)
+                d.joinGroups[1][g] = groups[1][g];
+        }
+    }
+
+    for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
+        d.steps[i].joinStart = d.steps[i].joinEnd = i;
+
+    if (mode != LoadingMode::samplePartOnly)
+    {
+        auto pattern = r.openContainer (patternId);
+        pattern.readArray (stepArrayId, [&d] (size_t index, tqk::RecordReader& record)
+        {
+            if (index >= (size_t) TQTrackBase::numSteps)
+                return;
+
+            d.steps[index] = checkedStep (record, (std::uint8_t) index);
+            d.numStoredSteps = (int) index + 1;
+        });
+    }
+
+    if (mode == LoadingMode::everything || mode == LoadingMode::queued)
+    {
+        auto dice = r.openContainer (diceId);
+        d.dice = TQDiceState::read (dice, trackIndex);
+    }
+
+    return d;
+}
+
+//==============================================================================
+void TQTrackState::apply (TQTrack& track, const Data& d, LoadingMode mode)
+{
+    auto& sample = track.sample;
+
+    if (mode != LoadingMode::allButSample)
+    {
+        loadSampleFile (track, d.samplePath);
+
+        if (d.samplePath.isNotEmpty())
+        {
+            // The start is limited by the end the sample has now: a window that lies wholly
+            // after the current one (the same file kept loaded) needs its end first.
+            if (d.startPosition > sample.getEndPosition())
+            {
+                sample.setEndPosition (d.endPosition, juce::sendNotification);
+                sample.setStartPosition (d.startPosition, juce::sendNotification);
+            }
+            else
+            {
+                sample.setStartPosition (d.startPosition, juce::sendNotification);
+                sample.setEndPosition (d.endPosition, juce::sendNotification);
+            }
+
+            sample.setFadeIn (d.fadeIn);
+            sample.setFadeOut (d.fadeOut);
+            sample.setReverse (d.reverse);
+        }
+
+        sample.setLockParams (d.lockParams);
+        track.setFilterFrequency (d.cutoff, true, false);
+        track.setFilterResonance (d.resonance, true, false);
+        track.setFilterActive (d.filterActive, true, false);
+        track.setFilterType (d.filterType, true);
+        track.setTune (d.tune);
+
+        if (mode == LoadingMode::samplePartOnly)
+            return;
+
+        if (d.dice)
+            TQDiceState::apply (track.dice, *d.dice, track.manager->getLockMidiOutputNotes());
+    }
+
+    track.setMute (d.mute);
+    track.setSolo (d.solo);
+
+    // The stored note length, shuffle and delay belong to the stored track whether or not
+    // it is locked: lift a current lock while they are applied, then set the stored one.
+    const bool wasLocked = track.lockTrack.load();
+
+    {
+        const juce::ScopedLock sl (track.lock);
+        track.lockTrack = false;
+    }
+
+    track.setQuantization (d.quantization, true, false);
+    track.setShuffle (d.shuffle);
+    track.setVolume (d.volume);
+    track.setPan (d.pan);
+    track.setLinearGroupActive (d.linearGroupActive);
+    track.setDelay (d.delay);
+    track.setChokeGroup (d.chokeGroup);
+    track.setInfinity (d.infinity, true);
+    track.setInfinityTimes (d.infinityTimes, true);
+    track.setBypass (TQSequencerMode::density, d.densityBypass);
+    track.setBypass (TQSequencerMode::pan, d.panBypass);
+
+    track.setIconName (d.iconName);
+    track.setColourIndex (d.colourIndex);
+
+    {
+        const juce::ScopedLock sl (track.lock);
+        track.joinGroups = d.joinGroups;
+
+        for (std::uint8_t g = 0; g < 8; ++g)
+            track.cycleStepJoin (g, false);
+    }
+
+    // Limited to what the current mode plays.
+    track.setRange (d.range);
+
+    {
+        const juce::ScopedLock sl (track.lock);
+        track.lockTrack = wasLocked;
+    }
+
+    track.setLockTrack (d.lockTrack);
+
+    const juce::ScopedLock sl (track.lock);
+
+    for (int i = 0; i < d.numStoredSteps; ++i)
+        track.steps[(size_t) i] = d.steps[(size_t) i];
+
+    if (track.manager->getLockMidiOutputNotes())
+    {
+        const auto note = (std::uint8_t) juce::jlimit (0, 127, (int) track.dice.fixedValues[TQDice::laneIndex (TQSequencerMode::pitch)].load());
+
+        for (auto& s : track.steps)
+            s.pitch = note;
+    }
+
+    track.listeners.call ([] (TQTrack::Listener& l) { l.patternChanged (true); });
+}

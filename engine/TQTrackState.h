@@ -1,0 +1,87 @@
+#pragma once
+
+#include "LoadingMode.h"
+#include "TQDiceState.h"
+#include "TQTrack.h"
+
+#include <optional>
+
+/** One track as stored in a project state or a preset. The stored elements are first read
+    into a checked copy (every value in its valid range), so that a damaged document is
+    refused before anything changes; the copy is then applied through the track's setters. */
+class TQTrackState
+{
+public:
+    struct Data
+    {
+        juce::String samplePath;
+        bool mute = false, solo = false, lockTrack = false;
+        TQNoteLength quantization = TQPlayhead::sixteenthNote;
+        double shuffle = 0.0;
+        float volume = 0.9f;
+        std::int8_t pan = 0;
+        bool linearGroupActive = false;
+        int delay = 0;
+        int tune = 0;
+        std::uint8_t chokeGroup = 0;
+        bool filterActive = false;
+        float cutoff = 150.0f;
+        float resonance = 1.0f;
+        TQFilterType filterType = TQFilterType::lowPass;
+        bool lockParams = false;
+        bool infinity = false;
+        std::uint8_t infinityTimes = 2;
+        bool densityBypass = false, panBypass = false;
+        juce::String iconName;
+        std::uint8_t colourIndex = 2;
+        double startPosition = 0.0, endPosition = 1.0, fadeIn = 0.0, fadeOut = 0.0;
+        bool reverse = false;
+        TQTrackRange range;
+        std::array<std::array<std::uint8_t, 8>, 2> joinGroups {};
+        TQTrackBase::Pattern steps;
+        int numStoredSteps = 0;                 // records present; the others stay as they are
+        std::optional<TQDiceState::Data> dice;  // read in the modes that apply it
+    };
+
+    /** Writes the track's elements into the writer's open container, under the track lock. */
+    static void save (TQTrack& track, tqk::Writer& writer);
+
+    /** Reads the container the reader is on, for what the mode applies. Throws the reader's
+        exceptions when a required element is missing or damaged. */
+    static Data read (tqk::Reader& reader, LoadingMode mode, std::uint8_t trackIndex);
+
+    /** Applies checked data; the caller holds the processor's callback lock. */
+    static void apply (TQTrack& track, const Data& data, LoadingMode mode);
+
+    /** Loads the sample a stored path names, or clears the sample for "". A path that
+        climbs out of its folder or names something that is not a file is reported missing. */
+    static void loadSampleFile (TQTrack& track, juce::String path);
+
+    /** The stored form of the sample's file: relative to the library root when inside it,
+        the full path otherwise, "" without an existing file. */
+    static juce::String storedSamplePath (const tqk::File& file);
+
+    /** The file a stored path names: below the library root, or itself when absolute. */
+    static juce::File resolveSamplePath (const juce::String& storedPath);
+
+    enum Ids : std::uint32_t
+    {
+        samplePathId = 0x96e382a7, muteId = 0xd6069f54, soloId = 0xe9634b4a, lockTrackId = 0xb6ea1cd1,
+        quantizationId = 0xfb8bc804, shuffleId = 0x790c294e, volumeId = 0x2ee0698f, panId = 0x4f55eeec,
+        linearGroupId = 0xbdb22cc3, delayId = 0x4ed1f1d8, tuneId = 0xc03183c0, chokeGroupId = 0x1ae8a63e,
+        filterActiveId = 0x6f8d1529, cutoffId = 0x77ec34af, resonanceId = 0xc8fe08a5, filterTypeId = 0xcc0ea58f,
+        lockParamsId = 0x50cb222e, infinityId = 0x43ad5579, infinityTimesId = 0x4e66520a,
+        densityBypassId = 0x6c0868c3, panBypassId = 0xd4c27af4, iconNameId = 0x8117e053, colourIndexId = 0x0205e0fd,
+        startPositionId = 0xc75e4e61, endPositionId = 0xbe47abca, fadeInId = 0xadb24940, fadeOutId = 0x82cb0e05,
+        reverseId = 0x21506c05, rangeStartId = 0x652b04df, rangeEndId = 0x6a8e75aa, joinGroupsId = 0xf6a14f22,
+        patternId = 0x873d0129, stepArrayId = 0x2c35b134, diceId = 0x5b37c0d6,
+
+        stepActiveId = 0xd975992f, stepDensityId = 0x72b9059b, stepPitchId = 0xbd324ab1, stepFlamId = 0xb7ea9f65,
+        stepVolumeId = 0x2ee0698f, stepPanId = 0x4f55eeec, stepLockId = 0xef0d7842,
+        stepJoinStartId = 0x1aba8f7b, stepJoinEndId = 0x1bd3733e
+    };
+
+    /** The eight track containers of a state, by track index. */
+    static constexpr std::array<std::uint32_t, 8> trackElementIds
+        { 0x5FD3B889, 0x5ED3B6F6, 0x5DD3B563, 0x5CD3B3D0, 0x63D3BED5, 0x62D3BD42, 0x61D3BBAF, 0x60D3BA1C };
+};

@@ -1,0 +1,521 @@
+#include "TQAudioFixtures.h"
+#include "TQMessageLoop.h"
+#include "TQPaths.h"
+#include "TQProcessor.h"
+#include "TQProjectState.h"
+#include "TQTrack.h"
+#include "TQTrackState.h"
+#include "tqkElementTree.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using Ids = TQProjectState;
+using TrackIds = TQTrackState;
+
+juce::MemoryBlock stateOf (TQProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void restore (TQProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+std::vector<std::uint32_t> idsOf (tqk::Reader& reader)
+{
+    std::vector<std::uint32_t> ids;
+    reader.forEachElement ([&ids] (const tqk::Reader::ElementInfo& info) { ids.push_back (info.id); });
+    return ids;
+}
+
+/** A document written by hand: every required element, with the chance to add to a track
+    container, its step records and the root. */
+struct HandWrittenState
+{
+    std::function<void (tqk::Writer&, int)> track;
+    std::function<void (size_t, tqk::RecordWriter&)> step;
+    std::function<void (tqk::Writer&)> root;
+    std::uint8_t version = 2;
+    bool withMidi = true;
+
+    juce::MemoryBlock write() const
+    {
+        juce::MemoryBlock block;
+
+        {
+            juce::MemoryOutputStream out (block, false);
+            tqk::Writer w (out);
+
+            for (int i = 0; i < 8; ++i)
+            {
+                auto t = w.beginElement (TrackIds::trackElementIds[(size_t) i]);
+
+                if (track)
+                    track (t, i);
+
+                {
+                    auto pattern = t.beginElement (TrackIds::patternId);
+                    pattern.writeArray (TrackIds::stepArrayId, 32, [this] (size_t s, tqk::RecordWriter& r) { if (step) step (s, r); });
+                    pattern.endElement();
+                }
+
+                auto dice = t.beginElement (TrackIds::diceId);
+                dice.endElement();
+                t.endElement();
+            }
+
+            if (withMidi)
+            {
+                auto midi = w.beginElement (Ids::midiId);
+                midi.endElement();
+            }
+
+            w.writeList (Ids::genresId, [] (size_t) { return std::make_tuple ((std::uint8_t) 0); }, 0);
+
+            if (root)
+                root (w);
+
+            w.write (Ids::formatVersionId, version);
+            w.finish();
+        }
+
+        return block;
+    }
+};
+
+struct ProjectState : ::testing::Test
+{
+    void TearDown() override   { tqtest::runMessageLoopFor (5); }
+};
+} // namespace
+
+//==============================================================================
+TEST_F (ProjectState, WritesTheElementsInTheirOrder)
+{
+    TQProcessor p;
+    p.getPlayhead().setSyncToHost (false);
+    auto block = stateOf (p);
+    juce::MemoryInputStream in (block, false);
+    tqk::Reader root (in);
+
+    std::vector<std::uint32_t> expected (TrackIds::trackElementIds.begin(), TrackIds::trackElementIds.end());
+    // The standalone program writes neither the output-notes lock nor the host sync flag.
+    for (auto id : { Ids::performanceId, Ids::performanceModeId, Ids::snapshotsId, Ids::masterVolumeId, Ids::complexityId,
+                     Ids::tempoId, Ids::editorHeightId, Ids::editorWidthId, Ids::selectedTrackId, Ids::sequencerModeId,
+                     Ids::aiActiveId, Ids::currentPresetId, Ids::diceModeId, Ids::generationSelectionId, Ids::genresId,
+                     Ids::midiId, Ids::productNameId, Ids::formatVersionId, Ids::productVersionId })
+        expected.push_back (id);
+
+    EXPECT_EQ (idsOf (root), expected);
+    EXPECT_EQ (root.read<juce::String> (Ids::productNameId), "Tactera 4");
+    EXPECT_EQ (root.read<std::uint8_t> (Ids::formatVersionId), 2);
+    EXPECT_EQ (root.read<std::int32_t> (Ids::productVersionId), 0x40009);
+    EXPECT_EQ (root.read<double> (Ids::tempoId), 120.0);
+
+    auto track = root.openContainer (TrackIds::trackElementIds[3]);
+    const std::vector<std::uint32_t> trackOrder {
+        0x96e382a7, 0xd6069f54, 0xe9634b4a, 0xb6ea1cd1, 0xfb8bc804, 0x790c294e, 0x2ee0698f, 0x4f55eeec, 0xbdb22cc3,
+        0x4ed1f1d8, 0xc03183c0, 0x1ae8a63e, 0x6f8d1529, 0x77ec34af, 0xc8fe08a5, 0xcc0ea58f, 0x50cb222e, 0x43ad5579,
+        0x4e66520a, 0x6c0868c3, 0xd4c27af4, 0x8117e053, 0x0205e0fd, 0xc75e4e61, 0xbe47abca, 0xadb24940, 0x82cb0e05,
+        0x21506c05, 0x652b04df, 0x6a8e75aa, 0xf6a14f22, 0x873d0129, 0x5b37c0d6 };
+    EXPECT_EQ (idsOf (track), trackOrder);
+    EXPECT_EQ (track.read<std::uint8_t> (0x0205e0fd), 5);   // colour 2 + index
+
+    auto dice = track.openContainer (TrackIds::diceId);
+    const std::vector<std::uint32_t> diceOrder {
+        0xf91d85e9, 0x06004226, 0x15e06e80, 0xc1c42804, 0x7bc69121, 0x29944119, 0x4af0c580, 0x13efcd6f, 0x16a3e984,
+        0x4f921256, 0x139244b2, 0xa039d4df, 0x00121325, 0x9c2d8882, 0x9e476814, 0xd58eee98, 0x88899395, 0x7ff1e614,
+        0xd75c6752 };
+    EXPECT_EQ (idsOf (dice), diceOrder);
+    EXPECT_EQ (dice.read<std::int32_t> (0x9e476814), 60);
+
+    auto pattern = track.openContainer (TrackIds::patternId);
+    int records = 0;
+    pattern.readArray (TrackIds::stepArrayId, [&records] (size_t i, tqk::RecordReader& r)
+    {
+        EXPECT_EQ (r.getNumFields(), 9u);
+        EXPECT_EQ (r.readOr<std::uint8_t> (TrackIds::stepJoinEndId, 99), (std::uint8_t) i);
+        ++records;
+    });
+    EXPECT_EQ (records, 32);
+
+    // Sync to host on: no tempo element.
+    p.getPlayhead().setSyncToHost (true);
+    auto synced = stateOf (p);
+    juce::MemoryInputStream in2 (synced, false);
+    tqk::Reader root2 (in2);
+    EXPECT_FALSE (root2.findElement (Ids::tempoId).has_value());
+}
+
+TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
+{
+    TQProcessor a;
+    auto& m = a.getManager();
+    auto& t = *m.getTrack (2);
+
+    TQTrackBase::Step hit;
+    hit.active = true;
+    hit.density = 3;
+    hit.pitch = 40;
+    hit.flam = 30;
+    hit.volume = 90;
+    hit.pan = -12;
+    t.setStep (5, hit);
+    t.setStepLock (9, true);
+    t.setQuantization (5, true, false);
+    t.setShuffle (40.0);
+    t.setVolume (0.5f);
+    t.setPan (-20);
+    t.setDelay (100.0);
+    t.setMute (true);
+    t.setChokeGroup (3);
+    t.setInfinity (true, true);
+    t.setInfinityTimes (5, true);
+    t.setIconName ("snare");
+    t.setColourIndex (7);
+    t.setRange ({ 4, 29 });
+    t.cycleStepJoin (1, true);
+    t.setFilterFrequency (900.0f, true, false);
+    t.setFilterActive (true, true, false);
+    t.setFilterType (TQFilterType::highPass);
+    t.setBypass (TQSequencerMode::pan, true);
+    t.setLockTrack (true);
+
+    t.dice.setLockDensity (true);
+    t.dice.setScaleRoot (7);
+    t.dice.setPitchScaleId (3);
+    t.dice.setFixedValueActive (TQSequencerMode::steps, true, false, false);
+    t.dice.setFixedValueStepper (TQSequencerMode::steps, 5, false, false, false);
+    t.dice.setFixedPitchRangeActive (true, false);
+    t.dice.setFixedPitchRangeStepper ({ 48, 60 }, false);
+
+    m.setSelectedTrack (3);
+    m.setSequencerMode (TQSequencerMode::pitch);
+    m.editorWidth = 900;
+    m.editorHeight = 700;
+    m.setMasterVolume (0.5f);
+    m.setGlobalComplexityPercentage (70, false, true);
+    m.setDiceMode (TQDiceMode::smart);
+    m.setGenerationSelection (TQGenerationSelection::pattern);
+    a.getPlayhead().setSyncToHost (false);
+    a.getPlayhead().setTempo (97.0);
+    a.getPlayhead().setPerformanceMode (true);
+    m.getMidiManager().importNotes[4] = 40;
+
+    const auto saved = stateOf (a);
+
+    TQProcessor b;
+    b.getPlayhead().setSyncToHost (false);
+    restore (b, saved);
+    auto& n = b.getManager();
+    auto& u = *n.getTrack (2);
+
+    EXPECT_EQ (u.steps[5].active, true);
+    EXPECT_EQ (u.steps[5].density, 3);
+    EXPECT_EQ (u.steps[5].pitch, 40);
+    EXPECT_EQ (u.steps[5].flam, 30);
+    EXPECT_EQ (u.steps[5].pan, -12);
+    EXPECT_TRUE (u.steps[9].lock);
+    // A locked track keeps the note length, shuffle and delay it was saved with.
+    EXPECT_TRUE (u.lockTrack.load());
+    EXPECT_EQ (u.quantization.load(), 5);
+    EXPECT_EQ (u.shuffle.load(), 40.0);
+    EXPECT_EQ (u.delay.load(), 100);
+    EXPECT_EQ (u.volume.load(), 0.5f);
+    EXPECT_EQ (u.pan.load(), -20);
+    EXPECT_TRUE (u.mute.load());
+    EXPECT_EQ (u.chokeGroup.load(), 3);
+    EXPECT_TRUE (u.infinity.load());
+    EXPECT_EQ (u.infinityTimes.load(), 5);
+    EXPECT_EQ (u.iconName, "snare");
+    EXPECT_EQ (u.colourIndex.load(), 7);
+    EXPECT_EQ (u.range, t.range);
+    EXPECT_EQ (u.joinGroups, t.joinGroups);
+    EXPECT_EQ (u.steps[4].joinEnd, t.steps[4].joinEnd);
+    EXPECT_EQ (u.cutoff.load(), 900.0f);
+    EXPECT_TRUE (u.filterActive.load());
+    EXPECT_EQ (u.filterType.load(), 2);
+    EXPECT_TRUE (u.panBypass.load());
+    EXPECT_TRUE (u.dice.isLaneLocked (TQSequencerMode::density));
+    EXPECT_FALSE (u.dice.isLaneLocked (TQSequencerMode::pan));
+    EXPECT_EQ (u.dice.scaleRoot.load(), 7);
+    EXPECT_EQ (u.dice.pitchScale.id, 3);
+    EXPECT_TRUE (u.dice.fixedValueActive[0].load());
+    EXPECT_EQ (u.dice.fixedValues[0].load(), 5);
+    EXPECT_TRUE (u.dice.fixedPitchRangeActive.load());
+    EXPECT_EQ (u.dice.fixedPitchRange, juce::Range<int> (48, 60));
+
+    EXPECT_EQ (n.getSelectedTrack(), 3);
+    EXPECT_EQ (n.getSequencerMode(), TQSequencerMode::pitch);
+    EXPECT_EQ (n.editorWidth, 900);
+    EXPECT_EQ (n.editorHeight, 700);
+    EXPECT_EQ (n.getMasterVolume(), 0.5f);
+    EXPECT_EQ (n.getGlobalComplexityPercentage(), 70);
+    EXPECT_EQ (n.getDiceMode(), TQDiceMode::smart);
+    EXPECT_EQ (n.getGenerationSelection(), TQGenerationSelection::pattern);
+    EXPECT_EQ (b.getPlayhead().tempo.load(), 97.0);
+    EXPECT_TRUE (b.getPlayhead().performanceMode.load());
+    EXPECT_EQ (n.getMidiManager().importNotes[4], 40);
+
+    // Nothing is lost or added on the way: the second state is the first, byte for byte.
+    EXPECT_EQ (stateOf (b), saved);
+}
+
+TEST_F (ProjectState, NewerFormatShowsThePopupAndChangesNothing)
+{
+    TQProcessor p;
+    auto& m = p.getManager();
+    m.getTrack (0)->setStepActive (3, true);
+
+    HandWrittenState doc;
+    doc.version = 3;
+    doc.root = [] (tqk::Writer& w) { w.write (Ids::masterVolumeId, 0.1f); };
+    doc.step = [] (size_t, tqk::RecordWriter& r) { r.write (TrackIds::stepActiveId, false); };
+    restore (p, doc.write());
+
+    EXPECT_TRUE (m.getTrack (0)->steps[3].active);
+    EXPECT_EQ (m.getMasterVolume(), 0.9f);
+    ASSERT_FALSE (m.getPopupController().getMessages().isEmpty());
+    EXPECT_EQ (m.getPopupController().getMessages().getLast().type, TQPopupType::newerVersion);
+    EXPECT_EQ (m.getActionManager().getNumResets(), 0);
+}
+
+TEST_F (ProjectState, DocumentThatFailsHalfWayLeavesTheModelAsItWas)
+{
+    // Each of these lacks an element that is required after others have been read.
+    std::vector<std::pair<const char*, HandWrittenState>> cases;
+
+    HandWrittenState noMidi;
+    noMidi.withMidi = false;
+    cases.push_back ({ "no MIDI state", noMidi });
+
+    HandWrittenState badLastTrack;
+    badLastTrack.track = [] (tqk::Writer& w, int i)
+    {
+        // Eight bytes where a 32-bit float is expected: "wrong property size" on the last track.
+        if (i == 7)
+            w.write (TrackIds::volumeId, 0.5);
+    };
+    cases.push_back ({ "damaged last track", badLastTrack });
+
+    for (auto& [name, doc] : cases)
+    {
+        SCOPED_TRACE (name);
+        TQProcessor p;
+        auto& m = p.getManager();
+        m.getTrack (0)->setStepActive (3, true);
+        m.setSelectedTrack (2);
+        m.getMidiManager().importNotes[0] = 50;
+
+        doc.step = [] (size_t, tqk::RecordWriter& r) { r.write (TrackIds::stepActiveId, true); };
+        doc.root = [] (tqk::Writer& w) { w.write (Ids::selectedTrackId, (std::uint8_t) 5); };
+        restore (p, doc.write());
+
+        EXPECT_FALSE (m.getTrack (1)->steps[0].active);
+        EXPECT_TRUE (m.getTrack (0)->steps[3].active);
+        EXPECT_FALSE (m.getTrack (0)->steps[0].active);
+        EXPECT_EQ (m.getSelectedTrack(), 2);
+        EXPECT_EQ (m.getMidiManager().importNotes[0], 50);
+        EXPECT_EQ (m.getActionManager().getNumResets(), 0);
+    }
+}
+
+TEST_F (ProjectState, HostileValuesAreBroughtIntoRange)
+{
+    HandWrittenState doc;
+    doc.track = [] (tqk::Writer& w, int i)
+    {
+        w.write (TrackIds::quantizationId, (TQSequencerMode) 200);
+        w.write (TrackIds::shuffleId, std::numeric_limits<double>::quiet_NaN());
+        w.write (TrackIds::volumeId, std::numeric_limits<float>::infinity());
+        w.write (TrackIds::panId, (std::int8_t) -128);
+        w.write (TrackIds::delayId, (std::int32_t) 100000);
+        w.write (TrackIds::tuneId, (std::int32_t) -5000);
+        w.write (TrackIds::filterTypeId, (TQSequencerMode) 9);
+        w.write (TrackIds::cutoffId, -3.0f);
+        w.write (TrackIds::resonanceId, 1.0e9f);
+        w.write (TrackIds::colourIndexId, (std::uint8_t) 250);
+        w.write (TrackIds::infinityTimesId, (std::uint8_t) 0);
+        w.write (TrackIds::rangeStartId, (std::uint8_t) 200);
+        w.write (TrackIds::rangeEndId, (std::uint8_t) 3);
+        const std::array<std::uint8_t, 16> groups { 9, 0, 2, 4, 4, 4, 4, 4, 7, 1, 3, 3, 3, 3, 3, 3 };
+        w.writeRaw (TrackIds::joinGroupsId, groups);
+
+        if (i == 0)
+            w.write (TrackIds::samplePathId, "../../outside.wav");
+    };
+    doc.step = [] (size_t s, tqk::RecordWriter& r)
+    {
+        r.write (TrackIds::stepActiveId, true);
+        r.write (TrackIds::stepDensityId, (std::uint8_t) 200);
+        r.write (TrackIds::stepPitchId, (std::uint8_t) 255);
+        r.write (TrackIds::stepFlamId, (std::uint8_t) 255);
+        r.write (TrackIds::stepVolumeId, (std::uint8_t) 255);
+        r.write (TrackIds::stepPanId, (std::int8_t) 127);
+        r.write (TrackIds::stepJoinStartId, (std::uint8_t) (s + 3));   // does not bracket its step
+        r.write (TrackIds::stepJoinEndId, (std::uint8_t) 250);
+    };
+    doc.root = [] (tqk::Writer& w)
+    {
+        w.write (Ids::selectedTrackId, (std::uint8_t) 77);
+        w.write (Ids::sequencerModeId, (TQDiceMode) 40);
+        w.write (Ids::diceModeId, (TQDiceMode) 9);
+        w.write (Ids::complexityId, (std::uint8_t) 250);
+        w.write (Ids::masterVolumeId, std::numeric_limits<float>::quiet_NaN());
+        w.write (Ids::editorWidthId, (std::int32_t) -4);
+        w.write (Ids::tempoId, 0.0);
+    };
+
+    // The outside file exists: it must still not be loaded.
+    auto outside = TQPaths::instance().getLibraryRoot().getParentDirectory().getParentDirectory().getChildFile ("outside.wav");
+    ASSERT_TRUE (outside.getParentDirectory().createDirectory());
+    ASSERT_TRUE (tqtest::writeAudioFile (outside, tqtest::makeClick (100), 44100.0));
+
+    TQProcessor p;
+    p.getPlayhead().setSyncToHost (false);
+    restore (p, doc.write());
+    auto& m = p.getManager();
+
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto& t = *m.getTrack (i);
+        EXPECT_EQ (t.quantization.load(), 7);
+        EXPECT_EQ (t.shuffle.load(), 0.0);
+        EXPECT_EQ (t.volume.load(), 0.9f);
+        EXPECT_EQ (t.pan.load(), -50);
+        EXPECT_EQ (t.delay.load(), 250);
+        EXPECT_EQ (t.filterType.load(), 0);
+        EXPECT_EQ (t.cutoff.load(), 20.0f);
+        EXPECT_EQ (t.resonance.load(), 15.0f);
+        EXPECT_EQ (t.colourIndex.load(), 2 + i);
+        EXPECT_GE (t.infinityTimes.load(), 1);
+        EXPECT_LE (t.range.start, t.range.end);
+        EXPECT_LE (t.range.end, 31);
+
+        for (auto g : t.joinGroups[0]) EXPECT_TRUE (g >= 1 && g <= 4);
+        for (auto g : t.joinGroups[1]) EXPECT_TRUE (g == 1 || g == 3);
+
+        for (int s = 0; s < 32; ++s)
+        {
+            const auto& step = t.steps[(size_t) s];
+            EXPECT_LE (step.density, 5);
+            EXPECT_LE (step.pitch, 127);
+            EXPECT_LE (step.flam, 120);
+            EXPECT_LE (step.volume, 127);
+            EXPECT_EQ (step.pan, 50);
+            EXPECT_EQ (step.joinStart, s);
+            EXPECT_EQ (step.joinEnd, s);
+        }
+    }
+
+    EXPECT_EQ (m.getSelectedTrack(), 0);
+    EXPECT_EQ (m.getSequencerMode(), TQSequencerMode::steps);
+    EXPECT_EQ (m.getDiceMode(), TQDiceMode::random);
+    EXPECT_EQ (m.getGlobalComplexityPercentage(), 100);
+    EXPECT_EQ (m.getMasterVolume(), 0.9f);
+    EXPECT_EQ (m.editorWidth, 1024);
+    EXPECT_EQ (p.getPlayhead().tempo.load(), 120.0);
+
+    // The path that climbs out of the library is reported missing and never loaded.
+    tqtest::runMessageLoopFor (50);
+    EXPECT_FALSE (m.getTrack (0)->sample.isLoaded());
+    ASSERT_FALSE (m.getPopupController().getMessages().isEmpty());
+    EXPECT_EQ (m.getPopupController().getMessages().getLast().type, TQPopupType::missingSamples);
+    outside.deleteFile();
+}
+
+TEST_F (ProjectState, PerformanceModeStaysOffWithoutItsElement)
+{
+    TQProcessor p;
+    p.getPlayhead().setPerformanceMode (true);
+    restore (p, HandWrittenState().write());
+    EXPECT_FALSE (p.getPlayhead().performanceMode.load());
+}
+
+TEST_F (ProjectState, SampleLoadsFromTheLibraryAndKeepsItsWindow)
+{
+    const auto root = TQPaths::instance().getLibraryRoot();
+    const auto file = root.getChildFile ("Factory Samples").getChildFile ("Kits").getChildFile ("kick.wav");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (tqtest::writeAudioFile (file, tqtest::makeClick (4000), 44100.0));
+
+    TQProcessor a;
+    auto& sample = a.getManager().getTrack (1)->sample;
+    sample.loadFile (tqk::File (file), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
+    sample.setEndPosition (0.95, juce::sendNotification);
+    sample.setStartPosition (0.85, juce::sendNotification);
+    const auto saved = stateOf (a);
+
+    {
+        juce::MemoryInputStream in (saved, false);
+        tqk::Reader r (in);
+        auto track = r.openContainer (TrackIds::trackElementIds[1]);
+        EXPECT_EQ (track.read<juce::String> (TrackIds::samplePathId), "Factory Samples/Kits/kick.wav");
+    }
+
+    // The same file stays loaded while its window moves to one wholly after the current one.
+    sample.setStartPosition (0.1, juce::sendNotification);
+    sample.setEndPosition (0.3, juce::sendNotification);
+    restore (a, saved);
+    EXPECT_DOUBLE_EQ (sample.getStartPosition(), 0.85);
+    EXPECT_DOUBLE_EQ (sample.getEndPosition(), 0.95);
+
+    // A fresh instance finds the file again from the relative path.
+    TQProcessor b;
+    restore (b, saved);
+    auto& other = b.getManager().getTrack (1)->sample;
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return other.isLoaded(); }));
+    EXPECT_EQ (other.getFile().getFile(), file);
+    EXPECT_DOUBLE_EQ (other.getStartPosition(), 0.85);
+    EXPECT_DOUBLE_EQ (other.getEndPosition(), 0.95);
+
+    // A stored path that names a folder is missing, not loaded.
+    HandWrittenState doc;
+    doc.track = [] (tqk::Writer& w, int i) { if (i == 5) w.write (TrackIds::samplePathId, "Factory Samples/Kits"); };
+    restore (b, doc.write());
+    tqtest::runMessageLoopFor (20);
+    EXPECT_FALSE (b.getManager().getTrack (5)->sample.isLoaded());
+    EXPECT_EQ (b.getManager().getPopupController().getMessages().getLast().type, TQPopupType::missingSamples);
+
+    file.getParentDirectory().getParentDirectory().deleteRecursively();
+}
+
+TEST_F (ProjectState, StoredGenresReplaceTheSelection)
+{
+    // A genre can be selected once a preset carries it.
+    auto fileGenres = [] (TQPresetManager& presets) { presets.indexPreset ("Ugenres", 2, { 2, 5, 9 }); };
+
+    TQProcessor a;
+    fileGenres (a.getManager().getPresetManager());
+    a.getManager().getPresetManager().toggleGenreRandomTag (2, true);
+    a.getManager().getPresetManager().toggleGenreRandomTag (9, true);
+    const auto saved = stateOf (a);
+
+    TQProcessor b;
+    auto& presets = b.getManager().getPresetManager();
+    fileGenres (presets);
+    presets.toggleGenreRandomTag (5, true);
+    restore (b, saved);
+
+    std::vector<int> selected;
+    for (const auto& [genre, on] : presets.getGenreTags())
+        if (on)
+            selected.push_back (genre);
+
+    EXPECT_EQ (selected, std::vector<int> ({ 2, 9 }));
+    EXPECT_TRUE (b.getManager().isAiActive());
+
+    // A document without genres clears the selection.
+    restore (b, HandWrittenState().write());
+    for (const auto& [genre, on] : presets.getGenreTags())
+        EXPECT_FALSE (on) << (int) genre;
+}
