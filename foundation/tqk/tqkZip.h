@@ -132,6 +132,12 @@ public:
     /** An entry whose data comes from the factory when the archive is written. */
     void addEntry (StreamFactory factory, int compressionLevel, const juce::String& pathInArchive, juce::int64 timeMs);
 
+    void addFile (const juce::File& file, const juce::String& pathInArchive)  { addFile (file, 0, pathInArchive); }
+    void addEntry (StreamFactory factory, const juce::String& pathInArchive, juce::int64 timeMs)
+    {
+        addEntry (std::move (factory), 0, pathInArchive, timeMs);
+    }
+
     int getNumEntries() const noexcept { return (int) entries.size(); }
 
     /** Writes every entry in order, then the central directory. The output has
