@@ -1,0 +1,275 @@
+#include "TQMessageLoop.h"
+#include "TQPatternEditor.h"
+#include "TQProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Step = TQTrackBase::Step;
+
+struct Recorder : TQTrack::Listener
+{
+    void patternChanged (bool) override                          { ++patterns; }
+    void lockStepsChanged (std::uint8_t, bool) override          { ++lockSteps; }
+    void stepsRandomized (std::uint8_t) override                 { ++randomized; }
+    void quantizationChanged (std::uint8_t, TQNoteLength q) override { lengths.push_back (q); }
+    int patterns = 0, lockSteps = 0, randomized = 0;
+    std::vector<int> lengths;
+};
+
+struct PatternEdits : ::testing::Test
+{
+    ~PatternEdits() override   { tqtest::runMessageLoopFor (5); }
+
+    TQTrack& track (int i)   { return *processor.getManager().getTrack (i); }
+
+    std::vector<int> active (const TQTrackBase::Pattern& steps) const
+    {
+        std::vector<int> result;
+        for (int i = 0; i < 32; ++i)
+            if (steps[(size_t) i].active)
+                result.push_back (i);
+        return result;
+    }
+
+    std::vector<int> active (int t)   { return active (track (t).steps); }
+
+    static TQTrackBase::Pattern pattern (std::initializer_list<int> on, std::initializer_list<int> locked = {})
+    {
+        TQTrackBase::Pattern p;
+        for (std::uint8_t i = 0; i < 32; ++i)
+            p[i].joinStart = p[i].joinEnd = i;
+        for (auto i : on)
+            p[(size_t) i].active = true;
+        for (auto i : locked)
+            p[(size_t) i].lock = true;
+        return p;
+    }
+
+    TQProcessor processor;
+};
+} // namespace
+
+TEST_F (PatternEdits, RemixMovesAFifthOfTheActiveSteps)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        // Ten active unlocked steps: two move, so ten stay active.
+        auto p = pattern ({ 0, 2, 4, 6, 8, 10, 12, 14, 16, 18 }, { 1 });
+        TQPatternEditor::remixPattern (track (0), p.data(), 0);
+        EXPECT_EQ (active (p).size(), 10u);
+        EXPECT_FALSE (p[1].active);
+
+        int moved = 0;
+        for (int i : { 0, 2, 4, 6, 8, 10, 12, 14, 16, 18 })
+            moved += p[(size_t) i].active ? 0 : 1;
+        EXPECT_LE (moved, 2);
+    }
+
+    // Four active unlocked steps and every other step locked: the one switched off comes back.
+    auto p = pattern ({ 3, 9, 20, 31 });
+    for (int i = 0; i < 32; ++i)
+        if (! p[(size_t) i].active)
+            p[(size_t) i].lock = true;
+    TQPatternEditor::remixPattern (track (0), p.data(), 0);
+    EXPECT_EQ (active (p), (std::vector<int> { 3, 9, 20, 31 }));
+
+    // All 32 active: the six switched off are the only free places.
+    p = pattern ({});
+    for (auto& s : p) s.active = true;
+    TQPatternEditor::remixPattern (track (0), p.data(), 0);
+    EXPECT_EQ (active (p).size(), 32u);
+}
+
+TEST_F (PatternEdits, RemixRespectsTheLinearGroupMaskAndTheTrackLock)
+{
+    track (1).setLinearGroupActive (true);
+    auto p = pattern ({ 0, 1, 2, 3, 4 });
+    // The mask leaves only step 31 free: one step goes off and the hit lands there.
+    TQPatternEditor::remixPattern (track (1), p.data(), 1u << 31);
+    EXPECT_EQ (active (p).size(), 5u);
+    EXPECT_TRUE (p[31].active);
+
+    track (2).setLockTrack (true);
+    auto q = pattern ({ 5, 6 });
+    TQPatternEditor::remixPattern (track (2), q.data(), 0);
+    EXPECT_EQ (active (q), (std::vector<int> { 5, 6 }));
+}
+
+TEST_F (PatternEdits, TripletTemplatesOfTheFirstTwoTracks)
+{
+    const std::vector<std::vector<int>> track0 { { 0, 6, 12, 18 }, { 0, 12 } };
+    const std::vector<std::vector<int>> track1 { { 9, 21 }, { 3, 9, 15, 21 }, { 3, 9, 15 } };
+
+    for (int round = 0; round < 30; ++round)
+    {
+        auto p = pattern ({ 1, 2, 30 }, { 1 });
+        TQPatternEditor::generateTripletTemplate (track (0), p.data(), 0);
+        EXPECT_NE (std::find (track0.begin(), track0.end(), active (p)), track0.end());
+        EXPECT_FALSE (p[1].lock);
+        EXPECT_EQ (p[1].pitch, 60);
+
+        TQPatternEditor::generateTripletTemplate (track (1), p.data(), 1);
+        EXPECT_NE (std::find (track1.begin(), track1.end(), active (p)), track1.end());
+    }
+}
+
+TEST_F (PatternEdits, ResetGivesAnEmptyPatternUnlessTheTrackIsLocked)
+{
+    auto& t = track (0);
+    Recorder rec;
+    t.listeners.add (&rec);
+    t.loadPattern (pattern ({ 1, 5 }, { 5 }), false);
+    t.cycleStepJoin (2, true);
+    rec.patterns = 0;
+
+    t.setLockTrack (true);
+    TQPatternEditor::reset (t);
+    EXPECT_EQ (rec.patterns, 0);
+    EXPECT_EQ (active (0), (std::vector<int> { 1, 5 }));
+
+    t.setLockTrack (false);
+    TQPatternEditor::reset (t);
+    EXPECT_TRUE (active (0).empty());
+    EXPECT_EQ (rec.lockSteps, 1);
+    EXPECT_GE (rec.patterns, 1);
+
+    for (std::uint8_t i = 0; i < 32; ++i)
+    {
+        EXPECT_FALSE (t.steps[i].lock);
+        EXPECT_EQ (t.steps[i].joinStart, i);
+        EXPECT_EQ (t.steps[i].joinEnd, i);
+    }
+
+    for (auto g : t.joinGroups[0]) EXPECT_EQ (g, 4);
+    for (auto g : t.joinGroups[1]) EXPECT_EQ (g, 3);
+
+    processor.getManager().setLockMidiOutputNotes (true);
+    t.dice.setFixedValueStepper (TQSequencerMode::pitch, 36, false, true, true);
+    TQPatternEditor::reset (t);
+    for (auto& s : t.steps) EXPECT_EQ (s.pitch, 36);
+    t.listeners.remove (&rec);
+}
+
+TEST_F (PatternEdits, CopyTakesPatternJoinsAndSettingsEvenOntoALockedTrack)
+{
+    auto& from = track (0);
+    auto& to = track (1);
+    from.loadPattern (pattern ({ 0, 9 }), false);
+    from.cycleStepJoin (2, true);   // steps 8 to 11 joined
+    from.setQuantization (5, true, false);
+    from.setRange ({ 2, 20 });
+    from.setVolume (0.3f);
+    from.setPan (12);
+    from.setShuffle (60.0);
+    from.setDelay (40.0);
+    to.setLockTrack (true);
+
+    TQPatternEditor::copyFromOther (to, &from, 0, 0, 8, true);
+
+    EXPECT_EQ (active (1), (std::vector<int> { 0, 9 }));
+    EXPECT_EQ (to.joinGroups, from.joinGroups);
+    EXPECT_EQ (to.steps[9].joinStart, from.steps[9].joinStart);
+    EXPECT_EQ (to.quantization.load(), 7);   // a locked track keeps its note length
+    EXPECT_EQ (to.range, from.range);
+    EXPECT_EQ (to.volume.load(), 0.3f);
+    EXPECT_EQ (to.pan.load(), 12);
+    EXPECT_EQ (to.shuffle.load(), 60.0);
+    EXPECT_DOUBLE_EQ (to.swingRatio.load(), 0.65);
+    EXPECT_EQ (to.delay.load(), 40);
+    EXPECT_EQ (to.delaySamples.load(), from.delaySamples.load());
+    EXPECT_TRUE (to.lockTrack.load());
+
+    // One group inside the same track moves with its joins.
+    auto& t = track (2);
+    t.loadPattern (pattern ({ 1 }), false);
+    t.setJoined (0, 3);
+    t.joinGroups[0][0] = 1;
+    TQPatternEditor::copyFromOther (t, &t, 0, 3, 1, false);
+    EXPECT_TRUE (t.steps[13].active);
+    EXPECT_EQ (t.steps[13].joinStart, 12);
+    EXPECT_EQ (t.steps[13].joinEnd, 15);
+    EXPECT_EQ (t.joinGroups[0][3], 1);
+
+    // Groups past the last step are never written.
+    TQPatternEditor::copyFromOther (t, &from, 6, 7, 8, false);
+    EXPECT_EQ (t.steps.size(), 32u);
+}
+
+TEST_F (PatternEdits, ShiftRotatesInsideTheRange)
+{
+    auto& t = track (0);
+    t.setRange ({ 0, 7 });
+    t.loadPattern (pattern ({ 0, 4 }), false);
+    TQPatternEditor::shiftPattern (t, true);
+    EXPECT_EQ (active (0), (std::vector<int> { 3, 7 }));
+
+    // Locked step 2 stays; step 1 moves past it to step 3.
+    t.loadPattern (pattern ({ 1, 2 }, { 2 }), false);
+    TQPatternEditor::shiftPattern (t, false);
+    EXPECT_EQ (active (0), (std::vector<int> { 2, 3 }));
+
+    Recorder rec;
+    t.listeners.add (&rec);
+    t.setRange ({ 5, 5 });
+    TQPatternEditor::shiftPattern (t, true);
+    t.setRange ({ 0, 7 });
+    t.dice.setLockSteps (true);
+    TQPatternEditor::shiftPattern (t, true);
+    EXPECT_EQ (rec.patterns, 0);
+    EXPECT_EQ (active (0), (std::vector<int> { 2, 3 }));
+    t.listeners.remove (&rec);
+}
+
+TEST_F (PatternEdits, GroupShiftMovesWholeJoinGroups)
+{
+    auto& t = track (0);
+    t.setRange ({ 0, 15 });
+    // Group 0 plays two notes of two steps: its second note starts at step 2.
+    t.loadPattern (pattern ({ 0, 2 }), false);
+    t.steps[2].pitch = 70;
+    t.cycleStepJoin (0, true);   // 4 -> 1
+    t.cycleStepJoin (0, true);   // 1 -> 2
+    ASSERT_EQ (t.joinGroups[0][0], 2);
+
+    TQPatternEditor::shiftPattern (t, false);
+
+    EXPECT_EQ (active (0), (std::vector<int> { 4, 6 }));
+    EXPECT_EQ (t.steps[6].pitch, 70);
+    EXPECT_EQ (t.joinGroups[0][1], 2);
+    EXPECT_EQ (t.joinGroups[0][0], 4);
+    EXPECT_EQ (t.steps[4].joinEnd, 5);
+    EXPECT_EQ (t.steps[6].joinStart, 6);
+    EXPECT_EQ (t.steps[7].joinEnd, 7);
+}
+
+TEST_F (PatternEdits, FitPitchToScaleAndRandomSteps)
+{
+    auto& t = track (0);
+    t.dice.setPitchScaleId (3);   // Major
+    t.steps[0].pitch = 61;
+    t.steps[1].pitch = 127;
+    t.steps[2].pitch = 0;
+    t.steps[3].pitch = 66;
+    t.steps[4].pitch = 61;
+    t.steps[4].lock = true;
+    TQPatternEditor::fitPitchToScale (t);
+    EXPECT_EQ (t.steps[0].pitch, 62);
+    EXPECT_EQ (t.steps[1].pitch, 127);
+    EXPECT_EQ (t.steps[2].pitch, 0);
+    EXPECT_EQ (t.steps[3].pitch, 67);
+    EXPECT_EQ (t.steps[4].pitch, 61);
+
+    Recorder rec;
+    t.listeners.add (&rec);
+    t.steps[3].active = true;
+    t.steps[3].lock = true;
+    for (int round = 0; round < 10; ++round)
+    {
+        TQPatternEditor::randomizeSteps (t, true);
+        EXPECT_TRUE (t.steps[3].active);
+    }
+    EXPECT_EQ (rec.randomized, 10);
+    t.listeners.remove (&rec);
+}
