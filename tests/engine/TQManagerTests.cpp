@@ -1,0 +1,142 @@
+#include "TQMessageLoop.h"
+#include "TQProcessor.h"
+#include "TQTrack.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+struct Log : TQManager::Listener
+{
+    void generationSelectionChanged (TQGenerationSelection s) override { add ("selection " + juce::String ((int) s)); }
+    void sequencerModeChanged (TQSequencerMode m) override             { add ("mode " + juce::String ((int) m)); }
+    void flamViewActiveChanged (bool on) override                      { add ("flam " + juce::String ((int) on)); }
+    void selectedTrackChanged (std::uint8_t t) override                { add ("selected " + juce::String (t)); }
+    void currentEditorPanelChanged (TQEditorPanel p) override          { add ("panel " + juce::String ((int) p)); }
+    void masterVolumeChanged (float v) override                        { add ("volume " + juce::String (v, 2)); }
+    void diceModeChanged (TQDiceMode m) override                       { add ("dice " + juce::String ((int) m)); }
+    void aiActiveChanged (bool on) override                            { add ("ai " + juce::String ((int) on)); }
+    void lockMidiOutputNotesChanged (bool on) override                 { add ("notes " + juce::String ((int) on)); }
+    void globalComplexityChanged (std::uint8_t c) override             { add ("complexity " + juce::String (c)); }
+    void tracksSwapped (std::uint8_t a, std::uint8_t b) override       { add ("swapped " + juce::String (a) + " " + juce::String (b)); }
+
+    void add (const juce::String& s)   { calls.add (s); }
+    juce::StringArray take()           { auto c = calls; calls.clear(); return c; }
+    juce::StringArray calls;
+};
+
+struct Manager : ::testing::Test
+{
+    Manager()             { manager().addListener (&log); }
+    ~Manager() override   { manager().removeListener (&log); tqtest::runMessageLoopFor (5); }
+
+    TQManager& manager()  { return processor.getManager(); }
+
+    TQProcessor processor;
+    Log log;
+};
+
+juce::StringArray list (std::initializer_list<const char*> items)
+{
+    juce::StringArray a;
+    for (auto* i : items)
+        a.add (i);
+    return a;
+}
+} // namespace
+
+TEST_F (Manager, SettersAnnounceOnlyChanges)
+{
+    auto& m = manager();
+    m.setMasterVolume (0.9f);
+    m.setGlobalComplexityPercentage (40, true, true);
+    m.setDiceMode (TQDiceMode::random);
+    m.setAiActive (false);
+    m.setGenerationSelection (TQGenerationSelection::all);
+    m.setSelectedTrack (0);
+    m.setFlamViewActive (false);
+    m.setCurrentEditorPanel (TQEditorPanel::none);
+    m.setLockMidiOutputNotes (false);
+    m.setSelectedTrack (9);   // out of range
+    EXPECT_TRUE (log.take().isEmpty());
+
+    // The sequencer mode is always announced, after closing the flam view and the lower panel.
+    m.setFlamViewActive (true);
+    m.setCurrentEditorPanel (TQEditorPanel::sampleEditor);
+    log.take();
+    m.setSequencerMode (TQSequencerMode::steps);
+    EXPECT_EQ (log.take(), list ({ "flam 0", "panel 0", "mode 0" }));
+
+    m.setMasterVolume (0.5f);
+    m.setGlobalComplexityPercentage (70, false, true);
+    m.setGlobalComplexityPercentage (71, true, false);
+    m.setSelectedTrack (4);
+    m.setLockMidiOutputNotes (true);
+    EXPECT_EQ (log.take(), list ({ "volume 0.50", "complexity 70", "selected 4", "notes 1" }));
+    EXPECT_EQ (m.getGlobalComplexityPercentage(), 71);
+}
+
+TEST_F (Manager, DiceModeSelectionAndAiFollowEachOther)
+{
+    auto& m = manager();
+    m.setAiActive (true);
+    log.take();
+
+    m.setDiceMode (TQDiceMode::remix);
+    EXPECT_EQ (log.take(), list ({ "selection 1", "ai 0", "dice 1" }));
+
+    m.setGenerationSelection (TQGenerationSelection::pattern);
+    EXPECT_TRUE (log.take().isEmpty());
+    m.setGenerationSelection (TQGenerationSelection::sounds);
+    EXPECT_EQ (log.take(), list ({ "dice 0", "selection 2" }));
+
+    m.setDiceMode (TQDiceMode::smart);
+    log.take();
+    m.setAiActive (true);
+    EXPECT_EQ (log.take(), list ({ "dice 0", "ai 1" }));
+}
+
+TEST_F (Manager, OffThreadNotificationsCarryTheValueAtDelivery)
+{
+    auto& m = manager();
+    std::thread audio ([&m] { m.setMasterVolume (0.3f, true); m.setMasterVolume (0.4f, true); });
+    audio.join();
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return log.calls.size() >= 2; }));
+    EXPECT_EQ (log.take(), list ({ "volume 0.40", "volume 0.40" }));
+}
+
+TEST_F (Manager, SwapKeepsColoursAndIconsWithThePositions)
+{
+    auto& m = manager();
+    auto* first = m.getTrack (0);
+    auto* fourth = m.getTrack (3);
+    first->setStepActive (2, true);
+    const auto icon0 = first->iconName, icon3 = fourth->iconName;
+
+    m.setSelectedTrack (1);
+    log.take();
+    m.swapTracks (0, 3);
+
+    EXPECT_EQ (m.getTrack (0), fourth);
+    EXPECT_EQ (m.getTrack (3), first);
+    EXPECT_EQ (first->getIndex(), 3);
+    EXPECT_EQ (fourth->getIndex(), 0);
+    EXPECT_TRUE (m.getTrack (3)->steps[2].active);
+    EXPECT_EQ (m.getTrack (0)->colourIndex.load(), 2);
+    EXPECT_EQ (m.getTrack (3)->colourIndex.load(), 5);
+    EXPECT_EQ (m.getTrack (0)->iconName, icon0);
+    EXPECT_EQ (m.getTrack (3)->iconName, icon3);
+    EXPECT_EQ (log.take(), list ({ "swapped 0 3", "selected 4" }));
+
+    m.setSelectedTrack (0);
+    log.take();
+    m.swapTracks (0, 3);
+    EXPECT_EQ (log.take(), list ({ "swapped 0 3", "selected 0" }));
+
+    m.swapTracks (2, 2);
+    EXPECT_EQ (log.take(), list ({ "swapped 2 2" }));
+    m.swapTracks (8, 1);
+    EXPECT_TRUE (log.take().isEmpty());
+}
