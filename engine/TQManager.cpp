@@ -5,6 +5,7 @@
 #include "TQProcessor.h"
 #include "TQProjectState.h"
 #include "TQTrack.h"
+#include "TQTrackRoll.h"
 
 #include <cmath>
 
@@ -25,6 +26,11 @@ TQManager::TQManager (TQProcessor& p, TQPlayhead& ph)
         tracks[(size_t) i] = std::make_unique<TQTrack> (*this, formatManager, (std::uint8_t) i, playhead, midiManager);
         tracks[(size_t) i]->listeners.add (&performanceManager);
     }
+
+    // The factory "Empty" preset keeps the default pattern and sounds; then the first roll
+    // of all tracks (nothing happens with an empty library).
+    presetManager.createEmptyPreset();
+    TQTrackRoll::rollTracks (*this, 0, false, TQDiceMode::random, TQGenerationSelection::all);
 }
 
 TQManager::~TQManager()

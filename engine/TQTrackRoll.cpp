@@ -1,0 +1,353 @@
+#include "TQTrackRoll.h"
+
+#include "TQManager.h"
+#include "TQPatternEditor.h"
+#include "TQTrackState.h"
+#include "tqkReader.h"
+
+namespace
+{
+    using Step = TQTrackBase::Step;
+
+    void notifyPattern (TQTrack& track)
+    {
+        track.listeners.call ([] (TQTrack::Listener& l) { l.patternChanged (true); });
+    }
+
+    std::uint8_t fixedPitch (const TQTrack& track) noexcept
+    {
+        return (std::uint8_t) juce::jlimit (0, 127, (int) track.dice.fixedValues[TQDice::laneIndex (TQSequencerMode::pitch)].load());
+    }
+
+    /** The reset without its notification; the caller holds the track lock. */
+    void resetPatternKeepingLocks (TQTrack& track)
+    {
+        const bool triplet = track.tripletMode.load();
+        const int size = triplet ? 3 : 4;
+        const auto old = track.steps;
+        const bool fixedNotes = track.manager->getLockMidiOutputNotes();
+
+        auto lockedIn = [&old] (int first, int count)
+        {
+            for (int i = first; i < first + count && i < TQTrackBase::numSteps; ++i)
+                if (old[(size_t) i].lock)
+                    return true;
+
+            return false;
+        };
+
+        for (std::uint8_t g = 0; g < 8; ++g)
+        {
+            // A group holding a locked step keeps its join: its other steps become default
+            // steps joined as before, the locked ones stay whole.
+            const bool keepJoin = lockedIn (g * size, size);
+
+            if (! keepJoin)
+            {
+                track.joinGroups[0][g] = 4;
+                track.joinGroups[1][g] = 3;
+            }
+
+            for (int i = g * size; i < g * size + size; ++i)
+            {
+                const auto& was = old[(size_t) i];
+
+                if (was.lock)
+                    continue;
+
+                auto s = TQPatternEditor::defaultStep (track, (std::uint8_t) i);
+
+                if (fixedNotes)
+                    s.pitch = fixedPitch (track);
+
+                if (keepJoin)
+                {
+                    s.joinStart = was.joinStart;
+                    s.joinEnd = was.joinEnd;
+                }
+
+                track.steps[(size_t) i] = s;
+            }
+
+            if (! keepJoin)
+                track.cycleStepJoin (g, false);
+        }
+
+        // Steps beyond the groups (the last ones in triplet mode).
+        for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
+        {
+            if (old[(size_t) i].lock)
+                continue;
+
+            auto s = TQPatternEditor::defaultStep (track, (std::uint8_t) i);
+
+            if (fixedNotes)
+                s.pitch = fixedPitch (track);
+
+            track.steps[(size_t) i] = s;
+        }
+    }
+
+    /** Takes back from the old step what the locks protect; the new step's own lock clears. */
+    void mergeStep (const TQTrack& track, Step& now, const Step& old, bool stepFree)
+    {
+        if (old.lock)
+        {
+            now = old;
+            return;
+        }
+
+        now.lock = false;
+        const auto& dice = track.dice;
+
+        if (dice.isLaneLocked (TQSequencerMode::steps) || ! stepFree)
+            now.active = old.active;
+
+        if (dice.isLaneLocked (TQSequencerMode::density))
+            now.density = old.density;
+
+        if (dice.isLaneLocked (TQSequencerMode::pitch) || track.manager->getLockMidiOutputNotes())
+            now.pitch = old.pitch;
+
+        if (dice.isLaneLocked (TQSequencerMode::volume))
+            now.volume = old.volume;
+
+        if (dice.isLaneLocked (TQSequencerMode::pan))
+            now.pan = old.pan;
+    }
+}
+
+//==============================================================================
+std::optional<TQTrackRoll::PresetTrack> TQTrackRoll::readPresetTrack (const juce::File& presetFile, std::uint8_t trackIndex,
+                                                                      bool withPattern)
+{
+    if (trackIndex >= TQTrackState::trackElementIds.size() || ! presetFile.existsAsFile())
+        return std::nullopt;
+
+    juce::MemoryBlock data;
+
+    if (! presetFile.loadFileAsData (data))
+        return std::nullopt;
+
+    try
+    {
+        juce::MemoryInputStream in (data, false);
+        tqk::Reader root (in);
+        auto element = root.openContainer (TQTrackState::trackElementIds[trackIndex]);
+
+        PresetTrack result;
+        result.samplePath = element.readOr (TQTrackState::samplePathId, juce::String());
+
+        if (withPattern)
+        {
+            auto stored = TQTrackState::read (element, LoadingMode::allButSample, trackIndex);
+            const auto q = (int) stored.quantization;
+            result.triplet = q != 0 && q % 2 == 0;
+            result.joinGroups = stored.joinGroups;
+            result.steps = stored.steps;
+            result.numStoredSteps = stored.numStoredSteps;
+        }
+
+        return result;
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;
+    }
+}
+
+std::uint32_t TQTrackRoll::availabilityMask (const TQManager& manager, const TQTrack& track)
+{
+    if (! track.linearGroupActive.load())
+        return 0;
+
+    std::uint32_t mask = 0xffffffffu;
+
+    for (int i = 0; i < TQManager::numTracks; ++i)
+    {
+        auto* other = manager.getTrack (i);
+
+        if (other == nullptr || other == &track || ! other->linearGroupActive.load())
+            continue;
+
+        // One track lock at a time, before the rolling track's own is taken.
+        const juce::ScopedLock sl (other->lock);
+
+        for (int s = 0; s < TQTrackBase::numSteps; ++s)
+            if (other->steps[(size_t) s].active)
+                mask &= ~(1u << s);
+    }
+
+    return mask;
+}
+
+void TQTrackRoll::resetKeepingLockedSteps (TQTrack& track)
+{
+    if (track.lockTrack.load())
+        return;
+
+    {
+        const juce::ScopedLock sl (track.lock);
+        resetPatternKeepingLocks (track);
+    }
+
+    notifyPattern (track);
+}
+
+void TQTrackRoll::generateFromPreset (TQTrack& track, TQGenerationSelection selection, TQDiceMode mode,
+                                      std::uint32_t mask)
+{
+    if (track.lockTrack.load())
+        return;
+
+    auto& manager = *track.manager;
+    auto& presets = manager.getPresetManager();
+
+    const auto key = mode == TQDiceMode::smart ? presets.getRandomSmartPreset (track.random)
+                                               : presets.takePickedPreset();
+
+    if (key.isEmpty())
+        return;
+
+    const bool wantPattern = selection != TQGenerationSelection::sounds;
+    const bool wantSample = selection != TQGenerationSelection::pattern && ! track.sampleLocked.load();
+    const bool complexityZero = manager.getGlobalComplexityPercentage() == 0;
+    const auto index = track.getIndex();
+
+    // Everything is read first; a preset that fails half-way changes nothing.
+    const auto stored = readPresetTrack (presets.getPresetFile (key), index, wantPattern && ! complexityZero);
+
+    if (! stored)
+        return;
+
+    if (wantPattern)
+    {
+        if (complexityZero)
+        {
+            resetPatternKeepingLocks (track);
+        }
+        else
+        {
+            const auto oldSteps = track.steps;
+            const auto oldGroups = track.joinGroups;
+            const bool triplet = track.tripletMode.load();
+
+            track.joinGroups = stored->joinGroups;
+
+            if (triplet && ! stored->triplet && index <= 1 && track.random.nextInt (5) != 0)
+            {
+                TQPatternEditor::generateTripletTemplate (track, track.steps.data(), index);
+            }
+            else
+            {
+                for (int i = 0; i < stored->numStoredSteps; ++i)
+                    track.steps[(size_t) i] = (*stored->steps)[(size_t) i];
+
+                if (triplet != stored->triplet)
+                    for (std::uint8_t g = 0; g < 8; ++g)
+                        track.cycleStepJoin (g, false);
+            }
+
+            const int size = triplet ? 3 : 4;
+            const auto row = (size_t) (triplet ? 1 : 0);
+            const bool linear = track.linearGroupActive.load();
+
+            auto stepFree = [linear, mask] (int i) { return ! linear || ((mask >> i) & 1u) != 0; };
+
+            for (int g = 0; g < 8; ++g)
+            {
+                bool anyLocked = false;
+
+                for (int i = g * size; i < g * size + size; ++i)
+                    anyLocked |= oldSteps[(size_t) i].lock;
+
+                if (track.joinGroups[row][(size_t) g] != oldGroups[row][(size_t) g] && anyLocked)
+                {
+                    track.joinGroups[row][(size_t) g] = oldGroups[row][(size_t) g];
+
+                    for (int i = g * size; i < g * size + size; ++i)
+                        track.steps[(size_t) i] = oldSteps[(size_t) i];
+
+                    continue;
+                }
+
+                for (int i = g * size; i < g * size + size; ++i)
+                    mergeStep (track, track.steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
+            }
+
+            // The steps after the last group of a triplet track follow the same step rules.
+            for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
+                mergeStep (track, track.steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
+        }
+    }
+
+    if (wantSample && stored->samplePath.isNotEmpty())
+        TQTrackState::loadSampleFile (track, stored->samplePath);
+}
+
+void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSelection selection)
+{
+    if (track.lockTrack.load())
+        return;
+
+    if (mode == TQDiceMode::remix && track.dice.isLaneLocked (TQSequencerMode::steps))
+        return;
+
+    const auto mask = availabilityMask (*track.manager, track);
+    const juce::ScopedLock sl (track.lock);
+
+    if (mode == TQDiceMode::remix)
+    {
+        TQPatternEditor::remixPattern (track, track.steps.data(), mask);
+    }
+    else
+    {
+        if (track.running && selection != TQGenerationSelection::pattern)
+            track.voiceGain.setTargetValue (0.0f);
+
+        generateFromPreset (track, selection, mode, mask);
+
+        if (track.manager->getPresetManager().isFewCandidates() && selection != TQGenerationSelection::sounds)
+            TQPatternEditor::remixPattern (track, track.steps.data(), mask);
+    }
+
+    notifyPattern (track);
+}
+
+bool TQTrackRoll::rollTracks (TQManager& manager, std::uint8_t trackNumber, bool useAi, TQDiceMode mode,
+                              TQGenerationSelection selection)
+{
+    if (trackNumber > TQManager::numTracks)
+        return false;
+
+    auto& presets = manager.getPresetManager();
+
+    if (mode == TQDiceMode::random)
+    {
+        const auto level = TQPresetManager::levelForComplexity (manager.getGlobalComplexityPercentage());
+        presets.pickRandomPresets (trackNumber == 0 ? 8 : 1, useAi, selection == TQGenerationSelection::sounds, level);
+
+        if (! presets.hasPickedPresets())
+            return false;
+    }
+
+    auto& actions = manager.getActionManager();
+    actions.startAction();
+
+    // A roll of all tracks that makes new patterns starts the linear group from empty
+    // patterns, so that the grouped tracks share out the steps afresh.
+    if (trackNumber == 0 && mode != TQDiceMode::remix && selection != TQGenerationSelection::sounds)
+        for (int i = 0; i < TQManager::numTracks; ++i)
+            if (auto* t = manager.getTrack (i); t != nullptr && t->linearGroupActive.load())
+                resetKeepingLockedSteps (*t);
+
+    for (int i = 0; i < TQManager::numTracks; ++i)
+        if (trackNumber == 0 || trackNumber == i + 1)
+            if (auto* t = manager.getTrack (i))
+                randomizeAll (*t, mode, selection);
+
+    // Keys that locked tracks did not take never feed a later roll.
+    presets.clearPickedPresets();
+    actions.endAction();
+    return true;
+}
