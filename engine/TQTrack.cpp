@@ -1029,7 +1029,15 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
         const double swing = swingRatio.load();
         const auto position = playhead->position;
         const int delayInSamples = delaySamples.load();
-        const std::int64_t rangeLength = juce::jmax (1, range.end - range.start + 1);
+        // A range that reached the track past its setters (a damaged state) is brought into
+        // order here, so that a step index always stays inside the pattern.
+        auto first = (int) juce::jmin<std::uint8_t> (range.start, numSteps - 1);
+        auto last = (int) juce::jmin<std::uint8_t> (range.end, numSteps - 1);
+
+        if (first > last)
+            std::swap (first, last);
+
+        const std::int64_t rangeLength = last - first + 1;
         const int hitsOfTriplet = 3;
 
         for (int i = 0; i < n; ++i)
@@ -1053,7 +1061,7 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
             const double partLength = second ? 1.0 - swing : swing;
             const double p = (f - partStart) / partLength;
 
-            const auto y = (std::uint8_t) (range.start + wrap (z + playOffset, rangeLength));
+            const auto y = (std::uint8_t) (first + wrap (z + playOffset, rangeLength));
             const auto& stepY = steps[y];
             const int j = juce::jmax (1, stepY.joinEnd - stepY.joinStart + 1);
 
@@ -1083,7 +1091,7 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
                 sendNoteOff (midi, u);
                 currentStep = y;
 
-                if (running && y == range.start)
+                if (running && y == first)
                 {
                     if (infinity.load())
                     {

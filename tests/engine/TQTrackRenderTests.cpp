@@ -402,11 +402,14 @@ TEST_F (TrackRender, RangeWithStartAfterEndIsKeptInOrderAndStillPlays)
     EXPECT_EQ (track.range.end, 6);
 
     // Even a range written past the setters (a damaged state) must not stop the render.
-    track.range = { 9, 2 };
+    setActiveSteps (track, { 2, 4 });
+    track.range = { 200, 2 };
     rig.start();
-    auto out = rig.renderTrack (0, 11025);
-    SUCCEED();
-    juce::ignoreUnused (out);
+    auto out = rig.renderTrack (0, 5 * 5513);
+    const auto notes = out.noteOns();
+    ASSERT_EQ (notes.size(), 2u);   // played as the range 2 to 31
+    EXPECT_EQ (notes[0].first, 0);
+    EXPECT_EQ (notes[1].first, 11025);
 }
 
 TEST_F (TrackRender, DelayInSamplesFollowsTheSampleRate)
