@@ -92,20 +92,21 @@ void TQMidiFileTransfer::importFile (TQManager& manager, const juce::File& file)
 //==============================================================================
 void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageSequence& sequence)
 {
+    int channel = 0;
+
+    {
+        // Read before the track lock: the MIDI manager's lock is never taken inside it.
+        auto& midiManager = *track.midiManager;
+        const juce::ScopedLock ml (midiManager.lock);
+        channel = juce::jlimit (0, 15, (int) midiManager.outputs[track.getIndex() % 8].channel - 1);
+    }
+
     const juce::ScopedLock sl (track.lock);
     auto& playhead = *track.playhead;
     const auto q = (int) juce::jlimit<TQNoteLength> (0, TQPlayhead::numNoteLengths - 1, track.quantization.load());
     const double cell = TQPlayhead::noteLengthFactors[(size_t) q] * 8.0 * ticksPerQuarter;
     const double swing = track.swingRatio.load();
     const double tempo = playhead.tempo.load();
-
-    int channel = 0;
-
-    {
-        auto& midiManager = *track.midiManager;
-        const juce::ScopedLock ml (midiManager.lock);
-        channel = juce::jlimit (0, 15, (int) midiManager.outputs[track.getIndex() % 8].channel - 1);
-    }
 
     const int midiChannel = channel + 1;
 

@@ -140,3 +140,30 @@ TEST_F (Manager, SwapKeepsColoursAndIconsWithThePositions)
     m.swapTracks (8, 1);
     EXPECT_TRUE (log.take().isEmpty());
 }
+
+TEST (ManagerLifetime, DestructionStopsRunningJobsFirst)
+{
+    struct Spinning : juce::ThreadPoolJob
+    {
+        explicit Spinning (std::shared_ptr<std::atomic<int>> s) : juce::ThreadPoolJob ("spin"), state (std::move (s)) {}
+
+        JobStatus runJob() override
+        {
+            *state = 1;
+            while (! shouldExit())
+                juce::Thread::sleep (1);
+            *state = 2;
+            return jobHasFinished;
+        }
+
+        std::shared_ptr<std::atomic<int>> state;
+    };
+
+    auto state = std::make_shared<std::atomic<int>> (0);
+    auto processor = std::make_unique<TQProcessor>();
+    processor->getManager().getThreadPool().addJob (new Spinning (state), true);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&state] { return state->load() == 1; }));
+
+    processor.reset();
+    EXPECT_EQ (state->load(), 2);
+}
