@@ -519,3 +519,120 @@ TEST_F (ProjectState, StoredGenresReplaceTheSelection)
     for (const auto& [genre, on] : presets.getGenreTags())
         EXPECT_FALSE (on) << (int) genre;
 }
+
+namespace
+{
+juce::MemoryBlock presetOf (TQManager& m)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    tqk::Writer w (out);
+    m.saveState (w, true);
+    w.finish();
+    return block;
+}
+
+void loadPreset (TQManager& m, const juce::MemoryBlock& block, LoadingMode mode)
+{
+    juce::MemoryInputStream in (block, false);
+    tqk::Reader r (in);
+    m.loadState (r, true, mode);
+}
+} // namespace
+
+TEST_F (ProjectState, PresetModesApplyTheirPartOnly)
+{
+    TQProcessor a;
+    auto& src = *a.getManager().getTrack (0);
+    src.setStepActive (6, true);
+    src.setVolume (0.4f);
+    src.setFilterFrequency (3000.0f, true, false);
+    src.dice.setScaleRoot (4);
+    a.getManager().setMasterVolume (0.2f);
+    a.getManager().setSelectedTrack (5);
+    const auto preset = presetOf (a.getManager());
+
+    {
+        juce::MemoryInputStream in (preset, false);
+        tqk::Reader r (in);
+        EXPECT_FALSE (r.findElement (Ids::selectedTrackId).has_value());
+        EXPECT_FALSE (r.findElement (Ids::midiId).has_value());
+        EXPECT_FALSE (r.findElement (Ids::genresId).has_value());
+        EXPECT_TRUE (r.findElement (Ids::masterVolumeId).has_value());
+    }
+
+    // Sounds only: the filter comes, the pattern, mix, dice and globals stay.
+    TQProcessor b;
+    auto& m = b.getManager();
+    auto& t = *m.getTrack (0);
+    loadPreset (m, preset, LoadingMode::samplePartOnly);
+    EXPECT_EQ (t.cutoff.load(), 3000.0f);
+    EXPECT_FALSE (t.steps[6].active);
+    EXPECT_EQ (t.volume.load(), 0.9f);
+    EXPECT_EQ (t.dice.scaleRoot.load(), 0);
+    EXPECT_EQ (m.getMasterVolume(), 0.9f);
+
+    // Everything but the sounds: the pattern and mix come, the filter and dice stay.
+    TQProcessor c;
+    auto& n = c.getManager();
+    auto& u = *n.getTrack (0);
+    loadPreset (n, preset, LoadingMode::allButSample);
+    EXPECT_TRUE (u.steps[6].active);
+    EXPECT_EQ (u.volume.load(), 0.4f);
+    EXPECT_EQ (u.cutoff.load(), 150.0f);
+    EXPECT_EQ (u.dice.scaleRoot.load(), 0);
+    EXPECT_EQ (n.getMasterVolume(), 0.9f);
+
+    // A whole preset brings the globals it carries, not the host-only ones, and keeps the undo ring.
+    loadPreset (n, preset, LoadingMode::everything);
+    EXPECT_EQ (u.dice.scaleRoot.load(), 4);
+    EXPECT_EQ (n.getMasterVolume(), 0.2f);
+    EXPECT_EQ (n.getSelectedTrack(), 0);
+    EXPECT_EQ (n.getActionManager().getNumResets(), 0);
+}
+
+TEST_F (ProjectState, DiceSettingsAnnounceAsTheyLoad)
+{
+    struct DiceLog : TQDice::Listener
+    {
+        void lockChanged (std::uint8_t, TQSequencerMode lane, bool) override          { locks.push_back ((int) lane); }
+        void scaleRootChanged (std::uint8_t, std::uint8_t) override                  { ++roots; }
+        void pitchScaleChanged (std::uint8_t, TQScale) override                      { ++scales; }
+        void fixedValueChanged (std::uint8_t, TQSequencerMode, std::int32_t, bool) override { ++values; }
+        std::vector<int> locks;
+        int roots = 0, scales = 0, values = 0;
+    };
+
+    TQProcessor a;
+    auto& dice = a.getManager().getTrack (0)->dice;
+    dice.setLockDensity (true);
+    dice.setLockPan (true);
+    dice.setScaleRoot (7);
+    dice.setPitchScaleId (3);
+    dice.setFixedValueStepper (TQSequencerMode::pitch, 48, false, false, false);
+    const auto saved = stateOf (a);
+
+    TQProcessor b;
+    auto& other = b.getManager().getTrack (0)->dice;
+    DiceLog log;
+    other.listeners.add (&log);
+    restore (b, saved);
+    tqtest::runMessageLoopFor (5);
+    EXPECT_EQ (log.locks, (std::vector<int> { 1, 4 }));
+    EXPECT_EQ (log.roots, 1);
+    EXPECT_EQ (log.scales, 1);
+    EXPECT_EQ (log.values, 5);
+    EXPECT_EQ (other.fixedValues[2].load(), 48);
+
+    restore (b, saved);
+    EXPECT_EQ (log.locks.size(), 2u);
+    EXPECT_EQ (log.roots, 1);
+    EXPECT_EQ (log.values, 10);
+
+    // While the output notes are locked the stored pitch value is not taken.
+    other.setFixedValueStepper (TQSequencerMode::pitch, 60, false, true, true);
+    b.getManager().setLockMidiOutputNotes (true);
+    restore (b, saved);
+    EXPECT_EQ (other.fixedValues[2].load(), 60);
+    other.listeners.remove (&log);
+}
