@@ -335,3 +335,19 @@ TEST_F (SampleFixture, CompletedLoadsCallTheLibraryBackOnlyWhenAsked)
     EXPECT_EQ (reported, juce::StringArray ({ b.getFullPathName() }));
     sample().onFileLoaded = nullptr;
 }
+
+TEST_F (SampleFixture, OnlyOneLoadJobOfATrackIsEverPending)
+{
+    const auto a = folder.file ("a.flac");
+    ASSERT_TRUE (writeAudioFile (a, makeSine (200000, 300.0, 44100.0), 44100.0));
+    const auto b = folder.file ("b.wav");
+    ASSERT_TRUE (writeAudioFile (b, makeClick (1000), 44100.0));
+
+    auto& pool = rig.manager().getThreadPool();
+    sample().loadFile (tqk::File (a), false);
+    sample().loadFile (tqk::File (b), false);
+    EXPECT_LE (pool.getNumJobs(), 1);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return sample().isLoaded(); }));
+    runMessageLoopFor (20);
+    EXPECT_EQ (sample().getFile().fullPath, b.getFullPathName());
+}

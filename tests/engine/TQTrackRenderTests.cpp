@@ -471,3 +471,78 @@ TEST_F (TrackRender, EndOfTheVoiceIsReportedWhileCuesAreHeld)
     EXPECT_EQ (finished.tracks, std::vector<int> ({ 1 }));
     track.listeners.remove (&finished);
 }
+
+TEST (TrackVoice, StepVelocityGivesTwentyFourDecibelsOfRange)
+{
+    EXPECT_FLOAT_EQ (TQTrackBase::velocityToGain (127), 1.0f);
+    EXPECT_NEAR (TQTrackBase::velocityToGain (100), 0.556f, 0.001f);
+    EXPECT_EQ (TQTrackBase::velocityToGain (0), 0.0f);
+}
+
+TEST_F (TrackRender, PitchTuneAndFileRateSetThePlaybackSpeed)
+{
+    // Two clicks 1000 samples apart in the file: their distance in the output shows the ratio.
+    auto twoClicks = [] (double rate)
+    {
+        auto b = makeClick (4000, clickAt);
+        b.setSample (0, clickAt + 1000, 1.0f);
+        return std::make_pair (b, rate);
+    };
+
+    struct Case { const char* name; double fileRate; int pitch; int tune; double distance; };
+    const Case cases[] = {
+        { "untransposed", 44100.0, 60, 0, 1000.0 },
+        { "an octave up", 44100.0, 72, 0, 500.0 },
+        { "tune takes the octave back", 44100.0, 72, -12, 1000.0 },
+        { "a 48 kHz file", 48000.0, 60, 0, 1000.0 * 44100.0 / 48000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto f = folder.file ("two.wav");
+        const auto [data, rate] = twoClicks (c.fileRate);
+        ASSERT_TRUE (writeAudioFile (f, data, rate));
+
+        RenderRig rig;
+        ASSERT_TRUE (rig.load (0, f));
+        auto& track = rig.track (0);
+        setActiveSteps (track, { 0 });
+        track.setStepPitch (0, (std::uint8_t) c.pitch);
+        track.setTune (c.tune);
+        rig.start();
+        auto out = rig.render (4096);
+
+        // The band-limited resampler spreads a click: find the two largest peaks.
+        const float* x = out.channel (2);
+        int first = 0;
+        for (int i = 1; i < 4096; ++i)
+            if (std::abs (x[i]) > std::abs (x[first])) first = i;
+        int second = -1;
+        for (int i = 0; i < 4096; ++i)
+            if (std::abs (i - first) > 50 && (second < 0 || std::abs (x[i]) > std::abs (x[second]))) second = i;
+
+        EXPECT_NEAR (std::abs (second - first), c.distance, 2.0);
+    }
+}
+
+TEST_F (TrackRender, ANoteThatCutsASoundingVoiceCrossfadesWithoutAJump)
+{
+    const auto tone = folder.file ("tone.wav");
+    ASSERT_TRUE (writeAudioFile (tone, makeConstant (88200, 0.5f), 44100.0));
+
+    RenderRig rig;
+    ASSERT_TRUE (rig.load (0, tone));
+    auto& track = rig.track (0);
+    setActiveSteps (track, { 0, 1 });
+    rig.start();
+    auto out = rig.render (8192);
+    const float* x = out.channel (2);
+
+    float largestStep = 0.0f;
+    for (int i = 5513 - 40; i < 5513 + 40; ++i)
+        largestStep = juce::jmax (largestStep, std::abs (x[i + 1] - x[i]));
+
+    EXPECT_GT (std::abs (x[5513 + 100]), 0.2f);
+    EXPECT_LT (largestStep, 0.05f);
+}
