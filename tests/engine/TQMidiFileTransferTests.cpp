@@ -189,6 +189,15 @@ TEST_F (MidiFiles, LongFlamsNeverOutliveTheirNote)
     }
 }
 
+TEST_F (MidiFiles, JoinsThatPointBackwardsStillEndTheWalk)
+{
+    track (0).setRange ({ 0, 3 });
+    activate (0, { 0, 3 });
+    track (0).steps[3].joinStart = 0;
+    track (0).steps[3].joinEnd = 1;   // before its own step
+    EXPECT_EQ (exportEvents (1), (std::vector<Event> { on (0), off (239), on (720), off (959) }));
+}
+
 TEST_F (MidiFiles, AllTracksSkipMutedOnesAndUseFormatOne)
 {
     track (0).setRange ({ 0, 1 });
