@@ -546,3 +546,38 @@ TEST_F (TrackRender, ANoteThatCutsASoundingVoiceCrossfadesWithoutAJump)
     EXPECT_GT (std::abs (x[5513 + 100]), 0.2f);
     EXPECT_LT (largestStep, 0.05f);
 }
+
+TEST_F (TrackRender, PluginSendsTheChosenTracksNotesToTheHost)
+{
+    // Seen as a VST3 plug-in for this test only.
+    struct AsPlugin
+    {
+        AsPlugin()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3; }
+        ~AsPlugin() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
+        juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    } asPlugin;
+
+    RenderRig rig;
+    setActiveSteps (rig.track (0), { 0, 1 });
+    setActiveSteps (rig.track (5), { 0 });
+    rig.track (5).setStepPitch (0, 40);
+
+    auto notesOf = [] (const RenderRig::Output& out)
+    {
+        std::vector<std::pair<int, int>> notes;   // position, note
+        for (auto& e : out.noteOns())
+            notes.emplace_back (e.first, e.second.getNoteNumber());
+        return notes;
+    };
+
+    rig.start();
+    auto all = rig.render (8192);
+    EXPECT_EQ (notesOf (all), (std::vector<std::pair<int, int>> { { 0, 60 }, { 0, 40 }, { 5513, 60 } }));
+
+    rig.manager().getMidiManager().pluginMidiOutput = 5;
+    rig.stop();
+    rig.render (512);
+    rig.start();
+    auto one = rig.render (8192);
+    EXPECT_EQ (notesOf (one), (std::vector<std::pair<int, int>> { { 0, 40 } }));
+}
