@@ -1,3 +1,4 @@
+#include "TQAudioFixtures.h"
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
 #include "TQTrack.h"
@@ -21,6 +22,7 @@ struct Log : TQManager::Listener
     void lockMidiOutputNotesChanged (bool on) override                 { add ("notes " + juce::String ((int) on)); }
     void globalComplexityChanged (std::uint8_t c) override             { add ("complexity " + juce::String (c)); }
     void tracksSwapped (std::uint8_t a, std::uint8_t b) override       { add ("swapped " + juce::String (a) + " " + juce::String (b)); }
+    void wasRandomized() override                                      { add ("randomized"); }
 
     void add (const juce::String& s)   { calls.add (s); }
     juce::StringArray take()           { auto c = calls; calls.clear(); return c; }
@@ -166,4 +168,21 @@ TEST (ManagerLifetime, DestructionStopsRunningJobsFirst)
 
     processor.reset();
     EXPECT_EQ (state->load(), 2);
+}
+
+TEST_F (Manager, RandomSamplesComeFromEachTracksFolder)
+{
+    tqtest::TempFolder folder;
+    const auto a = folder.file ("a.wav"), b = folder.file ("b.wav");
+    ASSERT_TRUE (tqtest::writeAudioFile (a, tqtest::makeClick (500), 44100.0));
+    ASSERT_TRUE (tqtest::writeAudioFile (b, tqtest::makeClick (700), 44100.0));
+
+    auto& sample = manager().getTrack (2)->sample;
+    sample.loadFile (tqk::File (a), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
+    log.take();
+
+    manager().randomizeSamples();
+    EXPECT_EQ (log.take(), list ({ "randomized" }));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded() && sample.getFile().getFile() == b; }));
 }
