@@ -186,3 +186,24 @@ TEST_F (Manager, RandomSamplesComeFromEachTracksFolder)
     EXPECT_EQ (log.take(), list ({ "randomized" }));
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded() && sample.getFile().getFile() == b; }));
 }
+
+TEST_F (Manager, SwapWaitsForTheRunningBlock)
+{
+    auto& m = manager();
+    auto* first = m.getTrack (0);
+    std::atomic<bool> swapped { false };
+    std::thread swapper;
+
+    {
+        const juce::ScopedLock block (processor.getCallbackLock());
+        swapper = std::thread ([&] { m.swapTracks (0, 1); swapped = true; });
+        juce::Thread::sleep (50);
+        EXPECT_FALSE (swapped.load());
+        EXPECT_EQ (m.getTrack (0), first);
+    }
+
+    swapper.join();
+    EXPECT_TRUE (swapped.load());
+    EXPECT_EQ (m.getTrack (1), first);
+    tqtest::runMessageLoopFor (10);
+}
