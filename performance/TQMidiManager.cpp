@@ -34,7 +34,12 @@ void TQMidiManager::saveState (tqk::Writer& w)
 
     w.writeList (rowsId, [this] (size_t i) { return std::make_tuple (performanceRows[i].channel, performanceRows[i].octave); },
                  performanceRows.size());
-    w.writeList (outputsId, [this] (size_t i) { return std::make_tuple (outputNames[i], outputs[i].channel); }, outputs.size());
+    w.writeList (outputsId, [this] (size_t i)
+    {
+        // The open device's name, or the one remembered from a state whose device is absent.
+        const auto& slot = outputs[i];
+        return std::make_tuple (slot.output != nullptr ? slot.device.name : outputNames[i], slot.channel);
+    }, outputs.size());
     w.writeRaw (importNotesId, importNotes);
 }
 
