@@ -827,8 +827,8 @@ void TQPresetManager::previewPreset (const juce::String& key)
 
     if (pendingPresetKey.isEmpty())
     {
-        juce::MemoryOutputStream out (stateBeforePreview, false);
         stateBeforePreview.reset();
+        juce::MemoryOutputStream out (stateBeforePreview, false);
 
         {
             tqk::Writer w (out);
