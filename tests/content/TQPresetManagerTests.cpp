@@ -797,3 +797,42 @@ TEST_F (PresetLibrary, RestoringTheCurrentPresetNeedsAReadableFile)
     EXPECT_EQ (presets->getCurrentPresetKey(), "UCurrent");
     EXPECT_EQ (events.events.size(), 2);
 }
+
+TEST_F (PresetLibrary, PicksOnAnotherThreadMeetIndexChangesSafely)
+{
+    for (int i = 0; i < 8; ++i)
+        presets->indexPreset ("UBase" + juce::String (i), 2, { 1, 255, 255 });
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> taken { 0 };
+
+    // The audio thread's dice: pick, then take one key per track.
+    std::thread roller ([&]
+    {
+        juce::Random rng (3);
+
+        while (! stop.load())
+        {
+            presets->pickRandomPresets (8, false, false, 2);
+
+            for (int t = 0; t < 8; ++t)
+                if (presets->takePickedPreset().isNotEmpty())
+                    ++taken;
+
+            presets->getRandomSmartPreset (rng);
+        }
+    });
+
+    for (int round = 0; round < 200; ++round)
+    {
+        const auto key = "UExtra" + juce::String (round % 5);
+        presets->indexPreset (key, (std::uint8_t) (1 + round % 5), { (std::uint8_t) (round % 4), 255, 255 });
+        presets->setSmart (key, round % 2 == 0);
+        presets->unindexPreset (key, (std::uint8_t) (1 + round % 5), { (std::uint8_t) (round % 4), 255, 255 });
+    }
+
+    stop = true;
+    roller.join();
+    EXPECT_GT (taken.load(), 0);
+    EXPECT_EQ (presets->getNumIndexEntries(), 8);
+}
