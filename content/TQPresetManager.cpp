@@ -50,6 +50,16 @@ namespace
     constexpr size_t candidateCacheLimit = 100;
     const juce::String emptyPresetKey = juce::String ("F") + emptyPresetName;
 
+    /** Stored tags brought into range: an index past the genre list is an empty slot. */
+    TQPresetManager::Tags checkedTags (TQPresetManager::Tags tags) noexcept
+    {
+        for (auto& t : tags)
+            if (t >= genreNames.size() && t != emptyTagSlot)
+                t = emptyTagSlot;
+
+        return tags;
+    }
+
     bool sameTagsInAnyOrder (TQPresetManager::Tags a, TQPresetManager::Tags b)
     {
         std::sort (a.begin(), a.end());
@@ -638,6 +648,7 @@ bool TQPresetManager::readPresetHeader (const juce::String& key, Tags& tags, std
         tqk::Reader r (in);
         Tags t { 0, 0, 0 };
         r.readRawIfPresent (Ids::presetTags, t);
+        t = checkedTags (t);
         level = juce::jmin (maxLevel, r.readOr<std::uint8_t> (Ids::presetLevel, maxLevel));
         tags = t;
         return true;
@@ -791,7 +802,8 @@ void TQPresetManager::loadPreset (const juce::String& key, LoadingMode mode)
 
         if (mode == LoadingMode::everything)
         {
-            r.readRawIfPresent (Ids::presetTags, currentPresetTags);
+            if (r.readRawIfPresent (Ids::presetTags, currentPresetTags))
+                currentPresetTags = checkedTags (currentPresetTags);
 
             {
                 const juce::ScopedLock sl (keyLock);
@@ -881,7 +893,8 @@ void TQPresetManager::preloadPreset (const juce::String& key)
         tqk::Reader r (in);
 
         preloadedPresetKey = key;
-        r.readRawIfPresent (Ids::presetTags, preloadedTags);
+        if (r.readRawIfPresent (Ids::presetTags, preloadedTags))
+            preloadedTags = checkedTags (preloadedTags);
         preloadedComplexity = juce::jmin (maxLevel, r.readOr<std::uint8_t> (Ids::presetLevel, maxLevel));
 
         for (size_t i = 0; i < TQTrackState::trackElementIds.size(); ++i)
@@ -1098,6 +1111,7 @@ bool TQPresetManager::setPresetTags (const juce::String& key, const Tags& tags)
         juce::MemoryInputStream in (data, false);
         tqk::SerializationV2Detail::ElementTree tree (in);
         tree.readRaw (Ids::presetTags, oldTags);
+        oldTags = checkedTags (oldTags);
         level = juce::jmin (maxLevel, tree.read<std::uint8_t> (Ids::presetLevel));
         tree.replaceRaw (Ids::presetTags, tags);
 
@@ -1147,7 +1161,7 @@ void TQPresetManager::restoreCurrentPreset (const juce::String& key)
         tqk::Reader r (in);
         Tags tags = currentPresetTags;
         r.readRawIfPresent (Ids::presetTags, tags);
-        currentPresetTags = tags;
+        currentPresetTags = checkedTags (tags);
     }
     catch (const std::exception&)
     {
@@ -1228,7 +1242,7 @@ std::vector<std::uint8_t> TQPresetManager::filedTags (const Tags& tags)
     {
         const auto t = tags[i];
 
-        if (t == emptyTagSlot)
+        if (t == emptyTagSlot || t >= genreNames.size())
             continue;
 
         if (t != 0)

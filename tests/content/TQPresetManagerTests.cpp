@@ -327,6 +327,16 @@ TEST_F (PresetLibrary, TagsAreFiledByTheirSlots)
         EXPECT_EQ (filed, c.filed);
     }
 
+    // Stored tags past the genre list are empty slots; stored levels past 5 are 5.
+    writeUser ("Odd", 200, { 200, 4, 255 });
+    presets->updateContent();
+    EXPECT_EQ (presets->preloadedTags, (Tags { 255, 4, 255 }));
+    EXPECT_EQ (presets->preloadedComplexity, 5);
+    EXPECT_EQ (presets->getIndexedKeys (5, 4), std::set<juce::String> { "UOdd" });
+    EXPECT_EQ (presets->getGenreTags().count (200), 0u);
+    userFile ("Odd").deleteFile();
+    presets->updateContent();
+
     presets->indexPreset ("ULow", 0, { 5, 255, 255 });
     EXPECT_EQ (presets->getNumIndexEntries(), 0);
 
