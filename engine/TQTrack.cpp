@@ -1104,9 +1104,10 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
                                                                      TQDiceMode::remix, manager->getGenerationSelection());
                             infinityCount = 0;
 
-                            // The re-rolled pattern replaces the one that an INSTANT press held.
-                            temporarilyRandom = false;
-                            notify ([this] (Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (index.load() + 1), false); });
+                            // While INSTANT is held its backup stays: releasing it still returns
+                            // to the pattern from before the press.
+                            if (! temporarilyRandom.load())
+                                notify ([this] (Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (index.load() + 1), false); });
                         }
                     }
 

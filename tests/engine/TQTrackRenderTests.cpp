@@ -358,7 +358,7 @@ TEST_F (TrackRender, InfinityRerollsAfterItsPassesAndCountsOfZeroOrLoweredStillR
     }
 }
 
-TEST_F (TrackRender, InfinityRerollWhileInstantIsHeldDropsTheHeldPattern)
+TEST_F (TrackRender, InfinityRerollWhileInstantIsHeldKeepsItsBackup)
 {
     RenderRig rig;
     auto& track = rig.track (0);
@@ -371,12 +371,14 @@ TEST_F (TrackRender, InfinityRerollWhileInstantIsHeldDropsTheHeldPattern)
     // What the roll gave while the button is held.
     setActiveSteps (track, { 1, 2 });
     rig.start();
-    rig.renderTrack (0, 22050 + 100);
-    EXPECT_FALSE (track.temporarilyRandom.load());
+    rig.renderTrack (0, 2 * 22050 + 100);   // two passes: re-rolled each time
+    EXPECT_TRUE (track.temporarilyRandom.load());
 
+    // Releasing the button returns to the pattern from before the press.
     track.setTemporarilyRandom (false, true);
-    EXPECT_FALSE (track.steps[0].active);
-    EXPECT_TRUE (track.steps[1].active);
+    EXPECT_TRUE (track.steps[0].active);
+    EXPECT_FALSE (track.steps[1].active);
+    EXPECT_FALSE (track.steps[2].active);
 }
 
 TEST_F (TrackRender, SampleCounterDoesNotWrapAfterHoursOfPlay)
