@@ -241,8 +241,21 @@ TQPresetManager::TQPresetManager (TQManager& owner, const juce::File& presetsRoo
 
 TQPresetManager::~TQPresetManager()
 {
-    const juce::ScopedLock sl (saveCoordinator->popupLock);
-    saveCoordinator->popups = nullptr;
+    {
+        const juce::ScopedLock sl (saveCoordinator->popupLock);
+        saveCoordinator->popups = nullptr;
+    }
+
+    // A catalogue save that the owner's pool dropped on its way down is done here.
+    std::uint64_t written = 0;
+
+    {
+        const juce::ScopedLock sl (catalogueWriteLock());
+        written = saveCoordinator->written;
+    }
+
+    if (saveCoordinator->requested.load() > written)
+        saveContentNow (libraryFile);
 }
 
 void TQPresetManager::initialiseFolders (const juce::File& presetsRoot)

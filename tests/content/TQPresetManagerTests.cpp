@@ -846,3 +846,16 @@ TEST_F (PresetLibrary, PicksOnAnotherThreadMeetIndexChangesSafely)
     EXPECT_GT (taken.load(), 0);
     EXPECT_EQ (presets->getNumIndexEntries(), 8);
 }
+
+TEST_F (PresetLibrary, AChangeIsSavedEvenWhenItsQueuedSaveIsDropped)
+{
+    presets->setFavorite ("UOne", true);
+    manager.getThreadPool().cancelAllJobs();   // as the manager does when it goes
+    presets->setSmart ("UTwo", true);
+    manager.getThreadPool().cancelAllJobs();
+
+    presets.reset();
+    open();
+    EXPECT_EQ (presets->favorites, std::set<juce::String> { "UOne" });
+    EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UTwo" });
+}
