@@ -9,11 +9,6 @@
 
 #include <thread>
 
-namespace juce
-{
-inline void PrintTo (const StringArray& a, std::ostream* os)   { *os << "[" << a.joinIntoString (" | ") << "]"; }
-}
-
 namespace
 {
 using Tags = TQPresetManager::Tags;
@@ -152,7 +147,7 @@ TEST_F (PresetLibrary, MarksAreSavedAndReadBackByTheNextInstance)
     presets->setFavorite ("UOne", true);
     presets->setFavorite ("UOne", true);   // no change, no second call
     presets->setSmart ("UTwo", true);
-    EXPECT_EQ (events.events, juce::StringArray ({ "favorite", "smart" }));
+    EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "favorite", "smart" }).joinIntoString (" | "));
 
     waitForSaves();
     ASSERT_TRUE (presets->libraryFile.existsAsFile());
@@ -352,7 +347,7 @@ TEST_F (PresetLibrary, RescanForgetsPresetsThatAreGoneAndKeepsSelections)
     writeUser ("Keep", 2, { 3, 255, 255 });
     writeUser ("Drop", 3, { 9, 255, 255 });
     presets->updateContent();
-    EXPECT_EQ (events.events, juce::StringArray ({ "genreTags" }));
+    EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "genreTags" }).joinIntoString (" | "));
 
     presets->toggleGenreRandomTag (3, true);
     presets->toggleGenreRandomTag (9, true);
@@ -366,7 +361,7 @@ TEST_F (PresetLibrary, RescanForgetsPresetsThatAreGoneAndKeepsSelections)
 
     EXPECT_TRUE (presets->getIndexedKeys (3, 9).empty());
     EXPECT_EQ (presets->getGenreTags(), (std::map<std::uint8_t, bool> { { 3, true } }));
-    EXPECT_EQ (events.events, juce::StringArray ({ "genreTags" }));
+    EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "genreTags" }).joinIntoString (" | "));
 
     // Subfolders and other extensions are not catalogued.
     writeUser ("Sub/Deep", 2, { 3, 255, 255 });
@@ -391,7 +386,7 @@ TEST_F (PresetLibrary, GenreSelectionSwitchesTheAiFlag)
     presets->toggleGenreRandomTag (2, true);
     presets->toggleGenreRandomTag (3, true);
     presets->toggleGenreRandomTag (4, true);   // the one switched on last gives way
-    EXPECT_EQ (events.events, juce::StringArray ({ "genre 1 1", "genre 2 1", "genre 3 1", "genre 3 0", "genre 4 1" }));
+    EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "genre 1 1", "genre 2 1", "genre 3 1", "genre 3 0", "genre 4 1" }).joinIntoString (" | "));
     EXPECT_EQ (presets->getGenreTags(), (std::map<std::uint8_t, bool> { { 1, true }, { 2, true }, { 3, false }, { 4, true }, { 5, false } }));
 
     presets->toggleGenreRandomTag (1, false);
@@ -404,7 +399,7 @@ TEST_F (PresetLibrary, GenreSelectionSwitchesTheAiFlag)
     events.events.clear();
     presets->resetGenreRandomTags();
     EXPECT_FALSE (manager.isAiActive());
-    EXPECT_EQ (events.events, juce::StringArray ({ "genres" }));
+    EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "genres" }).joinIntoString (" | "));
     EXPECT_EQ (presets->getGenreTags().size(), 5u);
 }
 
@@ -569,7 +564,7 @@ TEST_F (PresetLibrary, BrowserFilterAndFolderNotifications)
     presets->setPresetFilterTags ({ 0, 3, 0 });
     presets->setBrowserFolder (TQPresetManager::FolderId::User, -1);
     presets->setBrowserFolder (TQPresetManager::FolderId::User, -1);
-    EXPECT_EQ (events.events, juce::StringArray ({ "filter", "filter", "filter", "filter", "folder", "folder" }));
+    EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "filter", "filter", "filter", "filter", "folder", "folder" }).joinIntoString (" | "));
 
     EXPECT_TRUE (presets->matchesPresetFilter ("UTagged"));     // "u" is in every user key
     presets->setPresetFilterTags ({ 0, 9, 0 });
@@ -636,7 +631,7 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackWholeOrInParts)
     ASSERT_TRUE (presets->savePreset ("UGroove", { 3, 255, 255 }, false));
     EXPECT_EQ (presets->userPresets.count ("UGroove"), 1u);
     EXPECT_EQ (presets->currentPresetTags, (Tags { 3, 255, 255 }));
-    EXPECT_EQ (events.events, juce::StringArray ({ "current UGroove" }));
+    EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "current UGroove" }).joinIntoString (" | "));
 
     Tags tags;
     std::uint8_t level = 0;
@@ -655,7 +650,7 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackWholeOrInParts)
 
     presets->loadPreset ("UGroove", LoadingMode::everything);
     EXPECT_TRUE (track (manager, 0).steps[4].active);
-    EXPECT_EQ (events.events, juce::StringArray ({ "current UGroove", "pending " }));
+    EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "current UGroove", "pending " }).joinIntoString (" | "));
 
     // A user preset may not take a factory preset's name; the factory key always saves.
     presets->createEmptyPreset();
@@ -729,7 +724,7 @@ TEST_F (PresetLibrary, PreviewSwapsThePresetPartInAndOut)
     EXPECT_TRUE (track (manager, 2).steps[20].active);
     EXPECT_FALSE (track (manager, 2).steps[9].active);
     EXPECT_EQ (presets->getCurrentPresetKey(), "UB");
-    EXPECT_EQ (events.events, juce::StringArray ({ "pending UA", "pending UB", "pending " }));
+    EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "pending UA", "pending UB", "pending " }).joinIntoString (" | "));
 
     presets->previewPreset ({});   // none runs: nothing
     presets->previewPreset ("UMissing");
@@ -785,7 +780,7 @@ TEST_F (PresetLibrary, RenameAndDeleteFollowEveryMark)
     EXPECT_EQ (presets->favorites, std::set<juce::String> { "UNew" });
     EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UNew" });
     EXPECT_EQ (presets->getIndexedKeys (2, 3), std::set<juce::String> { "UNew" });
-    EXPECT_EQ (events.events, juce::StringArray ({ "current UNew" }));
+    EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "current UNew" }).joinIntoString (" | "));
 
     presets->deletePreset ("UNew", false, true);
     EXPECT_FALSE (userFile ("New").exists());
@@ -801,7 +796,7 @@ TEST_F (PresetLibrary, RestoringTheCurrentPresetNeedsAReadableFile)
     presets->restoreCurrentPreset ("UCurrent");
     EXPECT_EQ (presets->getCurrentPresetKey(), "UCurrent");
     EXPECT_EQ (presets->currentPresetTags, (Tags { 5, 6, 255 }));
-    EXPECT_EQ (events.events, juce::StringArray ({ "current UCurrent", "pending " }));
+    EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "current UCurrent", "pending " }).joinIntoString (" | "));
 
     presets->restoreCurrentPreset ("UNothing");
     EXPECT_EQ (presets->getCurrentPresetKey(), "UCurrent");
