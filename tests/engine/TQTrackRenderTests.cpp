@@ -263,6 +263,10 @@ TEST_F (TrackRender, MonoMainBusGetsTheAverageOfBothChannels)
     EXPECT_NEAR (left, 0.0f, 1.0e-6f);
     EXPECT_GT (right, 0.1f);
     EXPECT_NEAR (out.channel (0)[3000], 0.5f * (left + right) * rig.manager().getMasterVolume(), 1.0e-5f);
+
+    // The track's meters see its own level after volume and pan.
+    EXPECT_EQ (track.peakLeft.load(), 0.0f);
+    EXPECT_NEAR (track.peakRight.load(), right, 1.0e-5f);
 }
 
 TEST_F (TrackRender, MasterVolumeChangeRampsOverOneBlock)
