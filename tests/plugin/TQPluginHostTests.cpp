@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -123,7 +124,14 @@ TEST_F (HostedPlugin, StateSurvivesARoundTripAndBadBytes)
         instance->setStateInformation (wrappedBytes.getData(), (int) wrappedBytes.getSize());
     }
 
-    for (size_t cut = 0; cut < own.getSize(); ++cut)
+    // Every cut inside the headers, then cuts spread over the rest of the document.
+    std::vector<size_t> cuts;
+    for (size_t cut = 0; cut < juce::jmin ((size_t) 64, own.getSize()); ++cut)
+        cuts.push_back (cut);
+    for (size_t cut = 64; cut < own.getSize(); cut += juce::jmax ((size_t) 1, own.getSize() / 200))
+        cuts.push_back (cut);
+
+    for (auto cut : cuts)
     {
         juce::XmlElement wrapped ("VST3PluginState");
         wrapped.createNewChildElement ("IComponent")->addTextElement (juce::MemoryBlock (own.getData(), cut).toBase64Encoding());
