@@ -587,3 +587,26 @@ TEST_F (TrackRender, PluginSendsTheChosenTracksNotesToTheHost)
     auto one = rig.render (8192);
     EXPECT_EQ (notesOf (one), (std::vector<std::pair<int, int>> { { 0, 40 } }));
 }
+
+TEST_F (TrackRender, MovingTheRangeWhilePlayingKeepsTheStepInPlace)
+{
+    RenderRig rig;
+    auto& track = rig.track (0);
+
+    for (int s = 0; s < 32; ++s)
+    {
+        track.setStepActive ((std::uint8_t) s, true);
+        track.setStepPitch ((std::uint8_t) s, (std::uint8_t) (40 + s));
+    }
+
+    rig.start();
+    rig.renderTrack (0, 5 * 5513 + 1000);   // step 5 sounds
+    EXPECT_EQ (track.currentStep, 5);
+
+    track.setRangeStart (4, true);
+    auto out = rig.renderTrack (0, 2 * 5513);
+    const auto notes = out.noteOns();
+    ASSERT_FALSE (notes.empty());
+    EXPECT_EQ (notes[0].second.getNoteNumber(), 46);   // step 6 follows, not a jump
+    EXPECT_TRUE (track.playingStep.load() == track.currentStep || track.playingStep.load() == track.currentStep + 1);
+}
