@@ -836,6 +836,10 @@ TEST_F (PresetLibrary, PicksOnAnotherThreadMeetIndexChangesSafely)
         presets->unindexPreset (key, (std::uint8_t) (1 + round % 5), { (std::uint8_t) (round % 4), 255, 255 });
     }
 
+    // On a loaded machine the roller may not have been scheduled yet: give it a bounded while.
+    for (int wait = 0; wait < 5000 && taken.load() == 0; ++wait)
+        juce::Thread::sleep (1);
+
     stop = true;
     roller.join();
     EXPECT_GT (taken.load(), 0);
