@@ -1,5 +1,7 @@
 #include "TQDice.h"
 
+#include "TQDiceState.h"
+
 #include "TQManager.h"
 #include "TQTrack.h"
 
@@ -368,4 +370,12 @@ void TQDice::generatePitches (std::uint8_t* buffer)
 
         buffer[i] = (std::uint8_t) candidate;
     }
+}
+
+//==============================================================================
+void TQDice::saveState (tqk::Writer& writer) const   { TQDiceState::save (*this, writer); }
+
+void TQDice::loadState (tqk::Reader& reader, bool lockMidiOutputNotes)
+{
+    TQDiceState::apply (*this, TQDiceState::read (reader, trackIndex.load()), lockMidiOutputNotes);
 }

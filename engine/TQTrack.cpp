@@ -2,6 +2,9 @@
 
 #include "TQConstants.h"
 #include "TQManager.h"
+#include "TQMidiFileTransfer.h"
+#include "TQPatternEditor.h"
+#include "TQTrackState.h"
 #include "TQMidiManager.h"
 #include "TQProcessor.h"
 
@@ -1262,4 +1265,42 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
 
     if (wasPlaying && ! sample.isPlayingInWindow() && manager->getPerformanceManager().holdCue.load())
         notify ([this] (Listener& l) { l.samplePlaybackFinished (index.load()); });
+}
+
+//==============================================================================
+// Pattern as a whole, stored state and MIDI export
+
+void TQTrack::reset()                                { TQPatternEditor::reset (*this); }
+void TQTrack::shiftPattern (bool left)               { TQPatternEditor::shiftPattern (*this, left); }
+void TQTrack::fitPitchToScale()                      { TQPatternEditor::fitPitchToScale (*this); }
+void TQTrack::randomizeSteps (bool notifyRandomized) { TQPatternEditor::randomizeSteps (*this, notifyRandomized); }
+
+void TQTrack::copyFromOther (TQTrack* other, std::uint8_t fromGroup, std::uint8_t toGroup, std::uint8_t count, bool all)
+{
+    TQPatternEditor::copyFromOther (*this, other, fromGroup, toGroup, count, all);
+}
+
+void TQTrack::remixPattern (Step* stepsToRemix, std::uint32_t availabilityMask)
+{
+    TQPatternEditor::remixPattern (*this, stepsToRemix, availabilityMask);
+}
+
+void TQTrack::generateTripletTemplate (Step* stepsToFill, std::uint8_t trackIndex)
+{
+    TQPatternEditor::generateTripletTemplate (*this, stepsToFill, trackIndex);
+}
+
+void TQTrack::saveState (tqk::Writer& writer)       { TQTrackState::save (*this, writer); }
+void TQTrack::loadSampleFile (juce::String path)    { TQTrackState::loadSampleFile (*this, std::move (path)); }
+
+void TQTrack::loadState (tqk::Reader& reader, LoadingMode mode)
+{
+    // Read and checked whole first, so that a damaged element changes nothing.
+    const auto data = TQTrackState::read (reader, mode, index.load());
+    TQTrackState::apply (*this, data, mode);
+}
+
+void TQTrack::createMidiSequence (juce::MidiMessageSequence& sequence)
+{
+    TQMidiFileTransfer::createTrackSequence (*this, sequence);
 }

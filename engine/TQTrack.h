@@ -1,12 +1,17 @@
 #pragma once
 
+#include "LoadingMode.h"
 #include "TQDice.h"
+#include "TQDiceMode.h"
 #include "TQFilterType.h"
+#include "TQGenerationSelection.h"
 #include "TQSample.h"
 #include "TQSequencerMode.h"
 #include "TQTrackBase.h"
 #include "TQTrackEffects.h"
 #include "tqkListenerList.h"
+#include "tqkReader.h"
+#include "tqkWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -134,6 +139,26 @@ public:
     void separeSteps (std::uint8_t step);
     void separeAllSteps();
     void cycleStepJoin (std::uint8_t group, bool advance);
+
+    // Pattern as a whole
+    void reset();
+    void copyFromOther (TQTrack* other, std::uint8_t fromGroup, std::uint8_t toGroup, std::uint8_t count, bool all);
+    void shiftPattern (bool left);
+    void fitPitchToScale();
+    void randomizeSteps (bool notifyRandomized);
+    void remixPattern (Step* stepsToRemix, std::uint32_t availabilityMask);
+    void generateTripletTemplate (Step* stepsToFill, std::uint8_t trackIndex);
+
+    // Stored state and MIDI export
+    void saveState (tqk::Writer& writer);
+    void loadState (tqk::Reader& reader, LoadingMode mode);
+    void loadSampleFile (juce::String path);
+    void createMidiSequence (juce::MidiMessageSequence& sequence);
+
+    // The main roll (TQTrackRoll): REMIX, or pattern and sound from a preset; the two flags
+    // have no effect.
+    void randomizeAll (bool, TQDiceMode mode, TQGenerationSelection selection, bool);
+    void generateFromPreset (TQGenerationSelection selection, TQDiceMode mode, std::uint32_t availabilityMask);
 
     /** Sets the tune back to 0 with its notification, whatever the sample's parameter lock
         (used by the sample when it drops its file or resets its parameters). */

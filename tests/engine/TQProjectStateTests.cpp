@@ -636,3 +636,58 @@ TEST_F (ProjectState, DiceSettingsAnnounceAsTheyLoad)
     EXPECT_EQ (other.fixedValues[2].load(), 60);
     other.listeners.remove (&log);
 }
+
+TEST_F (ProjectState, TrackAndDiceElementsRoundTripThroughTheTrack)
+{
+    TQProcessor a;
+    auto& t = *a.getManager().getTrack (6);
+    t.setStepActive (11, true);
+    t.setInfinityTimes (5, true);
+    t.dice.setScaleRoot (3);
+
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out (block, false);
+        tqk::Writer w (out);
+        auto element = w.beginElement (TrackIds::trackElementIds[6]);
+        t.saveState (element);
+        element.endElement();
+        w.finish();
+    }
+
+    TQProcessor b;
+    auto& u = *b.getManager().getTrack (6);
+    juce::MemoryInputStream in (block, false);
+    tqk::Reader r (in);
+    auto element = r.openContainer (TrackIds::trackElementIds[6]);
+    u.loadState (element, LoadingMode::everything);
+    EXPECT_TRUE (u.steps[11].active);
+    EXPECT_EQ (u.infinityTimes.load(), 5);
+    EXPECT_EQ (u.dice.scaleRoot.load(), 3);
+
+    // Without the dice container the element is refused before anything changes.
+    u.setStepActive (11, false);
+    juce::MemoryBlock noDice;
+    {
+        juce::MemoryOutputStream out (noDice, false);
+        tqk::Writer w (out);
+        auto pattern = w.beginElement (TrackIds::patternId);
+        pattern.writeArray (TrackIds::stepArrayId, 1, [] (size_t, tqk::RecordWriter& rw) { rw.write (TrackIds::stepActiveId, true); });
+        pattern.endElement();
+        w.write (TrackIds::volumeId, 0.1f);
+        w.finish();
+    }
+
+    juce::MemoryInputStream in2 (noDice, false);
+    tqk::Reader r2 (in2);
+    EXPECT_THROW (u.loadState (r2, LoadingMode::everything), tqk::SerializationElementNotFoundError);
+    EXPECT_EQ (u.volume.load(), 0.9f);
+    EXPECT_FALSE (u.steps[0].active);
+
+    // Everything but the sound needs no dice.
+    juce::MemoryInputStream in3 (noDice, false);
+    tqk::Reader r3 (in3);
+    u.loadState (r3, LoadingMode::allButSample);
+    EXPECT_EQ (u.volume.load(), 0.1f);
+    EXPECT_TRUE (u.steps[0].active);
+}
