@@ -117,43 +117,6 @@ namespace
         static juce::CriticalSection lock;
         return lock;
     }
-
-    /** The complexity score 0 to 5 of one track's pattern over its play range. */
-    std::uint8_t patternScore (const TQTrackBase::Pattern& steps, TQTrackRange range)
-    {
-        if (range.start > range.end || range.end >= TQTrackBase::numSteps)
-            return 0;
-
-        int active = 0;
-        std::set<int> pitches, densities, volumes, pans;
-
-        for (int i = range.start; i <= range.end; ++i)
-        {
-            const auto& s = steps[(size_t) i];
-
-            if (! s.active)
-                continue;
-
-            ++active;
-            pitches.insert (s.pitch);
-            densities.insert (s.density);
-            volumes.insert (s.volume);
-            pans.insert (s.pan);
-        }
-
-        const int half = (range.end - range.start + 1) / 2;
-
-        if (half == 0)
-            return 0;
-
-        float x = (densities.size() > 1 ? 0.25f : 0.0f);
-        x += (float) std::min (active, half) / (float) half * 8.0f;
-        x += (float) std::min ((int) pitches.size(), 3) / 3.0f;
-        x += (float) std::min ((int) volumes.size(), 2) * 0.5f * 0.5f;
-        x += (pans.size() > 1 ? 0.25f : 0.0f);
-
-        return (std::uint8_t) juce::jlimit (0, 5, (int) std::roundf (x / 10.0f * 5.0f));
-    }
 }
 
 //==============================================================================
@@ -681,7 +644,7 @@ std::uint8_t TQPresetManager::computeCurrentLevel() const
         if (auto* t = manager.getTrack (i))
         {
             const juce::ScopedLock sl (t->lock);
-            scores[(size_t) i] = patternScore (t->steps, t->range);
+            scores[(size_t) i] = TQTrackBase::computeComplexity (t->steps, t->range);
         }
     }
 
@@ -690,7 +653,7 @@ std::uint8_t TQPresetManager::computeCurrentLevel() const
 
 std::uint8_t TQPresetManager::scorePattern (const TQTrackBase::Pattern& steps, TQTrackRange range)
 {
-    return patternScore (steps, range);
+    return TQTrackBase::computeComplexity (steps, range);
 }
 
 std::uint8_t TQPresetManager::presetLevelFromScores (std::array<std::uint8_t, 8> scores) noexcept

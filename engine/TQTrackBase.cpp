@@ -1,6 +1,8 @@
 #include "TQTrackBase.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 TQTrackBase::TQTrackBase (TQPlayhead& p)
     : playhead (&p)
@@ -127,4 +129,41 @@ void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int of
         if (fadePosition == crossfadeLength)
             fadeBuffer.clear();
     }
+}
+
+//==============================================================================
+std::uint8_t TQTrackBase::computeComplexity (const Pattern& steps, TQTrackRange range)
+{
+    if (range.start > range.end || range.end >= TQTrackBase::numSteps)
+        return 0;
+
+    int active = 0;
+    std::set<int> pitches, densities, volumes, pans;
+
+    for (int i = range.start; i <= range.end; ++i)
+    {
+        const auto& s = steps[(size_t) i];
+
+        if (! s.active)
+            continue;
+
+        ++active;
+        pitches.insert (s.pitch);
+        densities.insert (s.density);
+        volumes.insert (s.volume);
+        pans.insert (s.pan);
+    }
+
+    const int half = (range.end - range.start + 1) / 2;
+
+    if (half == 0)
+        return 0;
+
+    float x = (densities.size() > 1 ? 0.25f : 0.0f);
+    x += (float) std::min (active, half) / (float) half * 8.0f;
+    x += (float) std::min ((int) pitches.size(), 3) / 3.0f;
+    x += (float) std::min ((int) volumes.size(), 2) * 0.5f * 0.5f;
+    x += (pans.size() > 1 ? 0.25f : 0.0f);
+
+    return (std::uint8_t) juce::jlimit (0, 5, (int) std::roundf (x / 10.0f * 5.0f));
 }

@@ -61,6 +61,9 @@ public:
     void triggerVoice (const juce::AudioSourceChannelInfo& info, int offset, bool halve,
                        bool preview, std::uint8_t note, float velocity);
 
+    /** The complexity score 0 to 5 of a pattern over its play range. */
+    static std::uint8_t computeComplexity (const Pattern& steps, TQTrackRange range);
+
     /** Gain of a step velocity: 24 dB of range, silent at the bottom. */
     static float velocityToGain (int velocity) noexcept;
 

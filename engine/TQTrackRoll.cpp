@@ -344,10 +344,21 @@ bool TQTrackRoll::rollTracks (TQManager& manager, std::uint8_t trackNumber, bool
     for (int i = 0; i < TQManager::numTracks; ++i)
         if (trackNumber == 0 || trackNumber == i + 1)
             if (auto* t = manager.getTrack (i))
-                randomizeAll (*t, mode, selection);
+                t->randomizeAll (false, mode, selection, false);
 
     // Keys that locked tracks did not take never feed a later roll.
     presets.clearPickedPresets();
     actions.endAction();
     return true;
+}
+
+//==============================================================================
+void TQTrack::randomizeAll (bool, TQDiceMode mode, TQGenerationSelection selection, bool)
+{
+    TQTrackRoll::randomizeAll (*this, mode, selection);
+}
+
+void TQTrack::generateFromPreset (TQGenerationSelection selection, TQDiceMode mode, std::uint32_t availabilityMask)
+{
+    TQTrackRoll::generateFromPreset (*this, selection, mode, availabilityMask);
 }
