@@ -3,9 +3,7 @@
 #include "LoadingMode.h"
 #include "TQDice.h"
 #include "TQDiceMode.h"
-#include "TQDiceMode.h"
 #include "TQFilterType.h"
-#include "TQGenerationSelection.h"
 #include "TQGenerationSelection.h"
 #include "TQSample.h"
 #include "TQSequencerMode.h"
@@ -156,11 +154,6 @@ public:
     void loadState (tqk::Reader& reader, LoadingMode mode);
     void loadSampleFile (juce::String path);
     void createMidiSequence (juce::MidiMessageSequence& sequence);
-
-    // The main roll (TQTrackRoll): REMIX, or pattern and sound from a preset; the two flags
-    // have no effect.
-    void randomizeAll (bool, TQDiceMode mode, TQGenerationSelection selection, bool);
-    void generateFromPreset (TQGenerationSelection selection, TQDiceMode mode, std::uint32_t availabilityMask);
 
     // The main roll (TQTrackRoll): REMIX, or pattern and sound from a preset; the two flags
     // have no effect.
