@@ -104,6 +104,15 @@ juce::ThreadPoolJob::JobStatus SamplePlayer::PlaySampleJob::runJob()
 
     // The content decides, not the extension: every format is tried on the stream.
     const auto start = stream->getPosition();
+
+    // The MP3 reader hunts for frame headers anywhere in a stream and will "find" them inside
+    // an Ogg-Vorbis file, which none of this player's formats reads.
+    char magic[4] {};
+
+    if (stream->read (magic, 4) == 4 && std::memcmp (magic, "OggS", 4) == 0)
+        return jobHasFinished;
+
+    stream->setPosition (start);
     std::unique_ptr<juce::AudioFormatReader> reader;
 
     for (int i = 0; i < player.formatManager.getNumKnownFormats() && reader == nullptr; ++i)

@@ -77,11 +77,15 @@ TEST (SamplePlayer, OggMissingAndStopWithoutPlaybackStaySilent)
     PlayerEvents events;
     tqk::SamplePlayer player (0.708f);
     player.listeners.add (&events);
-    player.play (tqk::File (ogg), "ogg");
-    player.play (tqk::File (folder.file ("missing.wav")), "missing");
-    runMessageLoopFor (100);
-    EXPECT_TRUE (events.events.isEmpty());
-    EXPECT_FALSE (player.isPlaying());
+    // Each request runs to its end before the next, so a later one cannot hide an earlier one.
+    for (auto [file, name] : { std::pair { ogg, "ogg" }, std::pair { folder.file ("missing.wav"), "missing" } })
+    {
+        player.play (tqk::File (file), name);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return tqk::ThreadPool::getShared()->getNumJobs() == 0; }));
+        runMessageLoopFor (20);
+        EXPECT_TRUE (events.events.isEmpty()) << name;
+        EXPECT_FALSE (player.isPlaying()) << name;
+    }
 
     player.stop();
     EXPECT_EQ (events.events, juce::StringArray ({ "stopped " }));
