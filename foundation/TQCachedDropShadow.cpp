@@ -1,4 +1,5 @@
 #include "TQCachedDropShadow.h"
+#include "TQResources.h"
 
 #include <array>
 #include <cmath>
@@ -76,17 +77,6 @@ namespace
             return true;
 
         return diff <= std::max (std::abs (a), std::abs (b)) * std::numeric_limits<float>::epsilon();
-    }
-
-    bool hasSegments (const juce::Path& path)
-    {
-        for (juce::Path::Iterator i (path); i.next();)
-            if (i.elementType == juce::Path::Iterator::lineTo
-                || i.elementType == juce::Path::Iterator::quadraticTo
-                || i.elementType == juce::Path::Iterator::cubicTo)
-                return true;
-
-        return false;
     }
 
     void blurLine (juce::uint8* first, int count, int step, int r, int mul, int shr, std::vector<juce::uint32>& stack)
@@ -180,8 +170,8 @@ bool TQCachedDropShadow::pathsAreEquivalent (const juce::Path& a, const juce::Pa
     if (a.isUsingNonZeroWinding() != b.isUsingNonZeroWinding())
         return false;
 
-    const auto aEmpty = ! hasSegments (a);
-    const auto bEmpty = ! hasSegments (b);
+    const auto aEmpty = ! TQResources::hasLineOrCurve (a);
+    const auto bEmpty = ! TQResources::hasLineOrCurve (b);
 
     if (aEmpty || bEmpty)
         return aEmpty == bEmpty;

@@ -92,17 +92,6 @@ namespace
         return found->second.get();
     }
 
-    bool hasLineOrCurve (const juce::Path& path)
-    {
-        for (juce::Path::Iterator i (path); i.next();)
-            if (i.elementType == juce::Path::Iterator::lineTo
-                || i.elementType == juce::Path::Iterator::quadraticTo
-                || i.elementType == juce::Path::Iterator::cubicTo)
-                return true;
-
-        return false;
-    }
-
     //==============================================================================
     struct Face
     {
@@ -257,7 +246,7 @@ void TQResources::drawIcon (juce::Graphics& g, const juce::Drawable* drawable, j
     if (bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
         outline.applyTransform (placement.getTransformToFit (bounds, area));
 
-    if (! hasLineOrCurve (outline))
+    if (! TQResources::hasLineOrCurve (outline))
         return;
 
     g.setColour (colour);
@@ -356,4 +345,15 @@ juce::String TQResources::getRandomName (juce::Random& random)
 juce::MemoryBlock TQResources::getWordListData()
 {
     return { TQBinaryData::wordlist_txt, (size_t) TQBinaryData::wordlist_txtSize };
+}
+
+bool TQResources::hasLineOrCurve (const juce::Path& path)
+{
+    for (juce::Path::Iterator i (path); i.next();)
+        if (i.elementType == juce::Path::Iterator::lineTo
+            || i.elementType == juce::Path::Iterator::quadraticTo
+            || i.elementType == juce::Path::Iterator::cubicTo)
+            return true;
+
+    return false;
 }

@@ -18,6 +18,9 @@ public:
     /** A resource module's lookup: bytes and size of a resource name, or nullptr and 0. */
     using LookupFunction = const char* (*) (const char* resourceNameUTF8, int& dataSizeInBytes);
 
+    /** True when a path draws anything: at least one line or curve segment. */
+    static bool hasLineOrCurve (const juce::Path& path);
+
     //==============================================================================
     /** The bytes of an interface icon ("squircle_svg"), or nullptr with size 0. */
     static const char* findIconData (const char* resourceNameUTF8, int& dataSizeInBytes);
