@@ -651,11 +651,6 @@ std::uint8_t TQPresetManager::computeCurrentLevel() const
     return presetLevelFromScores (scores);
 }
 
-std::uint8_t TQPresetManager::scorePattern (const TQTrackBase::Pattern& steps, TQTrackRange range)
-{
-    return TQTrackBase::computeComplexity (steps, range);
-}
-
 std::uint8_t TQPresetManager::presetLevelFromScores (std::array<std::uint8_t, 8> scores) noexcept
 {
     std::sort (scores.begin(), scores.end(), std::greater<>());

@@ -149,9 +149,6 @@ public:
     /** The target level of a global complexity percentage: ceil (percent × 5 / 100). */
     static std::uint8_t levelForComplexity (int percent) noexcept;
 
-    /** The complexity score 0 to 5 of one track's pattern over its play range. */
-    static std::uint8_t scorePattern (const TQTrackBase::Pattern& steps, TQTrackRange range);
-
     /** The level of a preset from the complexity scores of its eight tracks. */
     static std::uint8_t presetLevelFromScores (std::array<std::uint8_t, 8> scores) noexcept;
 

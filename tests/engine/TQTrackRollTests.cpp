@@ -322,13 +322,13 @@ TEST_F (TrackRoll, ComplexityScoresOfPatterns)
     for (int i = 0; i < 32; ++i)
         p[(size_t) i].joinStart = p[(size_t) i].joinEnd = (std::uint8_t) i;
 
-    EXPECT_EQ (TQPresetManager::scorePattern (p, { 0, 31 }), 0);
+    EXPECT_EQ (TQTrackBase::computeComplexity (p, { 0, 31 }), 0);
 
     for (int i = 0; i < 16; ++i)
         p[(size_t) i * 2].active = true;
 
-    EXPECT_EQ (TQPresetManager::scorePattern (p, { 0, 31 }), 4);   // 8 + 1/3 + 0.25
-    EXPECT_EQ (TQPresetManager::scorePattern (p, { 5, 5 }), 0);    // a single step
+    EXPECT_EQ (TQTrackBase::computeComplexity (p, { 0, 31 }), 4);   // 8 + 1/3 + 0.25
+    EXPECT_EQ (TQTrackBase::computeComplexity (p, { 5, 5 }), 0);    // a single step
 
     Pattern q = {};
     const int on[] = { 0, 8, 16, 24 };
@@ -344,7 +344,7 @@ TEST_F (TrackRoll, ComplexityScoresOfPatterns)
         s.pan = (std::int8_t) (n % 2 ? 5 : 0);
     }
 
-    EXPECT_EQ (TQPresetManager::scorePattern (q, { 0, 31 }), 2);   // 2 + 1 + 0.5 + 0.25 + 0.25
+    EXPECT_EQ (TQTrackBase::computeComplexity (q, { 0, 31 }), 2);   // 2 + 1 + 0.5 + 0.25 + 0.25
 }
 
 TEST (ManagerFirstRoll, TakesPatternsFromTheLibraryOnlyWhenItHoldsPresets)

@@ -253,7 +253,7 @@ public:
         std::array<std::uint8_t, 8> scores {};
 
         for (size_t i = 0; i < 8; ++i)
-            scores[i] = TQPresetManager::scorePattern (tracks[i].steps, tracks[i].range);
+            scores[i] = TQTrackBase::computeComplexity (tracks[i].steps, tracks[i].range);
 
         return TQPresetManager::presetLevelFromScores (scores);
     }
