@@ -273,3 +273,57 @@ TEST_F (PatternEdits, FitPitchToScaleAndRandomSteps)
     EXPECT_EQ (rec.randomized, 10);
     t.listeners.remove (&rec);
 }
+
+TEST_F (PatternEdits, JoinCyclesInStraightAndTripletMode)
+{
+    auto& t = track (0);
+    auto span = [&t] (int step) { return std::make_pair ((int) t.steps[(size_t) step].joinStart, (int) t.steps[(size_t) step].joinEnd); };
+    using Span = std::pair<int, int>;
+
+    const std::vector<std::pair<int, std::vector<Span>>> straight {
+        { 1, { { 0, 3 }, { 0, 3 }, { 0, 3 }, { 0, 3 } } },
+        { 2, { { 0, 1 }, { 0, 1 }, { 2, 3 }, { 2, 3 } } },
+        { 3, { { 0, 3 }, { 0, 3 }, { 0, 3 }, { 0, 3 } } },
+        { 4, { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 } } } };
+
+    for (const auto& [value, spans] : straight)
+    {
+        t.cycleStepJoin (0, true);
+        EXPECT_EQ (t.joinGroups[0][0], value);
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ (span (s), spans[(size_t) s]) << "J " << value << " step " << s;
+    }
+
+    t.cycleStepJoin (8, true);   // no such group: nothing happens
+
+    // Into triplet mode: the range follows, locks and joins are cleared, triplet joins apply.
+    t.setRange ({ 4, 9 });
+    t.steps[10].lock = true;
+    t.setJoined (12, 15);
+    t.setTripletMode (true);
+    EXPECT_EQ (t.range, (TQTrackRange { 3, 7 }));
+    EXPECT_FALSE (t.steps[10].lock);
+    EXPECT_EQ (span (13), Span (13, 13));
+
+    t.cycleStepJoin (5, true);
+    EXPECT_EQ (t.joinGroups[1][5], 1);
+    EXPECT_EQ (span (16), Span (15, 17));
+    t.cycleStepJoin (5, true);
+    EXPECT_EQ (t.joinGroups[1][5], 3);
+    EXPECT_EQ (span (16), Span (16, 16));
+
+    t.setTripletMode (false);
+    EXPECT_EQ (t.range, (TQTrackRange { 4, 9 }));
+
+    t.setRange ({ 0, 31 });
+    t.setTripletMode (true);
+    EXPECT_EQ (t.range, (TQTrackRange { 0, 23 }));
+    t.setTripletMode (false);
+    EXPECT_EQ (t.range, (TQTrackRange { 0, 31 }));
+
+    // Splitting a span frees every step of it.
+    t.setJoined (20, 22);
+    t.separeSteps (21);
+    for (int s = 20; s <= 22; ++s)
+        EXPECT_EQ (span (s), Span (s, s));
+}
