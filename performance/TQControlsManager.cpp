@@ -1,5 +1,8 @@
 #include "TQControlsManager.h"
 
+#include "TQManager.h"
+#include "TQTrackRoll.h"
+
 TQControlsManager::TQControlsManager (TQManager& owner)
     : manager (owner)
 {
@@ -10,6 +13,9 @@ void TQControlsManager::setValueNotifyingHost (TQExposedParameterId, float)
     juce::ignoreUnused (manager);
 }
 
-void TQControlsManager::randomize (std::uint8_t, bool, std::optional<TQDiceMode>, std::optional<TQGenerationSelection>)
+void TQControlsManager::randomize (std::uint8_t track, bool useAi, std::optional<TQDiceMode> mode,
+                                   std::optional<TQGenerationSelection> selection)
 {
+    TQTrackRoll::rollTracks (manager, track, useAi, mode.value_or (manager.getDiceMode()),
+                             selection.value_or (manager.getGenerationSelection()));
 }

@@ -92,7 +92,8 @@ struct TrackRoll : ::testing::Test
     void roll (TQDiceMode mode = TQDiceMode::random, TQGenerationSelection selection = TQGenerationSelection::all,
                std::uint8_t trackNumber = 3)
     {
-        TQTrackRoll::rollTracks (manager, trackNumber, false, mode, selection);
+        // Through the single dice entry point, as the buttons, infinity and INSTANT roll.
+        manager.getControlsManager().randomize (trackNumber, false, mode, selection);
     }
 
     TQProcessor processor;
