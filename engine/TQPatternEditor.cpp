@@ -3,13 +3,18 @@
 #include "TQManager.h"
 #include "TQProcessor.h"
 
+#include <boost/container/static_vector.hpp>
+
 #include <random>
-#include <vector>
 
 namespace
 {
     using Step = TQTrackBase::Step;
     using Listener = TQTrack::Listener;
+
+    // Step lists live on the stack: remixes also run on the audio thread (infinity re-rolls).
+    template <typename T>
+    using PerStep = boost::container::static_vector<T, TQTrackBase::numSteps>;
 
     void notifyPattern (TQTrack& track)
     {
@@ -200,7 +205,7 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
 
     if (! joined)
     {
-        std::vector<int> unlocked;
+        PerStep<int> unlocked;
 
         for (int i = start; i <= end; ++i)
             if (! steps[(size_t) i].lock)
@@ -209,7 +214,7 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
         if (unlocked.empty())
             return;
 
-        std::vector<Step> contents;
+        PerStep<Step> contents;
 
         for (auto i : unlocked)
             contents.push_back (steps[(size_t) i]);
@@ -230,7 +235,7 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
 
         // Whole groups move, with every step they hold, so a group of two joined notes
         // keeps its second note.
-        std::vector<int> movable;
+        PerStep<int> movable;
 
         for (int g = firstGroup; g <= lastGroup; ++g)
         {
@@ -252,7 +257,7 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
             std::uint8_t join;
         };
 
-        std::vector<GroupContent> contents;
+        PerStep<GroupContent> contents;
 
         for (auto g : movable)
         {
@@ -346,7 +351,7 @@ void TQPatternEditor::remixPattern (TQTrack& track, Step* steps, std::uint32_t m
     if (track.lockTrack.load() || steps == nullptr)
         return;
 
-    std::vector<int> active;
+    PerStep<int> active;
 
     for (int i = 0; i < TQTrackBase::numSteps; ++i)
         if (steps[i].active && ! steps[i].lock)
@@ -362,7 +367,7 @@ void TQPatternEditor::remixPattern (TQTrack& track, Step* steps, std::uint32_t m
         steps[active[k]].active = false;
 
     const bool useMask = track.linearGroupActive.load() && mask != 0;
-    std::vector<int> free;
+    PerStep<int> free;
 
     for (int i = 0; i < TQTrackBase::numSteps; ++i)
         if (! steps[i].active && ! steps[i].lock && (! useMask || ((mask >> i) & 1u) != 0))
