@@ -1,4 +1,4 @@
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "TQHostedPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +10,12 @@ namespace
 /** The built VST3 bundle, loaded the way a host loads it. */
 struct HostedPlugin : ::testing::Test
 {
-    static void SetUpTestSuite()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, juce::File (TQ_VST3_BUNDLE).getFullPathName());
-        ASSERT_EQ (found.size(), 1) << TQ_VST3_BUNDLE;
-        description = *found[0];
-    }
+    static void SetUpTestSuite()   { description = tqtest::describeBuiltPlugin(); }
 
     void SetUp() override
     {
-        juce::VST3PluginFormat format;
-        juce::String error;
-        instance = format.createInstanceFromDescription (description, 44100.0, 512, error);
-        ASSERT_NE (instance, nullptr) << error;
+        instance = tqtest::createHostedInstance (description);
+        ASSERT_NE (instance, nullptr);
     }
 
     void TearDown() override
@@ -32,18 +23,6 @@ struct HostedPlugin : ::testing::Test
         if (instance != nullptr)
             instance->releaseResources();
         instance.reset();
-    }
-
-    /** The plug-in's own bytes inside the state that JUCE's VST3 hosting wraps around them. */
-    static juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
-    {
-        juce::MemoryBlock bytes;
-
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-            if (auto* component = xml->getChildByName ("IComponent"))
-                bytes.fromBase64Encoding (component->getAllSubText());
-
-        return bytes;
     }
 
     static inline juce::PluginDescription description;
@@ -96,7 +75,7 @@ TEST_F (HostedPlugin, StateSurvivesARoundTripAndBadBytes)
 {
     juce::MemoryBlock state;
     instance->getStateInformation (state);
-    const auto own = componentState (state);
+    const auto own = tqtest::componentState (state);
     ASSERT_GE (own.getSize(), 4u);
     EXPECT_EQ (juce::String::fromUTF8 ((const char*) own.getData(), 4), "tqst");
 
@@ -117,10 +96,7 @@ TEST_F (HostedPlugin, StateSurvivesARoundTripAndBadBytes)
         // Straight into the plug-in's component state, and wrapped the way a host stores it.
         instance->setStateInformation (bytes.getData(), (int) bytes.getSize());
 
-        juce::XmlElement wrapped ("VST3PluginState");
-        wrapped.createNewChildElement ("IComponent")->addTextElement (bytes.toBase64Encoding());
-        juce::MemoryBlock wrappedBytes;
-        juce::AudioProcessor::copyXmlToBinary (wrapped, wrappedBytes);
+        const auto wrappedBytes = tqtest::wrapComponentState (bytes.getData(), bytes.getSize());
         instance->setStateInformation (wrappedBytes.getData(), (int) wrappedBytes.getSize());
     }
 
@@ -133,10 +109,7 @@ TEST_F (HostedPlugin, StateSurvivesARoundTripAndBadBytes)
 
     for (auto cut : cuts)
     {
-        juce::XmlElement wrapped ("VST3PluginState");
-        wrapped.createNewChildElement ("IComponent")->addTextElement (juce::MemoryBlock (own.getData(), cut).toBase64Encoding());
-        juce::MemoryBlock wrappedBytes;
-        juce::AudioProcessor::copyXmlToBinary (wrapped, wrappedBytes);
+        const auto wrappedBytes = tqtest::wrapComponentState (own.getData(), cut);
         instance->setStateInformation (wrappedBytes.getData(), (int) wrappedBytes.getSize());
     }
 

@@ -1,4 +1,4 @@
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "TQHostedPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -12,44 +12,22 @@ using Bytes = std::vector<std::uint8_t>;
 /** The VST3 bundle hosted twice, with the plug-in's own state bytes edited in place. */
 struct HostedState : ::testing::Test
 {
-    static void SetUpTestSuite()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, juce::File (TQ_VST3_BUNDLE).getFullPathName());
-        ASSERT_EQ (found.size(), 1) << TQ_VST3_BUNDLE;
-        description = *found[0];
-    }
+    static void SetUpTestSuite()   { description = tqtest::describeBuiltPlugin(); }
 
-    std::unique_ptr<juce::AudioPluginInstance> create()
-    {
-        juce::VST3PluginFormat format;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (description, 44100.0, 512, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
+    std::unique_ptr<juce::AudioPluginInstance> create()   { return tqtest::createHostedInstance (description); }
 
     static Bytes ownBytes (juce::AudioPluginInstance& instance)
     {
         juce::MemoryBlock hostState;
         instance.getStateInformation (hostState);
-        juce::MemoryBlock bytes;
-
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-            if (auto* component = xml->getChildByName ("IComponent"))
-                bytes.fromBase64Encoding (component->getAllSubText());
-
+        const auto bytes = tqtest::componentState (hostState);
         auto* p = (const std::uint8_t*) bytes.getData();
         return Bytes (p, p + bytes.getSize());
     }
 
     static void setOwnBytes (juce::AudioPluginInstance& instance, const Bytes& bytes)
     {
-        juce::XmlElement wrapped ("VST3PluginState");
-        wrapped.createNewChildElement ("IComponent")->addTextElement (juce::MemoryBlock (bytes.data(), bytes.size()).toBase64Encoding());
-        juce::MemoryBlock hostState;
-        juce::AudioProcessor::copyXmlToBinary (wrapped, hostState);
+        const auto hostState = tqtest::wrapComponentState (bytes.data(), bytes.size());
         instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
     }
 
