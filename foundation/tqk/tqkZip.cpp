@@ -13,6 +13,22 @@ namespace
     constexpr int copyBufferSize = 16384;
     constexpr uLong utf8NameFlag = 1u << 11;
 
+    /** minizip's 64-bit I/O table over one set of static callbacks. */
+    template <typename CallbackSet>
+    zlib_filefunc64_def makeFileFunctions (void* opaque)
+    {
+        zlib_filefunc64_def functions {};
+        functions.zopen64_file = CallbackSet::open;
+        functions.zread_file = CallbackSet::read;
+        functions.zwrite_file = CallbackSet::write;
+        functions.ztell64_file = CallbackSet::tell;
+        functions.zseek64_file = CallbackSet::seek;
+        functions.zclose_file = CallbackSet::close;
+        functions.zerror_file = CallbackSet::error;
+        functions.opaque = opaque;
+        return functions;
+    }
+
     juce::int64 dosTimeToMs (uLong dosDate, const tm_unz& t)
     {
         if (dosDate == 0)
@@ -157,15 +173,7 @@ bool ZipReader::openArchive()
     if (source == nullptr)
         return false;
 
-    zlib_filefunc64_def functions {};
-    functions.zopen64_file = Callbacks::open;
-    functions.zread_file = Callbacks::read;
-    functions.zwrite_file = Callbacks::write;
-    functions.ztell64_file = Callbacks::tell;
-    functions.zseek64_file = Callbacks::seek;
-    functions.zclose_file = Callbacks::close;
-    functions.zerror_file = Callbacks::error;
-    functions.opaque = this;
+    auto functions = makeFileFunctions<Callbacks> (this);
 
     archive = unzOpen2_64 (this, &functions);
 
@@ -469,15 +477,7 @@ bool ZipWriter::write (juce::OutputStream& output, const std::function<void (dou
     if (entries.empty())
         return false;
 
-    zlib_filefunc64_def functions {};
-    functions.zopen64_file = WriteCallbacks::open;
-    functions.zread_file = WriteCallbacks::read;
-    functions.zwrite_file = WriteCallbacks::write;
-    functions.ztell64_file = WriteCallbacks::tell;
-    functions.zseek64_file = WriteCallbacks::seek;
-    functions.zclose_file = WriteCallbacks::close;
-    functions.zerror_file = WriteCallbacks::error;
-    functions.opaque = &output;
+    auto functions = makeFileFunctions<WriteCallbacks> (&output);
 
     auto zip = zipOpen2_64 (&output, APPEND_STATUS_CREATE, nullptr, &functions);
 
