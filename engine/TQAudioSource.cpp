@@ -2,32 +2,276 @@
 
 #include "TQSampleBase.h"
 
-TQAudioSource::TQAudioSource (TQSampleBase* sample)
-    : juce::ResamplingAudioSource (sample, false, 2)
+#include <cmath>
+#include <cstring>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace
+{
+    constexpr double fixedOne = 4294967296.0;
+    constexpr std::int64_t fixedMask = 0xffffffffLL;
+
+    /** Catmull-Rom interpolation between x0 and x1 at fraction f; exact at f = 0. */
+    inline float cubic (float xm1, float x0, float x1, float x2, float f) noexcept
+    {
+        return x0 + 0.5f * f * (x1 - xm1 + f * (2.0f * xm1 - 5.0f * x0 + 4.0f * x1 - x2
+                                               + f * (3.0f * (x0 - x1) + x2 - xm1)));
+    }
+
+    /** Samples of silence after the sample's end before the voice stops working. */
+    constexpr int historyLength = 4;
+
+    /** Writes n samples of both channels, read at the fixed-point positions fixed, fixed +
+        step, ... from the source channels with the cubic interpolator. */
+    void renderCubic (const float* srcL, const float* srcR, float* outL, float* outR, int n,
+                      std::int64_t fixed, std::int64_t step, int last, float left, float right) noexcept
+    {
+        int i = 0;
+
+       #if defined (__SSE2__)
+        // Four output samples at a time: each one's four source points are one unaligned
+        // load, transposed so that each point is one vector.
+        const __m128 half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f), three = _mm_set1_ps (3.0f),
+                     four = _mm_set1_ps (4.0f), five = _mm_set1_ps (5.0f);
+        const __m128 scale = _mm_set1_ps (1.0f / 16777216.0f);
+
+        auto interpolate = [&] (const float* src, const int* k, __m128 f, float g) noexcept
+        {
+            __m128 r0 = _mm_loadu_ps (src + k[0] - 1);
+            __m128 r1 = _mm_loadu_ps (src + k[1] - 1);
+            __m128 r2 = _mm_loadu_ps (src + k[2] - 1);
+            __m128 r3 = _mm_loadu_ps (src + k[3] - 1);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);   // r0 = x[-1], r1 = x[0], r2 = x[1], r3 = x[2]
+
+            const __m128 c1 = _mm_sub_ps (r2, r0);
+            const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (two, r0), _mm_mul_ps (four, r2)),
+                                          _mm_add_ps (_mm_mul_ps (five, r1), r3));
+            const __m128 c3 = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (three, _mm_sub_ps (r1, r2)), r3), r0);
+            const __m128 poly = _mm_add_ps (c1, _mm_mul_ps (f, _mm_add_ps (c2, _mm_mul_ps (f, c3))));
+            const __m128 y = _mm_add_ps (r1, _mm_mul_ps (_mm_mul_ps (half, f), poly));
+            return _mm_mul_ps (y, _mm_set1_ps (g));
+        };
+
+        // The fractions of four positions as 32-bit integers: their sums wrap exactly as the
+        // fraction part of the 64-bit position does.
+        const auto low = [] (std::int64_t v) { return (int) (std::uint32_t) (v & fixedMask); };
+        __m128i frac = _mm_set_epi32 (low (fixed + 3 * step), low (fixed + 2 * step), low (fixed + step), low (fixed));
+        const __m128i fracStep = _mm_set1_epi32 (low (4 * step));
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto p0 = fixed + step * i;
+
+            if ((int) ((p0 + 3 * step) >> 32) > last)
+                break;
+
+            const int k[4] = { (int) (p0 >> 32), (int) ((p0 + step) >> 32),
+                               (int) ((p0 + 2 * step) >> 32), (int) ((p0 + 3 * step) >> 32) };
+            const __m128 f = _mm_mul_ps (_mm_cvtepi32_ps (_mm_srli_epi32 (frac, 8)), scale);
+            frac = _mm_add_epi32 (frac, fracStep);
+
+            _mm_storeu_ps (outL + i, interpolate (srcL, k, f, left));
+
+            if (outR != nullptr)
+                _mm_storeu_ps (outR + i, interpolate (srcR, k, f, right));
+        }
+       #endif
+
+        for (; i < n; ++i)
+        {
+            const auto p = fixed + step * i;
+            const int k = juce::jmin ((int) (p >> 32), last);
+            const float f = k == (int) (p >> 32) ? (float) ((double) (p & fixedMask) / fixedOne) : 1.0f;
+            outL[i] = left * cubic (srcL[k - 1], srcL[k], srcL[k + 1], srcL[k + 2], f);
+
+            if (outR != nullptr)
+                outR[i] = right * cubic (srcR[k - 1], srcR[k], srcR[k + 1], srcR[k + 2], f);
+        }
+    }
+}
+
+TQAudioSource::TQAudioSource (TQSampleBase* s)
+    : sample (s)
 {
 }
 
-void TQAudioSource::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
+void TQAudioSource::prepare (int maxBlockSize)
 {
-    // Size the resampler's buffer for pitched-up notes now, so that a note never makes the
-    // audio thread allocate; the real ratio is set at every note.
-    setResamplingRatio (preparedRatio);
-    juce::ResamplingAudioSource::prepareToPlay (samplesPerBlockExpected, sampleRate);
-    setResamplingRatio (1.0);
+    maxBlock = juce::jmax (1, maxBlockSize);
+    capacity = (int) std::ceil (maxBlock * preparedRatio) + 2 * historyLength;
+    source.setSize (2, capacity, false, true, false);
+    flushBuffers();
 }
 
-void TQAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+void TQAudioSource::release()
 {
-    juce::ResamplingAudioSource::getNextAudioBlock (info);
+    source.setSize (0, 0);
+    capacity = maxBlock = 0;
+    flushBuffers();
+}
 
-    if (info.buffer->hasBeenCleared() || info.numSamples <= 0)
+void TQAudioSource::flushBuffers() noexcept
+{
+    count = 0;
+    position = 1.0;
+    silentPulls = 0;
+
+    if (capacity > 0)
+    {
+        // One sample of silence before the start, for the interpolator's first point.
+        for (int ch = 0; ch < 2; ++ch)
+            source.setSample (ch, 0, 0.0f);
+
+        count = 1;
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+        x1[ch] = x2[ch] = y1[ch] = y2[ch] = 0.0f;
+}
+
+void TQAudioSource::setResamplingRatio (double newRatio) noexcept
+{
+    if (! std::isfinite (newRatio))
+        newRatio = 1.0;
+
+    newRatio = juce::jlimit (minRatio, preparedRatio, newRatio);
+
+    if (newRatio == ratio && filtering == (ratio > 1.0001))
         return;
+
+    ratio = newRatio;
+    setLowPass();
+}
+
+void TQAudioSource::setLowPass() noexcept
+{
+    filtering = ratio > 1.0001;
+
+    if (! filtering)
+        return;
+
+    // Butterworth low-pass at the Nyquist frequency of the faster playback.
+    const double n = 1.0 / std::tan (juce::MathConstants<double>::pi * juce::jmax (0.001, 0.5 / ratio));
+    const double c = 1.0 / (1.0 + juce::MathConstants<double>::sqrt2 * n + n * n);
+    b0 = (float) c;
+    b1 = (float) (2.0 * c);
+    b2 = (float) c;
+    a1 = (float) (2.0 * c * (1.0 - n * n));
+    a2 = (float) (c * (1.0 - juce::MathConstants<double>::sqrt2 * n + n * n));
+}
+
+void TQAudioSource::pull (int numSamples) noexcept
+{
+    const int produced = sample->readWindow (juce::AudioSourceChannelInfo (&source, count, numSamples));
+    silentPulls = produced < numSamples ? silentPulls + (numSamples - produced) : 0;
+
+    if (filtering)
+    {
+        // Both channels in one loop: their recursions are independent and run side by side.
+        auto* dl = source.getWritePointer (0, count);
+        auto* dr = source.getWritePointer (1, count);
+        const float c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
+        float lx1 = x1[0], lx2 = x2[0], ly1 = y1[0], ly2 = y2[0];
+        float rx1 = x1[1], rx2 = x2[1], ry1 = y1[1], ry2 = y2[1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float xl = dl[i], xr = dr[i];
+            const float yl = (c0 * xl + c1 * lx1 + c2 * lx2 - d2 * ly2) - d1 * ly1;
+            const float yr = (c0 * xr + c1 * rx1 + c2 * rx2 - d2 * ry2) - d1 * ry1;
+            lx2 = lx1; lx1 = xl; ly2 = ly1; ly1 = yl;
+            rx2 = rx1; rx1 = xr; ry2 = ry1; ry1 = yr;
+            dl[i] = yl;
+            dr[i] = yr;
+        }
+
+        auto snap = [] (float& v) { if (! (v < -1.0e-8f || v > 1.0e-8f)) v = 0.0f; };
+        snap (ly1); snap (ly2); snap (ry1); snap (ry2);
+        x1[0] = lx1; x2[0] = lx2; y1[0] = ly1; y2[0] = ly2;
+        x1[1] = rx1; x2[1] = rx2; y1[1] = ry1; y2[1] = ry2;
+    }
+
+    count += numSamples;
+}
+
+void TQAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info) noexcept
+{
+    auto& buffer = *info.buffer;
+    const int channels = juce::jmin (2, buffer.getNumChannels());
+
+    if (info.numSamples <= 0 || channels == 0)
+        return;
+
+    const bool filterRinging = filtering && (y1[0] != 0.0f || y1[1] != 0.0f || y2[0] != 0.0f || y2[1] != 0.0f);
+
+    // The sample has ended and everything read ahead of it has been played: silence.
+    if (capacity == 0 || (silentPulls >= historyLength && ! filterRinging && position >= (double) count - 1.0))
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.clear (ch, info.startSample, info.numSamples);
+
+        return;
+    }
 
     const float left = gain * (pan > 0.0f ? 1.0f - pan : 1.0f);
     const float right = gain * (pan < 0.0f ? 1.0f + pan : 1.0f);
 
-    info.buffer->applyGain (0, info.startSample, info.numSamples, left);
+    for (int done = 0; done < info.numSamples;)
+    {
+        const int n = juce::jmin (maxBlock, info.numSamples - done);
+        const int needed = (int) (position + (double) (n - 1) * ratio) + 3;
 
-    if (info.buffer->getNumChannels() > 1)
-        info.buffer->applyGain (1, info.startSample, info.numSamples, right);
+        if (needed > count)
+            pull (juce::jmin (needed, capacity) - count);
+
+        const float* srcL = source.getReadPointer (0);
+        const float* srcR = source.getReadPointer (1);
+        float* outL = buffer.getWritePointer (0, info.startSample + done);
+        float* outR = channels > 1 ? buffer.getWritePointer (1, info.startSample + done) : nullptr;
+        const int last = count - 3;
+
+        // The read position in 32.32 fixed point: an exact ratio of 1 stays on whole samples.
+        const auto step = (std::int64_t) std::llround (ratio * fixedOne);
+        auto fixed = (std::int64_t) std::llround (position * fixedOne);
+
+        if (step == (std::int64_t) fixedOne && (fixed & fixedMask) == 0)
+        {
+            const int k = (int) (fixed >> 32);
+            juce::FloatVectorOperations::multiply (outL, srcL + k, left, n);
+
+            if (outR != nullptr)
+                juce::FloatVectorOperations::multiply (outR, srcR + k, right, n);
+
+            fixed += step * n;
+        }
+        else
+        {
+            renderCubic (srcL, srcR, outL, outR, n, fixed, step, last, left, right);
+            fixed += step * n;
+        }
+
+        const double pos = (double) fixed / fixedOne;
+        position = pos;
+        done += n;
+
+        // Keep one sample before the read position as the interpolator's history.
+        const int keepFrom = juce::jlimit (0, count, (int) position - 1);
+
+        if (keepFrom > 0)
+        {
+            const int remaining = count - keepFrom;
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                auto* d = source.getWritePointer (ch);
+                std::memmove (d, d + keepFrom, sizeof (float) * (size_t) remaining);
+            }
+
+            count = remaining;
+            position -= keepFrom;
+        }
+    }
 }

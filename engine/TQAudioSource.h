@@ -4,19 +4,58 @@
 
 class TQSampleBase;
 
-/** A track's voice: resamples its sample to the device rate and the note's pitch, then
-    applies the note's level and a balance pan (the side panned towards keeps its level). */
-class TQAudioSource : public juce::ResamplingAudioSource
+/** A track's voice: pulls its sample at the file's own rate, resamples it to the device rate
+    and the note's pitch with a four-point cubic interpolator (behind a two-pole low-pass at
+    the new Nyquist when the note plays faster than the file), then applies the note's level
+    and a balance pan (the side panned towards keeps its level).
+
+    Everything it needs is sized in prepare, so rendering never allocates; the ratio is kept
+    inside what the voice was prepared for.
+*/
+class TQAudioSource
 {
 public:
     explicit TQAudioSource (TQSampleBase* sample);
 
-    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
-    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+    /** Sizes the source buffer for blocks of up to maxBlockSize at the highest ratio. */
+    void prepare (int maxBlockSize);
+    void release();
 
-    /** The largest ratio for which the internal buffer is sized ahead of time. */
+    /** Forgets what was read ahead, so that the next block starts the sample afresh. */
+    void flushBuffers() noexcept;
+
+    /** Device samples per file sample, brought into minRatio .. preparedRatio. */
+    void setResamplingRatio (double newRatio) noexcept;
+    double getResamplingRatio() const noexcept   { return ratio; }
+
+    /** Writes numSamples of the voice at startSample, replacing what is there. A voice whose
+        sample has stopped and whose read-ahead has run out writes silence. */
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) noexcept;
+
+    /** The largest and smallest ratios a note may play at. */
     static constexpr double preparedRatio = 64.0;
+    static constexpr double minRatio = 1.0 / 64.0;
 
     float gain = 1.0f;
     float pan = 0.0f;
+
+private:
+    void pull (int numSamples) noexcept;
+    void setLowPass() noexcept;
+
+    TQSampleBase* sample;
+    juce::AudioBuffer<float> source;   // two channels of file-rate samples, index 0 = history
+    int capacity = 0;
+    int maxBlock = 0;
+    int count = 0;                     // valid samples in source
+    double position = 1.0;             // read position inside source
+    double ratio = 1.0;
+    int silentPulls = 0;               // samples pulled since the sample last sounded
+
+    // Two-pole low-pass applied to the file-rate samples while the ratio is above 1.
+    bool filtering = false;
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float x1[2] {}, x2[2] {}, y1[2] {}, y2[2] {};
+
+    JUCE_DECLARE_NON_COPYABLE (TQAudioSource)
 };

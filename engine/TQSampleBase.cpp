@@ -51,17 +51,15 @@ TQSampleBase::~TQSampleBase()
 {
     const juce::ScopedLock sl (lock);
     loaded = false;
-    readerSource.reset();
+    decoded.reset();
 }
 
 void TQSampleBase::prepareToPlay (int, double)
 {
-    prepared = true;
 }
 
 void TQSampleBase::releaseResources()
 {
-    prepared = false;
 }
 
 tqk::File TQSampleBase::getFile() const
@@ -101,6 +99,11 @@ void TQSampleBase::stop()
 
 void TQSampleBase::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
+    readWindow (info);
+}
+
+int TQSampleBase::readWindow (const juce::AudioSourceChannelInfo& info)
+{
     const juce::ScopedLock sl (lock);
 
     auto& buffer = *info.buffer;
@@ -108,37 +111,46 @@ void TQSampleBase::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     const int n = info.numSamples;
 
     if (n <= 0)
-        return;
+        return 0;
 
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         buffer.clear (ch, s, n);
 
-    if (! loaded.load() || ! prepared.load() || ! playing.load() || readerSource == nullptr)
-        return;
+    if (! loaded.load() || ! playing.load() || decoded == nullptr)
+        return 0;
 
     const auto total = lengthInSamples.load();
     const auto a = (juce::int64) std::floor ((double) total * startPosition);
     const auto w = getWindowLength();
 
     if (playedSamples >= w)
-        return;
+        return 0;
 
     const auto rem = w - playedSamples;
     const int r = (int) juce::jmin (rem, (juce::int64) n);
     const bool backwards = reverse.load();
 
     readPosition = backwards ? total - r - playedSamples - a : a + playedSamples;
-    readerSource->setNextReadPosition (readPosition);
-    readerSource->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, s, r));
+
+    // The window lies inside the file; a damaged one reads as silence where it leaves it.
+    const auto from = juce::jlimit ((juce::int64) 0, total, readPosition);
+    const auto to = juce::jlimit ((juce::int64) 0, total, readPosition + r);
+    const int skip = (int) (from - readPosition);
+    const int count = (int) (to - from);
+    const int sourceChannels = decoded->getNumChannels();
+
+    for (int ch = 0; ch < buffer.getNumChannels() && count > 0 && sourceChannels > 0; ++ch)
+    {
+        const auto* src = decoded->getReadPointer (juce::jmin (ch, sourceChannels - 1), (int) from);
+
+        // Backwards, output sample i holds file sample readPosition + r - 1 - i.
+        if (backwards)
+            std::reverse_copy (src, src + count, buffer.getWritePointer (ch, s + (int) (readPosition + r - to)));
+        else
+            juce::FloatVectorOperations::copy (buffer.getWritePointer (ch, s + skip), src, count);
+    }
 
     const int numChannelsOut = buffer.getNumChannels();
-
-    if (backwards)
-        for (int ch = 0; ch < numChannelsOut; ++ch)
-        {
-            auto* d = buffer.getWritePointer (ch, s);
-            std::reverse (d, d + r);
-        }
 
     // A short fade where the window ends, so that a cut-off sound does not click.
     if (rem <= n)
@@ -184,12 +196,13 @@ void TQSampleBase::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     }
 
     playedSamples += r;
+    return r;
 }
 
 //==============================================================================
-std::unique_ptr<juce::AudioFormatReader> TQSampleBase::openReader (juce::AudioFormatManager& formats,
-                                                                   const juce::File& file,
-                                                                   const std::function<bool()>& shouldExit)
+std::unique_ptr<TQSampleBase::MemoryReader> TQSampleBase::openReader (juce::AudioFormatManager& formats,
+                                                                       const juce::File& file,
+                                                                       const std::function<bool()>& shouldExit)
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
 
@@ -200,16 +213,6 @@ std::unique_ptr<juce::AudioFormatReader> TQSampleBase::openReader (juce::AudioFo
         if (! format->canHandleFile (file))
             continue;
 
-        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
-
-        if (mapped != nullptr && mapped->mapEntireFile()
-             && mapped->getMappedSection().getLength() == mapped->lengthInSamples)
-        {
-            reader = std::move (mapped);
-            break;
-        }
-
-        mapped.reset();
         auto stream = std::make_unique<juce::FileInputStream> (file);
 
         if (! stream->openedOk())
@@ -226,11 +229,8 @@ std::unique_ptr<juce::AudioFormatReader> TQSampleBase::openReader (juce::AudioFo
          || ! (reader->sampleRate > 0.0) || ! std::isfinite (reader->sampleRate))
         return nullptr;
 
-    if (dynamic_cast<juce::MemoryMappedAudioFormatReader*> (reader.get()) != nullptr)
-        return reader;
-
-    // A compressed (or otherwise stream-based) file is decoded whole here, on the loading
-    // thread, so that the render only ever copies from memory.
+    // Every file is decoded whole here, on the loading thread, so that the render only ever
+    // copies from memory.
     if (reader->lengthInSamples > maxDecodedLength)
         return nullptr;
 
@@ -263,44 +263,42 @@ std::unique_ptr<juce::AudioFormatReader> TQSampleBase::openReader (juce::AudioFo
     return std::make_unique<MemoryReader> (std::move (data), reader->sampleRate);
 }
 
-void TQSampleBase::installReader (std::unique_ptr<juce::AudioFormatReader> reader, const tqk::File& source)
+void TQSampleBase::installReader (std::unique_ptr<MemoryReader> reader, const tqk::File& source)
 {
     jassert (reader != nullptr);
 
     const auto rate = reader->sampleRate;
-    const auto channels = (std::uint8_t) juce::jmin (2u, reader->numChannels);
-    auto newSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
-    newSource->setLooping (false);
-    const auto length = newSource->getTotalLength();
+    auto data = std::make_unique<juce::AudioBuffer<float>> (std::move (reader->samples));
+    const auto channels = (std::uint8_t) juce::jmin (2, data->getNumChannels());
+    const auto length = (juce::int64) data->getNumSamples();
+    reader.reset();
 
-    std::unique_ptr<juce::AudioFormatReaderSource> old;
+    std::unique_ptr<juce::AudioBuffer<float>> old;
 
     {
         const juce::ScopedLock sl (lock);
         loaded = false;
-        old = std::move (readerSource);
-        readerSource = std::move (newSource);
+        old = std::move (decoded);
+        decoded = std::move (data);
         sampleRate = rate;
         lengthInSamples = length;
         numChannels = channels;
         file = source;
         playedSamples = length;
         playing = false;
-        prepared = false;   // the track builds a fresh voice over the new file
         loaded = true;
     }
 }
 
 void TQSampleBase::removeReader()
 {
-    std::unique_ptr<juce::AudioFormatReaderSource> old;
+    std::unique_ptr<juce::AudioBuffer<float>> old;
 
     {
         const juce::ScopedLock sl (lock);
         loaded = false;
-        prepared = false;
         playing = false;
-        old = std::move (readerSource);
+        old = std::move (decoded);
         file = {};
         lengthInSamples = 0;
         numChannels = 0;

@@ -13,7 +13,8 @@
     channels, the playable window as fractions of the file, the fades and the reverse flag,
     all under the sample lock. The base of the live track sample and of the offline one.
 
-    Rendered at the file's own rate: the track's resampling voice pulls from it.
+    Rendered at the file's own rate from the samples decoded into memory: the track's
+    resampling voice pulls from it.
 */
 class TQSampleBase : public juce::AudioSource
 {
@@ -24,6 +25,10 @@ public:
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+    /** Reads the next samples of the window into the range of info (silence past its end);
+        returns how many came from the file. */
+    int readWindow (const juce::AudioSourceChannelInfo& info);
 
     /** Starts the window again from its beginning (audio thread, inside the track render). */
     void restart();
@@ -55,26 +60,30 @@ public:
         bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                           juce::int64 startSampleInFile, int numSamples) override;
 
-    private:
+        /** The decoded samples, one or two channels. */
         juce::AudioBuffer<float> samples;
     };
 
     /** The longest file (in sample frames) that is decoded into memory. */
     static constexpr juce::int64 maxDecodedLength = (juce::int64) 1 << 24;
 
-    /** Opens a reader for the file with the first registered format that handles its name.
-        WAV and AIFF files are memory-mapped whole; every other reader is decoded into memory.
-        Returns null when no format reads the file, the data is unusable or shouldExit turns true. */
-    static std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& formats,
-                                                                const juce::File& file,
-                                                                const std::function<bool()>& shouldExit);
+    /** Opens the file with the first registered format that handles its name and decodes it
+        whole into memory (WAV and AIFF too, so that the first hit of a sample never waits for
+        the disk). Returns null when no format reads the file, the data is unusable or too
+        long, or shouldExit turns true. */
+    static std::unique_ptr<MemoryReader> openReader (juce::AudioFormatManager& formats,
+                                                     const juce::File& file,
+                                                     const std::function<bool()>& shouldExit);
 
-    /** Installs a reader under the sample lock; `loaded` is set last. */
-    void installReader (std::unique_ptr<juce::AudioFormatReader> reader, const tqk::File& source);
+    /** Installs decoded samples under the sample lock; `loaded` is set last. The samples that
+        they replace are freed on the calling thread, after the lock. */
+    void installReader (std::unique_ptr<MemoryReader> reader, const tqk::File& source);
+
+    /** The decoded samples of the loaded file (null when none); read them under `lock`. */
+    const juce::AudioBuffer<float>* getDecodedSamples() const noexcept   { return decoded.get(); }
 
     //==============================================================================
     juce::AudioFormatManager* formatManager;
-    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     std::atomic<std::uint8_t> numChannels { 0 };
     std::atomic<juce::int64> lengthInSamples { 0 };
     std::atomic<double> sampleRate { 44100.0 };
@@ -90,7 +99,6 @@ public:
 
     std::atomic<bool> loaded { false };
     std::atomic<bool> loadRequested { false };
-    std::atomic<bool> prepared { false };
     std::atomic<bool> playing { false };
     std::atomic<bool> reverse { false };
 
@@ -103,6 +111,8 @@ protected:
 
 private:
     juce::int64 getWindowLength() const noexcept;
+
+    std::unique_ptr<juce::AudioBuffer<float>> decoded;   // under `lock`
 
     JUCE_DECLARE_NON_COPYABLE (TQSampleBase)
 };

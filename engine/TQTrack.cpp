@@ -5,6 +5,7 @@
 #include "TQMidiFileTransfer.h"
 #include "TQPatternEditor.h"
 #include "TQTrackState.h"
+#include "TQStepClock.h"
 #include "TQMidiManager.h"
 #include "TQProcessor.h"
 
@@ -940,15 +941,10 @@ void TQTrack::chokeOtherTracks()
 
 void TQTrack::updatePlayingStep (double cellLength)
 {
-    const double c = ((double) playhead->position + 2.0 * blockSize - delaySamples.load()) / cellLength;
-    const double w = std::floor (c);
-    const double f = c - w;
     const double swing = swingRatio.load();
-    const bool second = f > swing;
-    const auto z = (std::int64_t) w * 2 + (second ? 1 : 0);
-    const double partStart = second ? swing : 0.0;
-    const double partLength = second ? 1.0 - swing : swing;
-    const double p = (f - partStart) / partLength;
+    const auto t = TQStepClock::split (((double) playhead->position + 2.0 * blockSize - delaySamples.load()) / cellLength, swing);
+    const auto z = t.counter;
+    const double p = t.partPhase;
 
     const auto& step = steps[currentStep];
     const int j = juce::jmax (1, step.joinEnd - step.joinStart + 1);
@@ -957,7 +953,7 @@ void TQTrack::updatePlayingStep (double cellLength)
     if (lastStepCounter != z && lastStepPhase > p)
         count = (count == j - 1) ? 0 : count + 1;
 
-    const double q = (f - partStart) / (j * partLength) + (double) count / j;
+    const double q = (t.fraction - t.partStart) / (j * t.partLength) + (double) count / j;
 
     if (lastStepCounter != z && lastNotePhase > q)
     {
@@ -978,9 +974,6 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
     const int s = info.startSample;
     const int n = info.numSamples;
     const bool wasPlaying = sample.isPlayingInWindow();
-
-    if (sample.loaded.load() && ! sample.prepared.load())
-        createVoice();
 
     if (n <= 0 || buffer.getNumChannels() < 2)
         return;
@@ -1043,26 +1036,32 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
         const std::int64_t rangeLength = last - first + 1;
         const int hitsOfTriplet = 3;
 
+        const double flamScale = 0.001 * playhead->sampleRate / noteLength;
+
         for (int i = 0; i < n; ++i)
         {
             const int u = s + i;
             const auto before = samplesSinceStart++;
 
             if (before < delayInSamples)
+            {
+                // Still inside the track's delay: nothing sounds, so jump to its end.
+                const auto rest = (int) juce::jmin ((std::int64_t) (n - i - 1), delayInSamples - before - 1);
+                samplesSinceStart += rest;
+                i += rest;
                 continue;
+            }
 
-            double c = ((double) position - delayInSamples + u) / cellLength;
+            auto at = TQStepClock::at (position, delayInSamples, u, cellLength, swing);
 
-            if (! running && std::ceil (c) - c < 0.001)
-                c = std::ceil (c);
+            if (! running && std::ceil (at.c) - at.c < 0.001)
+                at = TQStepClock::split (std::ceil (at.c), swing);
 
-            const double w = std::floor (c);
-            const double f = c - w;
-            const bool second = f > swing;
-            const auto z = (std::int64_t) w * 2 + (second ? 1 : 0);
-            const double partStart = second ? swing : 0.0;
-            const double partLength = second ? 1.0 - swing : swing;
-            const double p = (f - partStart) / partLength;
+            const auto z = at.counter;
+            const double f = at.fraction;
+            const double partStart = at.partStart;
+            const double partLength = at.partLength;
+            const double p = at.partPhase;
 
             const auto y = (std::uint8_t) (first + wrap (z + playOffset, rangeLength));
             const auto& stepY = steps[y];
@@ -1081,7 +1080,7 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
 
             bool startNote = running && newNote;
 
-            if (! running && (c >= 0.0 || newNote))
+            if (! running && (at.c >= 0.0 || newNote))
             {
                 voiceGain.setCurrentAndTargetValue (1.0f);
                 outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
@@ -1141,7 +1140,7 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
                 const double interval = 1.0 / hits;
                 const double a = std::fmod (lastNotePhase, interval);
                 const double b = std::fmod (q, interval);
-                const double flamPoint = flam * 0.001 * playhead->sampleRate / noteLength;
+                const double flamPoint = flam * flamScale;
                 const bool flamHit = a < flamPoint && flamPoint <= b;
 
                 if ((! previewPlaying && a > b) || flamHit)
@@ -1159,6 +1158,50 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
             lastNotePhase = q;
             lastStepPhase = p;
             lastStepCounter = z;
+
+            if (! running || startNote)
+                continue;
+
+            // Until the next step boundary or the next repeat or flam point of this step
+            // nothing happens but the phases moving on: jump to just before it. The phases
+            // there are worked out by the same arithmetic as sample by sample.
+            const auto& now = steps[currentStep];
+            const int dNow = densityBypass.load() ? 0 : juce::jmin<int> (now.density, 5);
+            const bool triplingNow = ! tripletMode.load() && joinGroups[0][(size_t) (currentStep / 4) % 8] == 3;
+            double nextC = at.whole + (at.second ? 1.0 : swing);
+
+            if (now.active && (dNow > 0 || triplingNow || now.flam != 0))
+            {
+                const double interval = 1.0 / (densityHits[(size_t) dNow] * (triplingNow ? hitsOfTriplet : 1));
+                const double base = std::floor (q / interval) * interval;
+                const double flamPoint = now.flam * flamScale;
+                double nextQ = base + interval;
+
+                if (flamPoint < interval)
+                    nextQ = juce::jmin (nextQ, base + flamPoint > q ? base + flamPoint : base + interval + flamPoint);
+
+                nextC = juce::jmin (nextC, at.whole + partStart + (nextQ - (double) joinCount / j) * j * partLength);
+            }
+
+            const double samplesAhead = nextC * cellLength - ((double) position - delayInSamples + u);
+
+            if (! (samplesAhead > 4.0))
+                continue;
+
+            const int last = (int) juce::jmin ((double) (n - 1), (double) i + std::floor (samplesAhead) - 2.0);
+
+            if (last <= i)
+                continue;
+
+            const auto then = TQStepClock::at (position, delayInSamples, s + last, cellLength, swing);
+
+            if (then.counter != z)
+                continue;   // rounding put the boundary earlier: stay sample by sample
+
+            lastNotePhase = (then.fraction - then.partStart) / (j * then.partLength) + (double) joinCount / j;
+            lastStepPhase = then.partPhase;
+            samplesSinceStart += last - i;
+            i = last;
         }
     }
     else

@@ -18,28 +18,17 @@ float TQTrackBase::velocityToGain (int velocity) noexcept
     return db > -24.0f ? juce::Decibels::decibelsToGain (db, -1000.0f) : 0.0f;
 }
 
-void TQTrackBase::createVoice()
-{
-    if (voice != nullptr)
-        voice->releaseResources();
-
-    voice.reset();
-
-    if (voiceSample == nullptr)
-        return;
-
-    voice = std::make_unique<TQAudioSource> (voiceSample);
-    voice->prepareToPlay (juce::jmax (1, blockSize), playhead->sampleRate);
-    fadeBuffer.setSize (2, crossfadeLength);
-    fadeBuffer.clear();
-}
-
 void TQTrackBase::prepareToPlay (int newBlockSize)
 {
     blockSize = newBlockSize;
 
-    if (voiceSample != nullptr && voiceSample->loaded.load() && ! voiceSample->prepared.load())
-        createVoice();
+    // The voice lives as long as the track and reads whatever file its sample holds, so a
+    // newly loaded file needs nothing built on the audio thread.
+    if (voice == nullptr && voiceSample != nullptr)
+        voice = std::make_unique<TQAudioSource> (voiceSample);
+
+    if (voice != nullptr)
+        voice->prepare (juce::jmax (1, blockSize));
 
     if (fadeBuffer.getNumChannels() != 2 || fadeBuffer.getNumSamples() != crossfadeLength)
         fadeBuffer.setSize (2, crossfadeLength);
@@ -53,9 +42,8 @@ void TQTrackBase::prepareToPlay (int newBlockSize)
 void TQTrackBase::releaseResources()
 {
     if (voice != nullptr)
-        voice->releaseResources();
+        voice->release();
 
-    voice.reset();
     fadeBuffer.setSize (0, 0);
 }
 

@@ -100,9 +100,6 @@ public:
     std::int64_t fadePosition = crossfadeLength;
 
 protected:
-    /** Builds a fresh voice over the sample (a newly loaded file) and sizes the fade buffer. */
-    void createVoice();
-
     /** Pitch of the note that triggerVoice plays when it is not a preview. */
     std::uint8_t currentPitch() const noexcept   { return steps[currentStep].pitch; }
 

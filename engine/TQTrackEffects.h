@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
 
@@ -31,13 +31,16 @@ public:
     /** Filters samples start to start + numSamples - 1 of the first two channels in place. */
     void process (juce::AudioBuffer<float>& buffer, int start, int numSamples);
 
+    /** True while the filter is off and its crossfade has settled: process passes the signal
+        through untouched. */
+    bool isIdle() const noexcept;
+
     /** A cutoff brought into 20 Hz .. half the sample rate minus 1. */
     float limitCutoff (float hz) const noexcept;
 
     // The requested values; read them under `lock` from other threads.
     juce::SpinLock lock;
     float sampleRate = 44100.0f;
-    juce::dsp::StateVariableTPTFilter<float> filter;
     std::uint8_t type = 0;
     float cutoff = 150.0f;
     float resonance = 1.0f;
@@ -48,8 +51,31 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> activeGlide;
 
 private:
-    void applyType();
+    /** The topology-preserving state-variable filter, one state pair per channel, with its
+        coefficients worked out only when the cutoff or resonance moved. */
+    struct Svf
+    {
+        void setCoefficients (double rate, float hz, float q) noexcept;
+        void reset() noexcept;
+        void snapToZero() noexcept;
+        bool isSilent() const noexcept;
 
+        template <int response>
+        void run (float* left, float* right, int numSamples) noexcept;
+
+        struct Output { float z1, z2, x; };
+
+        float g = 0.0f, h = 1.0f, r2 = 1.0f;
+        float a11 = 1.0f, a12 = 0.0f, a21 = 0.0f, a22 = 1.0f, b1 = 0.0f, b2 = 0.0f;
+        Output out[3] { { 0.0f, 1.0f, 0.0f }, { 1.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 1.0f } };
+        float s1[2] {}, s2[2] {};
+        float lastCutoff = -1.0f, lastResonance = -1.0f;
+    };
+
+    void filterSpan (float* left, float* right, int numSamples) noexcept;
+
+    Svf svf;
+    bool stateCleared = true;
     float lastWetShare = 0.0f;
     juce::AudioBuffer<float> dry;   // one sub-block of the unfiltered signal, sized in prepare
 

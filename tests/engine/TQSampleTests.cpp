@@ -47,7 +47,7 @@ struct SampleFixture : ::testing::Test
 };
 } // namespace
 
-TEST_F (SampleFixture, LoadsEveryFormatAndDecodesCompressedFilesIntoMemory)
+TEST_F (SampleFixture, LoadsEveryFormatAndDecodesItIntoMemory)
 {
     const auto data = makeRamp (4000, 2);
     const char* names[] = { "a.wav", "a.aiff", "a.flac", "a.ogg" };
@@ -63,11 +63,12 @@ TEST_F (SampleFixture, LoadsEveryFormatAndDecodesCompressedFilesIntoMemory)
         EXPECT_EQ (sample().numChannels.load(), 2);
         EXPECT_NEAR ((double) sample().lengthInSamples.load(), 4000.0, 2048.0);
 
-        auto* reader = sample().readerSource->getAudioFormatReader();
-        const bool mapped = dynamic_cast<juce::MemoryMappedAudioFormatReader*> (reader) != nullptr;
-        const bool decoded = dynamic_cast<TQSampleBase::MemoryReader*> (reader) != nullptr;
-        const auto ext = f.getFileExtension();
-        EXPECT_TRUE (ext == ".wav" || ext == ".aiff" ? mapped : decoded);
+        // Every format, WAV and AIFF included, is played from memory, never from the file.
+        const juce::ScopedLock sl (sample().lock);
+        const auto* decoded = sample().getDecodedSamples();
+        ASSERT_NE (decoded, nullptr);
+        EXPECT_EQ ((juce::int64) decoded->getNumSamples(), sample().lengthInSamples.load());
+        EXPECT_EQ (decoded->getNumChannels(), 2);
     }
 }
 
