@@ -5,6 +5,7 @@
 #include "TQMidiFileTransfer.h"
 #include "TQPatternEditor.h"
 #include "TQTrackState.h"
+#include "TQTrackRoll.h"
 #include "TQStepClock.h"
 #include "TQMidiManager.h"
 #include "TQProcessor.h"
@@ -60,6 +61,7 @@ TQTrack::TQTrack (TQManager& m, juce::AudioFormatManager& fm, std::uint8_t track
 
     colourIndex = (std::uint8_t) (2 + trackIndex % 8);
     iconName = defaultTrackIcons[trackIndex % 8];
+    remixPreparer.startTimer (25);
 }
 
 TQTrack::~TQTrack()
@@ -934,8 +936,9 @@ void TQTrack::chokeOtherTracks()
         if (other == nullptr || other == this || other->chokeGroup.load() != group)
             continue;
 
-        if (other->sample.loaded.load() && other->voiceGain.getTargetValue() != 0.0f)
-            other->voiceGain.setTargetValue (0.0f);
+        // The other track fades itself out when it next renders: its voice gain belongs to
+        // its own render.
+        other->chokeRequested = true;
     }
 }
 
@@ -977,6 +980,9 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
 
     if (n <= 0 || buffer.getNumChannels() < 2)
         return;
+
+    if (chokeRequested.exchange (false) && sample.loaded.load() && voiceGain.getTargetValue() != 0.0f)
+        voiceGain.setTargetValue (0.0f);
 
     const bool loaded = sample.loaded.load() && voice != nullptr;
 
@@ -1102,8 +1108,7 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
 
                         if (infinityCount.load() >= infinityTimes.load())
                         {
-                            manager->getControlsManager().randomize ((std::uint8_t) (index.load() + 1), false,
-                                                                     TQDiceMode::remix, manager->getGenerationSelection());
+                            applyInfinityRemix();
                             infinityCount = 0;
 
                             // While INSTANT is held its backup stays: releasing it still returns
@@ -1308,6 +1313,46 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
 
     if (wasPlaying && ! sample.isPlayingInWindow() && manager->getPerformanceManager().holdCue.load())
         notify ([this] (Listener& l) { l.samplePlaybackFinished (index.load()); });
+}
+
+//==============================================================================
+// Infinity
+
+void TQTrack::prepareInfinityRemix()
+{
+    if (! infinity.load() || lockTrack.load() || dice.isLaneLocked (TQSequencerMode::steps))
+        return;
+
+    // The other grouped tracks' locks are taken one at a time, before this track's own.
+    const auto mask = TQTrackRoll::availabilityMask (*manager, *this);
+    const juce::ScopedLock sl (lock);
+
+    if (remixPrepared && preparedFrom == steps && preparedMask == mask)
+        return;
+
+    preparedFrom = steps;
+    preparedMask = mask;
+    preparedRemix = steps;
+    TQPatternEditor::remixPattern (*this, preparedRemix.data(), mask);
+    remixPrepared = true;
+}
+
+void TQTrack::applyInfinityRemix()
+{
+    if (lockTrack.load() || dice.isLaneLocked (TQSequencerMode::steps))
+        return;
+
+    const auto mask = TQTrackRoll::availabilityMask (*manager, *this);
+
+    // The variation worked out ahead is played when the pattern and the group are still what
+    // it was made from; an edit in the last moments before the restart rolls it here.
+    if (remixPrepared && preparedFrom == steps && preparedMask == mask)
+        steps = preparedRemix;
+    else
+        TQPatternEditor::remixPattern (*this, steps.data(), mask);
+
+    remixPrepared = false;
+    notify ([] (Listener& l) { l.patternChanged (true); });
 }
 
 //==============================================================================

@@ -14,6 +14,7 @@
 #include "tqkWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
 
 class TQManager;
 class TQMidiManager;
@@ -74,8 +75,11 @@ public:
     /** Renders one block of this track into the track buffer and its notes into midi. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi);
 
-    /** Fades out every other track of the same choke group. */
+    /** Asks every other track of the same choke group to fade out. */
     void chokeOtherTracks();
+
+    /** Set by another track of the choke group; the render takes it. */
+    std::atomic<bool> chokeRequested { false };
 
     //==============================================================================
     // Step edits
@@ -164,6 +168,10 @@ public:
         (used by the sample when it drops its file or resets its parameters). */
     void resetTuneForSample();
 
+    /** Works out the REMIX that infinity plays at the next loop restart, so that the render
+        only swaps it in (message thread; a timer keeps it fresh while infinity is on). */
+    void prepareInfinityRemix();
+
     /** Announces one changed step (also used by the dice's fixed-value writes). */
     void notifyStepChanged (std::uint8_t step);
 
@@ -217,6 +225,23 @@ public:
 private:
     template <typename Fn>
     void notify (Fn&& fn)   { listeners.call (std::forward<Fn> (fn)); }
+
+    /** The infinity re-roll at a loop restart (audio thread, track lock held). */
+    void applyInfinityRemix();
+
+    struct RemixPreparer : juce::Timer
+    {
+        explicit RemixPreparer (TQTrack& t) : track (t)   {}
+        void timerCallback() override                   { track.prepareInfinityRemix(); }
+        TQTrack& track;
+    };
+
+    // The prepared variation and what it was worked out from, under `lock`.
+    Pattern preparedRemix;
+    Pattern preparedFrom;
+    std::uint32_t preparedMask = 0;
+    bool remixPrepared = false;
+    RemixPreparer remixPreparer { *this };
 
     void pushToHost (int parameterIndex, float value, bool fromHost);
     bool isValidStep (std::uint8_t step) const noexcept   { return step < numSteps; }

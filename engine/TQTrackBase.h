@@ -38,6 +38,15 @@ public:
         bool lock = false;
         std::uint8_t joinStart = 0;
         std::uint8_t joinEnd = 0;
+
+        bool operator== (const Step& o) const noexcept
+        {
+            return active == o.active && density == o.density && pitch == o.pitch && flam == o.flam
+                && volume == o.volume && pan == o.pan && lock == o.lock
+                && joinStart == o.joinStart && joinEnd == o.joinEnd;
+        }
+
+        bool operator!= (const Step& o) const noexcept   { return ! operator== (o); }
     };
 
     static constexpr int numSteps = 32;

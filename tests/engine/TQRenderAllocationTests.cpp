@@ -1,3 +1,4 @@
+#include "TQPresetLibraryWriter.h"
 #include "TQRenderRig.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexce
 
 using namespace tqtest;
 
-TEST (RenderAllocation, EightDenseTracksRenderWithoutAllocatingAfterWarmUp)
+TEST (RenderAllocation, EightDenseTracksRenderWithoutAllocatingFromTheFirstBlock)
 {
     TempFolder folder;
     const auto sound = folder.file ("sound.wav");
@@ -112,6 +113,7 @@ TEST (RenderAllocation, EightDenseTracksRenderWithoutAllocatingAfterWarmUp)
         const int channels = rig.processor.getTotalNumOutputChannels();
         juce::AudioBuffer<float> block (channels, 512);
         juce::MidiBuffer midi;
+        midi.ensureSize (4096);   // the host's own MIDI buffer, sized as a host sizes it
 
         auto renderBlocks = [&] (int count)
         {
@@ -122,8 +124,7 @@ TEST (RenderAllocation, EightDenseTracksRenderWithoutAllocatingAfterWarmUp)
             }
         };
 
-        renderBlocks (300);   // warm-up: every buffer reaches its working size
-
+        // No warm-up: the first blocks after the loads count like any other.
         countedAllocations = 0;
         countThisThread = true;
         delete new int (1);   // the counter itself works
@@ -142,5 +143,158 @@ TEST (RenderAllocation, EightDenseTracksRenderWithoutAllocatingAfterWarmUp)
     rig.track (0).listeners.remove (&restarts);
     EXPECT_EQ (sanity, 1);
     EXPECT_GT (restarts.count, 5);   // notifications were queued and delivered meanwhile
+    EXPECT_EQ (counted, 0);
+}
+
+namespace
+{
+/** Renders blocks on a thread of its own, counting its allocations from the first block. */
+struct CountingAudioThread
+{
+    explicit CountingAudioThread (TQProcessor& p) : processor (p)
+    {
+        thread = std::thread ([this]
+        {
+            const int channels = processor.getTotalNumOutputChannels();
+            juce::AudioBuffer<float> block (channels, 512);
+            juce::MidiBuffer midi;
+            midi.ensureSize (4096);
+
+            countThisThread = true;
+
+            while (! stopRequested.load())
+            {
+                midi.clear();
+                processor.processBlock (block, midi);
+                blocks.fetch_add (1);
+            }
+
+            countThisThread = false;
+        });
+    }
+
+    ~CountingAudioThread()   { stop(); }
+
+    long stop()
+    {
+        stopRequested = true;
+
+        if (thread.joinable())
+            thread.join();
+
+        return countedAllocations.load();
+    }
+
+    /** Lets the audio thread render at least count more blocks. */
+    void waitForBlocks (int count)
+    {
+        const auto target = blocks.load() + count;
+        runMessageLoopUntil ([&] { return blocks.load() >= target; }, 60000);
+    }
+
+    TQProcessor& processor;
+    std::atomic<bool> stopRequested { false };
+    std::atomic<long> blocks { 0 };
+    std::thread thread;
+};
+} // namespace
+
+TEST (RenderAllocation, LoadsRollsPreviewsAndStateLoadsNeverMakeTheRenderAllocate)
+{
+    TempFolder folder;
+    const auto wav = folder.file ("a.wav");
+    const auto flac = folder.file ("b.flac");
+    ASSERT_TRUE (writeAudioFile (wav, makeSine (6000, 220.0, 48000.0, 0.5f, 2), 48000.0));
+    ASSERT_TRUE (writeAudioFile (flac, makeSine (9000, 330.0, 44100.0, 0.5f, 1), 44100.0));
+
+    RenderRig rig (44100.0, 512);
+    auto& manager = rig.manager();
+    auto& presets = manager.getPresetManager();
+    juce::Random random (5);
+
+    for (int t = 0; t < 8; ++t)
+    {
+        auto& track = rig.track (t);
+
+        for (int s = 0; s < 32; ++s)
+        {
+            track.setStepActive ((std::uint8_t) s, s % 2 == 0 || t % 3 == 0);
+            track.setStepDensity ((std::uint8_t) s, (std::uint8_t) random.nextInt (6));
+            track.setStepPitch ((std::uint8_t) s, (std::uint8_t) (36 + random.nextInt (60)));
+        }
+
+        track.setRange ({ 0, 7 });
+        track.setFilterActive (t % 2 == 0, true, false);
+        track.setInfinity (t % 4 == 0, true);
+    }
+
+    // A small preset library of the processor's own preset manager, filed at the level that
+    // the global complexity picks.
+    const auto samplePaths = PresetLibraryWriter::writeSamples (TQPaths::instance().getLibraryRoot(), 1, 9);
+    manager.setGlobalComplexityPercentage (40, false, false);
+    std::vector<juce::String> keys;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        PresetContent content;
+
+        for (size_t t = 0; t < 8; ++t)
+        {
+            content.tracks[t].steps = PresetLibraryWriter::randomPattern (random, 6, true);
+            content.tracks[t].samplePath = samplePaths[(t + (size_t) i) % samplePaths.size()];
+        }
+
+        const auto key = "UAllocation Source " + juce::String (i);
+        ASSERT_TRUE (PresetLibraryWriter::writePreset (presets.getPresetFile (key), content));
+        presets.indexPreset (key, 2, { 1, 255, 255 });
+        keys.push_back (key);
+    }
+
+    juce::MemoryBlock state;
+    rig.processor.getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    rig.start();
+    long counted = -1;
+
+    {
+        CountingAudioThread audio (rig.processor);
+
+        for (int round = 0; round < 4; ++round)
+        {
+            // A sample load into a playing track: the blocks right after it count too.
+            rig.track (round).sample.loadFile (tqk::File (round % 2 == 0 ? flac : wav), false);
+            audio.waitForBlocks (20);
+
+            manager.getControlsManager().randomize (0, false, TQDiceMode::random, TQGenerationSelection::all);
+            audio.waitForBlocks (20);
+
+            presets.previewPreset (keys[(size_t) round]);
+            audio.waitForBlocks (20);
+            presets.previewPreset ({});
+            audio.waitForBlocks (10);
+
+            manager.getPreviewPlayer().play (tqk::File (round % 2 == 0 ? wav : flac), "audition");
+            audio.waitForBlocks (20);
+            manager.getPreviewPlayer().stop();
+
+            rig.processor.setStateInformation (state.getData(), (int) state.getSize());
+            audio.waitForBlocks (20);
+        }
+
+        counted = audio.stop();
+    }
+
+    runMessageLoopFor (50);
+
+    for (auto& k : keys)
+    {
+        presets.unindexPreset (k, 2, { 1, 255, 255 });
+        presets.getPresetFile (k).deleteFile();
+    }
+
+    for (auto& path : samplePaths)
+        TQPaths::instance().getLibraryRoot().getChildFile (path).deleteFile();
+
     EXPECT_EQ (counted, 0);
 }
