@@ -27,10 +27,15 @@ SamplePlayer::SamplePlayer (float initialGain)
 
 SamplePlayer::~SamplePlayer()
 {
-    // Only this player's job is removed; a running one is stopped and waited for.
+    {
+        const juce::ScopedLock sl (publishLock);
+        ++currentRequest;
+    }
+
+    // Only this player's jobs are removed; a running one is stopped and waited for.
     pool->cancelJobsNamed (jobName, 1 << 20);
     setSource (nullptr);
-    readerSource.reset();
+    sound.reset();
 }
 
 juce::String SamplePlayer::getName() const
@@ -45,22 +50,70 @@ void SamplePlayer::setName (const juce::String& newName)
     name = newName;
 }
 
+int SamplePlayer::makeRequestsOutOfDate()
+{
+    int request = 0;
+
+    {
+        const juce::ScopedLock sl (publishLock);
+        request = ++currentRequest;
+    }
+
+    // A queued job is dropped; a running one is told to stop and, being out of date, returns
+    // without publishing anything. Nothing here waits for it.
+    ThreadPool::JobSelectorByName selector (jobName);
+    pool->removeAllJobs (true, 0, &selector);
+    return request;
+}
+
 void SamplePlayer::play (const tqk::File& file, const juce::String& newName)
 {
     if (isPlaying())
         stop();
 
-    pool->cancelJobsNamed (jobName, 1 << 20);
-    pool->addJob (new PlaySampleJob (*this, file, newName.isEmpty() ? file.fullPath : newName), true);
+    const int request = makeRequestsOutOfDate();
+    pool->addJob (new PlaySampleJob (*this, file, newName.isEmpty() ? file.fullPath : newName, request), true);
 }
 
 void SamplePlayer::stop()
 {
+    makeRequestsOutOfDate();
+
+    // Waits for the audio thread's fading block; after that the sound is no longer read.
     juce::AudioTransportSource::stop();
+
+    std::unique_ptr<DecodedSound> old;
+
+    {
+        const juce::ScopedLock sl (publishLock);
+        setSource (nullptr);
+        old = std::move (sound);
+    }
+
+    old.reset();
 
     auto stoppedName = getName();
     listeners.call ([stoppedName] (Listener& l) { l.playbackStopped (stoppedName); });
     setName ({});
+}
+
+void SamplePlayer::prepareToPlay (int samplesPerBlockExpected, double newSampleRate)
+{
+    const juce::ScopedLock sl (publishLock);
+
+    // The transport prepares its resampler before it sets the ratio for the new rate; the
+    // second pass sizes the resampler's buffer for that ratio, so that the first blocks at
+    // the new rate do not have to grow it on the audio thread.
+    juce::AudioTransportSource::prepareToPlay (samplesPerBlockExpected, newSampleRate);
+
+    if (sound != nullptr)
+        juce::AudioTransportSource::prepareToPlay (samplesPerBlockExpected, newSampleRate);
+}
+
+void SamplePlayer::releaseResources()
+{
+    const juce::ScopedLock sl (publishLock);
+    juce::AudioTransportSource::releaseResources();
 }
 
 void SamplePlayer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
@@ -82,25 +135,40 @@ void SamplePlayer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     }
 }
 
-//==============================================================================
-SamplePlayer::PlaySampleJob::PlaySampleJob (SamplePlayer& p, const tqk::File& f, const juce::String& n)
-    : juce::ThreadPoolJob (p.getJobName()),
-      player (p),
-      requested (f),
-      path (f.getFile()),
-      reportedName (n)
+void SamplePlayer::publish (std::unique_ptr<DecodedSound> newSound, int request, const juce::String& reportedName)
 {
+    jassert (newSound != nullptr);
+
+    {
+        const juce::ScopedLock sl (publishLock);
+
+        if (! isCurrentRequest (request))
+            return;
+
+        // The transport builds and prepares its resampler here, before the swap under its lock.
+        setSource (newSound.get(), 0, nullptr, newSound->getFileRate(), 2);
+        std::swap (sound, newSound);
+        setName (reportedName);
+        start();
+    }
+
+    newSound.reset();   // the sound this one replaced: released here, on the loading thread
+
+    // A preview stopped before this reaches the message thread is not reported as started.
+    listeners.call ([this, request, reportedName] (Listener& l)
+                    {
+                        if (isCurrentRequest (request))
+                            l.playbackStarted (reportedName);
+                    });
 }
 
-juce::ThreadPoolJob::JobStatus SamplePlayer::PlaySampleJob::runJob()
+std::unique_ptr<SamplePlayer::DecodedSound> SamplePlayer::decode (const juce::File& file,
+                                                                  const std::function<bool()>& cancelled)
 {
-    if (requested.fullPath.isEmpty() || ! path.existsAsFile())
-        return jobHasFinished;
-
-    auto stream = std::make_unique<juce::FileInputStream> (path);
+    auto stream = std::make_unique<juce::FileInputStream> (file);
 
     if (! stream->openedOk())
-        return jobHasFinished;
+        return nullptr;
 
     // The content decides, not the extension: every format is tried on the stream.
     const auto start = stream->getPosition();
@@ -110,17 +178,17 @@ juce::ThreadPoolJob::JobStatus SamplePlayer::PlaySampleJob::runJob()
     char magic[4] {};
 
     if (stream->read (magic, 4) == 4 && std::memcmp (magic, "OggS", 4) == 0)
-        return jobHasFinished;
+        return nullptr;
 
     stream->setPosition (start);
     std::unique_ptr<juce::AudioFormatReader> reader;
 
-    for (int i = 0; i < player.formatManager.getNumKnownFormats() && reader == nullptr; ++i)
+    for (int i = 0; i < formatManager.getNumKnownFormats() && reader == nullptr; ++i)
     {
-        if (shouldExit())
-            return jobHasFinished;
+        if (cancelled())
+            return nullptr;
 
-        reader.reset (player.formatManager.getKnownFormat (i)->createReaderFor (stream.get(), false));
+        reader.reset (formatManager.getKnownFormat (i)->createReaderFor (stream.get(), false));
 
         if (reader != nullptr)
             stream.release();   // the reader owns it now
@@ -128,22 +196,94 @@ juce::ThreadPoolJob::JobStatus SamplePlayer::PlaySampleJob::runJob()
             stream->setPosition (start);
     }
 
-    if (reader == nullptr || shouldExit())
-        return jobHasFinished;
+    if (reader == nullptr || cancelled())
+        return nullptr;
 
     const double rate = reader->sampleRate;
 
-    if (! (rate > 0.0) || reader->numChannels == 0)
+    if (! std::isfinite (rate) || rate < minFileRate || rate > maxFileRate || reader->numChannels == 0
+         || reader->lengthInSamples < 0 || reader->lengthInSamples > maxDecodedLength)
+        return nullptr;
+
+    const int channels = (int) juce::jmin (2u, reader->numChannels);
+    const int length = (int) reader->lengthInSamples;
+    juce::AudioBuffer<float> data;
+
+    try
+    {
+        data.setSize (channels, length);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+
+    constexpr int chunk = 1 << 16;
+
+    for (int pos = 0; pos < length; pos += chunk)
+    {
+        if (cancelled())
+            return nullptr;
+
+        const int num = juce::jmin (chunk, length - pos);
+
+        if (! reader->read (&data, pos, num, pos, true, channels > 1))
+            data.clear (pos, num);
+    }
+
+    return std::make_unique<DecodedSound> (std::move (data), rate);
+}
+
+//==============================================================================
+SamplePlayer::DecodedSound::DecodedSound (juce::AudioBuffer<float>&& decoded, double rate)
+    : data (std::move (decoded)),
+      fileRate (rate)
+{
+}
+
+void SamplePlayer::DecodedSound::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    const auto pos = position.load();
+    const juce::int64 n = info.numSamples;
+    const auto from = juce::jmax (pos, (juce::int64) 0);
+    const auto to = juce::jmin (pos + n, (juce::int64) data.getNumSamples());
+
+    info.clearActiveBufferRegion();
+
+    if (to > from && data.getNumChannels() > 0)
+        for (int ch = 0; ch < info.buffer->getNumChannels(); ++ch)
+            info.buffer->copyFrom (ch, info.startSample + (int) (from - pos),
+                                   data, juce::jmin (ch, data.getNumChannels() - 1), (int) from, (int) (to - from));
+
+    // The position runs on past the end, as a file reader's does, so that the transport sees
+    // the sound finish.
+    position = pos + n;
+}
+
+//==============================================================================
+SamplePlayer::PlaySampleJob::PlaySampleJob (SamplePlayer& p, const tqk::File& f, const juce::String& n, int r)
+    : juce::ThreadPoolJob (p.getJobName()),
+      player (p),
+      requested (f),
+      path (f.getFile()),
+      reportedName (n),
+      request (r)
+{
+}
+
+juce::ThreadPoolJob::JobStatus SamplePlayer::PlaySampleJob::runJob()
+{
+    const auto cancelled = [this] { return shouldExit() || ! player.isCurrentRequest (request); };
+
+    if (cancelled() || requested.fullPath.isEmpty() || ! path.existsAsFile())
         return jobHasFinished;
 
-    auto source = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
-    player.setSource (source.get(), 0, nullptr, rate, 2);
-    player.readerSource = std::move (source);
-    player.setName (reportedName);
-    player.start();
+    auto sound = player.decode (path, cancelled);
 
-    auto startedName = reportedName;
-    player.listeners.call ([startedName] (Listener& l) { l.playbackStarted (startedName); });
+    if (sound == nullptr || cancelled())
+        return jobHasFinished;
+
+    player.publish (std::move (sound), request, reportedName);
     return jobHasFinished;
 }
 

@@ -8,14 +8,24 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tqk
 {
 
-/** Auditions one audio file at a time, outside the tracks. The file is opened on the shared
-    pool, so neither the message thread nor the audio thread ever parses it; it plays at its
-    own rate, resampled to the device's. */
+/** Auditions one audio file at a time, outside the tracks.
+
+    The file is opened and decoded whole on the shared pool, so neither the message thread
+    nor the audio thread ever parses or reads it: the audio thread only copies the decoded
+    sound from memory, resampled from the file's own rate to the device's. A finished decode
+    is handed over in one short swap under the transport's lock; the sound it replaces is
+    released by the thread that replaces it (the loading job, or stop() on the message
+    thread), never by the audio thread.
+
+    Every request carries a number: stop() and every later play() make the pending ones out of
+    date, and a job of an out-of-date request neither starts decoding nor publishes its sound.
+*/
 class SamplePlayer : public juce::AudioTransportSource
 {
 public:
@@ -33,9 +43,15 @@ public:
     /** Starts auditioning the file; an empty name reports the file's full path. Message thread. */
     void play (const tqk::File& file, const juce::String& name);
 
-    /** Stops playback and reports it, even when nothing was playing. Message thread. */
+    /** Stops playback, calls off a preview that has not started yet and reports it, even when
+        nothing was playing. Message thread. */
     void stop();
 
+    /** Sizes the resampler for the device, also for a sound that is already loaded. */
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+
+    /** Audio thread: copies from memory only, allocates and frees nothing. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
     /** The name of what is playing; empty when nothing plays. */
@@ -47,10 +63,17 @@ public:
 
     static constexpr const char* jobNamePrefix = "tqk_SamplePlayerJob";
 
+    /** The longest file (in sample frames) that is decoded for a preview. */
+    static constexpr juce::int64 maxDecodedLength = (juce::int64) 1 << 24;
+
+    /** File rates outside this range are refused as damaged. */
+    static constexpr double minFileRate = 1000.0;
+    static constexpr double maxFileRate = 768000.0;
+
     class PlaySampleJob : public juce::ThreadPoolJob
     {
     public:
-        PlaySampleJob (SamplePlayer& player, const tqk::File& file, const juce::String& name);
+        PlaySampleJob (SamplePlayer& player, const tqk::File& file, const juce::String& name, int request);
         JobStatus runJob() override;
 
     private:
@@ -58,6 +81,7 @@ public:
         tqk::File requested;
         juce::File path;
         juce::String reportedName;
+        const int request;
     };
 
     std::shared_ptr<ThreadPool> pool;
@@ -65,9 +89,48 @@ public:
     tqk::ListenerList<Listener> listeners;
 
 private:
+    /** A file decoded into memory (at most two channels; a mono file sounds on both sides),
+        played from its beginning to its end. */
+    class DecodedSound : public juce::PositionableAudioSource
+    {
+    public:
+        DecodedSound (juce::AudioBuffer<float>&& data, double fileRate);
+
+        double getFileRate() const noexcept   { return fileRate; }
+
+        void prepareToPlay (int, double) override {}
+        void releaseResources() override {}
+        void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+
+        void setNextReadPosition (juce::int64 newPosition) override   { position = newPosition; }
+        juce::int64 getNextReadPosition() const override              { return position.load(); }
+        juce::int64 getTotalLength() const override                   { return data.getNumSamples(); }
+        bool isLooping() const override                               { return false; }
+
+    private:
+        const juce::AudioBuffer<float> data;
+        const double fileRate;
+        std::atomic<juce::int64> position { 0 };
+    };
+
+    /** Opens the file with the first format that reads its content and decodes it whole;
+        null when no format reads it, it is unusable or too long, or cancelled turns true. */
+    std::unique_ptr<DecodedSound> decode (const juce::File& file, const std::function<bool()>& cancelled);
+
+    /** Installs and starts the sound if its request is still the current one. Loading job. */
+    void publish (std::unique_ptr<DecodedSound> sound, int request, const juce::String& reportedName);
+
+    bool isCurrentRequest (int request) const noexcept   { return currentRequest.load() == request; }
+    int makeRequestsOutOfDate();
     void setName (const juce::String& newName);
 
-    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    std::unique_ptr<DecodedSound> sound;   // written under publishLock
+    std::atomic<int> currentRequest { 0 };
+
+    // Serialises installing and removing a sound and the transport's preparation; never taken
+    // by the audio thread. Taken before the transport's own lock.
+    juce::CriticalSection publishLock;
+
     juce::String name;
     juce::SpinLock nameLock;
     const juce::String jobName;

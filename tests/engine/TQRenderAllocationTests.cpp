@@ -1,9 +1,11 @@
 #include "TQPresetLibraryWriter.h"
 #include "TQRenderRig.h"
+#include "tqkSamplePlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -295,6 +297,113 @@ TEST (RenderAllocation, LoadsRollsPreviewsAndStateLoadsNeverMakeTheRenderAllocat
 
     for (auto& path : samplePaths)
         TQPaths::instance().getLibraryRoot().getChildFile (path).deleteFile();
+
+    EXPECT_EQ (counted, 0);
+}
+
+TEST (RenderAllocation, PreviewsStartAndStopWithoutAllocatingOnTheRenderThread)
+{
+    TempFolder folder;
+
+    struct Sound { juce::File file; double rate; int channels; bool plays; };
+    const Sound sounds[] = {
+        { folder.file ("stereo.wav"), 48000.0, 2, true },
+        { folder.file ("mono.flac"),  22050.0, 1, true },
+        { folder.file ("mono.aiff"),  96000.0, 1, true },
+        { folder.file ("tone.ogg"),   44100.0, 1, false },   // refused on the pool
+    };
+
+    for (const auto& s : sounds)
+        ASSERT_TRUE (writeAudioFile (s.file, makeSine ((int) s.rate / 10, 220.0, s.rate, 0.5f, s.channels), s.rate))
+            << s.file.getFileName();
+
+    struct Events : tqk::SamplePlayer::Listener
+    {
+        void playbackStarted (juce::String name) override   { started.addIfNotAlreadyThere (name); }
+        void playbackStopped (juce::String) override        { ++stopped; }
+        juce::StringArray started;
+        int stopped = 0;
+    } events;
+
+    tqk::SamplePlayer player (0.708f);
+    player.listeners.add (&events);
+    player.prepareToPlay (512, 44100.0);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> soundingBlocks { 0 };
+    long sanity = -1;
+    long counted = -1;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, 512);
+
+        countedAllocations = 0;
+        countThisThread = true;
+        delete new int (1);   // the counter itself works
+        sanity = countedAllocations.exchange (0);
+
+        while (! done.load())
+        {
+            block.clear();
+            player.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 512));
+
+            if (block.getMagnitude (0, 512) > 1.0e-3f)
+                ++soundingBlocks;
+
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+
+        countThisThread = false;
+        counted = countedAllocations.load();
+    });
+
+    // The render thread ends also when an assertion below returns early.
+    struct Joiner
+    {
+        ~Joiner()   { done = true; if (thread.joinable()) thread.join(); }
+        std::atomic<bool>& done;
+        std::thread& thread;
+    } joiner { done, audio };
+
+    const auto jobsDone = [&] { return ! player.pool->hasJobNamed (player.getJobName()); };
+
+    // Each preview is stopped before its file opens, stopped while it plays, or left to end.
+    for (int round = 0; round < 9; ++round)
+    {
+        for (const auto& s : sounds)
+        {
+            player.play (tqk::File (s.file), s.file.getFileName());
+
+            if (round % 3 == 1)
+            {
+                ASSERT_TRUE (runMessageLoopUntil ([&] { return player.isPlaying() || jobsDone(); }));
+            }
+            else if (round % 3 == 2)
+            {
+                ASSERT_TRUE (runMessageLoopUntil ([&] { return jobsDone() && ! player.isPlaying(); }));
+            }
+
+            if (round % 3 != 2)
+                player.stop();
+
+            runMessageLoopFor (1);
+        }
+    }
+
+    ASSERT_TRUE (runMessageLoopUntil (jobsDone));
+    done = true;
+    audio.join();
+    runMessageLoopFor (20);
+    player.listeners.remove (&events);
+    player.releaseResources();
+
+    EXPECT_EQ (sanity, 1);
+    EXPECT_GT (soundingBlocks.load(), 0);
+    EXPECT_GT (events.stopped, 0);
+
+    for (const auto& s : sounds)
+        EXPECT_EQ (events.started.contains (s.file.getFileName()), s.plays) << s.file.getFileName();
 
     EXPECT_EQ (counted, 0);
 }

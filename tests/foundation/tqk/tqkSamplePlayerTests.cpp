@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace tqtest;
 
 namespace
@@ -33,6 +35,56 @@ int renderToEnd (tqk::SamplePlayer& player, int block = 512, int limit = 1 << 20
 
     return sounding;
 }
+
+/** Renders a number of blocks and returns how many samples sounded on any channel. */
+int countSounding (tqk::SamplePlayer& player, int blocks, int block = 512)
+{
+    juce::AudioBuffer<float> b (2, block);
+    int sounding = 0;
+
+    for (int i = 0; i < blocks; ++i)
+    {
+        b.clear();
+        player.getNextAudioBlock (juce::AudioSourceChannelInfo (&b, 0, block));
+
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            for (int s = 0; s < block; ++s)
+                if (std::abs (b.getSample (ch, s)) > 1.0e-4f)
+                    ++sounding;
+    }
+
+    return sounding;
+}
+
+bool waitForJobs (tqk::SamplePlayer& player)
+{
+    return runMessageLoopUntil ([&] { return ! player.pool->hasJobNamed (player.getJobName()); });
+}
+
+/** Keeps every thread of a pool busy until released, so that the jobs added meanwhile stay
+    queued: a request is then certainly still waiting for its file when it is called off. */
+struct PoolHold
+{
+    explicit PoolHold (tqk::ThreadPool& p) : pool (p)
+    {
+        for (int i = 0; i < pool.getNumThreads(); ++i)
+            pool.addJob ([this] { ++holding; released.wait(); --holding; });
+
+        runMessageLoopUntil ([this] { return holding.load() == pool.getNumThreads(); });
+    }
+
+    ~PoolHold()   { release(); }
+
+    void release()
+    {
+        released.signal();
+        runMessageLoopUntil ([this] { return holding.load() == 0; });
+    }
+
+    tqk::ThreadPool& pool;
+    juce::WaitableEvent released { true };
+    std::atomic<int> holding { 0 };
+};
 } // namespace
 
 TEST (SamplePlayer, ContentDecidesTheFormatAndTheFilePlaysAtItsOwnRate)
@@ -120,4 +172,129 @@ TEST (SamplePlayer, PlayersKeepTheirOwnJobsAndShareOnePool)
     b.reset();
     a.reset();
     runMessageLoopFor (20);
+}
+
+TEST (SamplePlayer, StopRightAfterPlayKeepsThePreviewSilent)
+{
+    TempFolder folder;
+
+    struct Case { const char* file; double rate; int channels; bool twoRequests; };
+    const Case cases[] = {
+        { "a.wav",  44100.0, 2, false },
+        { "b.aiff", 22050.0, 1, false },
+        { "c.flac", 48000.0, 2, false },
+        { "d.wav",  44100.0, 1, true },   // two requests in a row, both called off
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto f = folder.file (c.file);
+        ASSERT_TRUE (writeAudioFile (f, makeConstant ((int) c.rate / 2, 0.5f, c.channels), c.rate)) << c.file;
+
+        PlayerEvents events;
+        tqk::SamplePlayer player (1.0f);
+        player.listeners.add (&events);
+        player.prepareToPlay (512, 44100.0);
+
+        {
+            PoolHold hold (*player.pool);
+            ASSERT_EQ (hold.holding.load(), player.pool->getNumThreads());
+
+            if (c.twoRequests)
+                player.play (tqk::File (f), "first");
+
+            player.play (tqk::File (f), "late");
+            player.stop();
+        }
+
+        ASSERT_TRUE (waitForJobs (player)) << c.file;
+        runMessageLoopFor (20);
+
+        EXPECT_FALSE (player.isPlaying()) << c.file;
+        EXPECT_EQ (countSounding (player, 100), 0) << c.file;
+        EXPECT_TRUE (player.getName().isEmpty()) << c.file;
+
+        EXPECT_EQ (events.events, juce::StringArray ({ "stopped " })) << c.file;
+
+        // The player is not stuck: the next request plays.
+        player.play (tqk::File (f), "again");
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return player.isPlaying(); })) << c.file;
+        EXPECT_GT (countSounding (player, 4), 0) << c.file;
+
+        player.listeners.remove (&events);
+        player.releaseResources();
+    }
+}
+
+TEST (SamplePlayer, OnlyTheLatestRequestPlays)
+{
+    TempFolder folder;
+    const auto quiet = folder.file ("quiet.flac");
+    const auto loud = folder.file ("loud.wav");
+    ASSERT_TRUE (writeAudioFile (quiet, makeConstant (44100, 0.125f), 44100.0));
+    ASSERT_TRUE (writeAudioFile (loud, makeConstant (44100, 0.5f, 2), 44100.0));
+
+    PlayerEvents events;
+    tqk::SamplePlayer player (1.0f);
+    player.listeners.add (&events);
+    player.prepareToPlay (512, 44100.0);
+
+    {
+        PoolHold hold (*player.pool);
+        player.play (tqk::File (quiet), "quiet");
+        player.play (tqk::File (loud), "loud");
+    }
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return events.events.contains ("started loud"); }));
+    ASSERT_TRUE (waitForJobs (player));
+    runMessageLoopFor (20);
+    EXPECT_EQ (events.events, juce::StringArray ({ "started loud" }));
+    EXPECT_EQ (player.getName(), "loud");
+
+    juce::AudioBuffer<float> b (2, 512);
+    for (int i = 0; i < 8; ++i)
+        player.getNextAudioBlock (juce::AudioSourceChannelInfo (&b, 0, 512));
+
+    EXPECT_NEAR (b.getSample (0, 100), 0.5f, 1.0e-3f);
+    EXPECT_NEAR (b.getSample (1, 100), 0.5f, 1.0e-3f);
+
+    player.listeners.remove (&events);
+    player.releaseResources();
+}
+
+TEST (SamplePlayer, PlaysFromMemoryWhenTheFileChangesUnderIt)
+{
+    TempFolder folder;
+
+    // A mono file sounds on both sides, also after its file has been emptied on disk.
+    for (const auto* name : { "m.wav", "m.aiff", "m.flac" })
+    {
+        const auto f = folder.file (name);
+        ASSERT_TRUE (writeAudioFile (f, makeConstant (22050, 0.5f), 44100.0)) << name;
+
+        PlayerEvents events;
+        tqk::SamplePlayer player (1.0f);
+        player.listeners.add (&events);
+        player.prepareToPlay (512, 44100.0);
+        player.play (tqk::File (f), name);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return events.events.size() == 1; })) << name;
+
+        {
+            juce::FileOutputStream out (f);
+            ASSERT_TRUE (out.openedOk());
+            out.setPosition (0);
+            ASSERT_TRUE (out.truncate().wasOk());
+        }
+
+        ASSERT_EQ (f.getSize(), 0) << name;
+        EXPECT_NEAR (countSounding (player, 60), 2 * 22050, 64) << name;   // both channels
+        EXPECT_FALSE (player.isPlaying()) << name;
+
+        player.play (tqk::File (f), name);   // an empty file is refused
+        ASSERT_TRUE (waitForJobs (player)) << name;
+        EXPECT_FALSE (player.isPlaying()) << name;
+
+        player.listeners.remove (&events);
+        player.releaseResources();
+    }
 }
