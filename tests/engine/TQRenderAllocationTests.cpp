@@ -11,16 +11,31 @@
 #include <thread>
 
 // A counting global operator new for this test binary. It counts only on a thread that has
-// switched counting on, and only while it is on, so every other test is unaffected.
+// switched counting on, and only while it is on, so every other test is unaffected. Outside
+// the sanitizer builds (whose runtimes own malloc) the C allocation functions are replaced
+// too, so that JUCE's heap blocks and audio buffers are counted as well.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define TQ_COUNT_MALLOC 0
+#else
+ #define TQ_COUNT_MALLOC 1
+#endif
+
 namespace
 {
 thread_local bool countThisThread = false;
 std::atomic<long> countedAllocations { 0 };
 
-void* allocate (std::size_t size)
+inline void countOne() noexcept
 {
     if (countThisThread)
         countedAllocations.fetch_add (1);
+}
+
+void* allocate (std::size_t size)
+{
+   #if ! TQ_COUNT_MALLOC
+    countOne();
+   #endif
 
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -30,8 +45,9 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (countThisThread)
-        countedAllocations.fetch_add (1);
+   #if ! TQ_COUNT_MALLOC
+    countOne();
+   #endif
 
     const auto a = juce::jmax ((std::size_t) alignment, sizeof (void*));
     const auto rounded = (size + a - 1) / a * a;
@@ -42,6 +58,31 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
     throw std::bad_alloc();
 }
 } // namespace
+
+#if TQ_COUNT_MALLOC
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+void __libc_free (void*);
+
+void* malloc (std::size_t size)                  { countOne(); return __libc_malloc (size); }
+void* calloc (std::size_t n, std::size_t size)   { countOne(); return __libc_calloc (n, size); }
+void* realloc (void* p, std::size_t size)        { countOne(); return __libc_realloc (p, size); }
+void free (void* p)                              { __libc_free (p); }
+void* aligned_alloc (std::size_t a, std::size_t size)   { countOne(); return __libc_memalign (a, size); }
+void* memalign (std::size_t a, std::size_t size)        { countOne(); return __libc_memalign (a, size); }
+
+int posix_memalign (void** out, std::size_t a, std::size_t size)
+{
+    countOne();
+    *out = __libc_memalign (a, size);
+    return *out != nullptr ? 0 : 12;   // ENOMEM
+}
+}
+#endif
 
 void* operator new (std::size_t size)                                        { return allocate (size); }
 void* operator new[] (std::size_t size)                                      { return allocate (size); }
