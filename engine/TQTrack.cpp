@@ -1164,7 +1164,7 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
             lastStepPhase = p;
             lastStepCounter = z;
 
-            if (! running || startNote)
+            if (! running || startNote || ! stepLookAhead)
                 continue;
 
             // Until the next step boundary or the next repeat or flam point of this step

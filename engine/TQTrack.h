@@ -78,6 +78,10 @@ public:
     /** Asks every other track of the same choke group to fade out. */
     void chokeOtherTracks();
 
+    /** The render jumps from one step event to the next; off, it walks every sample, which
+        gives the same output (kept to check just that). */
+    bool stepLookAhead = true;
+
     /** Set by another track of the choke group; the render takes it. */
     std::atomic<bool> chokeRequested { false };
 

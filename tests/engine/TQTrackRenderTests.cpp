@@ -610,3 +610,85 @@ TEST_F (TrackRender, MovingTheRangeWhilePlayingKeepsTheStepInPlace)
     EXPECT_EQ (notes[0].second.getNoteNumber(), 46);   // step 6 follows, not a jump
     EXPECT_TRUE (track.playingStep.load() == track.currentStep || track.playingStep.load() == track.currentStep + 1);
 }
+
+TEST_F (TrackRender, JumpingBetweenStepEventsRendersExactlyWhatWalkingEverySampleDoes)
+{
+    // A dense groove with everything that moves the step clock, rendered twice: once with the
+    // render's look-ahead and once sample by sample. A sample swap and infinity re-rolls at
+    // the loop restarts happen in both. Every bus must be the same, sample for sample.
+    const auto tone = folder.file ("tone.wav");
+    const auto other = folder.file ("other.flac");
+    ASSERT_TRUE (writeAudioFile (tone, makeSine (7000, 200.0, 44100.0, 0.5f, 2), 44100.0));
+    ASSERT_TRUE (writeAudioFile (other, makeSine (3000, 700.0, 48000.0, 0.4f, 1), 48000.0));
+
+    auto setUp = [&] (RenderRig& rig, bool lookAhead)
+    {
+        juce::Random random (21);
+
+        for (int t = 0; t < 8; ++t)
+        {
+            auto& track = rig.track (t);
+            track.stepLookAhead = lookAhead;
+            track.random.setSeed (100 + t);
+            EXPECT_TRUE (rig.load (t, t % 3 == 0 ? click : tone));
+
+            for (int s = 0; s < 32; ++s)
+            {
+                track.setStepActive ((std::uint8_t) s, random.nextInt (3) != 0);
+                track.setStepDensity ((std::uint8_t) s, (std::uint8_t) random.nextInt (6));
+                track.setStepPitch ((std::uint8_t) s, (std::uint8_t) (48 + random.nextInt (25)));
+                track.setStepFlam ((std::uint8_t) s, (std::uint8_t) (s % 5 == 0 ? 20 : 0));
+                track.setStepPan ((std::uint8_t) s, (std::int8_t) (random.nextInt (101) - 50));
+            }
+
+            track.setShuffle (12.0 * t);
+            track.setDelay (t == 5 ? 7.0 : 0.0);
+            track.setChokeGroup ((std::uint8_t) (t == 1 || t == 4 ? 1 : 0));
+            track.setRange ({ 0, 7 });
+            track.setInfinity (t == 2 || t == 6, true);
+            track.setInfinityTimes (1, true);
+        }
+
+        rig.track (3).setJoined (4, 6);
+        rig.track (7).setTripletMode (true);
+        rig.track (7).setRange ({ 0, 5 });
+        rig.track (6).setQuantization (5, true, false);
+        runMessageLoopFor (60);   // infinity prepares its first variation
+        rig.start();
+    };
+
+    RenderRig jumping (44100.0, 441), walking (44100.0, 441);
+    setUp (jumping, true);
+    setUp (walking, false);
+
+    auto same = [] (const RenderRig::Output& a, const RenderRig::Output& b)
+    {
+        ASSERT_EQ (a.audio.getNumChannels(), b.audio.getNumChannels());
+
+        for (int ch = 0; ch < a.audio.getNumChannels(); ++ch)
+            for (int i = 0; i < a.length(); ++i)
+                ASSERT_EQ (a.channel (ch)[i], b.channel (ch)[i]) << "channel " << ch << " sample " << i;
+
+        ASSERT_EQ (a.midi.size(), b.midi.size());
+
+        for (size_t i = 0; i < a.midi.size(); ++i)
+        {
+            EXPECT_EQ (a.midi[i].first, b.midi[i].first);
+            EXPECT_EQ (a.midi[i].second.getDescription(), b.midi[i].second.getDescription());
+        }
+    };
+
+    // Two passes of the range: the second starts with a re-roll of the infinity tracks.
+    const auto firstJumping = jumping.render (88200);
+    const auto firstWalking = walking.render (88200);
+    same (firstJumping, firstWalking);
+    EXPECT_GT (firstJumping.audio.getMagnitude (0, 0, 88200), 0.1f);
+
+    // A new sample at the loop restart, and the re-rolled patterns match too.
+    ASSERT_TRUE (jumping.load (2, other));
+    ASSERT_TRUE (walking.load (2, other));
+    EXPECT_TRUE (jumping.track (2).steps == walking.track (2).steps);
+
+    same (jumping.render (132300), walking.render (132300));
+    EXPECT_TRUE (jumping.track (6).steps == walking.track (6).steps);
+}
