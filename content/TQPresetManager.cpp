@@ -1720,8 +1720,17 @@ void TQPresetManager::setBrowserFolder (FolderId folder, short packIndex)
 
 bool TQPresetManager::matchesPresetFilter (const juce::String& key) const
 {
-    if (presetFilterWildcard.isNotEmpty() && ! key.containsIgnoreCase (presetFilterWildcard))
-        return false;
+    if (presetFilterWildcard.isNotEmpty())
+    {
+        // The search text is looked for in what the list shows: the preset's name, and
+        // for an imported preset also its pack's, never in the key's folder prefix.
+        const bool inName = getPresetDisplayName (key).containsIgnoreCase (presetFilterWildcard);
+        const bool inPack = key.startsWithChar ('I')
+                            && key.substring (1).upToFirstOccurrenceOf ("/", false, false).containsIgnoreCase (presetFilterWildcard);
+
+        if (! inName && ! inPack)
+            return false;
+    }
 
     if (presetFilterTags == Tags { 0, 0, 0 })
         return true;

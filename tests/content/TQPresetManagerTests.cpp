@@ -566,7 +566,9 @@ TEST_F (PresetLibrary, BrowserFilterAndFolderNotifications)
     presets->setBrowserFolder (TQPresetManager::FolderId::User, -1);
     EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "filter", "filter", "filter", "filter", "folder", "folder" }).joinIntoString (" | "));
 
-    EXPECT_TRUE (presets->matchesPresetFilter ("UTagged"));     // "u" is in every user key
+    presets->setPresetFilterWildcard ("tag");
+    EXPECT_TRUE (presets->matchesPresetFilter ("UTagged"));
+    presets->setPresetFilterWildcard ("");
     presets->setPresetFilterTags ({ 0, 9, 0 });
     EXPECT_FALSE (presets->matchesPresetFilter ("UTagged"));
     presets->setPresetFilterTags ({ 0, 0, 7 });
@@ -581,6 +583,25 @@ TEST_F (PresetLibrary, BrowserFilterAndFolderNotifications)
     EXPECT_TRUE (presets->getBrowserCandidates().empty());
     presets->setBrowserFolder ((TQPresetManager::FolderId) 17, -1);
     EXPECT_TRUE (presets->getBrowserCandidates().empty());
+}
+
+TEST_F (PresetLibrary, SearchLooksAtTheShownNameAndThePackNotTheKey)
+{
+    struct Case { const char* key; const char* text; bool matches; };
+    const Case cases[] = {
+        { "UTagged", "u", false },            { "UTagged", "TAG", true },
+        { "UFunk", "u", true },               { "FBasic", "f", false },
+        { "FBasic", "sic", true },            { "FEmpty", "FEmpty", false },
+        { "IDrums/Loop", "i", false },        { "IDrums/Loop", "/", false },
+        { "IDrums/Loop", "loop", true },      { "IDrums/Loop", "drum", true },
+        { "IDrums/Loop", "Drums/Loop", false },
+    };
+
+    for (auto& c : cases)
+    {
+        presets->setPresetFilterWildcard (c.text);
+        EXPECT_EQ (presets->matchesPresetFilter (c.key), c.matches) << c.key << " / " << c.text;
+    }
 }
 
 TEST_F (PresetLibrary, TagRewriteKeepsEveryOtherByte)
@@ -858,3 +879,4 @@ TEST_F (PresetLibrary, AChangeIsSavedEvenWhenItsQueuedSaveIsDropped)
     EXPECT_EQ (presets->favorites, std::set<juce::String> { "UOne" });
     EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UTwo" });
 }
+
