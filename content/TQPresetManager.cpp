@@ -1735,11 +1735,19 @@ bool TQPresetManager::matchesPresetFilter (const juce::String& key) const
     if (presetFilterTags == Tags { 0, 0, 0 })
         return true;
 
+    // The tags the genre index filed the preset with: the list is rebuilt without
+    // opening a preset file.
     Tags tags;
-    std::uint8_t level = 0;
 
-    if (! readPresetHeader (key, tags, level))
-        return false;
+    {
+        const juce::ScopedLock pl (pickerLock);
+        const auto it = indexedKeys.find (key);
+
+        if (it == indexedKeys.end())
+            return false;
+
+        tags = it->second.second;
+    }
 
     for (auto wanted : presetFilterTags)
         if (wanted != 0 && std::find (tags.begin(), tags.end(), wanted) != tags.end())

@@ -604,6 +604,32 @@ TEST_F (PresetLibrary, SearchLooksAtTheShownNameAndThePackNotTheKey)
     }
 }
 
+TEST_F (PresetLibrary, GenreFilterUsesTheIndexAndOpensNoPresetFile)
+{
+    writeUser ("Indexed", 2, { 4, 255, 255 });
+    writeUser ("Other", 3, { 5, 255, 255 });
+    presets->updateContent();
+
+    // Removed and rewritten behind the manager's back: the filter follows what the
+    // genre index holds until the next rescan.
+    ASSERT_TRUE (userFile ("Indexed").deleteFile());
+    writeUser ("Other", 3, { 4, 255, 255 });
+
+    presets->setPresetFilterTags ({ 4, 0, 0 });
+    EXPECT_TRUE (presets->matchesPresetFilter ("UIndexed"));
+    EXPECT_FALSE (presets->matchesPresetFilter ("UOther"));
+    EXPECT_FALSE (presets->matchesPresetFilter ("UNeverFiled"));
+
+    presets->setPresetFilterTags ({ 0, 5, 0 });
+    EXPECT_FALSE (presets->matchesPresetFilter ("UIndexed"));
+    EXPECT_TRUE (presets->matchesPresetFilter ("UOther"));
+
+    presets->updateContent();
+    presets->setPresetFilterTags ({ 4, 0, 0 });
+    EXPECT_FALSE (presets->matchesPresetFilter ("UIndexed"));
+    EXPECT_TRUE (presets->matchesPresetFilter ("UOther"));
+}
+
 TEST_F (PresetLibrary, TagRewriteKeepsEveryOtherByte)
 {
     writeUser ("Retag", 3, { 3, 255, 255 });
