@@ -760,6 +760,7 @@ void TQPresetManager::setPendingKey (const juce::String& key)
 
 void TQPresetManager::loadPreset (const juce::String& key, LoadingMode mode)
 {
+    const TQTrackState::PackSampleScope sampleScope (key, getPresetFile (key));
     juce::MemoryBlock data;
 
     if (! readWholeFile (getPresetFile (key), data))

@@ -1,4 +1,5 @@
 #include "TQAudioFixtures.h"
+#include "TQFifo.h"
 #include "TQMessageLoop.h"
 #include "TQPresetLibraryWriter.h"
 #include "TQProcessor.h"
@@ -906,3 +907,106 @@ TEST_F (PresetLibrary, AChangeIsSavedEvenWhenItsQueuedSaveIsDropped)
     EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UTwo" });
 }
 
+//==============================================================================
+TEST_F (PresetLibrary, PackSamplePathsStayInTheLibraryOrThePackFolder)
+{
+    const auto root = TQPaths::instance().getLibraryRoot();
+    const auto packFolder = presetsRoot.getChildFile ("Imported/Pack");
+    const auto inLibrary = root.getChildFile ("Imported Samples/Pack/kick.wav");
+    const auto inPack = packFolder.getChildFile ("Sounds/own.wav");
+    const auto outside = temp.folder.getChildFile ("outside.wav");
+    const auto fifo = root.getChildFile ("Imported Samples/Pack/stream.wav");
+    const auto oddName = root.getChildFile (juce::String ("Imported Samples/Pack/k") + juce::String::charToString (1) + "ck.wav");
+
+    for (auto& f : { inLibrary, inPack, outside, oddName })
+    {
+        ASSERT_TRUE (f.getParentDirectory().createDirectory());
+        ASSERT_TRUE (tqtest::writeAudioFile (f, tqtest::makeClick (500), 44100.0)) << f.getFullPathName();
+    }
+
+    const tqtest::Fifo stream (fifo);
+    ASSERT_TRUE (stream.created);
+
+    const juce::String stored[] = {
+        "Imported Samples/Pack/kick.wav",                  // below the library root
+        "Imported Samples\\Pack\\kick.wav",                // stored on Windows
+        "Sounds/own.wav",                                  // below the pack's folder
+        outside.getFullPathName(),                         // absolute
+        outside.getRelativePathFrom (root),                // climbs out of the library
+        "~/outside.wav",
+        "Imported Samples/Pack/stream.wav",                // a FIFO
+        oddName.getRelativePathFrom (root),                // a control character
+    };
+
+    tqtest::PresetContent c;
+    c.level = 2;
+    for (size_t i = 0; i < 8; ++i)
+        c.tracks[i].samplePath = stored[i];
+
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (packFolder.getChildFile ("Kit.tqp"), c));
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (userFile ("Kit"), c));
+
+    auto loaded = [this] (int track) { return manager.getTrack (track)->sample.isLoaded(); };
+    auto loadedFile = [this] (int track) { return manager.getTrack (track)->sample.getFile().getFile(); };
+
+    presets->loadPreset ("IPack/Kit", LoadingMode::everything);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return loaded (0) && loaded (1) && loaded (2); }));
+    tqtest::runMessageLoopFor (50);
+
+    EXPECT_EQ (loadedFile (0), inLibrary);
+    EXPECT_EQ (loadedFile (1), inLibrary);
+    EXPECT_EQ (loadedFile (2), inPack);
+
+    for (int track = 3; track < 8; ++track)
+    {
+        EXPECT_FALSE (loaded (track)) << stored[track];
+        EXPECT_FALSE (manager.getTrack (track)->sample.loadRequested.load()) << stored[track];
+    }
+
+    ASSERT_FALSE (popups (manager).isEmpty());
+    EXPECT_EQ (popups (manager).getLast().type, TQPopupType::missingSamples);
+
+    // A user preset keeps the samples it names outside the library.
+    presets->loadPreset ("UKit", LoadingMode::everything);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return loaded (3) && loadedFile (3) == outside; }));
+    EXPECT_FALSE (manager.getTrack (6)->sample.loadRequested.load());
+
+    EXPECT_FALSE (stream.releaseReaders());   // nobody waits to read the FIFO
+
+    root.getChildFile ("Imported Samples").deleteRecursively();
+}
+
+TEST_F (PresetLibrary, PackSamplePathsAreResolvedBelowTheirFolders)
+{
+    const auto root = TQPaths::instance().getLibraryRoot();
+    const auto packFolder = presetsRoot.getChildFile ("Imported/Pack");
+    const auto own = packFolder.getChildFile ("own.wav");
+    ASSERT_TRUE (packFolder.createDirectory());
+    ASSERT_TRUE (tqtest::writeAudioFile (own, tqtest::makeClick (100), 44100.0));
+
+    const std::pair<juce::String, juce::File> cases[] = {
+        { "Kits/kick.wav", root.getChildFile ("Kits/kick.wav") },     // missing: named below the library
+        { "Kits\\kick.wav", root.getChildFile ("Kits/kick.wav") },
+        { "own.wav", own },
+        { "", {} }, { "/etc/passwd", {} }, { "../own.wav", {} }, { "Kits/../../x.wav", {} },
+        { "~/x.wav", {} }, { "~x.wav", {} }, { "C:\\x.wav", {} }, { "c:x.wav", {} }, { "./own.wav", {} },
+        { "Kits//kick.wav", {} }, { juce::String ("a") + juce::String::charToString (0x7f) + "b.wav", {} },
+    };
+
+    for (auto& [path, expected] : cases)
+        EXPECT_EQ (TQTrackState::resolvePackSamplePath (path, packFolder), expected) << path;
+
+    // The scope applies only to the keys of imported packs, and only while it lives.
+    {
+        const TQTrackState::PackSampleScope scope ("IPack/Kit", packFolder.getChildFile ("Kit.tqp"));
+        EXPECT_EQ (TQTrackState::resolveSamplePath ("own.wav"), own);
+        EXPECT_EQ (TQTrackState::resolveSamplePath ("/etc/passwd"), juce::File());
+        EXPECT_TRUE (TQSampleManager::fileFromLibraryPath ("/etc/passwd").isEmpty());
+
+        const TQTrackState::PackSampleScope inner ("UKit", userFile ("Kit"));
+        EXPECT_EQ (TQTrackState::resolveSamplePath ("/etc/passwd"), juce::File ("/etc/passwd"));
+    }
+
+    EXPECT_EQ (TQTrackState::resolveSamplePath ("/etc/passwd"), juce::File ("/etc/passwd"));
+    EXPECT_EQ (TQTrackState::resolveSamplePath ("own.wav"), root.getChildFile ("own.wav"));
+}
