@@ -760,6 +760,7 @@ void TQPresetManager::setPendingKey (const juce::String& key)
 
 void TQPresetManager::loadPreset (const juce::String& key, LoadingMode mode)
 {
+    const TQTrackState::PackSampleScope sampleScope (key, getPresetFile (key));
     juce::MemoryBlock data;
 
     if (! readWholeFile (getPresetFile (key), data))
@@ -1720,17 +1721,34 @@ void TQPresetManager::setBrowserFolder (FolderId folder, short packIndex)
 
 bool TQPresetManager::matchesPresetFilter (const juce::String& key) const
 {
-    if (presetFilterWildcard.isNotEmpty() && ! key.containsIgnoreCase (presetFilterWildcard))
-        return false;
+    if (presetFilterWildcard.isNotEmpty())
+    {
+        // The search text is looked for in what the list shows: the preset's name, and
+        // for an imported preset also its pack's, never in the key's folder prefix.
+        const bool inName = getPresetDisplayName (key).containsIgnoreCase (presetFilterWildcard);
+        const bool inPack = key.startsWithChar ('I')
+                            && key.substring (1).upToFirstOccurrenceOf ("/", false, false).containsIgnoreCase (presetFilterWildcard);
+
+        if (! inName && ! inPack)
+            return false;
+    }
 
     if (presetFilterTags == Tags { 0, 0, 0 })
         return true;
 
+    // The tags the genre index filed the preset with: the list is rebuilt without
+    // opening a preset file.
     Tags tags;
-    std::uint8_t level = 0;
 
-    if (! readPresetHeader (key, tags, level))
-        return false;
+    {
+        const juce::ScopedLock pl (pickerLock);
+        const auto it = indexedKeys.find (key);
+
+        if (it == indexedKeys.end())
+            return false;
+
+        tags = it->second.second;
+    }
 
     for (auto wanted : presetFilterTags)
         if (wanted != 0 && std::find (tags.begin(), tags.end(), wanted) != tags.end())

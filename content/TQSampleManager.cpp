@@ -3,6 +3,7 @@
 #include "TQManager.h"
 #include "TQPaths.h"
 #include "TQTrack.h"
+#include "TQTrackState.h"
 
 TQSampleManager::TQSampleManager (TQManager& owner)
     : manager (owner)
@@ -15,8 +16,8 @@ tqk::File TQSampleManager::fileFromLibraryPath (const juce::String& storedPath)
     if (storedPath.isEmpty())
         return {};
 
-    const auto path = storedPath.replaceCharacter ('\\', '/').replaceCharacter ('/', juce::File::getSeparatorChar());
-    return tqk::File (TQPaths::instance().getLibraryRoot().getChildFile (path));
+    const auto file = TQTrackState::resolveSamplePath (storedPath);
+    return file == juce::File() ? tqk::File() : tqk::File (file);
 }
 
 void TQSampleManager::loadRandomSampleFromFolder (std::uint8_t trackIndex, bool)

@@ -14,8 +14,9 @@ class TQSampleManager
 public:
     explicit TQSampleManager (TQManager& owner);
 
-    /** The file a stored sample path names: relative paths (with either separator) below the
-        current library root, full paths as they are; "" gives an empty reference. */
+    /** The file a stored sample path names, as TQTrackState::resolveSamplePath resolves it:
+        relative paths (with either separator) below the current library root, full paths as
+        they are; "" and a refused path give an empty reference. */
     static tqk::File fileFromLibraryPath (const juce::String& storedPath);
 
     /** Loads into that track a random other audio file from the folder of its current sample;

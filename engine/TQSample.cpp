@@ -3,6 +3,8 @@
 #include "TQManager.h"
 #include "TQTrack.h"
 
+#include <sys/stat.h>
+
 TQSample::TQSample (juce::AudioFormatManager* fm, std::uint8_t trackIndex, TQTrack& owner, TQManager& m)
     : TQSampleBase (fm),
       jobIndex (trackIndex),
@@ -39,7 +41,7 @@ void TQSample::loadFile (const tqk::File& fileToLoad, bool shouldCallOnFileLoade
     if (loaded.load() && ! fileToLoad.fullPath.isEmpty() && target == getFile().getFile())
         return;
 
-    if (fileToLoad.fullPath.isEmpty() || ! target.existsAsFile())
+    if (fileToLoad.fullPath.isEmpty() || ! isRegularFile (target))
     {
         manager->getPopupController().addPopupMessage (TQPopupType::missingSamples, fileToLoad.fullPath);
         return;
@@ -53,6 +55,13 @@ void TQSample::loadFile (const tqk::File& fileToLoad, bool shouldCallOnFileLoade
 
     loadRequested = true;
     manager->getThreadPool().addJob (new LoadFileJob (*this, fileToLoad, shouldCallOnFileLoaded, loadGeneration.load()), true);
+}
+
+bool TQSample::isRegularFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    struct stat info {};
+    return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
 void TQSample::clearFile()
@@ -210,7 +219,10 @@ TQSample::LoadFileJob::LoadFileJob (TQSample& s, const tqk::File& f, bool callOn
 
 juce::ThreadPoolJob::JobStatus TQSample::LoadFileJob::runJob()
 {
-    auto reader = TQSampleBase::openReader (*sample.formatManager, path, [this] { return shouldExit(); });
+    // The type is checked again right before the open: a FIFO put in the file's place since
+    // the request would block the job for good.
+    auto reader = isRegularFile (path) ? TQSampleBase::openReader (*sample.formatManager, path, [this] { return shouldExit(); })
+                                       : nullptr;
 
     if (shouldExit())
         return jobHasFinished;   // cancelled: a newer request or a clear takes over

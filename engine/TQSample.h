@@ -30,8 +30,13 @@ public:
     TQSample (juce::AudioFormatManager* formatManager, std::uint8_t trackIndex, TQTrack& track, TQManager& manager);
     ~TQSample() override;
 
-    /** Starts loading a file on the manager's pool; a missing file gives a popup and changes nothing. */
+    /** Starts loading a file on the manager's pool; a missing file (or anything that is not a
+        regular file) gives a popup and changes nothing. */
     void loadFile (const tqk::File& fileToLoad, bool callOnFileLoaded);
+
+    /** True for a regular file or a link to one; false for folders and for FIFOs, sockets and
+        devices, whose opening could block a load. */
+    static bool isRegularFile (const juce::File& file);
 
     /** Cancels a pending load and drops the file. */
     void clearFile();

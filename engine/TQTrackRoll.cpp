@@ -282,7 +282,10 @@ void TQTrackRoll::generateFromPreset (TQTrack& track, TQGenerationSelection sele
     }
 
     if (wantSample && stored->samplePath.isNotEmpty())
+    {
+        const TQTrackState::PackSampleScope sampleScope (key, presets.getPresetFile (key));
         TQTrackState::loadSampleFile (track, stored->samplePath);
+    }
 }
 
 void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSelection selection)

@@ -2,6 +2,7 @@
 
 #include "TQManager.h"
 #include "TQPaths.h"
+#include "tqkZip.h"
 
 #include <cmath>
 
@@ -48,6 +49,23 @@ namespace
         parts.addTokens (path, "/", {});
         return parts.contains ("..");
     }
+
+    /** The innermost scope on this thread, or null. */
+    thread_local const TQTrackState::PackSampleScope* currentPackScope = nullptr;
+}
+
+//==============================================================================
+TQTrackState::PackSampleScope::PackSampleScope (const juce::String& presetKey, const juce::File& presetFile)
+    : outer (currentPackScope),
+      fromPack (presetKey.startsWithChar ('I')),
+      packFolder (fromPack && presetFile != juce::File() ? presetFile.getParentDirectory() : juce::File())
+{
+    currentPackScope = this;
+}
+
+TQTrackState::PackSampleScope::~PackSampleScope()
+{
+    currentPackScope = outer;
 }
 
 //==============================================================================
@@ -67,9 +85,24 @@ juce::String TQTrackState::storedSamplePath (const tqk::File& file)
 
 juce::File TQTrackState::resolveSamplePath (const juce::String& storedPath)
 {
+    if (currentPackScope != nullptr && currentPackScope->fromPack)
+        return resolvePackSamplePath (storedPath, currentPackScope->packFolder);
+
     // Both separators are read; a path stored on Windows uses backslashes.
     const auto path = storedPath.replaceCharacter ('\\', '/').replaceCharacter ('/', juce::File::getSeparatorChar());
     return TQPaths::instance().getLibraryRoot().getChildFile (path);
+}
+
+juce::File TQTrackState::resolvePackSamplePath (const juce::String& storedPath, const juce::File& packFolder)
+{
+    // The same rule as for the paths of the pack archive's own entries.
+    const auto inLibrary = tqk::ZipReader::resolveEntryTarget (TQPaths::instance().getLibraryRoot(), storedPath);
+
+    if (inLibrary == juce::File() || TQSample::isRegularFile (inLibrary) || packFolder == juce::File())
+        return inLibrary;
+
+    const auto inPack = tqk::ZipReader::resolveEntryTarget (packFolder, storedPath);
+    return TQSample::isRegularFile (inPack) ? inPack : inLibrary;
 }
 
 void TQTrackState::loadSampleFile (TQTrack& track, juce::String path)
@@ -82,9 +115,10 @@ void TQTrackState::loadSampleFile (TQTrack& track, juce::String path)
 
     const auto resolved = resolveSamplePath (path);
 
-    if (climbsOut (path.replaceCharacter ('\\', '/')) || ! resolved.existsAsFile())
+    if (resolved == juce::File() || climbsOut (path.replaceCharacter ('\\', '/')) || ! TQSample::isRegularFile (resolved))
     {
-        track.manager->getPopupController().addPopupMessage (TQPopupType::missingSamples, resolved.getFullPathName());
+        track.manager->getPopupController().addPopupMessage (TQPopupType::missingSamples,
+                                                             resolved == juce::File() ? path : resolved.getFullPathName());
         return;
     }
 

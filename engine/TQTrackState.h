@@ -54,15 +54,41 @@ public:
     static void apply (TQTrack& track, const Data& data, LoadingMode mode);
 
     /** Loads the sample a stored path names, or clears the sample for "". A path that
-        climbs out of its folder or names something that is not a file is reported missing. */
+        climbs out of its folder or names something that is not a regular file is reported
+        missing. */
     static void loadSampleFile (TQTrack& track, juce::String path);
 
     /** The stored form of the sample's file: relative to the library root when inside it,
         the full path otherwise, "" without an existing file. */
     static juce::String storedSamplePath (const tqk::File& file);
 
-    /** The file a stored path names: below the library root, or itself when absolute. */
+    /** The file a stored path names: below the library root, or itself when absolute. While
+        a PackSampleScope lives on the calling thread, see resolvePackSamplePath instead. */
     static juce::File resolveSamplePath (const juce::String& storedPath);
+
+    /** The file a sample path of an imported pack's preset names: the relative path below the
+        library root or, failing that, below the pack's own folder. juce::File() for a path that
+        would leave them: empty, absolute, a leading "~" or drive letter, "." or ".." parts,
+        control characters (both separators are read). */
+    static juce::File resolvePackSamplePath (const juce::String& storedPath, const juce::File& packFolder);
+
+    /** Marks the stored sample paths loaded on this thread while it lives as coming from one
+        preset: for the key of an imported pack's preset ("I" + pack + "/" + name) they resolve
+        with resolvePackSamplePath, the preset file's folder being the pack's folder. */
+    class PackSampleScope
+    {
+    public:
+        PackSampleScope (const juce::String& presetKey, const juce::File& presetFile);
+        ~PackSampleScope();
+
+    private:
+        friend class TQTrackState;
+        const PackSampleScope* const outer;
+        const bool fromPack;
+        const juce::File packFolder;
+
+        JUCE_DECLARE_NON_COPYABLE (PackSampleScope)
+    };
 
     enum Ids : std::uint32_t
     {

@@ -12,6 +12,7 @@ namespace
 {
     constexpr int copyBufferSize = 16384;
     constexpr uLong utf8NameFlag = 1u << 11;
+    constexpr ZPOS64_T centralHeaderSize = 46;   // fixed part of a central directory header
 
     /** minizip's 64-bit I/O table over one set of static callbacks. */
     template <typename CallbackSet>
@@ -180,22 +181,47 @@ bool ZipReader::openArchive()
     if (archive == nullptr)
         return false;
 
-    // Index every entry of the central directory. Each costs at least its
-    // header in the source, so a hostile entry count ends with the directory.
-    char nameBuffer[65536];
-
-    for (auto result = unzGoToFirstFile (archive); result == UNZ_OK; result = unzGoToNextFile (archive))
+    if (! readCentralDirectory())
     {
+        unzClose (archive);
+        archive = nullptr;
+        entries.clear();
+        infos.clear();
+        return false;
+    }
+
+    return true;
+}
+
+bool ZipReader::readCentralDirectory()
+{
+    unz_global_info64 global {};
+
+    if (unzGetGlobalInfo64 (archive, &global) != UNZ_OK)
+        return false;
+
+    // Index exactly the entries that the end record counts; a header that
+    // cannot be read before then is damage. Each entry costs at least its
+    // header in the source, so a hostile count fails with the directory.
+    char nameBuffer[65536];
+    ZPOS64_T end = 0;
+
+    for (ZPOS64_T i = 0; i < global.number_entry; ++i)
+    {
+        if ((i == 0 ? unzGoToFirstFile (archive) : unzGoToNextFile (archive)) != UNZ_OK)
+            return false;
+
         unz_file_info64 info {};
 
         if (unzGetCurrentFileInfo64 (archive, &info, nameBuffer, sizeof (nameBuffer) - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
-            break;
+            return false;
 
         unz64_file_pos filePos {};
         if (unzGetFilePos64 (archive, &filePos) != UNZ_OK)
-            break;
+            return false;
 
         Entry entry { (uint64_t) filePos.pos_in_zip_directory, (uint64_t) filePos.num_of_file };
+        end = filePos.pos_in_zip_directory + centralHeaderSize + info.size_filename + info.size_file_extra + info.size_file_comment;
 
         auto nameLength = (size_t) std::min<uLong> (info.size_filename, sizeof (nameBuffer) - 1);
         EntryInfo e;
@@ -208,7 +234,13 @@ bool ZipReader::openArchive()
         infos.push_back (std::move (e));
     }
 
-    return true;
+    // The directory has to end with the counted entries: a further header
+    // means that the count was damaged and the archive would open short.
+    if (global.number_entry == 0)
+        return unzGoToFirstFile (archive) != UNZ_OK;
+
+    unz64_file_pos after { end, global.number_entry };
+    return unzGoToFilePos64 (archive, &after) != UNZ_OK;
 }
 
 const ZipReader::EntryInfo* ZipReader::getEntry (int index) const noexcept

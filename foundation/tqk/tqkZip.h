@@ -32,7 +32,9 @@ public:
     explicit ZipReader (std::unique_ptr<juce::InputStream> source);
     ~ZipReader();
 
-    /** Reads the central directory; false when the source is not a zip archive. */
+    /** Reads the central directory; false when the source is not a zip archive
+        or its central directory does not end cleanly after the entries that it
+        counts (a damaged directory never opens as a shorter archive). */
     bool openArchive();
 
     /** A reader over the source, or null (source released) when it is no archive. */
@@ -75,6 +77,8 @@ private:
         uint64_t directoryOffset = 0;
         uint64_t fileNumber = 0;
     };
+
+    bool readCentralDirectory();
 
     std::unique_ptr<juce::InputStream> source;
     void* archive = nullptr;            // unzFile

@@ -1,4 +1,5 @@
 #include "TQAudioFixtures.h"
+#include "TQFifo.h"
 #include "TQMessageLoop.h"
 #include "TQPresetLibraryWriter.h"
 #include "TQProcessor.h"
@@ -566,7 +567,9 @@ TEST_F (PresetLibrary, BrowserFilterAndFolderNotifications)
     presets->setBrowserFolder (TQPresetManager::FolderId::User, -1);
     EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "filter", "filter", "filter", "filter", "folder", "folder" }).joinIntoString (" | "));
 
-    EXPECT_TRUE (presets->matchesPresetFilter ("UTagged"));     // "u" is in every user key
+    presets->setPresetFilterWildcard ("tag");
+    EXPECT_TRUE (presets->matchesPresetFilter ("UTagged"));
+    presets->setPresetFilterWildcard ("");
     presets->setPresetFilterTags ({ 0, 9, 0 });
     EXPECT_FALSE (presets->matchesPresetFilter ("UTagged"));
     presets->setPresetFilterTags ({ 0, 0, 7 });
@@ -581,6 +584,51 @@ TEST_F (PresetLibrary, BrowserFilterAndFolderNotifications)
     EXPECT_TRUE (presets->getBrowserCandidates().empty());
     presets->setBrowserFolder ((TQPresetManager::FolderId) 17, -1);
     EXPECT_TRUE (presets->getBrowserCandidates().empty());
+}
+
+TEST_F (PresetLibrary, SearchLooksAtTheShownNameAndThePackNotTheKey)
+{
+    struct Case { const char* key; const char* text; bool matches; };
+    const Case cases[] = {
+        { "UTagged", "u", false },            { "UTagged", "TAG", true },
+        { "UFunk", "u", true },               { "FBasic", "f", false },
+        { "FBasic", "sic", true },            { "FEmpty", "FEmpty", false },
+        { "IDrums/Loop", "i", false },        { "IDrums/Loop", "/", false },
+        { "IDrums/Loop", "loop", true },      { "IDrums/Loop", "drum", true },
+        { "IDrums/Loop", "Drums/Loop", false },
+    };
+
+    for (auto& c : cases)
+    {
+        presets->setPresetFilterWildcard (c.text);
+        EXPECT_EQ (presets->matchesPresetFilter (c.key), c.matches) << c.key << " / " << c.text;
+    }
+}
+
+TEST_F (PresetLibrary, GenreFilterUsesTheIndexAndOpensNoPresetFile)
+{
+    writeUser ("Indexed", 2, { 4, 255, 255 });
+    writeUser ("Other", 3, { 5, 255, 255 });
+    presets->updateContent();
+
+    // Removed and rewritten behind the manager's back: the filter follows what the
+    // genre index holds until the next rescan.
+    ASSERT_TRUE (userFile ("Indexed").deleteFile());
+    writeUser ("Other", 3, { 4, 255, 255 });
+
+    presets->setPresetFilterTags ({ 4, 0, 0 });
+    EXPECT_TRUE (presets->matchesPresetFilter ("UIndexed"));
+    EXPECT_FALSE (presets->matchesPresetFilter ("UOther"));
+    EXPECT_FALSE (presets->matchesPresetFilter ("UNeverFiled"));
+
+    presets->setPresetFilterTags ({ 0, 5, 0 });
+    EXPECT_FALSE (presets->matchesPresetFilter ("UIndexed"));
+    EXPECT_TRUE (presets->matchesPresetFilter ("UOther"));
+
+    presets->updateContent();
+    presets->setPresetFilterTags ({ 4, 0, 0 });
+    EXPECT_FALSE (presets->matchesPresetFilter ("UIndexed"));
+    EXPECT_TRUE (presets->matchesPresetFilter ("UOther"));
 }
 
 TEST_F (PresetLibrary, TagRewriteKeepsEveryOtherByte)
@@ -857,4 +905,108 @@ TEST_F (PresetLibrary, AChangeIsSavedEvenWhenItsQueuedSaveIsDropped)
     open();
     EXPECT_EQ (presets->favorites, std::set<juce::String> { "UOne" });
     EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UTwo" });
+}
+
+//==============================================================================
+TEST_F (PresetLibrary, PackSamplePathsStayInTheLibraryOrThePackFolder)
+{
+    const auto root = TQPaths::instance().getLibraryRoot();
+    const auto packFolder = presetsRoot.getChildFile ("Imported/Pack");
+    const auto inLibrary = root.getChildFile ("Imported Samples/Pack/kick.wav");
+    const auto inPack = packFolder.getChildFile ("Sounds/own.wav");
+    const auto outside = temp.folder.getChildFile ("outside.wav");
+    const auto fifo = root.getChildFile ("Imported Samples/Pack/stream.wav");
+    const auto oddName = root.getChildFile (juce::String ("Imported Samples/Pack/k") + juce::String::charToString (1) + "ck.wav");
+
+    for (auto& f : { inLibrary, inPack, outside, oddName })
+    {
+        ASSERT_TRUE (f.getParentDirectory().createDirectory());
+        ASSERT_TRUE (tqtest::writeAudioFile (f, tqtest::makeClick (500), 44100.0)) << f.getFullPathName();
+    }
+
+    const tqtest::Fifo stream (fifo);
+    ASSERT_TRUE (stream.created);
+
+    const juce::String stored[] = {
+        "Imported Samples/Pack/kick.wav",                  // below the library root
+        "Imported Samples\\Pack\\kick.wav",                // stored on Windows
+        "Sounds/own.wav",                                  // below the pack's folder
+        outside.getFullPathName(),                         // absolute
+        outside.getRelativePathFrom (root),                // climbs out of the library
+        "~/outside.wav",
+        "Imported Samples/Pack/stream.wav",                // a FIFO
+        oddName.getRelativePathFrom (root),                // a control character
+    };
+
+    tqtest::PresetContent c;
+    c.level = 2;
+    for (size_t i = 0; i < 8; ++i)
+        c.tracks[i].samplePath = stored[i];
+
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (packFolder.getChildFile ("Kit.tqp"), c));
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (userFile ("Kit"), c));
+
+    auto loaded = [this] (int track) { return manager.getTrack (track)->sample.isLoaded(); };
+    auto loadedFile = [this] (int track) { return manager.getTrack (track)->sample.getFile().getFile(); };
+
+    presets->loadPreset ("IPack/Kit", LoadingMode::everything);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return loaded (0) && loaded (1) && loaded (2); }));
+    tqtest::runMessageLoopFor (50);
+
+    EXPECT_EQ (loadedFile (0), inLibrary);
+    EXPECT_EQ (loadedFile (1), inLibrary);
+    EXPECT_EQ (loadedFile (2), inPack);
+
+    for (int track = 3; track < 8; ++track)
+    {
+        EXPECT_FALSE (loaded (track)) << stored[track];
+        EXPECT_FALSE (manager.getTrack (track)->sample.loadRequested.load()) << stored[track];
+    }
+
+    ASSERT_FALSE (popups (manager).isEmpty());
+    EXPECT_EQ (popups (manager).getLast().type, TQPopupType::missingSamples);
+
+    // A user preset keeps the samples it names outside the library.
+    presets->loadPreset ("UKit", LoadingMode::everything);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return loaded (3) && loadedFile (3) == outside; }));
+    EXPECT_FALSE (manager.getTrack (6)->sample.loadRequested.load());
+
+    EXPECT_FALSE (stream.releaseReaders());   // nobody waits to read the FIFO
+
+    root.getChildFile ("Imported Samples").deleteRecursively();
+}
+
+TEST_F (PresetLibrary, PackSamplePathsAreResolvedBelowTheirFolders)
+{
+    const auto root = TQPaths::instance().getLibraryRoot();
+    const auto packFolder = presetsRoot.getChildFile ("Imported/Pack");
+    const auto own = packFolder.getChildFile ("own.wav");
+    ASSERT_TRUE (packFolder.createDirectory());
+    ASSERT_TRUE (tqtest::writeAudioFile (own, tqtest::makeClick (100), 44100.0));
+
+    const std::pair<juce::String, juce::File> cases[] = {
+        { "Kits/kick.wav", root.getChildFile ("Kits/kick.wav") },     // missing: named below the library
+        { "Kits\\kick.wav", root.getChildFile ("Kits/kick.wav") },
+        { "own.wav", own },
+        { "", {} }, { "/etc/passwd", {} }, { "../own.wav", {} }, { "Kits/../../x.wav", {} },
+        { "~/x.wav", {} }, { "~x.wav", {} }, { "C:\\x.wav", {} }, { "c:x.wav", {} }, { "./own.wav", {} },
+        { "Kits//kick.wav", {} }, { juce::String ("a") + juce::String::charToString (0x7f) + "b.wav", {} },
+    };
+
+    for (auto& [path, expected] : cases)
+        EXPECT_EQ (TQTrackState::resolvePackSamplePath (path, packFolder), expected) << path;
+
+    // The scope applies only to the keys of imported packs, and only while it lives.
+    {
+        const TQTrackState::PackSampleScope scope ("IPack/Kit", packFolder.getChildFile ("Kit.tqp"));
+        EXPECT_EQ (TQTrackState::resolveSamplePath ("own.wav"), own);
+        EXPECT_EQ (TQTrackState::resolveSamplePath ("/etc/passwd"), juce::File());
+        EXPECT_TRUE (TQSampleManager::fileFromLibraryPath ("/etc/passwd").isEmpty());
+
+        const TQTrackState::PackSampleScope inner ("UKit", userFile ("Kit"));
+        EXPECT_EQ (TQTrackState::resolveSamplePath ("/etc/passwd"), juce::File ("/etc/passwd"));
+    }
+
+    EXPECT_EQ (TQTrackState::resolveSamplePath ("/etc/passwd"), juce::File ("/etc/passwd"));
+    EXPECT_EQ (TQTrackState::resolveSamplePath ("own.wav"), root.getChildFile ("own.wav"));
 }

@@ -1,5 +1,6 @@
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
+#include "TQRenderRig.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,54 @@ TEST (Processor, MasterGainRampsFromTheLastVolume)
 
     p.getManager().setMasterVolume (std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ (p.getManager().getMasterVolume(), 0.5f);
+
+    // The same track into two processors: one at full master volume as the reference, the
+    // other moving its volume; their ratio is the master gain of every sample.
+    tqtest::TempFolder folder;
+    const auto file = folder.file ("level.wav");
+    ASSERT_TRUE (tqtest::writeAudioFile (file, tqtest::makeConstant (44100, 0.5f), 44100.0));
+
+    constexpr int block = 100;
+    tqtest::RenderRig moving (44100.0, block), reference (44100.0, block);
+
+    for (auto* rig : { &moving, &reference })
+    {
+        ASSERT_TRUE (rig->load (0, file));
+        tqtest::setActiveSteps (rig->track (0), { 0 });
+        rig->manager().setMasterVolume (1.0f);
+    }
+
+    auto checkBlock = [&] (float from, float to)
+    {
+        const auto out = moving.render (block);
+        const auto ref = reference.render (block);
+        int checked = 0;
+
+        for (int i = 0; i < block; ++i)
+        {
+            if (std::abs (ref.channel (0)[i]) < 1.0e-3f)
+                continue;
+
+            const float expected = from + (to - from) * (float) i / (float) block;
+            EXPECT_NEAR (out.channel (0)[i] / ref.channel (0)[i], expected, 1.0e-4f) << i;
+            EXPECT_NEAR (out.channel (1)[i] / ref.channel (1)[i], expected, 1.0e-4f) << i;
+            ++checked;
+        }
+
+        EXPECT_GT (checked, block / 2);
+    };
+
+    moving.start();
+    reference.start();
+    checkBlock (1.0f, 1.0f);
+
+    moving.manager().setMasterVolume (0.5f);
+    checkBlock (1.0f, 0.5f);
+    checkBlock (0.5f, 0.5f);
+
+    moving.manager().setMasterVolume (0.8f);
+    checkBlock (0.5f, 0.8f);
+    checkBlock (0.8f, 0.8f);
 }
 
 TEST (Processor, StateIsTaggedAndAnyBytesAreSafeToRestore)

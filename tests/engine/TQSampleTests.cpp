@@ -1,3 +1,4 @@
+#include "TQFifo.h"
 #include "TQRenderRig.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,41 @@ TEST_F (SampleFixture, LoadsEveryFormatAndDecodesItIntoMemory)
         EXPECT_EQ ((juce::int64) decoded->getNumSamples(), sample().lengthInSamples.load());
         EXPECT_EQ (decoded->getNumChannels(), 2);
     }
+}
+
+TEST_F (SampleFixture, OnlyRegularFilesAreOpened)
+{
+    // A FIFO and a folder named like audio files: nothing may wait on them.
+    const tqtest::Fifo stream (folder.file ("stream.wav"));
+    ASSERT_TRUE (stream.created);
+    const auto fifo = stream.file;
+    const auto dir = folder.file ("folder.wav");
+    ASSERT_TRUE (dir.createDirectory());
+    const auto good = folder.file ("good.wav");
+    ASSERT_TRUE (writeAudioFile (good, makeClick (500), 44100.0));
+
+    EXPECT_TRUE (TQSample::isRegularFile (good));
+    EXPECT_FALSE (TQSample::isRegularFile (fifo));
+    EXPECT_FALSE (TQSample::isRegularFile (dir));
+    EXPECT_FALSE (TQSample::isRegularFile (folder.file ("absent.wav")));
+    EXPECT_FALSE (TQSample::isRegularFile (juce::File()));
+
+    auto& popups = rig.manager().getPopupController();
+
+    for (auto& f : { fifo, dir })
+    {
+        sample().loadFile (tqk::File (f), false);
+        tqtest::runMessageLoopFor (20);
+        EXPECT_FALSE (sample().loadRequested.load()) << f.getFileName();
+        EXPECT_FALSE (rig.manager().getThreadPool().hasJobNamed (sample().getJobName())) << f.getFileName();
+        ASSERT_FALSE (popups.getMessages().isEmpty());
+        EXPECT_EQ (popups.getMessages().getLast().type, TQPopupType::missingSamples);
+        EXPECT_TRUE (popups.getMessages().getLast().text.contains (f.getFullPathName())) << f.getFileName();
+    }
+
+    EXPECT_FALSE (stream.releaseReaders());   // nobody waits to read the FIFO
+
+    ASSERT_TRUE (rig.load (0, good));
 }
 
 TEST_F (SampleFixture, SixChannelFileUsesTwoChannels)

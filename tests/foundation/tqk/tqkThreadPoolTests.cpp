@@ -75,12 +75,21 @@ TEST (ThreadPool, CancellingAJobThatIgnoresExitGivesUpAfterBoundedWaits)
     std::atomic<int> started { 0 }, finished { 0 };
     std::atomic<bool> release { false };
 
-    pool.addJob (new WaitingJob ("stubborn", started, finished, &release), true);
+    // Every attempt asks the job to exit once, then waits for it.
+    struct ExitRequests : juce::Thread::Listener
+    {
+        void exitSignalSent() override { ++count; }
+        std::atomic<int> count { 0 };
+    } requests;
+
+    auto* job = new WaitingJob ("stubborn", started, finished, &release);
+    job->addListener (&requests);
+    pool.addJob (job, true);
     ASSERT_TRUE (waitFor ([&] { return started == 1; }));
 
-    const auto before = juce::Time::getMillisecondCounter();
-    EXPECT_FALSE (pool.cancelJobsNamed ("stubborn", 1));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - before, 5000u);
+    EXPECT_FALSE (pool.cancelJobsNamed ("stubborn", 2));
+    EXPECT_EQ (requests.count.load(), 2);
+    EXPECT_TRUE (pool.hasJobNamed ("stubborn"));    // left to finish on its own
 
     release = true;
     EXPECT_TRUE (pool.cancelJobsNamed ("stubborn"));

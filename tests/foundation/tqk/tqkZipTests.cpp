@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using tqk::ZipReader;
 using tqk::ZipWriter;
 
@@ -262,6 +265,60 @@ TEST (TqkZip, DamagedEntriesAreFailuresAndLeaveTheOldFile)
             EXPECT_EQ (damaged, &badSize);
         }
     }
+}
+
+TEST (TqkZip, ADirectoryThatDoesNotEndCleanlyIsAFailedOpen)
+{
+    ZipWriter writer;
+    for (auto* name : { "one.wav", "two.wav", "three.wav" })
+        writer.addEntry (memoryFactory (juce::String ("data of ") + name), 0, name, 0);
+    auto good = writeArchive (writer);
+
+    // Central headers in order, then the end record with its two entry counts.
+    std::vector<int> headers;
+    auto* bytes = static_cast<const uint8_t*> (good.getData());
+    for (int i = 0; i + 4 <= (int) good.getSize(); ++i)
+        if (bytes[i] == 'P' && bytes[i + 1] == 'K' && bytes[i + 2] == 1 && bytes[i + 3] == 2)
+            headers.push_back (i);
+    ASSERT_EQ (headers.size(), 3u);
+
+    const char endRecord[] = { 'P', 'K', 5, 6 };
+    auto end = find (good, endRecord, 4);
+    ASSERT_GT (end, headers.back());
+
+    struct Damage { const char* what; std::function<void (uint8_t*)> apply; };
+    const Damage cases[] = {
+        { "second header's signature", [&] (uint8_t* d) { d[headers[1] + 2] = 9; } },
+        { "last header's signature",   [&] (uint8_t* d) { d[headers[2]] = 'X'; } },
+        { "first name made longer",    [&] (uint8_t* d) { d[headers[0] + 28] += 1; } },
+        { "first extra field grown",   [&] (uint8_t* d) { d[headers[0] + 30] += 4; } },
+        { "count one too small",       [&] (uint8_t* d) { d[end + 8] = 2; d[end + 10] = 2; } },
+        { "count one too large",       [&] (uint8_t* d) { d[end + 8] = 4; d[end + 10] = 4; } },
+        { "count zero",                [&] (uint8_t* d) { d[end + 8] = 0; d[end + 10] = 0; } },
+    };
+
+    for (auto& c : cases)
+    {
+        auto damaged = good;
+        c.apply (static_cast<uint8_t*> (damaged.getData()));
+        EXPECT_EQ (openArchive (damaged), nullptr) << c.what;
+
+        ZipReader reader (std::make_unique<juce::MemoryInputStream> (damaged, true));
+        EXPECT_FALSE (reader.openArchive()) << c.what;
+        EXPECT_EQ (reader.getNumEntries(), 0) << c.what;
+        EXPECT_EQ (reader.createEntryStream (0), nullptr) << c.what;
+    }
+
+    auto intact = openArchive (good);
+    ASSERT_NE (intact, nullptr);
+    EXPECT_EQ (intact->getNumEntries(), 3);
+
+    // An archive with no entries (here behind a stub, as in a self-extracting
+    // archive) is only its end record, and ends cleanly.
+    const uint8_t emptyArchive[26] = { 's', 't', 'u', 'b', 'P', 'K', 5, 6 };
+    auto empty = ZipReader::open (std::make_unique<juce::MemoryInputStream> (emptyArchive, sizeof (emptyArchive), false));
+    ASSERT_NE (empty, nullptr);
+    EXPECT_EQ (empty->getNumEntries(), 0);
 }
 
 TEST (TqkZip, EntryPathsThatLeaveTheFolderAreRefused)
