@@ -1,5 +1,7 @@
 #include "TQSampleBase.h"
 
+#include "tqkAudioDecoder.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -231,34 +233,10 @@ std::unique_ptr<TQSampleBase::MemoryReader> TQSampleBase::openReader (juce::Audi
 
     // Every file is decoded whole here, on the loading thread, so that the render only ever
     // copies from memory.
-    if (reader->lengthInSamples > maxDecodedLength)
-        return nullptr;
-
-    const int channels = (int) juce::jmin (2u, reader->numChannels);
-    const int length = (int) reader->lengthInSamples;
     juce::AudioBuffer<float> data;
 
-    try
-    {
-        data.setSize (channels, length);
-    }
-    catch (const std::bad_alloc&)
-    {
+    if (! tqk::AudioDecoder::decodeWhole (*reader, maxDecodedLength, shouldExit, data))
         return nullptr;
-    }
-
-    constexpr int chunk = 1 << 16;
-
-    for (int pos = 0; pos < length; pos += chunk)
-    {
-        if (shouldExit && shouldExit())
-            return nullptr;
-
-        const int num = juce::jmin (chunk, length - pos);
-
-        if (! reader->read (&data, pos, num, pos, true, channels > 1))
-            data.clear (pos, num);
-    }
 
     return std::make_unique<MemoryReader> (std::move (data), reader->sampleRate);
 }

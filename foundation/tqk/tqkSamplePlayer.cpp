@@ -1,5 +1,7 @@
 #include "tqkSamplePlayer.h"
 
+#include "tqkAudioDecoder.h"
+
 namespace tqk
 {
 
@@ -205,31 +207,10 @@ std::unique_ptr<SamplePlayer::DecodedSound> SamplePlayer::decode (const juce::Fi
          || reader->lengthInSamples < 0 || reader->lengthInSamples > maxDecodedLength)
         return nullptr;
 
-    const int channels = (int) juce::jmin (2u, reader->numChannels);
-    const int length = (int) reader->lengthInSamples;
     juce::AudioBuffer<float> data;
 
-    try
-    {
-        data.setSize (channels, length);
-    }
-    catch (const std::bad_alloc&)
-    {
+    if (! AudioDecoder::decodeWhole (*reader, maxDecodedLength, cancelled, data))
         return nullptr;
-    }
-
-    constexpr int chunk = 1 << 16;
-
-    for (int pos = 0; pos < length; pos += chunk)
-    {
-        if (cancelled())
-            return nullptr;
-
-        const int num = juce::jmin (chunk, length - pos);
-
-        if (! reader->read (&data, pos, num, pos, true, channels > 1))
-            data.clear (pos, num);
-    }
 
     return std::make_unique<DecodedSound> (std::move (data), rate);
 }
