@@ -19,7 +19,29 @@ namespace
         return (std::uint8_t) juce::jlimit (0, 127, (int) track.dice.fixedValues[TQDice::laneIndex (TQSequencerMode::pitch)].load());
     }
 
-    /** The reset without its notification; the caller holds the track lock. */
+    /** Takes back from the old step the lanes that the dice keep locked. */
+    void keepLockedLanes (const TQTrack& track, Step& now, const Step& old)
+    {
+        const auto& dice = track.dice;
+
+        if (dice.isLaneLocked (TQSequencerMode::steps))
+            now.active = old.active;
+
+        if (dice.isLaneLocked (TQSequencerMode::density))
+            now.density = old.density;
+
+        if (dice.isLaneLocked (TQSequencerMode::pitch))
+            now.pitch = old.pitch;
+
+        if (dice.isLaneLocked (TQSequencerMode::volume))
+            now.volume = old.volume;
+
+        if (dice.isLaneLocked (TQSequencerMode::pan))
+            now.pan = old.pan;
+    }
+
+    /** The reset without its notification; the caller holds the track lock. Locked steps
+        stay whole and locked lanes keep their values, as in every other roll. */
     void resetPatternKeepingLocks (TQTrack& track)
     {
         const bool triplet = track.tripletMode.load();
@@ -60,6 +82,8 @@ namespace
                 if (fixedNotes)
                     s.pitch = fixedPitch (track);
 
+                keepLockedLanes (track, s, was);
+
                 if (keepJoin)
                 {
                     s.joinStart = was.joinStart;
@@ -84,6 +108,7 @@ namespace
             if (fixedNotes)
                 s.pitch = fixedPitch (track);
 
+            keepLockedLanes (track, s, old[(size_t) i]);
             track.steps[(size_t) i] = s;
         }
     }
@@ -98,22 +123,13 @@ namespace
         }
 
         now.lock = false;
-        const auto& dice = track.dice;
+        keepLockedLanes (track, now, old);
 
-        if (dice.isLaneLocked (TQSequencerMode::steps) || ! stepFree)
+        if (! stepFree)
             now.active = old.active;
 
-        if (dice.isLaneLocked (TQSequencerMode::density))
-            now.density = old.density;
-
-        if (dice.isLaneLocked (TQSequencerMode::pitch) || track.manager->getLockMidiOutputNotes())
+        if (track.manager->getLockMidiOutputNotes())
             now.pitch = old.pitch;
-
-        if (dice.isLaneLocked (TQSequencerMode::volume))
-            now.volume = old.volume;
-
-        if (dice.isLaneLocked (TQSequencerMode::pan))
-            now.pan = old.pan;
     }
 }
 

@@ -28,8 +28,9 @@ public:
         every step that no other grouped track plays. */
     static std::uint32_t availabilityMask (const TQManager& manager, const TQTrack& track);
 
-    /** Default steps and joins for a fresh pattern, keeping every locked step whole; a join
-        group holding a locked step keeps its join. Nothing on a locked track. */
+    /** Default steps and joins for a fresh pattern, keeping every locked step whole and the
+        values of every lane the dice lock; a join group holding a locked step keeps its join.
+        Nothing on a locked track. */
     static void resetKeepingLockedSteps (TQTrack& track);
 
     /** Rolls one track (1 to 8) or all (0) in one undo step, as the dice entry points do:
