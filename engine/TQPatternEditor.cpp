@@ -366,7 +366,9 @@ void TQPatternEditor::remixPattern (TQTrack& track, Step* steps, std::uint32_t m
     for (size_t k = 0; k < n; ++k)
         steps[active[k]].active = false;
 
-    const bool useMask = track.linearGroupActive.load() && mask != 0;
+    // In the linear group the mask names the steps no other grouped track plays: an empty
+    // one leaves nothing to switch on.
+    const bool useMask = track.linearGroupActive.load();
     PerStep<int> free;
 
     for (int i = 0; i < TQTrackBase::numSteps; ++i)

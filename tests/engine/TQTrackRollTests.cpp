@@ -316,6 +316,34 @@ TEST_F (TrackRoll, ResetsInsideARollKeepTheLockedLanes)
     presets.setSmart ("URoll Source 1", false);
 }
 
+TEST_F (TrackRoll, RemixInTheLinearGroupWithNoFreeStepSwitchesNothingOn)
+{
+    auto& other = *manager.getTrack (5);
+    other.setLinearGroupActive (true);
+    track.setLinearGroupActive (true);
+
+    for (int i = 0; i < 32; ++i)
+        other.setStepActive ((std::uint8_t) i, true);   // the group holds every step
+
+    tqtest::setActiveSteps (track, { 0, 4, 8, 12, 16, 20, 24, 28 });
+    const auto before = track.steps;
+    ASSERT_EQ (TQTrackRoll::availabilityMask (manager, track), 0u);
+
+    roll (TQDiceMode::remix, TQGenerationSelection::pattern);
+
+    int active = 0;
+
+    for (int i = 0; i < 32; ++i)
+    {
+        active += track.steps[(size_t) i].active ? 1 : 0;
+
+        if (! before[(size_t) i].active)
+            EXPECT_FALSE (track.steps[(size_t) i].active) << i;
+    }
+
+    EXPECT_EQ (active, 7);   // a fifth (at least one) switched off, none switched on
+}
+
 TEST_F (TrackRoll, AnUnreadablePresetLeavesTheTrackExactlyAsItWas)
 {
     for (auto& k : written)
