@@ -210,12 +210,9 @@ void TQTrackRoll::resetKeepingLockedSteps (TQTrack& track)
     notifyPattern (track);
 }
 
-void TQTrackRoll::generateFromPreset (TQTrack& track, TQGenerationSelection selection, TQDiceMode mode,
-                                      std::uint32_t mask)
+TQTrackRoll::PreparedPreset TQTrackRoll::preparePreset (TQTrack& track, TQGenerationSelection selection, TQDiceMode mode)
 {
-    if (track.lockTrack.load())
-        return;
-
+    PreparedPreset prepared;
     auto& manager = *track.manager;
     auto& presets = manager.getPresetManager();
 
@@ -223,82 +220,105 @@ void TQTrackRoll::generateFromPreset (TQTrack& track, TQGenerationSelection sele
                                                : presets.takePickedPreset();
 
     if (key.isEmpty())
+        return prepared;
+
+    prepared.wantPattern = selection != TQGenerationSelection::sounds;
+    prepared.wantSample = selection != TQGenerationSelection::pattern;
+    prepared.complexityZero = manager.getGlobalComplexityPercentage() == 0;
+
+    // Everything is read first, before any lock; a preset that fails half-way changes nothing.
+    prepared.stored = readPresetTrack (presets.getPresetFile (key), track.getIndex(),
+                                       prepared.wantPattern && ! prepared.complexityZero);
+    return prepared;
+}
+
+void TQTrackRoll::applyPresetPattern (TQTrack& track, const PreparedPreset& prepared, std::uint32_t mask)
+{
+    if (! prepared.stored || ! prepared.wantPattern)
         return;
 
-    const bool wantPattern = selection != TQGenerationSelection::sounds;
-    const bool wantSample = selection != TQGenerationSelection::pattern && ! track.sampleLocked.load();
-    const bool complexityZero = manager.getGlobalComplexityPercentage() == 0;
-    const auto index = track.getIndex();
-
-    // Everything is read first; a preset that fails half-way changes nothing.
-    const auto stored = readPresetTrack (presets.getPresetFile (key), index, wantPattern && ! complexityZero);
-
-    if (! stored)
-        return;
-
-    if (wantPattern)
+    if (prepared.complexityZero)
     {
-        if (complexityZero)
-        {
-            resetPatternKeepingLocks (track);
-        }
-        else
-        {
-            const auto oldSteps = track.steps;
-            const auto oldGroups = track.joinGroups;
-            const bool triplet = track.tripletMode.load();
-
-            track.joinGroups = stored->joinGroups;
-
-            if (triplet && ! stored->triplet && index <= 1 && track.random.nextInt (5) != 0)
-            {
-                TQPatternEditor::generateTripletTemplate (track, track.steps.data(), index);
-            }
-            else
-            {
-                for (int i = 0; i < stored->numStoredSteps; ++i)
-                    track.steps[(size_t) i] = (*stored->steps)[(size_t) i];
-
-                if (triplet != stored->triplet)
-                    for (std::uint8_t g = 0; g < 8; ++g)
-                        track.cycleStepJoin (g, false);
-            }
-
-            const int size = triplet ? 3 : 4;
-            const auto row = (size_t) (triplet ? 1 : 0);
-            const bool linear = track.linearGroupActive.load();
-
-            auto stepFree = [linear, mask] (int i) { return ! linear || ((mask >> i) & 1u) != 0; };
-
-            for (int g = 0; g < 8; ++g)
-            {
-                bool anyLocked = false;
-
-                for (int i = g * size; i < g * size + size; ++i)
-                    anyLocked |= oldSteps[(size_t) i].lock;
-
-                if (track.joinGroups[row][(size_t) g] != oldGroups[row][(size_t) g] && anyLocked)
-                {
-                    track.joinGroups[row][(size_t) g] = oldGroups[row][(size_t) g];
-
-                    for (int i = g * size; i < g * size + size; ++i)
-                        track.steps[(size_t) i] = oldSteps[(size_t) i];
-
-                    continue;
-                }
-
-                for (int i = g * size; i < g * size + size; ++i)
-                    mergeStep (track, track.steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
-            }
-
-            // The steps after the last group of a triplet track follow the same step rules.
-            for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
-                mergeStep (track, track.steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
-        }
+        resetPatternKeepingLocks (track);
+        return;
     }
 
-    if (wantSample && stored->samplePath.isNotEmpty())
-        TQTrackState::loadSampleFile (track, stored->samplePath);
+    const auto& stored = *prepared.stored;
+    const auto index = track.getIndex();
+    const auto oldSteps = track.steps;
+    const auto oldGroups = track.joinGroups;
+    const bool triplet = track.tripletMode.load();
+
+    track.joinGroups = stored.joinGroups;
+
+    if (triplet && ! stored.triplet && index <= 1 && track.random.nextInt (5) != 0)
+    {
+        TQPatternEditor::generateTripletTemplate (track, track.steps.data(), index);
+    }
+    else
+    {
+        for (int i = 0; i < stored.numStoredSteps; ++i)
+            track.steps[(size_t) i] = (*stored.steps)[(size_t) i];
+
+        if (triplet != stored.triplet)
+            for (std::uint8_t g = 0; g < 8; ++g)
+                track.cycleStepJoin (g, false);
+    }
+
+    const int size = triplet ? 3 : 4;
+    const auto row = (size_t) (triplet ? 1 : 0);
+    const bool linear = track.linearGroupActive.load();
+
+    auto stepFree = [linear, mask] (int i) { return ! linear || ((mask >> i) & 1u) != 0; };
+
+    for (int g = 0; g < 8; ++g)
+    {
+        bool anyLocked = false;
+
+        for (int i = g * size; i < g * size + size; ++i)
+            anyLocked |= oldSteps[(size_t) i].lock;
+
+        if (track.joinGroups[row][(size_t) g] != oldGroups[row][(size_t) g] && anyLocked)
+        {
+            track.joinGroups[row][(size_t) g] = oldGroups[row][(size_t) g];
+
+            for (int i = g * size; i < g * size + size; ++i)
+                track.steps[(size_t) i] = oldSteps[(size_t) i];
+
+            continue;
+        }
+
+        for (int i = g * size; i < g * size + size; ++i)
+            mergeStep (track, track.steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
+    }
+
+    // The steps after the last group of a triplet track follow the same step rules.
+    for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
+        mergeStep (track, track.steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
+}
+
+void TQTrackRoll::requestPresetSample (TQTrack& track, const PreparedPreset& prepared)
+{
+    // A locked sound stays; the load cancels the track's pending one and starts a pool job,
+    // so it runs with no render lock held.
+    if (prepared.stored && prepared.wantSample && prepared.stored->samplePath.isNotEmpty() && ! track.sampleLocked.load())
+        TQTrackState::loadSampleFile (track, prepared.stored->samplePath);
+}
+
+void TQTrackRoll::generateFromPreset (TQTrack& track, TQGenerationSelection selection, TQDiceMode mode,
+                                      std::uint32_t mask)
+{
+    if (track.lockTrack.load())
+        return;
+
+    const auto prepared = preparePreset (track, selection, mode);
+
+    {
+        const juce::ScopedLock sl (track.lock);
+        applyPresetPattern (track, prepared, mask);
+    }
+
+    requestPresetSample (track, prepared);
 }
 
 void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSelection selection)
@@ -306,28 +326,44 @@ void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSel
     if (track.lockTrack.load())
         return;
 
-    if (mode == TQDiceMode::remix && track.dice.isLaneLocked (TQSequencerMode::steps))
+    const bool stepsLocked = track.dice.isLaneLocked (TQSequencerMode::steps);
+
+    if (mode == TQDiceMode::remix && stepsLocked)
         return;
 
     const auto mask = availabilityMask (*track.manager, track);
-    const juce::ScopedLock sl (track.lock);
 
-    if (mode == TQDiceMode::remix)
+    // The preset is picked and read before the track lock; under it only the prepared
+    // pattern is applied.
+    std::optional<PreparedPreset> prepared;
+
+    if (mode != TQDiceMode::remix)
+        prepared = preparePreset (track, selection, mode);
+
     {
-        TQPatternEditor::remixPattern (track, track.steps.data(), mask);
-    }
-    else
-    {
-        if (track.running && selection != TQGenerationSelection::pattern)
-            track.voiceGain.setTargetValue (0.0f);
+        const juce::ScopedLock sl (track.lock);
 
-        generateFromPreset (track, selection, mode, mask);
-
-        if (track.manager->getPresetManager().isFewCandidates() && selection != TQGenerationSelection::sounds)
+        if (! prepared)
+        {
             TQPatternEditor::remixPattern (track, track.steps.data(), mask);
+        }
+        else
+        {
+            if (track.running && selection != TQGenerationSelection::pattern)
+                track.voiceGain.setTargetValue (0.0f);
+
+            applyPresetPattern (track, *prepared, mask);
+
+            // A locked steps lane keeps its on/off states through the variation too.
+            if (track.manager->getPresetManager().isFewCandidates() && selection != TQGenerationSelection::sounds && ! stepsLocked)
+                TQPatternEditor::remixPattern (track, track.steps.data(), mask);
+        }
     }
 
     notifyPattern (track);
+
+    if (prepared)
+        requestPresetSample (track, *prepared);
 }
 
 bool TQTrackRoll::rollTracks (TQManager& manager, std::uint8_t trackNumber, bool useAi, TQDiceMode mode,

@@ -253,6 +253,12 @@ TQTrackState::Data TQTrackState::read (tqk::Reader& r, LoadingMode mode, std::ui
 //==============================================================================
 void TQTrackState::apply (TQTrack& track, const Data& d, LoadingMode mode)
 {
+    applySample (track, d, mode);
+    applySettings (track, d, mode);
+}
+
+void TQTrackState::applySample (TQTrack& track, const Data& d, LoadingMode mode)
+{
     auto& sample = track.sample;
 
     if (mode != LoadingMode::allButSample)
@@ -285,13 +291,16 @@ void TQTrackState::apply (TQTrack& track, const Data& d, LoadingMode mode)
         track.setFilterActive (d.filterActive, true, false);
         track.setFilterType (d.filterType, true);
         track.setTune (d.tune);
-
-        if (mode == LoadingMode::samplePartOnly)
-            return;
-
-        if (d.dice)
-            TQDiceState::apply (track.dice, *d.dice, track.manager->getLockMidiOutputNotes());
     }
+}
+
+void TQTrackState::applySettings (TQTrack& track, const Data& d, LoadingMode mode)
+{
+    if (mode == LoadingMode::samplePartOnly)
+        return;
+
+    if (mode != LoadingMode::allButSample && d.dice)
+        TQDiceState::apply (track.dice, *d.dice, track.manager->getLockMidiOutputNotes());
 
     track.setMute (d.mute);
     track.setSolo (d.solo);
