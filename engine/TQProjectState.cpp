@@ -216,7 +216,7 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
     {
         // The tracks change between two blocks, from the checked copy: setters only, no
         // file and no pool job.
-        const juce::ScopedLock callbackLock (manager.getProcessor().getCallbackLock());
+        const TQRenderLock::ScopedLockType callbackLock (manager.getProcessor().getCallbackLock());
 
         for (int i = 0; i < TQManager::numTracks; ++i)
             TQTrackState::applySettings (*manager.getTrack (i), d.tracks[(size_t) i], mode);

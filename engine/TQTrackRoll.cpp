@@ -137,12 +137,9 @@ namespace
 std::optional<TQTrackRoll::PresetTrack> TQTrackRoll::readPresetTrack (const juce::File& presetFile, std::uint8_t trackIndex,
                                                                       bool withPattern)
 {
-    if (trackIndex >= TQTrackState::trackElementIds.size() || ! presetFile.existsAsFile())
-        return std::nullopt;
-
     juce::MemoryBlock data;
 
-    if (! presetFile.loadFileAsData (data))
+    if (trackIndex >= TQTrackState::trackElementIds.size() || ! TQPresetManager::readWholeFile (presetFile, data))
         return std::nullopt;
 
     try
@@ -187,7 +184,7 @@ std::uint32_t TQTrackRoll::availabilityMask (const TQManager& manager, const TQT
             continue;
 
         // One track lock at a time, before the rolling track's own is taken.
-        const juce::ScopedLock sl (other->lock);
+        const TQRenderLock::ScopedLockType sl (other->lock);
 
         for (int s = 0; s < TQTrackBase::numSteps; ++s)
             if (other->steps[(size_t) s].active)
@@ -203,7 +200,7 @@ void TQTrackRoll::resetKeepingLockedSteps (TQTrack& track)
         return;
 
     {
-        const juce::ScopedLock sl (track.lock);
+        const TQRenderLock::ScopedLockType sl (track.lock);
         resetPatternKeepingLocks (track);
     }
 
@@ -314,7 +311,7 @@ void TQTrackRoll::generateFromPreset (TQTrack& track, TQGenerationSelection sele
     const auto prepared = preparePreset (track, selection, mode);
 
     {
-        const juce::ScopedLock sl (track.lock);
+        const TQRenderLock::ScopedLockType sl (track.lock);
         applyPresetPattern (track, prepared, mask);
     }
 
@@ -341,7 +338,7 @@ void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSel
         prepared = preparePreset (track, selection, mode);
 
     {
-        const juce::ScopedLock sl (track.lock);
+        const TQRenderLock::ScopedLockType sl (track.lock);
 
         if (! prepared)
         {

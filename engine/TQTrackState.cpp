@@ -94,7 +94,7 @@ void TQTrackState::loadSampleFile (TQTrack& track, juce::String path)
 //==============================================================================
 void TQTrackState::save (TQTrack& track, tqk::Writer& w)
 {
-    const juce::ScopedLock sl (track.lock);
+    const TQRenderLock::ScopedLockType sl (track.lock);
     auto& sample = track.sample;
 
     w.write (samplePathId, storedSamplePath (sample.getFile()));
@@ -310,7 +310,7 @@ void TQTrackState::applySettings (TQTrack& track, const Data& d, LoadingMode mod
     const bool wasLocked = track.lockTrack.load();
 
     {
-        const juce::ScopedLock sl (track.lock);
+        const TQRenderLock::ScopedLockType sl (track.lock);
         track.lockTrack = false;
     }
 
@@ -330,7 +330,7 @@ void TQTrackState::applySettings (TQTrack& track, const Data& d, LoadingMode mod
     track.setColourIndex (d.colourIndex);
 
     {
-        const juce::ScopedLock sl (track.lock);
+        const TQRenderLock::ScopedLockType sl (track.lock);
         track.joinGroups = d.joinGroups;
 
         for (std::uint8_t g = 0; g < 8; ++g)
@@ -341,13 +341,13 @@ void TQTrackState::applySettings (TQTrack& track, const Data& d, LoadingMode mod
     track.setRange (d.range);
 
     {
-        const juce::ScopedLock sl (track.lock);
+        const TQRenderLock::ScopedLockType sl (track.lock);
         track.lockTrack = wasLocked;
     }
 
     track.setLockTrack (d.lockTrack);
 
-    const juce::ScopedLock sl (track.lock);
+    const TQRenderLock::ScopedLockType sl (track.lock);
 
     for (int i = 0; i < d.numStoredSteps; ++i)
         track.steps[(size_t) i] = d.steps[(size_t) i];

@@ -216,7 +216,7 @@ TEST_F (Manager, SwapWaitsForTheRunningBlock)
     std::thread swapper;
 
     {
-        const juce::ScopedLock block (processor.getCallbackLock());
+        const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
         swapper = std::thread ([&] { m.swapTracks (0, 1); swapped = true; });
         juce::Thread::sleep (50);
         EXPECT_FALSE (swapped.load());
