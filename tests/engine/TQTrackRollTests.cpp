@@ -337,11 +337,30 @@ TEST_F (TrackRoll, RemixInTheLinearGroupWithNoFreeStepSwitchesNothingOn)
     {
         active += track.steps[(size_t) i].active ? 1 : 0;
 
-        if (! before[(size_t) i].active)
-            EXPECT_FALSE (track.steps[(size_t) i].active) << i;
+        EXPECT_TRUE (before[(size_t) i].active || ! track.steps[(size_t) i].active) << i;
     }
 
     EXPECT_EQ (active, 7);   // a fifth (at least one) switched off, none switched on
+}
+
+TEST_F (TrackRoll, TheFewCandidatesRemixKeepsALockedStepsLane)
+{
+    for (int i = 1; i < 4; ++i)
+        presets.unindexPreset ("URoll Source " + juce::String (i), 2, { 1, 255, 255 });
+
+    tqtest::setActiveSteps (track, { 1, 2, 5, 30 });
+    track.dice.setLockSteps (true);
+    const auto before = track.steps;
+
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        roll (TQDiceMode::random, TQGenerationSelection::pattern);
+        ASSERT_TRUE (presets.isFewCandidates());
+        EXPECT_EQ (track.steps[3].pitch, 64);   // the preset's other lanes were taken
+
+        for (int i = 0; i < 32; ++i)
+            EXPECT_EQ (track.steps[(size_t) i].active, before[(size_t) i].active) << attempt << ", step " << i;
+    }
 }
 
 TEST_F (TrackRoll, AnUnreadablePresetLeavesTheTrackExactlyAsItWas)
