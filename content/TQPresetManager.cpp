@@ -5,6 +5,7 @@
 #include "TQPaths.h"
 #include "TQPlayhead.h"
 #include "TQPopupController.h"
+#include "TQRenderLock.h"
 #include "TQSampleManager.h"
 #include "TQTrack.h"
 #include "TQTrackState.h"
@@ -596,8 +597,10 @@ bool TQPresetManager::saveContentNow (const juce::File& file)
 //==============================================================================
 // Preset files
 
-bool TQPresetManager::readWholeFile (const juce::File& file, juce::MemoryBlock& data) const
+bool TQPresetManager::readWholeFile (const juce::File& file, juce::MemoryBlock& data)
 {
+    TQRenderLock::expectNoneHeld ("reading a preset or state file");
+
     if (! file.existsAsFile())
         return false;
 
@@ -643,7 +646,7 @@ std::uint8_t TQPresetManager::computeCurrentLevel() const
     {
         if (auto* t = manager.getTrack (i))
         {
-            const juce::ScopedLock sl (t->lock);
+            const TQRenderLock::ScopedLockType sl (t->lock);
             scores[(size_t) i] = TQTrackBase::computeComplexity (t->steps, t->range);
         }
     }

@@ -114,6 +114,11 @@ public:
     void setFavorite (const juce::String& key, bool on);
     void setSmart (const juce::String& key, bool on);
 
+    /** Reads a preset, catalogue or state file whole into data; false when it is missing or
+        cannot be read. Never called while holding a lock that the render takes (checked, see
+        TQRenderLock): the file is read first and only the checked result applied under it. */
+    static bool readWholeFile (const juce::File& file, juce::MemoryBlock& data);
+
     /** The stored genre tags and complexity level of a preset file; false when unreadable. */
     bool readPresetHeader (const juce::String& key, Tags& tags, std::uint8_t& level) const;
 
@@ -253,7 +258,6 @@ private:
 
     bool writePresetFile (const juce::File& file, const Tags& tags, std::uint8_t level);
     std::uint8_t computeCurrentLevel() const;
-    bool readWholeFile (const juce::File& file, juce::MemoryBlock& data) const;
     void setPendingKey (const juce::String& key);
     void showPopup (int type, const juce::String& text);
     void removeKeyFromPacks (const juce::String& key, bool importedOnlyInOwnPack, bool& changed);

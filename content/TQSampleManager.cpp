@@ -24,7 +24,8 @@ void TQSampleManager::loadRandomSampleFromFolder (std::uint8_t trackIndex, bool)
 {
     auto* track = manager.getTrack (trackIndex);
 
-    if (track == nullptr)
+    // A locked sound stays as it is.
+    if (track == nullptr || track->sampleLocked.load())
         return;
 
     const auto current = track->sample.getFile();

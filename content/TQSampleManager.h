@@ -20,7 +20,7 @@ public:
     static tqk::File fileFromLibraryPath (const juce::String& storedPath);
 
     /** Loads into that track a random other audio file from the folder of its current sample;
-        up to three attempts, the last failure reported. */
+        up to three attempts, the last failure reported. A track whose sound is locked keeps it. */
     void loadRandomSampleFromFolder (std::uint8_t trackIndex, bool notify);
 
 private:

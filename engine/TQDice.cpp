@@ -164,7 +164,7 @@ void TQDice::writeFixedValueToSteps (TQSequencerMode lane, std::int32_t value, b
         if (! condition)
             continue;
 
-        const juce::ScopedLock sl (track->lock);
+        const TQRenderLock::ScopedLockType sl (track->lock);
         auto& s = track->steps[i];
 
         if (s.lock)

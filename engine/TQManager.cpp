@@ -198,7 +198,7 @@ void TQManager::swapTracks (std::uint8_t a, std::uint8_t b)
 
     {
         // The render walks the track slots: exchange them between two blocks.
-        const juce::ScopedLock sl (processor.getCallbackLock());
+        const TQRenderLock::ScopedLockType sl (processor.getCallbackLock());
         std::swap (ta, tb);
         ta->setIndex (a);
         tb->setIndex (b);

@@ -132,9 +132,10 @@ public:
     /** Writes the project (isPreset false) or preset content into the writer's open container. */
     void saveState (tqk::Writer& writer, bool isPreset);
 
-    /** Applies a project or preset document under the processor's callback lock. The whole
-        document is read and checked first: a document the reader rejects throws and leaves
-        the model as it was; one of a newer format shows the newer-version popup. */
+    /** Applies a project or preset document (see TQProjectState::load): the whole document is
+        read and checked first, the tracks change under the processor's callback lock, the
+        samples load after it. A document the reader rejects throws and leaves the model as it
+        was; one of a newer format shows the newer-version popup. */
     void loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode);
 
     /** Replaces the patterns of the unlocked tracks with the hits of a standard MIDI file. */

@@ -101,7 +101,7 @@ void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageS
         channel = juce::jlimit (0, 15, (int) midiManager.outputs[track.getIndex() % 8].channel - 1);
     }
 
-    const juce::ScopedLock sl (track.lock);
+    const TQRenderLock::ScopedLockType sl (track.lock);
     auto& playhead = *track.playhead;
     const auto q = (int) juce::jlimit<TQNoteLength> (0, TQPlayhead::numNoteLengths - 1, track.quantization.load());
     const double cell = TQPlayhead::noteLengthFactors[(size_t) q] * 8.0 * ticksPerQuarter;
@@ -216,7 +216,7 @@ bool TQMidiFileTransfer::exportFile (TQManager& manager, const juce::File& file,
 
     {
         // The pattern is read between two audio blocks; the file is written after.
-        const juce::ScopedLock sl (manager.getProcessor().getCallbackLock());
+        const TQRenderLock::ScopedLockType sl (manager.getProcessor().getCallbackLock());
 
         if (! buildSequence (manager, trackIndex, sequence))
             return false;

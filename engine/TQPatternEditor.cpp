@@ -66,7 +66,7 @@ void TQPatternEditor::reset (TQTrack& track)
     if (track.lockTrack.load())
         return;
 
-    const juce::ScopedLock sl (track.lock);
+    const TQRenderLock::ScopedLockType sl (track.lock);
     track.resetLockSteps();
 
     for (std::uint8_t g = 0; g < 8; ++g)
@@ -99,7 +99,7 @@ void TQPatternEditor::copyFromOther (TQTrack& track, TQTrack* other, std::uint8_
     if (fromGroup >= 8 || toGroup >= 8)
         return;
 
-    const juce::ScopedLock sl (track.lock);
+    const TQRenderLock::ScopedLockType sl (track.lock);
     const int s = groupSize (track);
     const int n = all ? TQTrackBase::numSteps : s * count;
     const int shift = ((int) toGroup - (int) fromGroup) * s;
@@ -187,7 +187,7 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
     if (track.lockTrack.load() || track.dice.isLaneLocked (TQSequencerMode::steps))
         return;
 
-    const juce::ScopedLock sl (track.lock);
+    const TQRenderLock::ScopedLockType sl (track.lock);
     const int start = track.range.start, end = track.range.end;
 
     if (start >= end)
@@ -295,7 +295,7 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
 //==============================================================================
 void TQPatternEditor::fitPitchToScale (TQTrack& track)
 {
-    const juce::ScopedLock sl (track.lock);
+    const TQRenderLock::ScopedLockType sl (track.lock);
     const auto root = (int) track.dice.scaleRoot.load();
     const auto degrees = track.dice.pitchScale.degrees;
 
@@ -331,7 +331,7 @@ void TQPatternEditor::randomizeSteps (TQTrack& track, bool notifyRandomized)
     if (track.lockTrack.load())
         return;
 
-    const juce::ScopedLock sl (track.lock);
+    const TQRenderLock::ScopedLockType sl (track.lock);
     std::uint32_t mask = 0;
     track.dice.generateStepMask (mask, track.linearGroupActive.load());
 
@@ -366,7 +366,9 @@ void TQPatternEditor::remixPattern (TQTrack& track, Step* steps, std::uint32_t m
     for (size_t k = 0; k < n; ++k)
         steps[active[k]].active = false;
 
-    const bool useMask = track.linearGroupActive.load() && mask != 0;
+    // In the linear group the mask names the steps no other grouped track plays: an empty
+    // one leaves nothing to switch on.
+    const bool useMask = track.linearGroupActive.load();
     PerStep<int> free;
 
     for (int i = 0; i < TQTrackBase::numSteps; ++i)

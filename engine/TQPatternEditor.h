@@ -26,7 +26,8 @@ public:
     /** A new on/off lane from the dice; locked steps keep their state. */
     static void randomizeSteps (TQTrack& track, bool notifyRandomized);
 
-    /** Moves about a fifth of the active unlocked steps of the array to free unlocked places. */
+    /** Moves about a fifth of the active unlocked steps of the array to free unlocked places;
+        in the linear group only places of the availability mask are free (none for 0). */
     static void remixPattern (TQTrack& track, TQTrackBase::Step* steps, std::uint32_t availabilityMask);
 
     /** The built-in triplet pattern of track 0 or 1 into the array. */

@@ -24,7 +24,7 @@ TQPlayhead::TQPlayhead (TQProcessor* owner)
     recomputeLengths();
 }
 
-const juce::CriticalSection& TQPlayhead::getLock() const
+const TQRenderLock& TQPlayhead::getLock() const
 {
     return processor != nullptr ? processor->getCallbackLock() : fallbackLock;
 }
@@ -45,7 +45,7 @@ void TQPlayhead::setSampleRate (double newSampleRate)
     if (! std::isfinite (newSampleRate) || newSampleRate <= 0.0)
         return;
 
-    const juce::ScopedLock sl (getLock());
+    const TQRenderLock::ScopedLockType sl (getLock());
     sampleRate = newSampleRate;
     recomputeLengths();
 }
@@ -56,7 +56,7 @@ void TQPlayhead::setTempo (double bpm)
     if (! isValidTempo (bpm) || bpm == tempo.load())
         return;
 
-    const juce::ScopedLock sl (getLock());
+    const TQRenderLock::ScopedLockType sl (getLock());
 
     if (runsOwnClock())
         position = (std::int64_t) std::floor (tempo.load() / bpm * (double) position);
@@ -69,7 +69,7 @@ void TQPlayhead::setTempo (double bpm)
 
 void TQPlayhead::setPlaying (bool shouldPlay, bool restart)
 {
-    const juce::ScopedLock sl (getLock());
+    const TQRenderLock::ScopedLockType sl (getLock());
 
     if (shouldPlay && (restart || runsOwnClock()))
         position = 0;
@@ -87,7 +87,7 @@ void TQPlayhead::setSyncToHost (bool on)
     if (syncToHost.load() == on)
         return;
 
-    const juce::ScopedLock sl (getLock());
+    const TQRenderLock::ScopedLockType sl (getLock());
     syncToHost = on;
     listeners.call ([this] (Listener& l) { l.syncToHostChanged (syncToHost.load()); });
 }
@@ -97,7 +97,7 @@ void TQPlayhead::setPerformanceMode (bool on)
     if (performanceMode.load() == on)
         return;
 
-    const juce::ScopedLock sl (getLock());
+    const TQRenderLock::ScopedLockType sl (getLock());
 
     if (on && playing.load())
     {

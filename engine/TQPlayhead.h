@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQRenderLock.h"
 #include "tqkListenerList.h"
 
 #include <array>
@@ -78,10 +79,10 @@ public:
     tqk::ListenerList<Listener> listeners;
 
 private:
-    const juce::CriticalSection& getLock() const;
+    const TQRenderLock& getLock() const;
 
     TQProcessor* processor;
-    juce::CriticalSection fallbackLock;   // used only by a playhead without a processor
+    TQRenderLock fallbackLock;   // used only by a playhead without a processor
 
     JUCE_DECLARE_NON_COPYABLE (TQPlayhead)
 };

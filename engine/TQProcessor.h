@@ -3,6 +3,7 @@
 #include "TQManager.h"
 #include "TQPlayhead.h"
 #include "TQProcessorListener.h"
+#include "TQRenderLock.h"
 #include "tqkListenerList.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -51,6 +52,10 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
+    /** The callback lock that the host's render runs under, as a render lock: every hold by
+        this program's own code is counted (see TQRenderLock). Hides the base's accessor. */
+    const TQRenderLock& getCallbackLock() const noexcept   { return callbackLock; }
+
     TQPlayhead& getPlayhead() noexcept     { return playhead; }
     TQManager& getManager() noexcept       { return manager; }
 
@@ -71,6 +76,8 @@ public:
 
 private:
     static BusesProperties makeBusesProperties();
+
+    TQRenderLock callbackLock { juce::AudioProcessor::getCallbackLock() };
 
     void renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool syncWithHost, bool lastChunk);
     void syncToHostTransport();

@@ -116,7 +116,6 @@ void TQProjectState::save (TQManager& manager, tqk::Writer& writer, bool isPrese
 //==============================================================================
 void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPreset, LoadingMode mode)
 {
-    const juce::ScopedLock callbackLock (manager.getProcessor().getCallbackLock());
     auto& playhead = manager.getPlayhead();
     const bool plugin = isRunningAsPlugin();
     const bool tracksOnly = mode == LoadingMode::samplePartOnly || mode == LoadingMode::allButSample;
@@ -183,6 +182,8 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
     }
 
     //==============================================================================
+    // The manager's own settings need no render lock: the current preset's file is read
+    // here, and the genre selection takes the picker's lock.
     if (! isPreset)
     {
         manager.getActionManager().reset();
@@ -212,31 +213,42 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
         playhead.setPerformanceMode (d.performanceMode);
     }
 
-    for (int i = 0; i < TQManager::numTracks; ++i)
-        TQTrackState::apply (*manager.getTrack (i), d.tracks[(size_t) i], mode);
+    {
+        // The tracks change between two blocks, from the checked copy: setters only, no
+        // file and no pool job.
+        const TQRenderLock::ScopedLockType callbackLock (manager.getProcessor().getCallbackLock());
 
-    if (tracksOnly)
-        return;
+        for (int i = 0; i < TQManager::numTracks; ++i)
+            TQTrackState::applySettings (*manager.getTrack (i), d.tracks[(size_t) i], mode);
 
-    manager.setMasterVolume (d.masterVolume, false);
-    manager.setGlobalComplexityPercentage (d.complexity, true, true);
+        if (! tracksOnly)
+        {
+            manager.setMasterVolume (d.masterVolume, false);
+            manager.setGlobalComplexityPercentage (d.complexity, true, true);
 
-    if (plugin && ! isPreset)
-        manager.setLockMidiOutputNotes (d.lockMidiOutputNotes);
+            if (plugin && ! isPreset)
+                manager.setLockMidiOutputNotes (d.lockMidiOutputNotes);
 
-    if (d.performance)
+            if (d.snapshots)
+            {
+                manager.getActionManager().deserializeSnapshots (*d.snapshots);
+            }
+            else
+            {
+                auto& performance = manager.getPerformanceManager();
+                const juce::ScopedLock sl (performance.lock);
+
+                for (std::uint8_t slot = 0; slot < 24; ++slot)
+                    performance.clearSnapshot (slot);
+            }
+        }
+    }
+
+    if (! tracksOnly && d.performance)
         manager.getPerformanceManager().loadState (*d.performance);
 
-    if (d.snapshots)
-    {
-        manager.getActionManager().deserializeSnapshots (*d.snapshots);
-    }
-    else
-    {
-        auto& performance = manager.getPerformanceManager();
-        const juce::ScopedLock sl (performance.lock);
-
-        for (std::uint8_t slot = 0; slot < 24; ++slot)
-            performance.clearSnapshot (slot);
-    }
+    // The samples last, with no render lock held: each load checks its file on disk and
+    // replaces the track's pending load job.
+    for (int i = 0; i < TQManager::numTracks; ++i)
+        TQTrackState::applySample (*manager.getTrack (i), d.tracks[(size_t) i], mode);
 }

@@ -14,8 +14,11 @@ class TQProjectState
 public:
     static void save (TQManager& manager, tqk::Writer& writer, bool isPreset);
 
-    /** Runs under the processor's callback lock. Throws the reader's exceptions for a
-        document that lacks a required element or is damaged; the model is then unchanged. */
+    /** Reads and checks the whole document first; then applies the manager's settings, the
+        tracks and global values under the processor's callback lock (short work from the
+        checked copy), and last, with no render lock held, the samples. Throws the reader's
+        exceptions for a document that lacks a required element or is damaged; the model is
+        then unchanged. The caller holds no lock that the render takes. */
     static void load (TQManager& manager, tqk::Reader& reader, bool isPreset, LoadingMode mode);
 
     static constexpr std::uint8_t formatVersion = 2;

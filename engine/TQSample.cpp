@@ -87,7 +87,7 @@ void TQSample::resetTrackParameters()
 void TQSample::unloadFile()
 {
     // The track lock comes first, as in the render, then the sample lock.
-    const juce::ScopedLock trackLock (track->lock);
+    const TQRenderLock::ScopedLockType trackLock (track->lock);
 
     removeReader();
 
@@ -115,7 +115,7 @@ void TQSample::resetParameters()
     if (lockParams.load())
         return;
 
-    const juce::ScopedLock trackLock (track->lock);
+    const TQRenderLock::ScopedLockType trackLock (track->lock);
 
     {
         const juce::ScopedLock sl (lock);

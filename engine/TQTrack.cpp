@@ -71,7 +71,7 @@ TQTrack::~TQTrack()
 
 void TQTrack::setIndex (std::uint8_t newIndex)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     index = newIndex;
     sample.setIndex (newIndex);
     dice.trackIndex = newIndex;
@@ -98,7 +98,7 @@ void TQTrack::setStep (std::uint8_t step, const Step& value)
     if (! isValidStep (step))
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     auto& s = steps[step];
 
     if (s.active == value.active && s.density == value.density && s.pitch == value.pitch && s.flam == value.flam
@@ -121,7 +121,7 @@ void TQTrack::setStep (std::uint8_t step, const Step& value)
         if (! isValidStep (step) || (Invalid) || lockTrack.load())        \
             return;                                                       \
                                                                           \
-        const juce::ScopedLock sl (lock);                                 \
+        const TQRenderLock::ScopedLockType sl (lock);                     \
         auto& s = steps[step];                                            \
                                                                           \
         if (s.Field == value || s.lock)                                   \
@@ -144,7 +144,7 @@ void TQTrack::setStepPitch (std::uint8_t step, std::uint8_t pitch)
     if (! isValidStep (step) || pitch > 127 || lockTrack.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (steps[step].lock)
         return;
@@ -158,7 +158,7 @@ void TQTrack::setStepLock (std::uint8_t step, bool locked)
     if (! isValidStep (step))
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (steps[step].lock == locked)
         return;
@@ -172,7 +172,7 @@ void TQTrack::resetStep (std::uint8_t step)
     if (! isValidStep (step) || lockTrack.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     Step fresh;
     fresh.joinStart = fresh.joinEnd = step;
     steps[step] = fresh;
@@ -187,7 +187,7 @@ void TQTrack::erase()
     if (lockTrack.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     bool anyUnlocked = false;
 
     for (auto& s : steps)
@@ -207,7 +207,7 @@ void TQTrack::erase()
 
 void TQTrack::loadPattern (const Pattern& pattern, bool applyFixedNotes)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     steps = pattern;
 
     if (applyFixedNotes && manager->getLockMidiOutputNotes())
@@ -234,7 +234,7 @@ void TQTrack::setTemporarilyRandom (bool on, bool shouldNotify)
     if (on)
     {
         {
-            const juce::ScopedLock sl (lock);
+            const TQRenderLock::ScopedLockType sl (lock);
             backupSteps = steps;
         }
 
@@ -245,12 +245,12 @@ void TQTrack::setTemporarilyRandom (bool on, bool shouldNotify)
     }
     else
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         steps = backupSteps;
         notify ([] (Listener& l) { l.patternChanged (true); });
     }
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     temporarilyRandom = on;
 
     if (shouldNotify)
@@ -259,7 +259,7 @@ void TQTrack::setTemporarilyRandom (bool on, bool shouldNotify)
 
 void TQTrack::resetLockSteps()
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     for (auto& s : steps)
         s.lock = false;
@@ -302,7 +302,7 @@ void TQTrack::setRange (const TQTrackRange& newRange, bool)
     if (newRange == range || lockTrack.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     storeRange (newRange);
     notify ([this] (Listener& l) { l.rangeChanged (index.load(), range); });
 }
@@ -312,7 +312,7 @@ void TQTrack::setRangeStart (std::uint8_t start, bool shouldNotify)
     if (start == range.start || start > range.end || lockTrack.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     storeRange ({ start, range.end });
 
     if (shouldNotify)
@@ -324,7 +324,7 @@ void TQTrack::setRangeEnd (std::uint8_t end, bool shouldNotify)
     if (end == range.end || end < range.start || lockTrack.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     storeRange ({ range.start, end });
 
     if (shouldNotify)
@@ -336,7 +336,7 @@ void TQTrack::setQuantization (TQNoteLength q, bool shouldNotify, bool fromHost)
     if (q == quantization.load() || q >= TQPlayhead::numNoteLengths || lockTrack.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     quantization = q;
     setTripletMode (q != 0 && q % 2 == 0);
     pushToHost (noteLengthParameter, (float) q / 11.0f, fromHost);
@@ -356,7 +356,7 @@ void TQTrack::setShuffle (double newShuffle, bool)
         return;
 
     newShuffle = juce::jlimit (0.0, 100.0, newShuffle);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     shuffle = newShuffle;
     swingRatio = newShuffle * 0.25 * 0.01 + 0.5;
     notify ([this] (Listener& l) { l.shuffleChanged (index.load(), shuffle.load()); });
@@ -370,7 +370,7 @@ void TQTrack::setDelay (double milliseconds)
     const int ms = juce::jlimit (0, 250, (int) milliseconds);
 
     // Between blocks: the render reads the delay and its sample count once per sample.
-    const juce::ScopedLock sl (manager->getProcessor().getCallbackLock());
+    const TQRenderLock::ScopedLockType sl (manager->getProcessor().getCallbackLock());
     delay = ms;
     const auto rate = (std::int64_t) playhead->sampleRate;
     delaySamples = (int) ((std::int64_t) ms * (rate / 4) / 250);
@@ -382,14 +382,14 @@ void TQTrack::setTune (int semitones)
     if (semitones == tune.load() || sample.getLockParams())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     tune = semitones;
     notify ([this] (Listener& l) { l.tuneChanged (index.load(), tune.load()); });
 }
 
 void TQTrack::resetTuneForSample()
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (tune.load() == 0)
         return;
@@ -406,7 +406,7 @@ void TQTrack::setVolume (float newVolume, bool, bool fromHost)
     if (newVolume == volume.load() || ! std::isfinite (newVolume))
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     volume = newVolume;
     pushToHost (volumeParameter, newVolume, fromHost);
     notify ([this] (Listener& l) { l.volumeChanged (index.load(), (double) volume.load()); });
@@ -418,7 +418,7 @@ void TQTrack::setPan (std::int8_t newPan, bool, bool fromHost)
         return;
 
     newPan = juce::jlimit<std::int8_t> (-50, 50, newPan);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     pan = newPan;
     pushToHost (panParameter, (float) (newPan + 50) / 100.0f, fromHost);
     notify ([this, newPan] (Listener& l) { l.panChanged (index.load(), (double) newPan); });
@@ -429,7 +429,7 @@ void TQTrack::setMute (bool shouldMute, bool, bool, bool)
     if (shouldMute == mute.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     mute = shouldMute;
     pushToHost (muteParameter, shouldMute ? 1.0f : 0.0f, false);
     notify ([this] (Listener& l) { l.muteChanged (index.load(), mute.load()); });
@@ -443,7 +443,7 @@ void TQTrack::setSolo (bool shouldSolo, bool, bool, bool)
     if (shouldSolo == solo.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     solo = shouldSolo;
     pushToHost (soloParameter, shouldSolo ? 1.0f : 0.0f, false);
     notify ([this] (Listener& l) { l.soloChanged (index.load(), solo.load()); });
@@ -461,7 +461,7 @@ void TQTrack::setLockTrack (bool locked, bool, bool)
     if (locked == lockTrack.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     lockTrack = locked;
     notify ([this] (Listener& l) { l.lockTrackChanged (index.load(), lockTrack.load()); });
 }
@@ -471,21 +471,21 @@ void TQTrack::setLockStepsModeActive (bool on)
     if (on == lockStepsModeActive.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     lockStepsModeActive = on;
     notify ([this] (Listener& l) { l.lockStepsChanged (index.load(), lockStepsModeActive.load()); });
 }
 
 void TQTrack::setLinearGroupActive (bool on)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     linearGroupActive = on;
     notify ([this] (Listener& l) { l.linearGroupChanged (index.load(), linearGroupActive.load()); });
 }
 
 void TQTrack::setChokeGroup (std::uint8_t group, bool)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     chokeGroup = group;
     notify ([this, group] (Listener& l) { l.chokeGroupChanged (index.load(), group); });
 }
@@ -495,7 +495,7 @@ void TQTrack::setInfinity (bool on, bool shouldNotify)
     if (on == infinity.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     infinity = on;
 
     if (on)
@@ -507,7 +507,7 @@ void TQTrack::setInfinity (bool on, bool shouldNotify)
 
 void TQTrack::setInfinityTimes (std::uint8_t times, bool shouldNotify)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     infinityTimes = times;
 
     if (shouldNotify)
@@ -532,7 +532,7 @@ void TQTrack::setFilterFrequency (float hz, bool shouldNotify, bool fromHost)
     if (hz == cutoff.load() || ! std::isfinite (hz))
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     cutoff = hz;
     effects.setCutoffFrequency (hz);
     pushToHost (cutoffParameter, juce::jlimit (0.0f, 1.0f, (hz - 20.0f) / (20000.0f - 20.0f)), fromHost);
@@ -546,7 +546,7 @@ void TQTrack::setFilterResonance (float q, bool shouldNotify, bool fromHost)
     if (q == resonance.load() || ! std::isfinite (q))
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     resonance = q;
     effects.setResonance (q);
     pushToHost (resonanceParameter, juce::jlimit (0.0f, 1.0f, (q - 1.0f) / (15.0f - 1.0f)), fromHost);
@@ -560,7 +560,7 @@ void TQTrack::setFilterType (TQFilterType type, bool)
     if ((std::uint8_t) type == filterType.load() || (std::uint8_t) type > 2)
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     filterType = (std::uint8_t) type;
     effects.setType ((std::uint8_t) type);
     notify ([this] (Listener& l) { l.filterTypeChanged (index.load(), (TQFilterType) filterType.load()); });
@@ -571,7 +571,7 @@ void TQTrack::setFilterActive (bool on, bool shouldNotify, bool fromHost)
     if (on == filterActive.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     filterActive = on;
     effects.setActive (on);
     pushToHost (filterOnParameter, on ? 1.0f : 0.0f, fromHost);
@@ -584,7 +584,7 @@ void TQTrack::resetFilter()
 {
     if (filterActive.load())
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         filterActive = false;
         effects.setActive (false);
         notify ([this] (Listener& l) { l.filterActiveChanged (index.load(), filterActive.load()); });
@@ -592,7 +592,7 @@ void TQTrack::resetFilter()
 
     if (cutoff.load() != 150.0f)
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         cutoff = 150.0f;
         effects.setCutoffFrequency (150.0f);
         notify ([this] (Listener& l) { l.filterFrequencyChanged (index.load(), cutoff.load()); });
@@ -602,7 +602,7 @@ void TQTrack::resetFilter()
 
     if (filterType.load() != 0)
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         filterType = 0;
         effects.setType (0);
         notify ([this] (Listener& l) { l.filterTypeChanged (index.load(), (TQFilterType) filterType.load()); });
@@ -661,7 +661,7 @@ void TQTrack::rollLane (TQSequencerMode lane, bool shouldNotify)
     if (lane == TQSequencerMode::pitch && manager->getLockMidiOutputNotes())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     std::array<std::uint8_t, numSteps> values {};
     std::array<int, numSteps> signedValues {};
 
@@ -746,7 +746,7 @@ void TQTrack::setJoined (std::uint8_t first, std::uint8_t last)
     if (lo >= numSteps)
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     for (int i = lo; i <= hi; ++i)
     {
@@ -763,7 +763,7 @@ void TQTrack::separeSteps (std::uint8_t step)
     if (! isValidStep (step))
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     const auto a = steps[step].joinStart;
     const auto b = steps[step].joinEnd;
 
@@ -781,7 +781,7 @@ void TQTrack::separeSteps (std::uint8_t step)
 
 void TQTrack::separeAllSteps()
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     for (std::uint8_t i = 0; i < numSteps; ++i)
     {
@@ -797,7 +797,7 @@ void TQTrack::cycleStepJoin (std::uint8_t g, bool advance)
     if (g >= 8)
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     const bool triplet = tripletMode.load();
     auto& j = joinGroups[triplet ? 1 : 0][g];
 
@@ -843,7 +843,7 @@ void TQTrack::setTripletMode (bool triplet)
     if (triplet == tripletMode.load())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     tripletMode = triplet;
 
     const double factor = triplet ? 3.0 / 4.0 : 4.0 / 3.0;
@@ -971,7 +971,7 @@ void TQTrack::updatePlayingStep (double cellLength)
 
 void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     auto& buffer = *info.buffer;
     const int s = info.startSample;
@@ -1325,7 +1325,7 @@ void TQTrack::prepareInfinityRemix()
 
     // The other grouped tracks' locks are taken one at a time, before this track's own.
     const auto mask = TQTrackRoll::availabilityMask (*manager, *this);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (remixPrepared && preparedFrom == steps && preparedMask == mask)
         return;

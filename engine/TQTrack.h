@@ -5,6 +5,7 @@
 #include "TQDiceMode.h"
 #include "TQFilterType.h"
 #include "TQGenerationSelection.h"
+#include "TQRenderLock.h"
 #include "TQSample.h"
 #include "TQSequencerMode.h"
 #include "TQTrackBase.h"
@@ -202,7 +203,7 @@ public:
     juce::Random random;
     std::atomic<float> peakLeft { 0.0f };
     std::atomic<float> peakRight { 0.0f };
-    juce::CriticalSection lock;
+    TQRenderLock lock;   // taken by the render: other threads hold it only for short, allocation-free work
     std::atomic<bool> solo { false };
     std::atomic<bool> mute { false };
     std::atomic<bool> lockTrack { false };

@@ -19,7 +19,29 @@ namespace
         return (std::uint8_t) juce::jlimit (0, 127, (int) track.dice.fixedValues[TQDice::laneIndex (TQSequencerMode::pitch)].load());
     }
 
-    /** The reset without its notification; the caller holds the track lock. */
+    /** Takes back from the old step the lanes that the dice keep locked. */
+    void keepLockedLanes (const TQTrack& track, Step& now, const Step& old)
+    {
+        const auto& dice = track.dice;
+
+        if (dice.isLaneLocked (TQSequencerMode::steps))
+            now.active = old.active;
+
+        if (dice.isLaneLocked (TQSequencerMode::density))
+            now.density = old.density;
+
+        if (dice.isLaneLocked (TQSequencerMode::pitch))
+            now.pitch = old.pitch;
+
+        if (dice.isLaneLocked (TQSequencerMode::volume))
+            now.volume = old.volume;
+
+        if (dice.isLaneLocked (TQSequencerMode::pan))
+            now.pan = old.pan;
+    }
+
+    /** The reset without its notification; the caller holds the track lock. Locked steps
+        stay whole and locked lanes keep their values, as in every other roll. */
     void resetPatternKeepingLocks (TQTrack& track)
     {
         const bool triplet = track.tripletMode.load();
@@ -60,6 +82,8 @@ namespace
                 if (fixedNotes)
                     s.pitch = fixedPitch (track);
 
+                keepLockedLanes (track, s, was);
+
                 if (keepJoin)
                 {
                     s.joinStart = was.joinStart;
@@ -84,6 +108,7 @@ namespace
             if (fixedNotes)
                 s.pitch = fixedPitch (track);
 
+            keepLockedLanes (track, s, old[(size_t) i]);
             track.steps[(size_t) i] = s;
         }
     }
@@ -98,22 +123,13 @@ namespace
         }
 
         now.lock = false;
-        const auto& dice = track.dice;
+        keepLockedLanes (track, now, old);
 
-        if (dice.isLaneLocked (TQSequencerMode::steps) || ! stepFree)
+        if (! stepFree)
             now.active = old.active;
 
-        if (dice.isLaneLocked (TQSequencerMode::density))
-            now.density = old.density;
-
-        if (dice.isLaneLocked (TQSequencerMode::pitch) || track.manager->getLockMidiOutputNotes())
+        if (track.manager->getLockMidiOutputNotes())
             now.pitch = old.pitch;
-
-        if (dice.isLaneLocked (TQSequencerMode::volume))
-            now.volume = old.volume;
-
-        if (dice.isLaneLocked (TQSequencerMode::pan))
-            now.pan = old.pan;
     }
 }
 
@@ -121,12 +137,9 @@ namespace
 std::optional<TQTrackRoll::PresetTrack> TQTrackRoll::readPresetTrack (const juce::File& presetFile, std::uint8_t trackIndex,
                                                                       bool withPattern)
 {
-    if (trackIndex >= TQTrackState::trackElementIds.size() || ! presetFile.existsAsFile())
-        return std::nullopt;
-
     juce::MemoryBlock data;
 
-    if (! presetFile.loadFileAsData (data))
+    if (trackIndex >= TQTrackState::trackElementIds.size() || ! TQPresetManager::readWholeFile (presetFile, data))
         return std::nullopt;
 
     try
@@ -171,7 +184,7 @@ std::uint32_t TQTrackRoll::availabilityMask (const TQManager& manager, const TQT
             continue;
 
         // One track lock at a time, before the rolling track's own is taken.
-        const juce::ScopedLock sl (other->lock);
+        const TQRenderLock::ScopedLockType sl (other->lock);
 
         for (int s = 0; s < TQTrackBase::numSteps; ++s)
             if (other->steps[(size_t) s].active)
@@ -187,11 +200,112 @@ void TQTrackRoll::resetKeepingLockedSteps (TQTrack& track)
         return;
 
     {
-        const juce::ScopedLock sl (track.lock);
+        const TQRenderLock::ScopedLockType sl (track.lock);
         resetPatternKeepingLocks (track);
     }
 
     notifyPattern (track);
+}
+
+TQTrackRoll::PreparedPreset TQTrackRoll::preparePreset (TQTrack& track, TQGenerationSelection selection, TQDiceMode mode)
+{
+    PreparedPreset prepared;
+    auto& manager = *track.manager;
+    auto& presets = manager.getPresetManager();
+
+    const auto key = mode == TQDiceMode::smart ? presets.getRandomSmartPreset (track.random)
+                                               : presets.takePickedPreset();
+
+    if (key.isEmpty())
+        return prepared;
+
+    prepared.key = key;
+    prepared.presetFile = presets.getPresetFile (key);
+    prepared.wantPattern = selection != TQGenerationSelection::sounds;
+    prepared.wantSample = selection != TQGenerationSelection::pattern;
+    prepared.complexityZero = manager.getGlobalComplexityPercentage() == 0;
+
+    // Everything is read first, before any lock; a preset that fails half-way changes nothing.
+    prepared.stored = readPresetTrack (prepared.presetFile, track.getIndex(),
+                                       prepared.wantPattern && ! prepared.complexityZero);
+    return prepared;
+}
+
+void TQTrackRoll::applyPresetPattern (TQTrack& track, const PreparedPreset& prepared, std::uint32_t mask)
+{
+    if (! prepared.stored || ! prepared.wantPattern)
+        return;
+
+    if (prepared.complexityZero)
+    {
+        resetPatternKeepingLocks (track);
+        return;
+    }
+
+    const auto& stored = *prepared.stored;
+    const auto index = track.getIndex();
+    const auto oldSteps = track.steps;
+    const auto oldGroups = track.joinGroups;
+    const bool triplet = track.tripletMode.load();
+
+    track.joinGroups = stored.joinGroups;
+
+    if (triplet && ! stored.triplet && index <= 1 && track.random.nextInt (5) != 0)
+    {
+        TQPatternEditor::generateTripletTemplate (track, track.steps.data(), index);
+    }
+    else
+    {
+        for (int i = 0; i < stored.numStoredSteps; ++i)
+            track.steps[(size_t) i] = (*stored.steps)[(size_t) i];
+
+        if (triplet != stored.triplet)
+            for (std::uint8_t g = 0; g < 8; ++g)
+                track.cycleStepJoin (g, false);
+    }
+
+    const int size = triplet ? 3 : 4;
+    const auto row = (size_t) (triplet ? 1 : 0);
+    const bool linear = track.linearGroupActive.load();
+
+    auto stepFree = [linear, mask] (int i) { return ! linear || ((mask >> i) & 1u) != 0; };
+
+    for (int g = 0; g < 8; ++g)
+    {
+        bool anyLocked = false;
+
+        for (int i = g * size; i < g * size + size; ++i)
+            anyLocked |= oldSteps[(size_t) i].lock;
+
+        if (track.joinGroups[row][(size_t) g] != oldGroups[row][(size_t) g] && anyLocked)
+        {
+            track.joinGroups[row][(size_t) g] = oldGroups[row][(size_t) g];
+
+            for (int i = g * size; i < g * size + size; ++i)
+                track.steps[(size_t) i] = oldSteps[(size_t) i];
+
+            continue;
+        }
+
+        for (int i = g * size; i < g * size + size; ++i)
+            mergeStep (track, track.steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
+    }
+
+    // The steps after the last group of a triplet track follow the same step rules.
+    for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
+        mergeStep (track, track.steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
+}
+
+void TQTrackRoll::requestPresetSample (TQTrack& track, const PreparedPreset& prepared)
+{
+    // A locked sound stays; the load cancels the track's pending one and starts a pool job,
+    // so it runs with no render lock held.
+    if (prepared.stored && prepared.wantSample && prepared.stored->samplePath.isNotEmpty() && ! track.sampleLocked.load())
+    {
+        // A pack preset's samples resolve inside the library or the pack's own folder.
+        const TQTrackState::PackSampleScope sampleScope (prepared.key, prepared.presetFile);
+        TQTrackState::loadSampleFile (track, prepared.stored->samplePath);
+    }
 }
 
 void TQTrackRoll::generateFromPreset (TQTrack& track, TQGenerationSelection selection, TQDiceMode mode,
@@ -200,92 +314,14 @@ void TQTrackRoll::generateFromPreset (TQTrack& track, TQGenerationSelection sele
     if (track.lockTrack.load())
         return;
 
-    auto& manager = *track.manager;
-    auto& presets = manager.getPresetManager();
+    const auto prepared = preparePreset (track, selection, mode);
 
-    const auto key = mode == TQDiceMode::smart ? presets.getRandomSmartPreset (track.random)
-                                               : presets.takePickedPreset();
-
-    if (key.isEmpty())
-        return;
-
-    const bool wantPattern = selection != TQGenerationSelection::sounds;
-    const bool wantSample = selection != TQGenerationSelection::pattern && ! track.sampleLocked.load();
-    const bool complexityZero = manager.getGlobalComplexityPercentage() == 0;
-    const auto index = track.getIndex();
-
-    // Everything is read first; a preset that fails half-way changes nothing.
-    const auto stored = readPresetTrack (presets.getPresetFile (key), index, wantPattern && ! complexityZero);
-
-    if (! stored)
-        return;
-
-    if (wantPattern)
     {
-        if (complexityZero)
-        {
-            resetPatternKeepingLocks (track);
-        }
-        else
-        {
-            const auto oldSteps = track.steps;
-            const auto oldGroups = track.joinGroups;
-            const bool triplet = track.tripletMode.load();
-
-            track.joinGroups = stored->joinGroups;
-
-            if (triplet && ! stored->triplet && index <= 1 && track.random.nextInt (5) != 0)
-            {
-                TQPatternEditor::generateTripletTemplate (track, track.steps.data(), index);
-            }
-            else
-            {
-                for (int i = 0; i < stored->numStoredSteps; ++i)
-                    track.steps[(size_t) i] = (*stored->steps)[(size_t) i];
-
-                if (triplet != stored->triplet)
-                    for (std::uint8_t g = 0; g < 8; ++g)
-                        track.cycleStepJoin (g, false);
-            }
-
-            const int size = triplet ? 3 : 4;
-            const auto row = (size_t) (triplet ? 1 : 0);
-            const bool linear = track.linearGroupActive.load();
-
-            auto stepFree = [linear, mask] (int i) { return ! linear || ((mask >> i) & 1u) != 0; };
-
-            for (int g = 0; g < 8; ++g)
-            {
-                bool anyLocked = false;
-
-                for (int i = g * size; i < g * size + size; ++i)
-                    anyLocked |= oldSteps[(size_t) i].lock;
-
-                if (track.joinGroups[row][(size_t) g] != oldGroups[row][(size_t) g] && anyLocked)
-                {
-                    track.joinGroups[row][(size_t) g] = oldGroups[row][(size_t) g];
-
-                    for (int i = g * size; i < g * size + size; ++i)
-                        track.steps[(size_t) i] = oldSteps[(size_t) i];
-
-                    continue;
-                }
-
-                for (int i = g * size; i < g * size + size; ++i)
-                    mergeStep (track, track.steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
-            }
-
-            // The steps after the last group of a triplet track follow the same step rules.
-            for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
-                mergeStep (track, track.steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
-        }
+        const TQRenderLock::ScopedLockType sl (track.lock);
+        applyPresetPattern (track, prepared, mask);
     }
 
-    if (wantSample && stored->samplePath.isNotEmpty())
-    {
-        const TQTrackState::PackSampleScope sampleScope (key, presets.getPresetFile (key));
-        TQTrackState::loadSampleFile (track, stored->samplePath);
-    }
+    requestPresetSample (track, prepared);
 }
 
 void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSelection selection)
@@ -293,28 +329,44 @@ void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSel
     if (track.lockTrack.load())
         return;
 
-    if (mode == TQDiceMode::remix && track.dice.isLaneLocked (TQSequencerMode::steps))
+    const bool stepsLocked = track.dice.isLaneLocked (TQSequencerMode::steps);
+
+    if (mode == TQDiceMode::remix && stepsLocked)
         return;
 
     const auto mask = availabilityMask (*track.manager, track);
-    const juce::ScopedLock sl (track.lock);
 
-    if (mode == TQDiceMode::remix)
+    // The preset is picked and read before the track lock; under it only the prepared
+    // pattern is applied.
+    std::optional<PreparedPreset> prepared;
+
+    if (mode != TQDiceMode::remix)
+        prepared = preparePreset (track, selection, mode);
+
     {
-        TQPatternEditor::remixPattern (track, track.steps.data(), mask);
-    }
-    else
-    {
-        if (track.running && selection != TQGenerationSelection::pattern)
-            track.voiceGain.setTargetValue (0.0f);
+        const TQRenderLock::ScopedLockType sl (track.lock);
 
-        generateFromPreset (track, selection, mode, mask);
-
-        if (track.manager->getPresetManager().isFewCandidates() && selection != TQGenerationSelection::sounds)
+        if (! prepared)
+        {
             TQPatternEditor::remixPattern (track, track.steps.data(), mask);
+        }
+        else
+        {
+            if (track.running && selection != TQGenerationSelection::pattern)
+                track.voiceGain.setTargetValue (0.0f);
+
+            applyPresetPattern (track, *prepared, mask);
+
+            // A locked steps lane keeps its on/off states through the variation too.
+            if (track.manager->getPresetManager().isFewCandidates() && selection != TQGenerationSelection::sounds && ! stepsLocked)
+                TQPatternEditor::remixPattern (track, track.steps.data(), mask);
+        }
     }
 
     notifyPattern (track);
+
+    if (prepared)
+        requestPresetSample (track, *prepared);
 }
 
 bool TQTrackRoll::rollTracks (TQManager& manager, std::uint8_t trackNumber, bool useAi, TQDiceMode mode,

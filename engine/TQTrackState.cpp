@@ -128,7 +128,7 @@ void TQTrackState::loadSampleFile (TQTrack& track, juce::String path)
 //==============================================================================
 void TQTrackState::save (TQTrack& track, tqk::Writer& w)
 {
-    const juce::ScopedLock sl (track.lock);
+    const TQRenderLock::ScopedLockType sl (track.lock);
     auto& sample = track.sample;
 
     w.write (samplePathId, storedSamplePath (sample.getFile()));
@@ -287,6 +287,12 @@ TQTrackState::Data TQTrackState::read (tqk::Reader& r, LoadingMode mode, std::ui
 //==============================================================================
 void TQTrackState::apply (TQTrack& track, const Data& d, LoadingMode mode)
 {
+    applySample (track, d, mode);
+    applySettings (track, d, mode);
+}
+
+void TQTrackState::applySample (TQTrack& track, const Data& d, LoadingMode mode)
+{
     auto& sample = track.sample;
 
     if (mode != LoadingMode::allButSample)
@@ -319,13 +325,16 @@ void TQTrackState::apply (TQTrack& track, const Data& d, LoadingMode mode)
         track.setFilterActive (d.filterActive, true, false);
         track.setFilterType (d.filterType, true);
         track.setTune (d.tune);
-
-        if (mode == LoadingMode::samplePartOnly)
-            return;
-
-        if (d.dice)
-            TQDiceState::apply (track.dice, *d.dice, track.manager->getLockMidiOutputNotes());
     }
+}
+
+void TQTrackState::applySettings (TQTrack& track, const Data& d, LoadingMode mode)
+{
+    if (mode == LoadingMode::samplePartOnly)
+        return;
+
+    if (mode != LoadingMode::allButSample && d.dice)
+        TQDiceState::apply (track.dice, *d.dice, track.manager->getLockMidiOutputNotes());
 
     track.setMute (d.mute);
     track.setSolo (d.solo);
@@ -335,7 +344,7 @@ void TQTrackState::apply (TQTrack& track, const Data& d, LoadingMode mode)
     const bool wasLocked = track.lockTrack.load();
 
     {
-        const juce::ScopedLock sl (track.lock);
+        const TQRenderLock::ScopedLockType sl (track.lock);
         track.lockTrack = false;
     }
 
@@ -355,7 +364,7 @@ void TQTrackState::apply (TQTrack& track, const Data& d, LoadingMode mode)
     track.setColourIndex (d.colourIndex);
 
     {
-        const juce::ScopedLock sl (track.lock);
+        const TQRenderLock::ScopedLockType sl (track.lock);
         track.joinGroups = d.joinGroups;
 
         for (std::uint8_t g = 0; g < 8; ++g)
@@ -366,13 +375,13 @@ void TQTrackState::apply (TQTrack& track, const Data& d, LoadingMode mode)
     track.setRange (d.range);
 
     {
-        const juce::ScopedLock sl (track.lock);
+        const TQRenderLock::ScopedLockType sl (track.lock);
         track.lockTrack = wasLocked;
     }
 
     track.setLockTrack (d.lockTrack);
 
-    const juce::ScopedLock sl (track.lock);
+    const TQRenderLock::ScopedLockType sl (track.lock);
 
     for (int i = 0; i < d.numStoredSteps; ++i)
         track.steps[(size_t) i] = d.steps[(size_t) i];

@@ -50,8 +50,18 @@ public:
         exceptions when a required element is missing or damaged. */
     static Data read (tqk::Reader& reader, LoadingMode mode, std::uint8_t trackIndex);
 
-    /** Applies checked data; the caller holds the processor's callback lock. */
+    /** Applies checked data: applySample, then applySettings. */
     static void apply (TQTrack& track, const Data& data, LoadingMode mode);
+
+    /** The sample part of the mode: the file (a disk check, and a load that cancels the
+        pending one and starts a pool job), its window, fades and lock, the filter and tune.
+        The caller holds no lock that the render takes. */
+    static void applySample (TQTrack& track, const Data& data, LoadingMode mode);
+
+    /** Everything else of the mode: dice, flags, play settings, appearance and pattern,
+        through the setters; short work with no file or pool, so that a state load runs it
+        under the processor's callback lock. */
+    static void applySettings (TQTrack& track, const Data& data, LoadingMode mode);
 
     /** Loads the sample a stored path names, or clears the sample for "". A path that
         climbs out of its folder or names something that is not a regular file is reported

@@ -1,5 +1,7 @@
 #include "tqkThreadPool.h"
 
+#include "TQRenderLock.h"
+
 namespace tqk
 {
 
@@ -40,6 +42,9 @@ bool ThreadPool::JobSelectorByName::isJobSuitable (juce::ThreadPoolJob* job)
 
 bool ThreadPool::cancelJobsNamed (const juce::String& name, int maxAttempts)
 {
+    // Checked before the early return: a caller holding a render lock is wrong whether or
+    // not this particular call finds a job to wait for.
+    TQRenderLock::expectNoneHeld ("waiting for a pool job");
     JobSelectorByName selector (name);
 
     if (getNumJobs() == 0)
@@ -54,6 +59,8 @@ bool ThreadPool::cancelJobsNamed (const juce::String& name, int maxAttempts)
 
 bool ThreadPool::cancelAllJobs (int maxAttempts)
 {
+    TQRenderLock::expectNoneHeld ("waiting for a pool job");
+
     if (getNumJobs() == 0)
         return true;
 

@@ -37,7 +37,8 @@ public:
     /** Removes the queued jobs of that name and stops the running ones.
 
         Waits in steps of 1000 ms, at most maxAttempts times, for running jobs to return.
-        Returns true when no job of that name is left running.
+        Returns true when no job of that name is left running. Never called while holding a
+        lock that the render takes (checked, see TQRenderLock).
     */
     bool cancelJobsNamed (const juce::String& name, int maxAttempts = defaultCancelAttempts);
 

@@ -187,6 +187,27 @@ TEST_F (Manager, RandomSamplesComeFromEachTracksFolder)
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded() && sample.getFile().getFile() == b; }));
 }
 
+TEST_F (Manager, RandomSamplesLeaveALockedSoundAlone)
+{
+    tqtest::TempFolder folder;
+    const auto a = folder.file ("a.wav"), b = folder.file ("b.wav");
+    ASSERT_TRUE (tqtest::writeAudioFile (a, tqtest::makeClick (500), 44100.0));
+    ASSERT_TRUE (tqtest::writeAudioFile (b, tqtest::makeClick (700), 44100.0));
+
+    auto& track = *manager().getTrack (2);
+    track.sample.loadFile (tqk::File (a), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded(); }));
+    track.sampleLocked = true;
+    const auto requests = track.sample.loadGeneration.load();
+
+    manager().randomizeSamples();
+    tqtest::runMessageLoopFor (50);
+
+    EXPECT_EQ (track.sample.loadGeneration.load(), requests);
+    EXPECT_TRUE (track.sample.isLoaded());
+    EXPECT_EQ (track.sample.getFile().getFile(), a);
+}
+
 TEST_F (Manager, SwapWaitsForTheRunningBlock)
 {
     auto& m = manager();
@@ -195,7 +216,7 @@ TEST_F (Manager, SwapWaitsForTheRunningBlock)
     std::thread swapper;
 
     {
-        const juce::ScopedLock block (processor.getCallbackLock());
+        const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
         swapper = std::thread ([&] { m.swapTracks (0, 1); swapped = true; });
         juce::Thread::sleep (50);
         EXPECT_FALSE (swapped.load());

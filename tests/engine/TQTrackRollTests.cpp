@@ -1,5 +1,6 @@
 #include "TQMessageLoop.h"
 #include "TQPresetLibraryWriter.h"
+#include "TQRenderRig.h"
 #include "TQProcessor.h"
 #include "TQTrack.h"
 #include "TQTrackRoll.h"
@@ -257,6 +258,109 @@ TEST_F (TrackRoll, LinearGroupResetBeforeARollOfAllTracksKeepsLockedSteps)
 
     roll (TQDiceMode::random, TQGenerationSelection::all, 0);
     EXPECT_TRUE (grouped.steps[2].active && grouped.steps[2].lock);
+}
+
+TEST_F (TrackRoll, ResetsInsideARollKeepTheLockedLanes)
+{
+    // Filed one level down, so that complexity 0 and 40 both find the four presets.
+    for (auto& k : written)
+    {
+        presets.unindexPreset (k, 2, { 1, 255, 255 });
+        presets.indexPreset (k, 1, { 1, 255, 255 });
+    }
+
+    presets.setSmart ("URoll Source 1", true);
+
+    struct Case
+    {
+        const char* name;
+        TQDiceMode mode;
+        std::uint8_t complexity;
+        bool linearRollOfAll;   // the linear group's reset before a roll of all tracks
+    };
+
+    const Case cases[] {
+        { "RANDOM at complexity 0", TQDiceMode::random, 0, false },
+        { "SMART at complexity 0", TQDiceMode::smart, 0, false },
+        { "linear group, roll of all tracks", TQDiceMode::random, 40, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        track.dice.setLockSteps (false);
+        track.dice.setLockPitch (false);
+        track.setLinearGroupActive (c.linearRollOfAll);
+        manager.setGlobalComplexityPercentage (c.complexity, false, false);
+        tqtest::setActiveSteps (track, { 4, 13, 22 });
+
+        for (int i = 0; i < 32; ++i)
+            track.setStepPitch ((std::uint8_t) i, (std::uint8_t) (40 + i));
+
+        track.setStepVolume (4, 30);
+        track.dice.setLockSteps (true);
+        track.dice.setLockPitch (true);
+        const auto before = track.steps;
+
+        roll (c.mode, TQGenerationSelection::pattern, c.linearRollOfAll ? 0 : 3);
+
+        for (int i = 0; i < 32; ++i)
+        {
+            EXPECT_EQ (track.steps[(size_t) i].active, before[(size_t) i].active) << c.name << ", step " << i;
+            EXPECT_EQ (track.steps[(size_t) i].pitch, before[(size_t) i].pitch) << c.name << ", step " << i;
+        }
+
+        EXPECT_EQ (track.steps[4].volume, 100) << c.name;   // the unlocked lanes were rolled
+    }
+
+    track.setLinearGroupActive (false);
+    presets.setSmart ("URoll Source 1", false);
+}
+
+TEST_F (TrackRoll, RemixInTheLinearGroupWithNoFreeStepSwitchesNothingOn)
+{
+    auto& other = *manager.getTrack (5);
+    other.setLinearGroupActive (true);
+    track.setLinearGroupActive (true);
+
+    for (int i = 0; i < 32; ++i)
+        other.setStepActive ((std::uint8_t) i, true);   // the group holds every step
+
+    tqtest::setActiveSteps (track, { 0, 4, 8, 12, 16, 20, 24, 28 });
+    const auto before = track.steps;
+    ASSERT_EQ (TQTrackRoll::availabilityMask (manager, track), 0u);
+
+    roll (TQDiceMode::remix, TQGenerationSelection::pattern);
+
+    int active = 0;
+
+    for (int i = 0; i < 32; ++i)
+    {
+        active += track.steps[(size_t) i].active ? 1 : 0;
+
+        EXPECT_TRUE (before[(size_t) i].active || ! track.steps[(size_t) i].active) << i;
+    }
+
+    EXPECT_EQ (active, 7);   // a fifth (at least one) switched off, none switched on
+}
+
+TEST_F (TrackRoll, TheFewCandidatesRemixKeepsALockedStepsLane)
+{
+    for (int i = 1; i < 4; ++i)
+        presets.unindexPreset ("URoll Source " + juce::String (i), 2, { 1, 255, 255 });
+
+    tqtest::setActiveSteps (track, { 1, 2, 5, 30 });
+    track.dice.setLockSteps (true);
+    const auto before = track.steps;
+
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        roll (TQDiceMode::random, TQGenerationSelection::pattern);
+        ASSERT_TRUE (presets.isFewCandidates());
+        EXPECT_EQ (track.steps[3].pitch, 64);   // the preset's other lanes were taken
+
+        for (int i = 0; i < 32; ++i)
+            EXPECT_EQ (track.steps[(size_t) i].active, before[(size_t) i].active) << attempt << ", step " << i;
+    }
 }
 
 TEST_F (TrackRoll, AnUnreadablePresetLeavesTheTrackExactlyAsItWas)

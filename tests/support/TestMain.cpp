@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#if TQ_CHECK_RENDER_LOCKS
+ #include "TQRenderLock.h"
+ #include "TQRenderLockWatch.h"
+#endif
 
 namespace
 {
@@ -29,18 +35,63 @@ std::string makeTestHome()
     ::setenv ("TMPDIR", tmp.c_str(), 1);
     return home;
 }
+
+#if TQ_CHECK_RENDER_LOCKS
+/** Names every test during which some thread read a preset or state file, or waited for a
+    pool job, while holding a lock that the render takes; the run then fails. */
+struct RenderLockWatch : ::testing::EmptyTestEventListener
+{
+    void OnTestStart (const ::testing::TestInfo&) override
+    {
+        before = TQRenderLock::getNumViolations();
+        expected = 0;
+    }
+
+    void OnTestEnd (const ::testing::TestInfo& info) override
+    {
+        if (TQRenderLock::getNumViolations() - before == expected)
+            return;
+
+        failed = true;
+        std::fprintf (stderr, "render lock held while %s in %s.%s\n", TQRenderLock::getLastViolation(),
+                      info.test_suite_name(), info.name());
+    }
+
+    static inline int expected = 0;
+    int before = 0;
+    bool failed = false;
+};
+#endif
 } // namespace
+
+#if TQ_CHECK_RENDER_LOCKS
+void tqtest::expectRenderLockViolations (int count)
+{
+    RenderLockWatch::expected += count;
+}
+#endif
 
 int main (int argc, char** argv)
 {
     const auto home = makeTestHome();
     ::testing::InitGoogleTest (&argc, argv);
 
+#if TQ_CHECK_RENDER_LOCKS
+    TQRenderLock::setCheckingEnabled (true);
+    auto* watch = new RenderLockWatch();
+    ::testing::UnitTest::GetInstance()->listeners().Append (watch);   // owned by the listener list
+#endif
+
     int result = 0;
     {
         const juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }
+
+#if TQ_CHECK_RENDER_LOCKS
+    if (watch->failed && result == 0)
+        result = 1;
+#endif
 
     juce::File (home).deleteRecursively();
     return result;
