@@ -128,8 +128,7 @@ void TQAudioSource::flushBuffers() noexcept
         count = 1;
     }
 
-    for (int ch = 0; ch < 2; ++ch)
-        x1[ch] = x2[ch] = y1[ch] = y2[ch] = 0.0f;
+    lowPass.reset();
 }
 
 void TQAudioSource::setResamplingRatio (double newRatio) noexcept
@@ -153,14 +152,25 @@ void TQAudioSource::setLowPass() noexcept
     if (! filtering)
         return;
 
-    // Butterworth low-pass at the Nyquist frequency of the faster playback.
+    // Butterworth low-pass at the Nyquist frequency of the faster playback, as a two-state
+    // recursion (transposed direct form: y = s1 + b0 x).
     const double n = 1.0 / std::tan (juce::MathConstants<double>::pi * juce::jmax (0.001, 0.5 / ratio));
     const double c = 1.0 / (1.0 + juce::MathConstants<double>::sqrt2 * n + n * n);
-    b0 = (float) c;
-    b1 = (float) (2.0 * c);
-    b2 = (float) c;
-    a1 = (float) (2.0 * c * (1.0 - n * n));
-    a2 = (float) (c * (1.0 - juce::MathConstants<double>::sqrt2 * n + n * n));
+    const double b0 = c, b1 = 2.0 * c, b2 = c;
+    const double a1 = 2.0 * c * (1.0 - n * n);
+    const double a2 = c * (1.0 - juce::MathConstants<double>::sqrt2 * n + n * n);
+
+    TQTwoStateFilter::Coefficients k;
+    k.a11 = (float) -a1;
+    k.a12 = 1.0f;
+    k.a21 = (float) -a2;
+    k.a22 = 0.0f;
+    k.b1 = (float) (b1 - a1 * b0);
+    k.b2 = (float) (b2 - a2 * b0);
+    k.c1 = 1.0f;
+    k.c2 = 0.0f;
+    k.d = (float) b0;
+    lowPass.setCoefficients (k);
 }
 
 void TQAudioSource::pull (int numSamples) noexcept
@@ -170,28 +180,8 @@ void TQAudioSource::pull (int numSamples) noexcept
 
     if (filtering)
     {
-        // Both channels in one loop: their recursions are independent and run side by side.
-        auto* dl = source.getWritePointer (0, count);
-        auto* dr = source.getWritePointer (1, count);
-        const float c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
-        float lx1 = x1[0], lx2 = x2[0], ly1 = y1[0], ly2 = y2[0];
-        float rx1 = x1[1], rx2 = x2[1], ry1 = y1[1], ry2 = y2[1];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float xl = dl[i], xr = dr[i];
-            const float yl = (c0 * xl + c1 * lx1 + c2 * lx2 - d2 * ly2) - d1 * ly1;
-            const float yr = (c0 * xr + c1 * rx1 + c2 * rx2 - d2 * ry2) - d1 * ry1;
-            lx2 = lx1; lx1 = xl; ly2 = ly1; ly1 = yl;
-            rx2 = rx1; rx1 = xr; ry2 = ry1; ry1 = yr;
-            dl[i] = yl;
-            dr[i] = yr;
-        }
-
-        auto snap = [] (float& v) { if (! (v < -1.0e-8f || v > 1.0e-8f)) v = 0.0f; };
-        snap (ly1); snap (ly2); snap (ry1); snap (ry2);
-        x1[0] = lx1; x2[0] = lx2; y1[0] = ly1; y2[0] = ly2;
-        x1[1] = rx1; x2[1] = rx2; y1[1] = ry1; y2[1] = ry2;
+        lowPass.process (source.getWritePointer (0, count), source.getWritePointer (1, count), numSamples);
+        lowPass.snapToZero();
     }
 
     count += numSamples;
@@ -205,7 +195,7 @@ void TQAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
     if (info.numSamples <= 0 || channels == 0)
         return;
 
-    const bool filterRinging = filtering && (y1[0] != 0.0f || y1[1] != 0.0f || y2[0] != 0.0f || y2[1] != 0.0f);
+    const bool filterRinging = filtering && ! lowPass.isSilent();
 
     // The sample has ended and everything read ahead of it has been played: silence.
     if (capacity == 0 || (silentPulls >= historyLength && ! filterRinging && position >= (double) count - 1.0))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TQTwoStateFilter.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 class TQSampleBase;
@@ -54,8 +56,7 @@ private:
 
     // Two-pole low-pass applied to the file-rate samples while the ratio is above 1.
     bool filtering = false;
-    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    float x1[2] {}, x2[2] {}, y1[2] {}, y2[2] {};
+    TQTwoStateFilter lowPass;
 
     JUCE_DECLARE_NON_COPYABLE (TQAudioSource)
 };

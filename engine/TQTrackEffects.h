@@ -1,6 +1,10 @@
 #pragma once
 
+#include "TQTwoStateFilter.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
 
 #include <cstdint>
 
@@ -51,30 +55,17 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> activeGlide;
 
 private:
-    /** The topology-preserving state-variable filter, one state pair per channel, with its
-        coefficients worked out only when the cutoff or resonance moved. */
-    struct Svf
-    {
-        void setCoefficients (double rate, float hz, float q) noexcept;
-        void reset() noexcept;
-        void snapToZero() noexcept;
-        bool isSilent() const noexcept;
+    /** The topology-preserving state-variable filter's coefficients for each response (0
+        low-pass, 1 band-pass, 2 high-pass), worked out only when the cutoff or resonance moved. */
+    void updateCoefficients (float hz, float q) noexcept;
 
-        template <int response>
-        void run (float* left, float* right, int numSamples) noexcept;
-
-        struct Output { float z1, z2, x; };
-
-        float g = 0.0f, h = 1.0f, r2 = 1.0f;
-        float a11 = 1.0f, a12 = 0.0f, a21 = 0.0f, a22 = 1.0f, b1 = 0.0f, b2 = 0.0f;
-        Output out[3] { { 0.0f, 1.0f, 0.0f }, { 1.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 1.0f } };
-        float s1[2] {}, s2[2] {};
-        float lastCutoff = -1.0f, lastResonance = -1.0f;
-    };
+    TQTwoStateFilter filter;
+    std::array<TQTwoStateFilter::Coefficients, 3> responses;
+    float lastCutoff = -1.0f, lastResonance = -1.0f;
+    std::uint8_t lastType = 255;
 
     void filterSpan (float* left, float* right, int numSamples) noexcept;
 
-    Svf svf;
     bool stateCleared = true;
     float lastWetShare = 0.0f;
     juce::AudioBuffer<float> dry;   // one sub-block of the unfiltered signal, sized in prepare

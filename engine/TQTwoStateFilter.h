@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** A second-order filter written as a recursion of two states, for one or two channels:
+        states' = A states + B x,   y = C states + D x.
+    Any two-pole filter fits it (the track's state-variable filter, the voice's low-pass), and
+    the audio loop is then the same short chain of multiply-adds, two samples per step. */
+class TQTwoStateFilter
+{
+public:
+    struct Coefficients
+    {
+        float a11 = 1.0f, a12 = 0.0f, a21 = 0.0f, a22 = 1.0f;
+        float b1 = 0.0f, b2 = 0.0f;
+        float c1 = 0.0f, c2 = 0.0f, d = 1.0f;
+    };
+
+    void setCoefficients (const Coefficients& newCoefficients) noexcept   { k = newCoefficients; }
+
+    /** Filters numSamples of left and, when it is not null, right in place. */
+    void process (float* left, float* right, int numSamples) noexcept;
+
+    void reset() noexcept;
+
+    /** States too small to matter become zero, so that silence stays cheap and denormal-free. */
+    void snapToZero() noexcept;
+
+    bool isSilent() const noexcept;
+
+private:
+    Coefficients k;
+    float s1[2] {}, s2[2] {};
+};
