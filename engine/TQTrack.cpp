@@ -940,7 +940,7 @@ void TQTrack::chokeOtherTracks()
 
 void TQTrack::updatePlayingStep (double cellLength)
 {
-    const double c = ((double) playhead->position + 2.0 * blockSize - delaySamples.load()) / cellLength;
+    const double c = ((double) playhead->getPosition() + 2.0 * blockSize - delaySamples.load()) / cellLength;
     const double w = std::floor (c);
     const double f = c - w;
     const double swing = swingRatio.load();
@@ -1030,7 +1030,7 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
 
         const double noteLength = cellLength * 0.5;
         const double swing = swingRatio.load();
-        const auto position = playhead->position;
+        const auto position = playhead->getPosition();
         const int delayInSamples = delaySamples.load();
         // A range that reached the track past its setters (a damaged state) is brought into
         // order here, so that a step index always stays inside the pattern.
