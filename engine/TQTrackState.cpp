@@ -53,7 +53,9 @@ namespace
 //==============================================================================
 juce::String TQTrackState::storedSamplePath (const tqk::File& file)
 {
-    if (! file.existsAsFile())
+    // The path alone: a state is saved under the track lock, where the disk is never asked,
+    // and a file that is missing now (on a drive not mounted) must not be forgotten.
+    if (file.isEmpty())
         return {};
 
     const auto f = file.getFile();

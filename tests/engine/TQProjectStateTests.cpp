@@ -94,6 +94,15 @@ struct ProjectState : ::testing::Test
 {
     void TearDown() override   { tqtest::runMessageLoopFor (5); }
 };
+
+/** The sample path that a saved state stores for a track. */
+juce::String storedSamplePath (const juce::MemoryBlock& state, int trackIndex)
+{
+    juce::MemoryInputStream in (state, false);
+    tqk::Reader r (in);
+    auto track = r.openContainer (TrackIds::trackElementIds[(size_t) trackIndex]);
+    return track.read<juce::String> (TrackIds::samplePathId);
+}
 } // namespace
 
 //==============================================================================
@@ -690,4 +699,29 @@ TEST_F (ProjectState, TrackAndDiceElementsRoundTripThroughTheTrack)
     u.loadState (r3, LoadingMode::allButSample);
     EXPECT_EQ (u.volume.load(), 0.1f);
     EXPECT_TRUE (u.steps[0].active);
+}
+
+TEST_F (ProjectState, ASampleMissingAtSaveTimeKeepsItsStoredPath)
+{
+    tqtest::TempFolder folder;
+    const auto file = folder.file ("away.wav");
+    ASSERT_TRUE (tqtest::writeAudioFile (file, tqtest::makeClick (2000), 44100.0));
+
+    TQProcessor a;
+    auto& sample = a.getManager().getTrack (2)->sample;
+    sample.loadFile (tqk::File (file), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
+
+    ASSERT_TRUE (file.deleteFile());   // its drive is gone
+    const auto saved = stateOf (a);
+    EXPECT_EQ (storedSamplePath (saved, 2), file.getFullPathName());
+
+    // Reopened while the file is still away, the track reports it missing.
+    TQProcessor b;
+    restore (b, saved);
+    tqtest::runMessageLoopFor (20);
+    const auto& popups = b.getManager().getPopupController().getMessages();
+    ASSERT_FALSE (popups.isEmpty());
+    EXPECT_EQ (popups.getLast().type, TQPopupType::missingSamples);
+    EXPECT_TRUE (popups.getLast().text.contains ("away.wav"));
 }
