@@ -99,7 +99,7 @@ void TQTrackState::save (TQTrack& track, tqk::Writer& w)
     const juce::ScopedLock sl (track.lock);
     auto& sample = track.sample;
 
-    w.write (samplePathId, storedSamplePath (sample.getFile()));
+    w.write (samplePathId, storedSamplePath (sample.getFileToSave()));
     w.write (muteId, track.mute.load());
     w.write (soloId, track.solo.load());
     w.write (lockTrackId, track.lockTrack.load());
