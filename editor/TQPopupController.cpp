@@ -4,6 +4,9 @@ TQPopupController::TQPopupController()
 {
     setComponentID ("popupController");
     setInterceptsMouseClicks (false, false);
+
+    // Made here, on the message thread; other threads only copy it.
+    selfReference = this;
 }
 
 TQPopupController::~TQPopupController() = default;
@@ -19,8 +22,9 @@ void TQPopupController::addPopupMessage (TQPopupType type, const juce::String& t
         return;
     }
 
-    juce::WeakReference<TQPopupController> weak (this);
-    juce::MessageManager::callAsync ([weak, type, text]
+    // The whole add runs on the message thread: this thread only copies the plain values and
+    // the weak reference that the constructor made.
+    juce::MessageManager::callAsync ([weak = selfReference, type, text]
     {
         if (auto* self = weak.get())
             self->show (type, text);

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-/** The overlay that shows popup messages; callable from any thread. */
+/** The overlay that shows popup messages; callable from any thread. A message added on
+    another thread is shown later on the message thread, unless the overlay is gone by then. */
 class TQPopupController : public juce::Component
 {
 public:
@@ -29,6 +30,7 @@ private:
     void show (TQPopupType type, const juce::String& text);
 
     juce::Array<Message> messages;
+    juce::WeakReference<TQPopupController> selfReference;   // set once by the constructor
     JUCE_DECLARE_WEAK_REFERENCEABLE (TQPopupController)
     JUCE_DECLARE_NON_COPYABLE (TQPopupController)
 };

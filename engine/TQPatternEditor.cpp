@@ -99,13 +99,23 @@ void TQPatternEditor::copyFromOther (TQTrack& track, TQTrack* other, std::uint8_
     if (fromGroup >= 8 || toGroup >= 8)
         return;
 
+    // The other track's pattern is copied under its own lock first, so that the two track
+    // locks are never held together; the copy inside one track reads the steps as they were.
+    TQTrackBase::Pattern source;
+    std::array<std::array<std::uint8_t, 8>, 2> sourceJoinGroups;
+    TQTrackRange sourceRange;
+
+    {
+        const TQRenderLock::ScopedLockType otherLock (other->lock);
+        source = other->steps;
+        sourceJoinGroups = other->joinGroups;
+        sourceRange = other->range;
+    }
+
     const TQRenderLock::ScopedLockType sl (track.lock);
     const int s = groupSize (track);
     const int n = all ? TQTrackBase::numSteps : s * count;
     const int shift = ((int) toGroup - (int) fromGroup) * s;
-
-    // Copy through a snapshot so that a copy inside one track reads the steps as they were.
-    const auto source = other->steps;
 
     for (int i = 0; i < n; ++i)
     {
@@ -140,7 +150,7 @@ void TQPatternEditor::copyFromOther (TQTrack& track, TQTrack* other, std::uint8_
     }
     else
     {
-        track.joinGroups = other->joinGroups;
+        track.joinGroups = sourceJoinGroups;
     }
 
     notifyPattern (track);
@@ -165,7 +175,7 @@ void TQPatternEditor::copyFromOther (TQTrack& track, TQTrack* other, std::uint8_
 
     track.listeners.call ([&track] (Listener& l) { l.quantizationChanged (track.getIndex(), track.quantization.load()); });
 
-    whileUnlocked (track, [&] { track.setRange (other->range); });
+    whileUnlocked (track, [&] { track.setRange (sourceRange); });
     track.setVolume (other->volume.load(), true, true);
     track.setPan (other->pan.load(), true, true);
 

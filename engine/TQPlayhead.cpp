@@ -59,7 +59,16 @@ void TQPlayhead::setTempo (double bpm)
     const TQRenderLock::ScopedLockType sl (getLock());
 
     if (runsOwnClock())
-        position = (std::int64_t) std::floor (tempo.load() / bpm * (double) position);
+    {
+        // The render may advance the position meanwhile: rescale whatever it has reached.
+        const double ratio = tempo.load() / bpm;
+        auto current = position.load (std::memory_order_relaxed);
+
+        while (! position.compare_exchange_weak (current, (std::int64_t) std::floor (ratio * (double) current),
+                                                  std::memory_order_relaxed))
+        {
+        }
+    }
 
     tempo = bpm;
     recomputeLengths();
@@ -72,7 +81,7 @@ void TQPlayhead::setPlaying (bool shouldPlay, bool restart)
     const TQRenderLock::ScopedLockType sl (getLock());
 
     if (shouldPlay && (restart || runsOwnClock()))
-        position = 0;
+        setPosition (0);
 
     if (playing.load() != shouldPlay)
     {

@@ -61,12 +61,17 @@ public:
     double getNoteLength (int index) const noexcept   { return noteLengths[(size_t) juce::jlimit (0, numNoteLengths - 1, index)]; }
     double getCellLength (int index) const noexcept   { return cellLengths[(size_t) juce::jlimit (0, numNoteLengths - 1, index)]; }
 
+    /** The transport position in samples, shared between the render and every other thread. */
+    std::int64_t getPosition() const noexcept           { return position.load (std::memory_order_relaxed); }
+    void setPosition (std::int64_t samples) noexcept    { position.store (samples, std::memory_order_relaxed); }
+    void advancePosition (std::int64_t samples) noexcept { position.fetch_add (samples, std::memory_order_relaxed); }
+
     void addListener (Listener* l)      { listeners.add (l); }
     void removeListener (Listener* l)   { listeners.remove (l); }
 
     // Read directly by the render and the user interface.
     double sampleRate = 44100.0;
-    std::int64_t position = 0;
+    std::atomic<std::int64_t> position { 0 };   // through the accessors above
     double samplesPerWholeNote = 0.0;
     std::array<double, numNoteLengths> noteLengths {};
     std::array<double, numNoteLengths> cellLengths {};

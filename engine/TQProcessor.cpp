@@ -179,7 +179,7 @@ void TQProcessor::syncToHostTransport()
 
     if (! manual)
         if (const auto samples = info->getTimeInSamples())
-            playhead.position = *samples;
+            playhead.setPosition (*samples);
 }
 
 void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool syncWithHost, bool lastChunk)
@@ -199,7 +199,8 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
     buffer.clear();
 
-    const int renderStart = playhead.position >= 0 ? 0 : (int) juce::jmin ((std::int64_t) n, -playhead.position);
+    const auto position = playhead.getPosition();
+    const int renderStart = position >= 0 ? 0 : (int) juce::jmin ((std::int64_t) n, -position);
 
     // The preview player sounds into the main bus, before the tracks and under the master gain.
     if (renderStart < n)
@@ -269,12 +270,14 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     const bool ownClock = playhead.runsOwnClock() || manager.getPresetManager().isPreviewing();
 
     if (ownClock || ! lastChunk)
-        playhead.position += n;
+        playhead.advancePosition (n);
 
-    if (playhead.playing.load() && playhead.position > 0)
+    const auto advanced = playhead.getPosition();
+
+    if (playhead.playing.load() && advanced > 0)
     {
         const double quarter = playhead.getNoteLength (TQPlayhead::quarterNote);
-        double fraction = std::fmod ((double) (playhead.position + n) / quarter, 1.0);
+        double fraction = std::fmod ((double) (advanced + n) / quarter, 1.0);
 
         if (std::floor (fraction * 4.0) != std::floor (playhead.lastQuarterFraction * 4.0))
             performanceManager->applyPendingEvents();

@@ -50,6 +50,12 @@ void TQSample::loadFile (const tqk::File& fileToLoad, bool shouldCallOnFileLoade
     ++loadGeneration;
     manager->getThreadPool().cancelJobsNamed (getJobName());
 
+    {
+        // Set before the old file goes, so that a state saved meanwhile always names a file.
+        const juce::ScopedLock sl (lock);
+        pendingFile = fileToLoad;
+    }
+
     if (loaded.load() || loadRequested.load())
         unloadFile();
 
@@ -69,12 +75,23 @@ void TQSample::clearFile()
     ++loadGeneration;
     manager->getThreadPool().cancelJobsNamed (getJobName());
 
+    {
+        const juce::ScopedLock sl (lock);
+        pendingFile = {};
+    }
+
     if (loaded.load())
     {
         resetParameters();
         unloadFile();
         notify (&Listener::fileChanged);
     }
+}
+
+tqk::File TQSample::getFileToSave() const
+{
+    const juce::ScopedLock sl (lock);
+    return pendingFile.isEmpty() ? file : pendingFile;
 }
 
 void TQSample::resetTrackParameters()
@@ -236,11 +253,20 @@ juce::ThreadPoolJob::JobStatus TQSample::LoadFileJob::runJob()
             return jobHasFinished;
 
         sample.installReader (std::move (reader), requested);
+        sample.pendingFile = {};
         sample.name = path.getFileNameWithoutExtension();
         sample.callOnFileLoaded = callOnLoaded;
     }
     else
     {
+        {
+            // The failed request is no longer the sample's file, unless a newer one replaced it.
+            const juce::ScopedLock sl (sample.lock);
+
+            if (sample.loadGeneration.load() == generation)
+                sample.pendingFile = {};
+        }
+
         sample.manager->getPopupController().addPopupMessage (TQPopupType::missingSamples, requested.fullPath);
     }
 

@@ -31,14 +31,15 @@ public:
     ~TQSample() override;
 
     /** Starts loading a file on the manager's pool; a missing file (or anything that is not a
-        regular file) gives a popup and changes nothing. */
+        regular file) gives a popup and changes nothing. From the request on, the file is the
+        sample's pending reference (see getFileToSave). */
     void loadFile (const tqk::File& fileToLoad, bool callOnFileLoaded);
 
     /** True for a regular file or a link to one; false for folders and for FIFOs, sockets and
         devices, whose opening could block a load. */
     static bool isRegularFile (const juce::File& file);
 
-    /** Cancels a pending load and drops the file. */
+    /** Cancels a pending load and drops the file and the pending reference. */
     void clearFile();
 
     /** Drops the reader and the file; resets window, fades, tune and filter unless locked. */
@@ -53,6 +54,10 @@ public:
     void setFadeOut (double length);
     void setReverse (bool shouldReverse);
     void setLockParams (bool shouldLock);
+
+    /** The file a saved state names: the requested one while its load runs, otherwise the
+        loaded one (empty without either). Taken under the sample lock; never looks at the disk. */
+    tqk::File getFileToSave() const;
 
     juce::String getName() const      { const juce::ScopedLock sl (lock); return name; }
     bool getLockParams() const noexcept { return lockParams.load(); }
@@ -96,6 +101,7 @@ public:
     TQTrack* track;
     TQManager* manager;
     juce::String name;   // under the sample lock
+    tqk::File pendingFile;   // the requested file until its load ends; under the sample lock
     TQWaveform waveform;
     std::atomic<bool> lockParams { false };
     tqk::ListenerList<Listener> listeners;

@@ -945,7 +945,7 @@ void TQTrack::chokeOtherTracks()
 void TQTrack::updatePlayingStep (double cellLength)
 {
     const double swing = swingRatio.load();
-    const auto t = TQStepClock::split (((double) playhead->position + 2.0 * blockSize - delaySamples.load()) / cellLength, swing);
+    const auto t = TQStepClock::split (((double) playhead->getPosition() + 2.0 * blockSize - delaySamples.load()) / cellLength, swing);
     const auto z = t.counter;
     const double p = t.partPhase;
 
@@ -1029,7 +1029,7 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
 
         const double noteLength = cellLength * 0.5;
         const double swing = swingRatio.load();
-        const auto position = playhead->position;
+        const auto position = playhead->getPosition();
         const int delayInSamples = delaySamples.load();
         // A range that reached the track past its setters (a damaged state) is brought into
         // order here, so that a step index always stays inside the pattern.

@@ -71,7 +71,9 @@ TQTrackState::PackSampleScope::~PackSampleScope()
 //==============================================================================
 juce::String TQTrackState::storedSamplePath (const tqk::File& file)
 {
-    if (! file.existsAsFile())
+    // The path alone: a state is saved under the track lock, where the disk is never asked,
+    // and a file that is missing now (on a drive not mounted) must not be forgotten.
+    if (file.isEmpty())
         return {};
 
     const auto f = file.getFile();
@@ -131,7 +133,7 @@ void TQTrackState::save (TQTrack& track, tqk::Writer& w)
     const TQRenderLock::ScopedLockType sl (track.lock);
     auto& sample = track.sample;
 
-    w.write (samplePathId, storedSamplePath (sample.getFile()));
+    w.write (samplePathId, storedSamplePath (sample.getFileToSave()));
     w.write (muteId, track.mute.load());
     w.write (soloId, track.solo.load());
     w.write (lockTrackId, track.lockTrack.load());

@@ -69,7 +69,7 @@ public:
     static void loadSampleFile (TQTrack& track, juce::String path);
 
     /** The stored form of the sample's file: relative to the library root when inside it,
-        the full path otherwise, "" without an existing file. */
+        the full path otherwise, "" without a file. Reads the path only, never the disk. */
     static juce::String storedSamplePath (const tqk::File& file);
 
     /** The file a stored path names: below the library root, or itself when absolute. While

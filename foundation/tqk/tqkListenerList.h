@@ -5,11 +5,13 @@
 #include <boost/container/small_vector.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <tuple>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace tqk
 {
@@ -101,12 +103,76 @@ private:
 };
 
 //==============================================================================
+/** What identifies a queued call for coalescing: the call site or listener method (its
+    kind) and the values it carries, byte for byte. A later call with an equal key
+    supersedes an earlier one: delivering both would only repeat the same notification.
+
+    Only values whose bytes say all about them take part (integers, enums, bools, pointers,
+    member-function pointers); a call carrying anything else (a string, a float, a closure
+    with padding) has no key and is never taken for another.
+*/
+struct CallKey
+{
+    static constexpr std::size_t capacity = 24;
+
+    const void* kind = nullptr;
+    std::uint8_t size = 0;
+    bool valid = false;
+    unsigned char bytes[capacity] {};
+
+    bool operator== (const CallKey& other) const noexcept
+    {
+        return valid && other.valid && kind == other.kind && size == other.size
+            && std::memcmp (bytes, other.bytes, size) == 0;
+    }
+
+    /** The kind alone (a closure without captures). */
+    template <typename Kind>
+    static CallKey of() noexcept
+    {
+        CallKey k;
+        k.kind = &kindTag<Kind>;
+        k.valid = true;
+        return k;
+    }
+
+    /** The kind and the bytes of each value, packed without gaps; no key when a value does
+        not qualify or they do not fit. */
+    template <typename Kind, typename... Values>
+    static CallKey of (const Values&... values) noexcept
+    {
+        if constexpr ((std::has_unique_object_representations_v<Values> && ...) && (sizeof (Values) + ... + 0) <= capacity)
+        {
+            auto k = of<Kind>();
+            ((std::memcpy (k.bytes + k.size, std::addressof (values), sizeof (Values)), k.size = (std::uint8_t) (k.size + sizeof (Values))), ...);
+            return k;
+        }
+        else
+        {
+            return {};
+        }
+    }
+
+private:
+    template <typename Kind>
+    static constexpr char kindTag = 0;
+};
+
+//==============================================================================
 /** The notification list of every observed model object.
 
     A call made on the message thread reaches every listener at once, in registration
-    order. A call made on any other thread is queued and delivered later on the message
-    thread, in the order the calls were queued. The listener array itself belongs to the
-    message thread and has no lock of its own.
+    order. A call made on any other thread (the audio thread, a pool job) is queued and
+    delivered later on the message thread, in the order the calls were queued, to the
+    listeners registered at that moment. The listener array itself belongs to the message
+    thread and has no lock of its own.
+
+    The queue is a ring of queueCapacity preallocated records, so that queueing never
+    allocates: the call is stored inline and one preallocated message of the AsyncUpdater
+    wakes the message thread, however many calls wait. A full queue makes room by dropping
+    its oldest call that a later queued call supersedes (see CallKey); when none is, it
+    drops its oldest call. The calls that stay keep their order. Destroying the list drops
+    every queued call.
 */
 template <typename ListenerClass>
 class ListenerList : public juce::ListenerList<ListenerClass, juce::Array<ListenerClass*, juce::DummyCriticalSection>>,
@@ -115,14 +181,10 @@ class ListenerList : public juce::ListenerList<ListenerClass, juce::Array<Listen
     using Base = juce::ListenerList<ListenerClass, juce::Array<ListenerClass*, juce::DummyCriticalSection>>;
 
 public:
-    /** Queued calls that fit without growing the queue; the queue grows only past this. */
-    static constexpr int initialQueueCapacity = 64;
+    /** Calls that can wait for the message thread at once. */
+    static constexpr int queueCapacity = 1024;
 
-    ListenerList()
-    {
-        pendingCalls.reserve (initialQueueCapacity);
-        deliveringCalls.reserve (initialQueueCapacity);
-    }
+    ListenerList() : queue (std::make_unique<Record[]> ((size_t) queueCapacity)) {}
 
     ~ListenerList() override
     {
@@ -131,8 +193,10 @@ public:
         if (aliveFlag != nullptr)
             *aliveFlag = false;
 
-        const juce::SpinLock::ScopedLockType sl (pendingCallsLock);
-        pendingCalls.clear();
+        const juce::SpinLock::ScopedLockType sl (queueLock);
+
+        while (numQueued > 0)
+            popFront().reset();
     }
 
     /** Registers a listener at the end; null pointers and listeners already present are ignored. */
@@ -154,7 +218,16 @@ public:
             return;
         }
 
-        enqueue ([this, cb = std::decay_t<Callback> (std::forward<Callback> (callback))]() mutable
+        using Stored = std::decay_t<Callback>;
+        Stored stored (std::forward<Callback> (callback));
+        CallKey key;
+
+        if constexpr (std::is_empty_v<Stored>)
+            key = CallKey::of<Stored>();
+        else
+            key = CallKey::of<Stored> (stored);
+
+        enqueue (key, [this, cb = std::move (stored)]() mutable
                  {
                      deliver (cb);
                  });
@@ -170,7 +243,10 @@ public:
             return;
         }
 
-        enqueue ([this, method, stored = std::make_tuple (std::decay_t<Args> (std::forward<Args> (args))...)]() mutable
+        auto stored = std::make_tuple (std::decay_t<Args> (std::forward<Args> (args))...);
+        const auto key = std::apply ([&] (const auto&... a) { return CallKey::of<decltype (method)> (method, a...); }, stored);
+
+        enqueue (key, [this, method, stored = std::move (stored)]() mutable
                  {
                      deliver ([&] (ListenerClass& l)
                               {
@@ -182,34 +258,35 @@ public:
     /** Number of calls waiting for the message thread (for diagnostics and tests). */
     int getNumPendingCalls() const
     {
-        const juce::SpinLock::ScopedLockType sl (pendingCallsLock);
-        return (int) pendingCalls.size();
+        const juce::SpinLock::ScopedLockType sl (queueLock);
+        return numQueued;
     }
 
     void handleAsyncUpdate() override
     {
-        // A listener may run a modal loop that dispatches this list's next update, so the
-        // member buffer is only used by the outermost delivery.
-        std::vector<InlineCall> nestedCalls;
-        auto& calls = delivering ? nestedCalls : deliveringCalls;
-        const bool outermost = ! delivering;
-
-        {
-            const juce::SpinLock::ScopedLockType sl (pendingCallsLock);
-            for (auto& c : pendingCalls)
-                calls.push_back (std::move (c));
-
-            pendingCalls.clear();
-        }
+        // The calls queued by now, one at a time, so that a listener running a modal loop
+        // (which may dispatch the next update of this list) keeps the order. A call queued
+        // meanwhile has triggered an update of its own.
+        auto remaining = getNumPendingCalls();
 
         bool alive = true;
         auto* previousFlag = aliveFlag;
         aliveFlag = &alive;
-        delivering = true;
 
-        for (auto& c : calls)
+        for (; remaining > 0; --remaining)
         {
-            c();
+            InlineCall next;
+
+            {
+                const juce::SpinLock::ScopedLockType sl (queueLock);
+
+                if (numQueued == 0)
+                    break;
+
+                next = popFront();
+            }
+
+            next();
 
             if (! alive)   // a listener destroyed the owner: nothing of ours may be touched now
             {
@@ -220,14 +297,17 @@ public:
             }
         }
 
-        calls.clear();
         aliveFlag = previousFlag;
-
-        if (outermost)
-            delivering = false;
     }
 
 private:
+    struct Record
+    {
+        InlineCall call;
+        CallKey key;
+        bool superseded = false;
+    };
+
     static bool isOnMessageThread()
     {
         if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
@@ -237,12 +317,78 @@ private:
         return true;
     }
 
-    template <typename Fn>
-    void enqueue (Fn&& fn)
+    Record& at (int position) noexcept   { return queue[(size_t) ((head + position) % queueCapacity)]; }
+
+    /** Takes the oldest call out of the ring; the caller holds the queue lock. */
+    InlineCall popFront() noexcept
     {
+        auto& r = at (0);
+        r.superseded = false;
+        head = (head + 1) % queueCapacity;
+        --numQueued;
+        return std::move (r.call);
+    }
+
+    /** Takes the call at that place out, moving the later ones up; the caller holds the lock. */
+    void removeAt (int position) noexcept
+    {
+        for (int i = position; i + 1 < numQueued; ++i)
         {
-            const juce::SpinLock::ScopedLockType sl (pendingCallsLock);
-            pendingCalls.emplace_back (std::forward<Fn> (fn));
+            auto& to = at (i);
+            auto& from = at (i + 1);
+            to.call = std::move (from.call);
+            to.key = from.key;
+            to.superseded = from.superseded;
+        }
+
+        auto& last = at (numQueued - 1);
+        last.call.reset();
+        last.superseded = false;
+        --numQueued;
+    }
+
+    template <typename Fn>
+    void enqueue (const CallKey& key, Fn&& fn)
+    {
+        InlineCall call (std::forward<Fn> (fn));
+
+        {
+            const juce::SpinLock::ScopedLockType sl (queueLock);
+
+            // The newest queued call of the same key is superseded by this one (the older
+            // ones already are).
+            if (key.valid)
+            {
+                for (int i = numQueued; --i >= 0;)
+                {
+                    auto& r = at (i);
+
+                    if (r.key == key)
+                    {
+                        r.superseded = true;
+                        break;
+                    }
+                }
+            }
+
+            if (numQueued == queueCapacity)
+            {
+                int oldestSuperseded = 0;
+
+                while (oldestSuperseded < numQueued && ! at (oldestSuperseded).superseded)
+                    ++oldestSuperseded;
+
+                if (oldestSuperseded < numQueued)
+                    removeAt (oldestSuperseded);
+                else
+                    popFront().reset();
+            }
+
+            auto& r = at (numQueued);
+            r.call = std::move (call);
+            r.key = key;
+            r.superseded = false;
+            ++numQueued;
         }
 
         triggerAsyncUpdate();
@@ -283,11 +429,10 @@ private:
         aliveFlag = previousFlag;
     }
 
-    std::vector<InlineCall> pendingCalls;
-    std::vector<InlineCall> deliveringCalls;
-    mutable juce::SpinLock pendingCallsLock;
+    std::unique_ptr<Record[]> queue;   // a ring: numQueued records from head on
+    int head = 0, numQueued = 0;       // under queueLock
+    mutable juce::SpinLock queueLock;
     bool* aliveFlag = nullptr;
-    bool delivering = false;
 
     JUCE_DECLARE_NON_COPYABLE (ListenerList)
 };

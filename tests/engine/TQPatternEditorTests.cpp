@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using Step = TQTrackBase::Step;
@@ -326,4 +329,44 @@ TEST_F (PatternEdits, JoinCyclesInStraightAndTripletMode)
     t.separeSteps (21);
     for (int s = 20; s <= 22; ++s)
         EXPECT_EQ (span (s), Span (s, s));
+}
+
+TEST_F (PatternEdits, CopiesTakeWholePatternsWhileTheSourceIsEditedAndCopiedBack)
+{
+    auto& a = track (0);
+    auto& b = track (1);
+    const auto first = pattern ({ 0, 4, 8, 12 });
+    const auto second = pattern ({ 2, 6, 10, 14, 18, 22, 26, 30 });
+    const std::vector<int> firstSteps { 0, 4, 8, 12 }, secondSteps { 2, 6, 10, 14, 18, 22, 26, 30 };
+    a.loadPattern (first, false);
+    b.loadPattern (first, false);
+
+    std::atomic<bool> done { false };
+    std::thread editor ([&]
+    {
+        for (int i = 0; ! done.load(); ++i)
+            a.loadPattern (i % 2 == 0 ? second : first, false);
+    });
+
+    int mixed = 0;
+    std::thread copier ([&]
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            TQPatternEditor::copyFromOther (b, &a, 0, 0, 8, false);
+
+            const TQRenderLock::ScopedLockType sl (b.lock);
+            const auto copied = active (b.steps);
+            mixed += copied == firstSteps || copied == secondSteps ? 0 : 1;
+        }
+    });
+
+    // The other direction at the same time: neither copy may wait for the other.
+    for (int i = 0; i < 300; ++i)
+        TQPatternEditor::copyFromOther (a, &b, 0, 0, 8, false);
+
+    copier.join();
+    done = true;
+    editor.join();
+    EXPECT_EQ (mixed, 0);
 }

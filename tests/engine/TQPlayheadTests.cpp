@@ -1,9 +1,12 @@
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
+#include "TQRenderRig.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -135,4 +138,34 @@ TEST_F (PlayheadTest, ChangesFromTheAudioThreadArriveLaterOnTheMessageThread)
 
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return events.events.size() == 2; }));
     EXPECT_EQ (events.events, juce::StringArray ({ "play 1", "tempo 100" }));
+}
+
+TEST (PlayheadPosition, IsReadOnOtherThreadsWhileTheRenderAdvancesIt)
+{
+    constexpr int blocks = 200, blockSize = 512;
+    tqtest::RenderRig rig (44100.0, blockSize);
+    rig.start();
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        rig.render (blocks * blockSize);
+        done = true;
+    });
+
+    // The user interface follows the transport meanwhile: it only ever sees it move on.
+    std::int64_t last = 0;
+    bool wentBack = false;
+
+    while (! done.load())
+    {
+        const auto now = rig.playhead().getPosition();
+        wentBack = wentBack || now < last;
+        last = now;
+    }
+
+    audio.join();
+    EXPECT_FALSE (wentBack);
+    EXPECT_EQ (rig.playhead().getPosition(), (std::int64_t) blocks * blockSize);
+    tqtest::runMessageLoopFor (5);
 }

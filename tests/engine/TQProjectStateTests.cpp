@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 namespace
@@ -93,6 +94,40 @@ struct HandWrittenState
 struct ProjectState : ::testing::Test
 {
     void TearDown() override   { tqtest::runMessageLoopFor (5); }
+};
+
+/** The sample path that a saved state stores for a track. */
+juce::String storedSamplePath (const juce::MemoryBlock& state, int trackIndex)
+{
+    juce::MemoryInputStream in (state, false);
+    tqk::Reader r (in);
+    auto track = r.openContainer (TrackIds::trackElementIds[(size_t) trackIndex]);
+    return track.read<juce::String> (TrackIds::samplePathId);
+}
+
+/** Keeps every thread of a pool busy, so that jobs added meanwhile wait in its queue. */
+struct BusyPool
+{
+    explicit BusyPool (juce::ThreadPool& p) : pool (p)
+    {
+        for (int i = 0; i < pool.getNumThreads(); ++i)
+            pool.addJob (std::function<void()> ([this] { ++running; released.wait(); ++finished; }));
+
+        while (running.load() < pool.getNumThreads())
+            juce::Thread::sleep (1);
+    }
+
+    ~BusyPool()
+    {
+        released.signal();
+
+        while (finished.load() < pool.getNumThreads())
+            juce::Thread::sleep (1);
+    }
+
+    juce::ThreadPool& pool;
+    std::atomic<int> running { 0 }, finished { 0 };
+    juce::WaitableEvent released { true };
 };
 } // namespace
 
@@ -690,4 +725,72 @@ TEST_F (ProjectState, TrackAndDiceElementsRoundTripThroughTheTrack)
     u.loadState (r3, LoadingMode::allButSample);
     EXPECT_EQ (u.volume.load(), 0.1f);
     EXPECT_TRUE (u.steps[0].active);
+}
+
+TEST_F (ProjectState, ASampleMissingAtSaveTimeKeepsItsStoredPath)
+{
+    tqtest::TempFolder folder;
+    const auto file = folder.file ("away.wav");
+    ASSERT_TRUE (tqtest::writeAudioFile (file, tqtest::makeClick (2000), 44100.0));
+
+    TQProcessor a;
+    auto& sample = a.getManager().getTrack (2)->sample;
+    sample.loadFile (tqk::File (file), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
+
+    ASSERT_TRUE (file.deleteFile());   // its drive is gone
+    const auto saved = stateOf (a);
+    EXPECT_EQ (storedSamplePath (saved, 2), file.getFullPathName());
+
+    // Reopened while the file is still away, the track reports it missing.
+    TQProcessor b;
+    restore (b, saved);
+    tqtest::runMessageLoopFor (20);
+    const auto& popups = b.getManager().getPopupController().getMessages();
+    ASSERT_FALSE (popups.isEmpty());
+    EXPECT_EQ (popups.getLast().type, TQPopupType::missingSamples);
+    EXPECT_TRUE (popups.getLast().text.contains ("away.wav"));
+}
+
+TEST_F (ProjectState, AStateSavedWhileASampleLoadsNamesTheRequestedFile)
+{
+    tqtest::TempFolder folder;
+    const auto first = folder.file ("first.wav");
+    const auto second = folder.file ("second.wav");
+    const auto junk = folder.file ("junk.wav");
+    ASSERT_TRUE (tqtest::writeAudioFile (first, tqtest::makeClick (2000), 44100.0));
+    ASSERT_TRUE (tqtest::writeAudioFile (second, tqtest::makeClick (2000), 44100.0));
+    ASSERT_TRUE (junk.replaceWithText ("not audio"));
+
+    TQProcessor p;
+    auto& sample = p.getManager().getTrack (4)->sample;
+    auto& pool = p.getManager().getThreadPool();
+    const auto stored = [&] { return storedSamplePath (stateOf (p), 4); };
+
+    {
+        const BusyPool busy (pool);
+
+        sample.loadFile (tqk::File (first), false);
+        EXPECT_EQ (stored(), first.getFullPathName());    // the load waits: the request is stored
+        sample.loadFile (tqk::File (second), false);
+        EXPECT_EQ (stored(), second.getFullPathName());   // a newer request replaces it
+        sample.clearFile();
+        EXPECT_EQ (stored(), "");                         // clearing drops it
+        sample.loadFile (tqk::File (second), false);
+    }
+
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
+    EXPECT_EQ (stored(), second.getFullPathName());
+
+    {
+        const BusyPool busy (pool);
+        sample.loadFile (tqk::File (junk), false);
+        EXPECT_EQ (stored(), junk.getFullPathName());
+    }
+
+    // A failed load leaves neither a file nor a request behind.
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return pool.getNumJobs() == 0; }));
+    tqtest::runMessageLoopFor (20);
+    EXPECT_FALSE (sample.isLoaded());
+    EXPECT_EQ (stored(), "");
 }

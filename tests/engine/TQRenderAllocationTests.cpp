@@ -448,3 +448,68 @@ TEST (RenderAllocation, PreviewsStartAndStopWithoutAllocatingOnTheRenderThread)
 
     EXPECT_EQ (counted, 0);
 }
+
+TEST (RenderAllocation, NotificationsQueuedPastTheQueueCapacityAllocateNothing)
+{
+    RenderRig rig;
+    auto& track = rig.track (0);
+    constexpr int capacity = tqk::ListenerList<TQTrack::Listener>::queueCapacity;
+    constexpr int rounds = 2 * capacity;
+
+    // Restarts are told apart by their numbers; every pattern notification supersedes the
+    // one before it. -1 stands for a pattern notification.
+    struct Events : TQTrack::Listener
+    {
+        void loopRestarted (std::uint8_t t, std::uint8_t passes) override   { record (t * 256 + passes); }
+        void patternChanged (bool) override                                 { record (-1); }
+
+        void record (int e)
+        {
+            onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+            seen.push_back (e);
+        }
+
+        std::vector<int> seen;
+        bool onMessageThread = true;
+    } events;
+
+    track.listeners.add (&events);
+    long sanity = -1;
+    long counted = -1;
+
+    std::thread worker ([&]
+    {
+        countedAllocations = 0;
+        countThisThread = true;
+        delete new int (1);
+        sanity = countedAllocations.exchange (0);
+
+        for (int i = 0; i < rounds; ++i)
+        {
+            track.listeners.call ([] (TQTrack::Listener& l) { l.patternChanged (true); });
+            track.listeners.call (&TQTrack::Listener::loopRestarted, (std::uint8_t) (i / 256), (std::uint8_t) (i % 256));
+        }
+
+        countThisThread = false;
+        counted = countedAllocations.load();
+    });
+    worker.join();
+
+    EXPECT_EQ (sanity, 1);
+    EXPECT_EQ (counted, 0);
+    EXPECT_EQ (track.listeners.getNumPendingCalls(), capacity);
+
+    // The superseded pattern notifications made room first, then the oldest restarts did.
+    std::vector<int> expected;
+    for (int i = rounds - capacity + 1; i < rounds - 1; ++i)
+        expected.push_back (i);
+
+    expected.push_back (-1);
+    expected.push_back (rounds - 1);
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return events.seen.size() >= expected.size(); }));
+    runMessageLoopFor (20);
+    track.listeners.remove (&events);
+    EXPECT_EQ (events.seen, expected);
+    EXPECT_TRUE (events.onMessageThread);
+}

@@ -204,3 +204,45 @@ TEST (ListenerList, ManyThreadsQueueWithoutLosingCalls)
         last[(size_t) thread] = v % 1000;
     }
 }
+
+TEST (ListenerList, FullQueueDropsTheOldestSupersededCallsAndKeepsTheRestInOrder)
+{
+    constexpr int capacity = tqk::ListenerList<Recorder::Listener>::queueCapacity;
+    Recorder r;
+    Calls calls;
+    Log a (calls, 1);
+    r.listeners.add (&a);
+
+    std::thread worker ([&r]
+    {
+        const auto cleared = [] (Recorder::Listener& l) { l.valueChanged (-1); };
+
+        r.listeners.call (cleared);
+        r.listeners.call (&Recorder::Listener::flagChanged, (std::uint8_t) 2, true);
+        r.listeners.call (cleared);   // supersedes the first one
+
+        for (int i = 0; i < capacity - 3; ++i)
+            r.listeners.call (&Recorder::Listener::valueChanged, i);
+
+        // Full: each new call takes the place of the oldest superseded one...
+        const int fresh = capacity;   // a value that no queued call carries
+        r.listeners.call (&Recorder::Listener::flagChanged, (std::uint8_t) 2, true);
+        r.listeners.call (&Recorder::Listener::valueChanged, fresh);
+
+        // ...and with none left, of the oldest call.
+        r.listeners.call (&Recorder::Listener::valueChanged, fresh + 1);
+    });
+    worker.join();
+
+    EXPECT_EQ (r.listeners.getNumPendingCalls(), capacity);
+
+    Calls expected;
+    for (int i = 0; i < capacity - 3; ++i)
+        expected.emplace_back (1, i);
+
+    expected.insert (expected.end(), { { 1, 21 }, { 1, capacity }, { 1, capacity + 1 } });
+
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return calls.size() >= expected.size(); }));
+    tqtest::runMessageLoopFor (20);
+    EXPECT_EQ (calls, expected);
+}
