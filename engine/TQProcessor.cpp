@@ -2,6 +2,7 @@
 
 #include "TQEditor.h"
 #include "tqkReader.h"
+#include "tqkRealtimeScope.h"
 #include "tqkWriter.h"
 #include "TQTrack.h"
 
@@ -118,6 +119,7 @@ void TQProcessor::releaseResources()
 void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+    const tqk::RealtimeScope realtime;
     const int numSamples = buffer.getNumSamples();
 
     if (preparedBlockSize <= 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tqkRealtimeScope.h"
+
 #include <juce_events/juce_events.h>
 
 #include <boost/container/small_vector.hpp>
@@ -169,7 +171,8 @@ private:
 
     The queue is a ring of queueCapacity preallocated records, so that queueing never
     allocates: the call is stored inline and one preallocated message of the AsyncUpdater
-    wakes the message thread, however many calls wait. A full queue makes room by dropping
+    wakes the message thread, however many calls wait. On the audio thread (inside a
+    RealtimeScope) not even that message is posted: RealtimeQueueDrainer wakes the list. A full queue makes room by dropping
     its oldest call that a later queued call supersedes (see CallKey); when none is, it
     drops its oldest call. The calls that stay keep their order. Destroying the list drops
     every queued call.
@@ -184,10 +187,14 @@ public:
     /** Calls that can wait for the message thread at once. */
     static constexpr int queueCapacity = 1024;
 
-    ListenerList() : queue (std::make_unique<Record[]> ((size_t) queueCapacity)) {}
+    ListenerList() : queue (std::make_unique<Record[]> ((size_t) queueCapacity))
+    {
+        RealtimeQueueDrainer::add (*this, realtimePending);
+    }
 
     ~ListenerList() override
     {
+        RealtimeQueueDrainer::remove (*this);
         cancelPendingUpdate();
 
         if (aliveFlag != nullptr)
@@ -301,6 +308,8 @@ public:
     }
 
 private:
+    std::atomic<bool> realtimePending { false };
+
     struct Record
     {
         InlineCall call;
@@ -391,7 +400,11 @@ private:
             ++numQueued;
         }
 
-        triggerAsyncUpdate();
+        // The audio thread posts nothing: the drainer's timer wakes this list.
+        if (RealtimeScope::isActive())
+            realtimePending = true;
+        else
+            triggerAsyncUpdate();
     }
 
     /** Calls every listener registered now, in registration order. A listener removed during

@@ -377,6 +377,7 @@ TEST (RenderAllocation, PreviewsStartAndStopWithoutAllocatingOnTheRenderThread)
 
     std::thread audio ([&]
     {
+        const tqk::RealtimeScope realtime;   // this thread stands for the audio thread
         juce::AudioBuffer<float> block (2, 512);
 
         countedAllocations = 0;
