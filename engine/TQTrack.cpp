@@ -1043,6 +1043,28 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
         const int hitsOfTriplet = 3;
 
         const double flamScale = 0.001 * playhead->sampleRate / noteLength;
+        const double cellTicks = TQPlayhead::noteLengthFactors[(size_t) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, (int) quantization.load())]
+                                 * 8.0 * TQMidiFileTransfer::ticksPerQuarter;
+
+        // Where inside each repeat the full hit of a flam falls, as a share of the note. As in
+        // the MIDI export, a flam never pushes the full hit past the next repeat (it ends two
+        // ticks before it), and one of less than a tick is no flam at all.
+        auto flamPointOf = [&] (int flamMs, int hits, int joined, double partLength)
+        {
+            if (flamMs == 0)
+                return 0.0;
+
+            const double tick = 1.0 / (joined * partLength * cellTicks);
+            const double point = juce::jmin (flamMs * flamScale, 1.0 / hits - 2.0 * tick);
+            return point < tick ? 0.0 : point;
+        };
+
+        auto hitsOf = [&] (const Step& st, int stepIndex)
+        {
+            const int density = densityBypass.load() ? 0 : juce::jmin<int> (st.density, 5);
+            const bool triple = ! tripletMode.load() && joinGroups[0][(size_t) (stepIndex / 4) % 8] == 3;
+            return densityHits[(size_t) density] * (triple ? hitsOfTriplet : 1);
+        };
 
         for (int i = 0; i < n; ++i)
         {
@@ -1126,7 +1148,7 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
 
                 if (! previewPlaying && step.active && (running || k == 0))
                 {
-                    const bool halve = flamEnabled && step.flam != 0;
+                    const bool halve = flamEnabled && flamPointOf (step.flam, hitsOf (step, currentStep), j, partLength) > 0.0;
 
                     if (outputGain.getTargetValue() != 0.0f)
                         sendNoteOn (midi, u, halve);
@@ -1145,12 +1167,12 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
                 const double interval = 1.0 / hits;
                 const double a = std::fmod (lastNotePhase, interval);
                 const double b = std::fmod (q, interval);
-                const double flamPoint = flam * flamScale;
-                const bool flamHit = a < flamPoint && flamPoint <= b;
+                const double flamPoint = flamPointOf (flam, hits, j, partLength);
+                const bool flamHit = flamPoint > 0.0 && a < flamPoint && flamPoint <= b;
 
                 if ((! previewPlaying && a > b) || flamHit)
                 {
-                    const bool halve = flamEnabled && flam != 0 && ! flamHit;
+                    const bool halve = flamEnabled && flamPoint > 0.0 && ! flamHit;
                     sendNoteOff (midi, u);
 
                     if (outputGain.getTargetValue() != 0.0f)
@@ -1179,10 +1201,10 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
             {
                 const double interval = 1.0 / (densityHits[(size_t) dNow] * (triplingNow ? hitsOfTriplet : 1));
                 const double base = std::floor (q / interval) * interval;
-                const double flamPoint = now.flam * flamScale;
+                const double flamPoint = flamPointOf (now.flam, hitsOf (now, currentStep), j, partLength);
                 double nextQ = base + interval;
 
-                if (flamPoint < interval)
+                if (flamPoint > 0.0 && flamPoint < interval)
                     nextQ = juce::jmin (nextQ, base + flamPoint > q ? base + flamPoint : base + interval + flamPoint);
 
                 nextC = juce::jmin (nextC, at.whole + partStart + (nextQ - (double) joinCount / j) * j * partLength);

@@ -112,6 +112,55 @@ TEST_F (TrackRender, FlamPlaysAGraceHitAtHalfVelocityThenTheFullHit)
     EXPECT_NEAR (grace, TQTrackBase::velocityToGain (50), 1.0e-3f);
 }
 
+TEST_F (TrackRender, AFlamLongerThanItsRepeatsStillPlaysEveryFullHitWhereTheMidiExportPutsIt)
+{
+    // Eight repeats of about 689 samples and a 30 ms flam (1323 samples): the full hit of each
+    // repeat comes two ticks before the next one, as in the exported MIDI. The click sits
+    // early in its file, so that each hit sounds before the next one cuts it.
+    constexpr int early = 20;
+    const auto earlyClick = folder.file ("early.wav");
+    ASSERT_TRUE (writeAudioFile (earlyClick, makeClick (2000, early), 44100.0));
+
+    RenderRig rig;
+    ASSERT_TRUE (rig.load (0, earlyClick));
+    auto& track = rig.track (0);
+    setActiveSteps (track, { 0 });
+    track.setStepDensity (0, 5);
+    track.setStepFlam (0, 30);
+    track.lastVolume = 1.0f;
+    rig.manager().setMasterVolume (1.0f);
+    track.setVolume (1.0f);
+    rig.start();
+    rig.render (4000);   // warm the master ramp
+    rig.start();
+    auto out = rig.render (5512);
+
+    juce::MidiMessageSequence exported;
+    track.createMidiSequence (exported);
+    const double samplesPerTick = rig.playhead().getCellLength (track.quantization.load()) / 480.0;
+    int fullHits = 0;
+
+    for (int e = 0; e < exported.getNumEvents(); ++e)
+    {
+        const auto& m = exported.getEventPointer (e)->message;
+
+        if (! m.isNoteOn() || m.getTimeStamp() >= 240.0)
+            continue;
+
+        const int at = (int) std::lround (m.getTimeStamp() * samplesPerTick) + early;
+        float peak = 0.0f;
+
+        for (int i = at - 1; i <= at + 1; ++i)
+            peak = juce::jmax (peak, std::abs (out.channel (0)[i]));
+
+        const int velocity = m.getVelocity();
+        EXPECT_NEAR (peak, TQTrackBase::velocityToGain (velocity), 2.0e-3f) << "note-on at tick " << m.getTimeStamp();
+        fullHits += velocity == 100 ? 1 : 0;
+    }
+
+    EXPECT_EQ (fullHits, 8);
+}
+
 TEST_F (TrackRender, LeadInStaysSilentAndTheTrackStartsAtTheTimelineZero)
 {
     RenderRig rig;
