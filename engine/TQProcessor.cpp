@@ -319,7 +319,7 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
 
         const bool audible = ! track.mute.load() && (track.solo.load() || ! anyTrackSoloed);
         const bool performanceAllows = ! anyPerformanceSolo || soloFlags[0].load() || soloFlags[(size_t) i + 1].load();
-        track.outputGain.setTargetValue (audible && performanceAllows && playing ? 1.0f : 0.0f);
+        track.player.setAudible (audible && performanceAllows && playing);
 
         trackBuffer.setDataToReferTo (scratchBuffer.getArrayOfWritePointers(), 2, scratchBuffer.getNumSamples());
         trackBuffer.clear();

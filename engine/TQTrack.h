@@ -10,6 +10,7 @@
 #include "TQSequencerMode.h"
 #include "TQTrackBase.h"
 #include "TQTrackEffects.h"
+#include "TQTrackPlayer.h"
 #include "tqkListenerList.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
@@ -76,15 +77,12 @@ public:
     /** Renders one block of this track into the track buffer and its notes into midi. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi);
 
+    /** The audio-thread player: step clock, voice triggers, gains, choke. */
+    TQTrackPlayer player { *this };
+
     /** Asks every other track of the same choke group to fade out. */
     void chokeOtherTracks();
 
-    /** The render jumps from one step event to the next; off, it walks every sample, which
-        gives the same output (kept to check just that). */
-    bool stepLookAhead = true;
-
-    /** Set by another track of the choke group; the render takes it. */
-    std::atomic<bool> chokeRequested { false };
 
     //==============================================================================
     // Step edits
@@ -192,14 +190,11 @@ public:
     TQSample sample;
     TQMidiManager* midiManager;
     TQDice dice;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain;
     TQTrackEffects effects;
     std::atomic<bool> infinity { false };
     std::atomic<std::uint8_t> infinityTimes { 1 };
     std::atomic<std::uint8_t> infinityCount { 0 };
     std::atomic<std::uint8_t> playingStep { 0 };
-    bool noteSounding = false;
-    juce::MidiMessage lastNoteOn;
     juce::Random random;
     std::atomic<float> peakLeft { 0.0f };
     std::atomic<float> peakRight { 0.0f };
@@ -207,21 +202,16 @@ public:
     std::atomic<bool> solo { false };
     std::atomic<bool> mute { false };
     std::atomic<bool> lockTrack { false };
-    bool previewPlaying = false;
     std::atomic<bool> previewRequested { false };
     std::atomic<bool> previewReleaseRequested { false };
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> previewGain;
     std::atomic<bool> lockStepsModeActive { false };
     std::atomic<bool> linearGroupActive { false };
     tqk::ListenerList<Listener> listeners;
-    float lastVolume = 0.0f;
     std::atomic<bool> sampleLocked { false };
     std::atomic<bool> temporarilyRandom { false };
-    std::int64_t samplesSinceStart = 0;
     Pattern backupSteps;
     std::atomic<std::uint8_t> previewNote { 60 };
     std::atomic<float> previewVelocity { 1.0f };
-    std::int16_t playOffset = 0;
     std::atomic<bool> tripletMode { false };
     std::array<std::array<std::uint8_t, 8>, 2> joinGroups;
     std::atomic<std::uint8_t> colourIndex;
@@ -252,13 +242,9 @@ private:
     bool isValidStep (std::uint8_t step) const noexcept   { return step < numSteps; }
     void storeRange (TQTrackRange newRange);
     void realign (const TQTrackRange& newRange);
-    int midiChannel() const noexcept;
-    void sendNoteOff (juce::MidiBuffer& midi, int samplePosition);
-    void sendNoteOn (juce::MidiBuffer& midi, int samplePosition, bool halve);
-    void applySmoothedGain (juce::AudioBuffer<float>& buffer, int start, int numSamples,
-                            juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& gain);
-    void updatePlayingStep (double cellLength);
     void rollLane (TQSequencerMode lane, bool notify);
+
+    friend class TQTrackPlayer;
 
     JUCE_DECLARE_NON_COPYABLE (TQTrack)
 };

@@ -48,7 +48,7 @@ void TQTrackBase::releaseResources()
 }
 
 void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int offset, bool halve,
-                                bool preview, std::uint8_t note, float velocity)
+                                const Step* step, std::uint8_t note, float velocity)
 {
     if (voiceSample == nullptr || ! voiceSample->loaded.load() || voice == nullptr)
         return;
@@ -81,7 +81,7 @@ void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int of
             fadeBuffer.applyGainRamp (ch, 0, crossfadeLength, 1.0f, 0.0f);
     }
 
-    const int pitch = preview ? note : currentPitch();
+    const int pitch = step == nullptr ? note : step->pitch;
     const double ratio = (voiceSample->sampleRate.load() / playhead->sampleRate)
                          * std::pow (2.0, (double) (tune.load() + pitch - 60) / 12.0);
 
@@ -89,17 +89,16 @@ void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int of
     voice->flushBuffers();
     voice->setResamplingRatio (juce::jmax (1.0e-6, ratio));
 
-    if (preview)
+    if (step == nullptr)
     {
         voice->gain = velocity;
         voice->pan = 0.0f;
     }
     else
     {
-        const auto& step = steps[currentStep];
-        const int v = halve ? (step.volume >> 1) : step.volume;
+        const int v = halve ? (step->volume >> 1) : step->volume;
         voice->gain = velocityToGain (v);
-        voice->pan = panBypass.load() ? 0.0f : (float) step.pan / 50.0f;
+        voice->pan = panBypass.load() ? 0.0f : (float) step->pan / 50.0f;
     }
 
     voice->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, s + offset, r));

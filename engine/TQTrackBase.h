@@ -65,10 +65,11 @@ public:
     virtual void prepareToPlay (int blockSize);
     virtual void releaseResources();
 
-    /** Plays the current step's note (or the preview note) from offset inside the render
-        range, crossfading a voice that is still sounding over 16 samples. */
+    /** Plays the step's note (or, without a step, the preview note at the given velocity)
+        from offset inside the render range, crossfading a voice that is still sounding over
+        16 samples. */
     void triggerVoice (const juce::AudioSourceChannelInfo& info, int offset, bool halve,
-                       bool preview, std::uint8_t note, float velocity);
+                       const Step* step, std::uint8_t note, float velocity);
 
     /** The complexity score 0 to 5 of a pattern over its play range. */
     static std::uint8_t computeComplexity (const Pattern& steps, TQTrackRange range);
@@ -79,7 +80,6 @@ public:
     TQPlayhead* playhead;
     TQSampleBase* voiceSample = nullptr;
     std::unique_ptr<TQAudioSource> voice;
-    bool running = false;
     int blockSize = 0;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> voiceGain;
     Pattern steps;
@@ -93,11 +93,6 @@ public:
     std::atomic<int> delay { 0 };
     std::atomic<int> delaySamples { 0 };
     std::atomic<int> tune { 0 };
-    std::uint8_t currentStep = 0;
-    double lastStepPhase = 0.0;
-    double lastNotePhase = 0.0;
-    std::int64_t lastStepCounter = 0;
-    std::uint8_t joinCount = 0;
     std::atomic<float> cutoff { 150.0f };
     std::atomic<float> resonance { 1.0f };
     std::atomic<std::uint8_t> filterType { 0 };
@@ -109,8 +104,5 @@ public:
     std::int64_t fadePosition = crossfadeLength;
 
 protected:
-    /** Pitch of the note that triggerVoice plays when it is not a preview. */
-    std::uint8_t currentPitch() const noexcept   { return steps[currentStep].pitch; }
-
     JUCE_DECLARE_NON_COPYABLE (TQTrackBase)
 };

@@ -352,7 +352,7 @@ void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSel
         }
         else
         {
-            if (track.running && selection != TQGenerationSelection::pattern)
+            if (track.player.running && selection != TQGenerationSelection::pattern)
                 track.voiceGain.setTargetValue (0.0f);
 
             applyPresetPattern (track, *prepared, mask);

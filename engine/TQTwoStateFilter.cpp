@@ -41,10 +41,15 @@ void TQTwoStateFilter::process (float* left, float* right, int numSamples) noexc
                      n1 = _mm_set1_ps (c.b1), n2 = _mm_set1_ps (c.b2),
                      o1 = _mm_set1_ps (c.c1), o2 = _mm_set1_ps (c.c2), ox = _mm_set1_ps (c.d);
 
-        auto pair = [] (const float* l, const float* r) noexcept
+        // Two floats at a time, at any alignment.
+        auto two = [] (const float* p) noexcept
         {
-            return _mm_unpacklo_ps (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (l))),
-                                    _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (r))));
+            return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i_u*> (p)));
+        };
+
+        auto pair = [two] (const float* l, const float* r) noexcept
+        {
+            return _mm_unpacklo_ps (two (l), two (r));
         };
 
         // The states at the first sample and, one step on, at the second.
@@ -69,8 +74,8 @@ void TQTwoStateFilter::process (float* left, float* right, int numSamples) noexc
             z2 = next2;
 
             const __m128 out = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 1, 2, 0));   // [l i, l i+1, r i, r i+1]
-            _mm_storel_pi (reinterpret_cast<__m64*> (left + i), out);
-            _mm_storeh_pi (reinterpret_cast<__m64*> (right + i), out);
+            _mm_storel_epi64 (reinterpret_cast<__m128i_u*> (left + i), _mm_castps_si128 (out));
+            _mm_storel_epi64 (reinterpret_cast<__m128i_u*> (right + i), _mm_castps_si128 (_mm_movehl_ps (out, out)));
         }
 
         float t1[4], t2[4];

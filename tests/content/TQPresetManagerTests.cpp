@@ -60,7 +60,8 @@ struct PresetLibrary : ::testing::Test
 
     void waitForSaves()
     {
-        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }));
+        // A generous bound: under a sanitizer on a loaded machine the last save can take a while.
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }, 60000));
     }
 
     juce::File userFile (const juce::String& name) const

@@ -118,7 +118,7 @@ struct RenderRig
             const int n = juce::jmin (blockSize, numSamples - pos);
             block.clear();
             midi.clear();
-            t.outputGain.setTargetValue (playhead().playing.load() && ! t.mute.load() ? 1.0f : 0.0f);
+            t.player.setAudible (playhead().playing.load() && ! t.mute.load());
             t.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, n), midi);
 
             for (int ch = 0; ch < 2; ++ch)

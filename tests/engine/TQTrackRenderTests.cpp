@@ -98,7 +98,7 @@ TEST_F (TrackRender, FlamPlaysAGraceHitAtHalfVelocityThenTheFullHit)
     auto& track = rig.track (0);
     setActiveSteps (track, { 0 });
     track.setStepFlam (0, 30);
-    track.lastVolume = 1.0f;
+    track.player.lastVolume = 1.0f;
     rig.manager().setMasterVolume (1.0f);
     track.setVolume (1.0f);
     rig.start();
@@ -127,7 +127,7 @@ TEST_F (TrackRender, AFlamLongerThanItsRepeatsStillPlaysEveryFullHitWhereTheMidi
     setActiveSteps (track, { 0 });
     track.setStepDensity (0, 5);
     track.setStepFlam (0, 30);
-    track.lastVolume = 1.0f;
+    track.player.lastVolume = 1.0f;
     rig.manager().setMasterVolume (1.0f);
     track.setVolume (1.0f);
     rig.start();
@@ -442,7 +442,7 @@ TEST_F (TrackRender, SampleCounterDoesNotWrapAfterHoursOfPlay)
     track.setDelay (50.0);
     rig.start();
     rig.renderTrack (0, 512);
-    track.samplesSinceStart = (std::int64_t) std::numeric_limits<int>::max() - 100;
+    track.player.samplesSinceStart = (std::int64_t) std::numeric_limits<int>::max() - 100;
     auto out = rig.renderTrack (0, 4 * 5513);
     EXPECT_FALSE (out.noteOns().empty());
 }
@@ -492,12 +492,12 @@ TEST_F (TrackRender, PreviewSoundsWhileStoppedAndFadesOutWhenReleased)
 
     // The preview skips the track volume and pan: the sample at the note's level, then the master.
     EXPECT_NEAR (out_of (on, 10, 1000), 0.5f * 0.8f, 1.0e-4f);
-    EXPECT_TRUE (track.previewPlaying);
+    EXPECT_TRUE (track.player.previewPlaying);
 
     track.setPreviewed (false, 60, 0.0f);
     auto off = rig.render (4096);
     EXPECT_LT (off.audio.getMagnitude (10, 2205 + 512, 4096 - 2205 - 512), 1.0e-6f);
-    EXPECT_FALSE (track.previewPlaying);
+    EXPECT_FALSE (track.player.previewPlaying);
 }
 
 TEST_F (TrackRender, EndOfTheVoiceIsReportedWhileCuesAreHeld)
@@ -650,14 +650,14 @@ TEST_F (TrackRender, MovingTheRangeWhilePlayingKeepsTheStepInPlace)
 
     rig.start();
     rig.renderTrack (0, 5 * 5513 + 1000);   // step 5 sounds
-    EXPECT_EQ (track.currentStep, 5);
+    EXPECT_EQ (track.player.currentStep, 5);
 
     track.setRangeStart (4, true);
     auto out = rig.renderTrack (0, 2 * 5513);
     const auto notes = out.noteOns();
     ASSERT_FALSE (notes.empty());
     EXPECT_EQ (notes[0].second.getNoteNumber(), 46);   // step 6 follows, not a jump
-    EXPECT_TRUE (track.playingStep.load() == track.currentStep || track.playingStep.load() == track.currentStep + 1);
+    EXPECT_TRUE (track.playingStep.load() == track.player.currentStep || track.playingStep.load() == track.player.currentStep + 1);
 }
 
 TEST_F (TrackRender, JumpingBetweenStepEventsRendersExactlyWhatWalkingEverySampleDoes)
@@ -677,7 +677,7 @@ TEST_F (TrackRender, JumpingBetweenStepEventsRendersExactlyWhatWalkingEverySampl
         for (int t = 0; t < 8; ++t)
         {
             auto& track = rig.track (t);
-            track.stepLookAhead = lookAhead;
+            track.player.stepLookAhead = lookAhead;
             track.random.setSeed (100 + t);
             EXPECT_TRUE (rig.load (t, t % 3 == 0 ? click : tone));
 

@@ -1,0 +1,477 @@
+#include "TQTrackPlayer.h"
+
+#include "TQManager.h"
+#include "TQMidiFileTransfer.h"
+#include "TQMidiManager.h"
+#include "TQStepClock.h"
+#include "TQTrack.h"
+
+#include <cmath>
+
+namespace
+{
+    /** x mod r in 0 .. r - 1, for negative x too. */
+    inline std::int64_t wrap (std::int64_t x, std::int64_t r) noexcept
+    {
+        const auto m = x % r;
+        return m < 0 ? m + r : m;
+    }
+}
+
+TQTrackPlayer::TQTrackPlayer (TQTrack& t)
+    : track (t)
+{
+    outputGain.setCurrentAndTargetValue (1.0f);
+    previewGain.setCurrentAndTargetValue (1.0f);
+}
+
+void TQTrackPlayer::prepare (double rate)
+{
+    outputGain.reset (rate, TQTrackBase::gainRampSeconds);
+    outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
+    previewGain.reset (rate, TQTrackBase::gainRampSeconds);
+    previewGain.setCurrentAndTargetValue (previewGain.getTargetValue());
+}
+
+void TQTrackPlayer::setAudible (bool audible) noexcept
+{
+    outputGain.setTargetValue (audible ? 1.0f : 0.0f);
+}
+
+int TQTrackPlayer::midiChannel() const noexcept
+{
+    const int byte = track.midiManager->outputs[(size_t) track.index.load() % 8].channel;
+    return byte == 0 ? 1 : juce::jmin (byte, 16);
+}
+
+void TQTrackPlayer::sendNoteOff (juce::MidiBuffer& midi, int samplePosition)
+{
+    if (! noteSounding)
+        return;
+
+    midi.addEvent (juce::MidiMessage::noteOff (lastNoteOn.getChannel(), lastNoteOn.getNoteNumber(), (std::uint8_t) 0),
+                   samplePosition);
+    noteSounding = false;
+}
+
+void TQTrackPlayer::sendNoteOn (juce::MidiBuffer& midi, int samplePosition, bool halve)
+{
+    const auto& step = track.steps[currentStep];
+    const int velocity = juce::jmin (127, halve ? (step.volume >> 1) : (int) step.volume);
+    lastNoteOn = juce::MidiMessage::noteOn (midiChannel(), step.pitch & 0x7f, (std::uint8_t) velocity);
+    midi.addEvent (lastNoteOn, samplePosition);
+    noteSounding = true;
+}
+
+void TQTrackPlayer::applySmoothedGain (juce::AudioBuffer<float>& buffer, int start, int numSamples,
+                                 juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& gain)
+{
+    const int numChannels = juce::jmin (2, buffer.getNumChannels());
+    auto* left = buffer.getWritePointer (0, start);
+    auto* right = numChannels > 1 ? buffer.getWritePointer (1, start) : nullptr;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float g = gain.getNextValue();
+        left[i] *= g;
+
+        if (right != nullptr)
+            right[i] *= g;
+    }
+}
+
+void TQTrackPlayer::updatePlayingStep (double cellLength)
+{
+    const double swing = track.swingRatio.load();
+    const auto t = TQStepClock::split (((double) track.playhead->getPosition() + 2.0 * track.blockSize - track.delaySamples.load()) / cellLength, swing);
+    const auto z = t.counter;
+    const double p = t.partPhase;
+
+    const auto& step = track.steps[currentStep];
+    const int j = juce::jmax (1, step.joinEnd - step.joinStart + 1);
+    int count = joinCount;
+
+    if (lastStepCounter != z && lastStepPhase > p)
+        count = (count == j - 1) ? 0 : count + 1;
+
+    const double q = (t.fraction - t.partStart) / (j * t.partLength) + (double) count / j;
+
+    if (lastStepCounter != z && lastNotePhase > q)
+    {
+        const int next = currentStep + 1;
+        track.playingStep = (std::uint8_t) ((next < track.range.start || next > track.range.end) ? track.range.start : next);
+    }
+    else
+    {
+        track.playingStep = currentStep;
+    }
+}
+
+void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
+{
+    const TQRenderLock::ScopedLockType sl (track.lock);
+
+    auto& buffer = *info.buffer;
+    const int s = info.startSample;
+    const int n = info.numSamples;
+    const bool wasPlaying = track.sample.isPlayingInWindow();
+
+    if (n <= 0 || buffer.getNumChannels() < 2)
+        return;
+
+    if (chokeRequested.exchange (false) && track.sample.loaded.load() && track.voiceGain.getTargetValue() != 0.0f)
+        track.voiceGain.setTargetValue (0.0f);
+
+    const bool loaded = track.sample.loaded.load() && track.voice != nullptr;
+
+    if (loaded)
+        track.voice->getNextAudioBlock (info);
+
+    // The tail of a track.voice cut near the end of the previous block.
+    if (track.fadePosition < TQTrackBase::crossfadeLength)
+    {
+        const int m = (int) juce::jmin ((std::int64_t) n, TQTrackBase::crossfadeLength - track.fadePosition);
+
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.applyGainRamp (ch, s, m, (float) (track.fadePosition + 1) / TQTrackBase::crossfadeLength, 1.0f);
+
+        if (! track.fadeBuffer.hasBeenCleared() && track.fadeBuffer.getNumSamples() >= TQTrackBase::crossfadeLength)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.addFrom (ch, s, track.fadeBuffer, ch, (int) track.fadePosition, m);
+
+        if (track.fadeBuffer.getNumSamples() > 0)
+            track.fadeBuffer.clear();
+
+        track.fadePosition += TQTrackBase::crossfadeLength;
+    }
+
+    if (track.previewReleaseRequested.exchange (false))
+        previewGain.setTargetValue (0.0f);
+
+    if (track.previewRequested.exchange (false))
+    {
+        previewGain.setCurrentAndTargetValue (1.0f);
+        track.triggerVoice (info, 0, false, nullptr, track.previewNote.load(), track.previewVelocity.load());
+        previewPlaying = true;
+    }
+
+    const double cellLength = track.playhead->getCellLength (track.quantization.load());
+
+    if (track.playhead->playing.load() && cellLength > 0.0)
+    {
+        if (! running)
+        {
+            playOffset = 0;
+            joinCount = 0;
+        }
+
+        const double noteLength = cellLength * 0.5;
+        const double swing = track.swingRatio.load();
+        const auto position = track.playhead->getPosition();
+        const int delayInSamples = track.delaySamples.load();
+        // A track.range that reached the track past its setters (a damaged state) is brought into
+        // order here, so that a step track.index always stays inside the pattern.
+        auto first = (int) juce::jmin<std::uint8_t> (track.range.start, TQTrackBase::numSteps - 1);
+        auto last = (int) juce::jmin<std::uint8_t> (track.range.end, TQTrackBase::numSteps - 1);
+
+        if (first > last)
+            std::swap (first, last);
+
+        const std::int64_t rangeLength = last - first + 1;
+        const int hitsOfTriplet = 3;
+
+        const double flamScale = 0.001 * track.playhead->sampleRate / noteLength;
+        const double cellTicks = TQPlayhead::noteLengthFactors[(size_t) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, (int) track.quantization.load())]
+                                 * 8.0 * TQMidiFileTransfer::ticksPerQuarter;
+
+        // Where inside each repeat the full hit of a flam falls, as a share of the note. As in
+        // the MIDI export, a flam never pushes the full hit past the next repeat (it ends two
+        // ticks before it), and one of less than a tick is no flam at all.
+        auto flamPointOf = [&] (int flamMs, int hits, int joined, double partLength)
+        {
+            if (flamMs == 0)
+                return 0.0;
+
+            const double tick = 1.0 / (joined * partLength * cellTicks);
+            const double point = juce::jmin (flamMs * flamScale, 1.0 / hits - 2.0 * tick);
+            return point < tick ? 0.0 : point;
+        };
+
+        auto hitsOf = [&] (const TQTrackBase::Step& st, int stepIndex)
+        {
+            const int density = track.densityBypass.load() ? 0 : juce::jmin<int> (st.density, 5);
+            const bool triple = ! track.tripletMode.load() && track.joinGroups[0][(size_t) (stepIndex / 4) % 8] == 3;
+            return TQTrackBase::densityHits[(size_t) density] * (triple ? hitsOfTriplet : 1);
+        };
+
+        for (int i = 0; i < n; ++i)
+        {
+            const int u = s + i;
+            const auto before = samplesSinceStart++;
+
+            if (before < delayInSamples)
+            {
+                // Still inside the track's track.delay: nothing sounds, so jump to its end.
+                const auto rest = (int) juce::jmin ((std::int64_t) (n - i - 1), delayInSamples - before - 1);
+                samplesSinceStart += rest;
+                i += rest;
+                continue;
+            }
+
+            auto at = TQStepClock::at (position, delayInSamples, u, cellLength, swing);
+
+            if (! running && std::ceil (at.c) - at.c < 0.001)
+                at = TQStepClock::split (std::ceil (at.c), swing);
+
+            const auto z = at.counter;
+            const double f = at.fraction;
+            const double partStart = at.partStart;
+            const double partLength = at.partLength;
+            const double p = at.partPhase;
+
+            const auto y = (std::uint8_t) (first + wrap (z + playOffset, rangeLength));
+            const auto& stepY = track.steps[y];
+            const int j = juce::jmax (1, stepY.joinEnd - stepY.joinStart + 1);
+
+            if (lastStepCounter != z && lastStepPhase > p)
+                joinCount = (joinCount >= j - 1 || stepY.joinStart == y) ? 0 : (std::uint8_t) (joinCount + 1);
+
+            const double q = (f - partStart) / (j * partLength) + (double) joinCount / j;
+            const bool newNote = lastStepCounter != z && lastNotePhase > q;
+
+            const auto& sounding = track.steps[currentStep];
+            const int d = track.densityBypass.load() ? 0 : juce::jmin<int> (sounding.density, 5);
+            const int flam = sounding.flam;
+            const bool tripling = ! track.tripletMode.load() && track.joinGroups[0][(size_t) (currentStep / 4) % 8] == 3;
+
+            bool startNote = running && newNote;
+
+            if (! running && (at.c >= 0.0 || newNote))
+            {
+                track.voiceGain.setCurrentAndTargetValue (1.0f);
+                outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
+                startNote = true;
+            }
+
+            if (startNote)
+            {
+                joinCount = 0;
+                sendNoteOff (midi, u);
+                currentStep = y;
+
+                if (running && y == first)
+                {
+                    if (track.infinity.load())
+                    {
+                        // A count of 0, or one lowered below the passes already made, re-rolls now.
+                        track.infinityCount = (std::uint8_t) juce::jmin (255, track.infinityCount.load() + 1);
+
+                        if (track.infinityCount.load() >= track.infinityTimes.load())
+                        {
+                            track.applyInfinityRemix();
+                            track.infinityCount = 0;
+
+                            // While INSTANT is held its backup stays: releasing it still returns
+                            // to the pattern from before the press.
+                            if (! track.temporarilyRandom.load())
+                                track.listeners.call ([this] (TQTrack::Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (track.index.load() + 1), false); });
+                        }
+                    }
+
+                    track.listeners.call ([this] (TQTrack::Listener& l) { l.loopRestarted (track.index.load(), track.infinityCount.load()); });
+                }
+
+                const auto k = (std::int64_t) (((f - partStart) / (j * partLength)) * partLength * cellLength);
+                const auto& step = track.steps[currentStep];
+
+                if (! previewPlaying && step.active && (running || k == 0))
+                {
+                    const bool halve = track.flamEnabled && flamPointOf (step.flam, hitsOf (step, currentStep), j, partLength) > 0.0;
+
+                    if (outputGain.getTargetValue() != 0.0f)
+                        sendNoteOn (midi, u, halve);
+
+                    track.triggerVoice (info, i, halve, &track.steps[currentStep], 60, 1.0f);
+
+                    if (track.chokeGroup.load() != 0 && track.sample.loaded.load() && outputGain.getTargetValue() != 0.0f)
+                        track.chokeOtherTracks();
+                }
+
+                running = true;
+            }
+            else if (running && sounding.active && (d > 0 || tripling || flam != 0) && q < 1.0)
+            {
+                const int hits = TQTrackBase::densityHits[(size_t) d] * (tripling ? hitsOfTriplet : 1);
+                const double interval = 1.0 / hits;
+                const double a = std::fmod (lastNotePhase, interval);
+                const double b = std::fmod (q, interval);
+                const double flamPoint = flamPointOf (flam, hits, j, partLength);
+                const bool flamHit = flamPoint > 0.0 && a < flamPoint && flamPoint <= b;
+
+                if ((! previewPlaying && a > b) || flamHit)
+                {
+                    const bool halve = track.flamEnabled && flamPoint > 0.0 && ! flamHit;
+                    sendNoteOff (midi, u);
+
+                    if (outputGain.getTargetValue() != 0.0f)
+                        sendNoteOn (midi, u, halve);
+
+                    track.triggerVoice (info, i, halve, &track.steps[currentStep], 60, 1.0f);
+                }
+            }
+
+            lastNotePhase = q;
+            lastStepPhase = p;
+            lastStepCounter = z;
+
+            if (! running || startNote || ! stepLookAhead)
+                continue;
+
+            // Until the next step boundary or the next repeat or flam point of this step
+            // nothing happens but the phases moving on: jump to just before it. The phases
+            // there are worked out by the same arithmetic as track.sample by track.sample.
+            const auto& now = track.steps[currentStep];
+            const int dNow = track.densityBypass.load() ? 0 : juce::jmin<int> (now.density, 5);
+            const bool triplingNow = ! track.tripletMode.load() && track.joinGroups[0][(size_t) (currentStep / 4) % 8] == 3;
+            double nextC = at.whole + (at.second ? 1.0 : swing);
+
+            if (now.active && (dNow > 0 || triplingNow || now.flam != 0))
+            {
+                const double interval = 1.0 / (TQTrackBase::densityHits[(size_t) dNow] * (triplingNow ? hitsOfTriplet : 1));
+                const double base = std::floor (q / interval) * interval;
+                const double flamPoint = flamPointOf (now.flam, hitsOf (now, currentStep), j, partLength);
+                double nextQ = base + interval;
+
+                if (flamPoint > 0.0 && flamPoint < interval)
+                    nextQ = juce::jmin (nextQ, base + flamPoint > q ? base + flamPoint : base + interval + flamPoint);
+
+                nextC = juce::jmin (nextC, at.whole + partStart + (nextQ - (double) joinCount / j) * j * partLength);
+            }
+
+            const double samplesAhead = nextC * cellLength - ((double) position - delayInSamples + u);
+
+            if (! (samplesAhead > 4.0))
+                continue;
+
+            const int jumpTo = (int) juce::jmin ((double) (n - 1), (double) i + std::floor (samplesAhead) - 2.0);
+
+            if (jumpTo <= i)
+                continue;
+
+            const auto then = TQStepClock::at (position, delayInSamples, s + jumpTo, cellLength, swing);
+
+            if (then.counter != z)
+                continue;   // rounding put the boundary earlier: stay track.sample by track.sample
+
+            lastNotePhase = (then.fraction - then.partStart) / (j * then.partLength) + (double) joinCount / j;
+            lastStepPhase = then.partPhase;
+            samplesSinceStart += jumpTo - i;
+            i = jumpTo;
+        }
+    }
+    else
+    {
+        samplesSinceStart = 0;
+    }
+
+    if (running && ! previewPlaying)
+    {
+        if (outputGain.isSmoothing())
+            applySmoothedGain (buffer, s, n, outputGain);
+        else if (outputGain.getTargetValue() == 0.0f)
+            buffer.clear (s, n);
+
+        if (track.voiceGain.isSmoothing())
+        {
+            applySmoothedGain (buffer, s, n, track.voiceGain);
+        }
+        else if (track.voiceGain.getTargetValue() == 0.0f)
+        {
+            // A choke has faded the track.voice out: stop it for good.
+            track.sample.stop();
+
+            if (track.voice != nullptr)
+                track.voice->flushBuffers();
+
+            track.voiceGain.setCurrentAndTargetValue (1.0f);
+            buffer.clear (s, n);
+        }
+    }
+
+    if (track.playhead->playing.load())
+    {
+        if (cellLength > 0.0)
+            updatePlayingStep (cellLength);
+    }
+    else if (running && ! previewPlaying)
+    {
+        // The transport has just stopped: fade out over this block.
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.applyGainRamp (ch, s, n, 1.0f, 0.0f);
+
+        if (track.sample.loaded.load())
+        {
+            track.sample.stop();
+
+            if (track.voice != nullptr)
+                track.voice->flushBuffers();
+        }
+
+        sendNoteOff (midi, s + n - 1);
+        track.infinityCount = 0;
+        running = false;
+    }
+
+    if (previewPlaying && previewGain.getTargetValue() == 0.0f)
+    {
+        bool stillFading = false;
+
+        if (track.sample.loaded.load())
+        {
+            if (previewGain.isSmoothing())
+                applySmoothedGain (buffer, s, n, previewGain);
+
+            stillFading = previewGain.isSmoothing();
+
+            if (! stillFading)
+            {
+                track.sample.stop();
+
+                if (track.voice != nullptr)
+                    track.voice->flushBuffers();
+            }
+        }
+
+        if (! stillFading)
+        {
+            previewGain.setCurrentAndTargetValue (1.0f);
+            previewPlaying = false;
+        }
+    }
+
+    track.effects.process (buffer, s, n);
+
+    if (! previewPlaying)
+    {
+        const float target = track.volume.load();
+
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.applyGainRamp (ch, s, n, lastVolume, target);
+
+        lastVolume = target;
+
+        const float x = track.panBypass.load() ? 0.0f : (float) track.pan.load() / 50.0f;
+
+        if (x > 0.0f)
+            buffer.applyGain (0, s, n, 1.0f - x);
+        else if (x < 0.0f)
+            buffer.applyGain (1, s, n, 1.0f + x);
+
+        track.peakLeft.exchange (buffer.getMagnitude (0, s, n));
+        track.peakRight.exchange (buffer.getMagnitude (1, s, n));
+    }
+
+    if (wasPlaying && ! track.sample.isPlayingInWindow() && track.manager->getPerformanceManager().holdCue.load())
+        track.listeners.call ([this] (TQTrack::Listener& l) { l.samplePlaybackFinished (track.index.load()); });
+}
+

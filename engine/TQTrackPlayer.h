@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cstdint>
+
+class TQTrack;
+
+/** The audio-thread part of a live track: its step clock, the notes it starts on the voice,
+    the gains of mute, preview and choke, and the MIDI of its notes. It renders the track's
+    pattern and settings as they are at each block, under the track lock, and its state
+    belongs to the audio thread (other threads touch it only under that lock). */
+class TQTrackPlayer
+{
+public:
+    explicit TQTrackPlayer (TQTrack& track);
+
+    /** The gain ramps at a new sample rate (message thread, before playback). */
+    void prepare (double sampleRate);
+
+    /** Renders one block of the track into the track buffer and its notes into midi. */
+    void render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi);
+
+    /** Whether mute, solo and the transport let the track be heard; it fades over 50 ms. */
+    void setAudible (bool audible) noexcept;
+
+    //==============================================================================
+    // The step clock
+    bool running = false;
+    std::uint8_t currentStep = 0;
+    double lastStepPhase = 0.0;
+    double lastNotePhase = 0.0;
+    std::int64_t lastStepCounter = 0;
+    std::uint8_t joinCount = 0;
+    std::int64_t samplesSinceStart = 0;
+    std::int16_t playOffset = 0;
+
+    /** The render jumps from one step event to the next; off, it walks every sample, which
+        gives the same output (kept to check just that). */
+    bool stepLookAhead = true;
+
+    // Notes, gains and preview
+    bool noteSounding = false;
+    juce::MidiMessage lastNoteOn;
+    bool previewPlaying = false;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> previewGain;
+    float lastVolume = 0.0f;
+
+    /** Set by another track of the choke group; the render takes it. */
+    std::atomic<bool> chokeRequested { false };
+
+private:
+    int midiChannel() const noexcept;
+    void sendNoteOff (juce::MidiBuffer& midi, int samplePosition);
+    void sendNoteOn (juce::MidiBuffer& midi, int samplePosition, bool halve);
+    static void applySmoothedGain (juce::AudioBuffer<float>& buffer, int start, int numSamples,
+                                   juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& gain);
+    void updatePlayingStep (double cellLength);
+
+    TQTrack& track;
+
+    JUCE_DECLARE_NON_COPYABLE (TQTrackPlayer)
+};
