@@ -101,16 +101,10 @@ void TQPatternEditor::copyFromOther (TQTrack& track, TQTrack* other, std::uint8_
 
     // The other track's pattern is copied under its own lock first, so that the two track
     // locks are never held together; the copy inside one track reads the steps as they were.
-    TQTrackBase::Pattern source;
-    std::array<std::array<std::uint8_t, 8>, 2> sourceJoinGroups;
-    TQTrackRange sourceRange;
-
-    {
-        const TQRenderLock::ScopedLockType otherLock (other->lock);
-        source = other->steps;
-        sourceJoinGroups = other->joinGroups;
-        sourceRange = other->range;
-    }
+    const auto copied = other->getPatternState();
+    const auto& source = copied.steps;
+    const auto& sourceJoinGroups = copied.joinGroups;
+    const auto& sourceRange = copied.range;
 
     const TQRenderLock::ScopedLockType sl (track.lock);
     const int s = groupSize (track);

@@ -900,6 +900,12 @@ void TQTrack::chokeOtherTracks()
     }
 }
 
+TQTrackBase::PatternState TQTrack::getPatternState() const
+{
+    const TQRenderLock::ScopedLockType sl (lock);
+    return { steps, joinGroups, range };
+}
+
 //==============================================================================
 // Infinity
 

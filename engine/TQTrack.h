@@ -171,6 +171,9 @@ public:
         (used by the sample when it drops its file or resets its parameters). */
     void resetTuneForSample();
 
+    /** A copy of the whole pattern, taken under the track lock. */
+    PatternState getPatternState() const;
+
     /** Works out the REMIX that infinity plays at the next loop restart, so that the render
         only swaps it in (message thread; a timer keeps it fresh while infinity is on). */
     void prepareInfinityRemix();
@@ -213,7 +216,7 @@ public:
     std::atomic<std::uint8_t> previewNote { 60 };
     std::atomic<float> previewVelocity { 1.0f };
     std::atomic<bool> tripletMode { false };
-    std::array<std::array<std::uint8_t, 8>, 2> joinGroups;
+    JoinGroups joinGroups;
     std::atomic<std::uint8_t> colourIndex;
     juce::String iconName;
 

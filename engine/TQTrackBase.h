@@ -52,6 +52,24 @@ public:
     static constexpr int numSteps = 32;
     using Pattern = std::array<Step, numSteps>;
 
+    /** The join group sizes of the straight and the triplet grid. */
+    using JoinGroups = std::array<std::array<std::uint8_t, 8>, 2>;
+
+    /** A track's whole pattern as one value: its steps, join groups and play range. */
+    struct PatternState
+    {
+        Pattern steps;
+        JoinGroups joinGroups;
+        TQTrackRange range;
+
+        bool operator== (const PatternState& o) const noexcept
+        {
+            return steps == o.steps && joinGroups == o.joinGroups && range == o.range;
+        }
+
+        bool operator!= (const PatternState& o) const noexcept   { return ! operator== (o); }
+    };
+
     /** The last playable step, straight and in triplet mode. */
     static constexpr std::array<std::uint8_t, 2> maxLastStep { 31, 23 };
 
