@@ -11,6 +11,19 @@ constexpr int clickAt = 64;
 /** One sample of an output channel. */
 float out_of (const RenderRig::Output& out, int channel, int index)   { return out.channel (channel)[index]; }
 
+/** Renders from the start with the track, its volume and the master at unity gain (the
+    master ramp warmed up first), so that a hit's level is its velocity's gain. */
+RenderRig::Output renderAtFullLevel (RenderRig& rig, TQTrack& track, int numSamples)
+{
+    track.player.lastVolume = 1.0f;
+    rig.manager().setMasterVolume (1.0f);
+    track.setVolume (1.0f);
+    rig.start();
+    rig.render (4000);
+    rig.start();
+    return rig.render (numSamples);
+}
+
 struct TrackRender : ::testing::Test
 {
     void SetUp() override
@@ -98,13 +111,7 @@ TEST_F (TrackRender, FlamPlaysAGraceHitAtHalfVelocityThenTheFullHit)
     auto& track = rig.track (0);
     setActiveSteps (track, { 0 });
     track.setStepFlam (0, 30);
-    track.player.lastVolume = 1.0f;
-    rig.manager().setMasterVolume (1.0f);
-    track.setVolume (1.0f);
-    rig.start();
-    rig.render (4000);   // warm the master ramp
-    rig.start();
-    auto out = rig.render (4000);
+    auto out = renderAtFullLevel (rig, track, 4000);
 
     const float grace = out.channel (0)[clickAt];
     const float full = out.channel (0)[1323 + clickAt];
@@ -127,13 +134,7 @@ TEST_F (TrackRender, AFlamLongerThanItsRepeatsStillPlaysEveryFullHitWhereTheMidi
     setActiveSteps (track, { 0 });
     track.setStepDensity (0, 5);
     track.setStepFlam (0, 30);
-    track.player.lastVolume = 1.0f;
-    rig.manager().setMasterVolume (1.0f);
-    track.setVolume (1.0f);
-    rig.start();
-    rig.render (4000);   // warm the master ramp
-    rig.start();
-    auto out = rig.render (5512);
+    auto out = renderAtFullLevel (rig, track, 5512);
 
     juce::MidiMessageSequence exported;
     track.createMidiSequence (exported);
