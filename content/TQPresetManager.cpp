@@ -20,6 +20,7 @@
  #include <windows.h>
 #else
  #include <cstdio>
+ #include <sys/stat.h>
 #endif
 
 namespace
@@ -41,7 +42,13 @@ namespace
         constexpr std::uint32_t packDescription = 0x346F3B69;
         constexpr std::uint32_t packImage = 0xB35135FA;
         constexpr std::uint32_t packKeys = 0x35713697;
+        constexpr std::uint32_t knownPresets = 0x5A0C71E3;
     }
+
+    /** One preset of the catalogue's record of what the files held: key, level, the three
+        tag slots and the file's size, modification and status-change times and node. */
+    using KnownPresetItem = std::tuple<juce::String, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
+                                       std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t>;
 
     constexpr std::uint8_t catalogueVersion = 1;
     constexpr std::uint8_t maxLevel = 5;
@@ -131,6 +138,7 @@ struct TQPresetManager::CatalogueSnapshot
     bool offerFactoryContent = true;
     std::vector<juce::String> favorites, smart;
     std::vector<PackRecord> packs;
+    std::vector<std::pair<juce::String, KnownPreset>> knownPresets;
 };
 
 /** Shared by the manager and its queued catalogue saves, which may outlive it. */
@@ -376,16 +384,21 @@ void TQPresetManager::updateContent()
     }
 
     std::set<juce::String> seen;
-
-    readCatalogue();
+    KnownPresets stored;
+    const bool catalogueWhole = readCatalogue (stored);
 
     for (auto& pack : packs)
         seen.insert (pack->presetKeys.begin(), pack->presetKeys.end());
 
-    scanFolder (userFolder, "U", userPresets, seen);
-    scanFolder (factoryFolder, "F", factoryPresets, seen);
+    scanFolder (userFolder, "U", userPresets, seen, stored);
+    scanFolder (factoryFolder, "F", factoryPresets, seen, stored);
 
     forgetVanishedKeys (seen);
+
+    // The catalogue keeps what the files held, so that the next start reads only the files
+    // that changed; a damaged catalogue is left as it is until the user changes a mark.
+    if (catalogueWhole && knownPresets != stored)
+        saveContent (libraryFile);
 
     bool changed = false;
 
@@ -407,12 +420,15 @@ void TQPresetManager::updateContent()
         listeners.call ([] (Listener& l) { l.genreTagsChanged(); });
 }
 
-void TQPresetManager::readCatalogue()
+bool TQPresetManager::readCatalogue (KnownPresets& stored)
 {
     juce::MemoryBlock data;
 
-    if (! libraryFile.existsAsFile() || ! readWholeFile (libraryFile, data))
-        return;
+    if (! libraryFile.existsAsFile())
+        return true;
+
+    if (! readWholeFile (libraryFile, data))
+        return false;
 
     try
     {
@@ -420,6 +436,7 @@ void TQPresetManager::readCatalogue()
         tqk::Reader r (in);
 
         (void) r.read<std::uint8_t> (Ids::version);
+        stored = readKnownPresets (r);
         offerFactoryContent = r.readOr<bool> (Ids::offerFactory, offerFactoryContent.load());
 
         auto favs = r.read<std::vector<juce::String>> (Ids::favorites);
@@ -434,7 +451,7 @@ void TQPresetManager::readCatalogue()
 
         packs.clear();
 
-        r.readArray (Ids::packs, [this] (size_t, tqk::RecordReader& record)
+        r.readArray (Ids::packs, [this, &stored] (size_t, tqk::RecordReader& record)
         {
             std::unique_ptr<Pack> pack;
 
@@ -474,8 +491,7 @@ void TQPresetManager::readCatalogue()
                     continue;
                 }
 
-                preloadPreset (*it);
-                indexPreset (*it, preloadedComplexity, preloadedTags);
+                cataloguePreset (*it, file, stored);
                 ++it;
             }
 
@@ -491,11 +507,95 @@ void TQPresetManager::readCatalogue()
     catch (const std::exception&)
     {
         // What was read before the damage stays.
+        return false;
     }
+
+    return true;
+}
+
+TQPresetManager::KnownPresets TQPresetManager::readKnownPresets (tqk::Reader& r)
+{
+    KnownPresets known;
+
+    try
+    {
+        r.readList<KnownPresetItem> (Ids::knownPresets, [&known] (size_t, const KnownPresetItem& item)
+        {
+            const auto& key = std::get<0> (item);
+
+            if (! isValidKey (key))
+                return;
+
+            KnownPreset p;
+            p.level = juce::jmin (maxLevel, std::get<1> (item));
+            p.tags = checkedTags ({ std::get<2> (item), std::get<3> (item), std::get<4> (item) });
+            p.stamp = { std::get<5> (item), std::get<6> (item), std::get<7> (item), std::get<8> (item) };
+            known[key] = p;
+        });
+    }
+    catch (const std::exception&)
+    {
+        // Missing (an older catalogue) or damaged: every preset file is read again.
+        known.clear();
+    }
+
+    return known;
+}
+
+std::optional<TQPresetManager::FileStamp> TQPresetManager::stampOf (const juce::File& file)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    struct stat info;
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return std::nullopt;
+
+    auto nanoseconds = [] (const timespec& t) { return (std::uint64_t) t.tv_sec * 1000000000u + (std::uint64_t) t.tv_nsec; };
+    return FileStamp { (std::uint64_t) info.st_size, nanoseconds (info.st_mtim), nanoseconds (info.st_ctim),
+                       (std::uint64_t) info.st_ino };
+   #else
+    if (! file.existsAsFile())
+        return std::nullopt;
+
+    return FileStamp { (std::uint64_t) file.getSize(), (std::uint64_t) file.getLastModificationTime().toMilliseconds(),
+                       (std::uint64_t) file.getCreationTime().toMilliseconds(), 0 };
+   #endif
+}
+
+void TQPresetManager::cataloguePreset (const juce::String& key, const juce::File& file, const KnownPresets& stored)
+{
+    const auto stamp = stampOf (file);
+
+    if (stamp)
+    {
+        for (const KnownPresets* known : { static_cast<const KnownPresets*> (&knownPresets), &stored })
+        {
+            auto it = known->find (key);
+
+            if (it != known->end() && it->second.stamp == *stamp)
+            {
+                const auto entry = it->second;
+                knownPresets[key] = entry;
+                indexPreset (key, entry.level, entry.tags);
+                return;
+            }
+        }
+    }
+
+    knownPresets.erase (key);
+    preloadPreset (key);
+
+    if (preloadedPresetKey != key)
+        return;
+
+    indexPreset (key, preloadedComplexity, preloadedTags);
+
+    if (stamp)
+        knownPresets[key] = { *stamp, preloadedComplexity, preloadedTags };
 }
 
 void TQPresetManager::scanFolder (const juce::File& folder, const char* prefix, std::set<juce::String>& target,
-                                  std::set<juce::String>& seen)
+                                  std::set<juce::String>& seen, const KnownPresets& stored)
 {
     target.clear();
 
@@ -509,15 +609,15 @@ void TQPresetManager::scanFolder (const juce::File& folder, const char* prefix, 
 
         target.insert (key);
         seen.insert (key);
-        preloadPreset (key);
-
-        if (preloadedPresetKey == key)
-            indexPreset (key, preloadedComplexity, preloadedTags);
+        cataloguePreset (key, entry.getFile(), stored);
     }
 }
 
 void TQPresetManager::forgetVanishedKeys (const std::set<juce::String>& seen)
 {
+    for (auto it = knownPresets.begin(); it != knownPresets.end();)
+        it = seen.count (it->first) == 0 ? knownPresets.erase (it) : std::next (it);
+
     std::vector<std::pair<juce::String, std::pair<std::uint8_t, Tags>>> gone;
 
     {
@@ -548,6 +648,7 @@ TQPresetManager::CatalogueSnapshot TQPresetManager::takeSnapshot() const
         s.packs.push_back ({ p->name, p->author, p->description, p->image.first,
                              std::vector<juce::String> (p->presetKeys.begin(), p->presetKeys.end()) });
 
+    s.knownPresets.assign (knownPresets.begin(), knownPresets.end());
     return s;
 }
 
@@ -569,6 +670,12 @@ bool TQPresetManager::writeCatalogue (const CatalogueSnapshot& s, const juce::Fi
             rw.write (Ids::packImage, p.imageName);
             rw.write (Ids::packKeys, p.keys);
         });
+        w.writeList (Ids::knownPresets, [&s] (size_t i)
+        {
+            const auto& [key, p] = s.knownPresets[i];
+            return KnownPresetItem (key, p.level, p.tags[0], p.tags[1], p.tags[2],
+                                    p.stamp.size, p.stamp.modified, p.stamp.changed, p.stamp.node);
+        }, s.knownPresets.size());
         return w.finish();
     });
 }
@@ -667,13 +774,31 @@ std::uint8_t TQPresetManager::levelForComplexity (int percent) noexcept
 
 bool TQPresetManager::writePresetFile (const juce::File& file, const Tags& tags, std::uint8_t level)
 {
-    return writeFileSafely (file, [&] (juce::OutputStream& out)
+    juce::MemoryOutputStream document;
+
     {
-        tqk::Writer w (out);
+        tqk::Writer w (document);
         w.writeRaw (Ids::presetTags, tags);
         w.write (Ids::presetLevel, level);
         manager.saveState (w, true);
-        return w.finish();
+
+        if (! w.finish())
+            return false;
+    }
+
+    // A file that holds these bytes already stays as it is (the factory "Empty" preset is
+    // saved at every start), and so does what the catalogue knows about it.
+    if (file.existsAsFile() && file.getSize() == (juce::int64) document.getDataSize())
+    {
+        juce::MemoryBlock existing;
+
+        if (readWholeFile (file, existing) && existing == document.getMemoryBlock())
+            return true;
+    }
+
+    return writeFileSafely (file, [&document] (juce::OutputStream& out)
+    {
+        return out.write (document.getData(), document.getDataSize());
     });
 }
 
