@@ -20,6 +20,8 @@
  #include <windows.h>
 #else
  #include <cstdio>
+ #include <dirent.h>
+ #include <strings.h>
  #include <sys/stat.h>
 #endif
 
@@ -383,17 +385,17 @@ void TQPresetManager::updateContent()
         oldTags = std::exchange (genreTags, {});
     }
 
-    std::set<juce::String> seen;
+    std::set<juce::String> packKeys;
     KnownPresets stored;
     const bool catalogueWhole = readCatalogue (stored);
 
     for (auto& pack : packs)
-        seen.insert (pack->presetKeys.begin(), pack->presetKeys.end());
+        packKeys.insert (pack->presetKeys.begin(), pack->presetKeys.end());
 
-    scanFolder (userFolder, "U", userPresets, seen, stored);
-    scanFolder (factoryFolder, "F", factoryPresets, seen, stored);
+    scanFolder (userFolder, "U", userPresets, stored);
+    scanFolder (factoryFolder, "F", factoryPresets, stored);
 
-    forgetVanishedKeys (seen);
+    forgetVanishedKeys (packKeys);
 
     // The catalogue keeps what the files held, so that the next start reads only the files
     // that changed; a damaged catalogue is left as it is until the user changes a mark.
@@ -491,7 +493,7 @@ bool TQPresetManager::readCatalogue (KnownPresets& stored)
                     continue;
                 }
 
-                cataloguePreset (*it, file, stored);
+                cataloguePreset (*it, stampOf (file), stored);
                 ++it;
             }
 
@@ -542,6 +544,14 @@ TQPresetManager::KnownPresets TQPresetManager::readKnownPresets (tqk::Reader& r)
     return known;
 }
 
+#if JUCE_LINUX || JUCE_BSD
+TQPresetManager::FileStamp TQPresetManager::stampFrom (const struct stat& info)
+{
+    auto nanoseconds = [] (const timespec& t) { return (std::uint64_t) t.tv_sec * 1000000000u + (std::uint64_t) t.tv_nsec; };
+    return { (std::uint64_t) info.st_size, nanoseconds (info.st_mtim), nanoseconds (info.st_ctim), (std::uint64_t) info.st_ino };
+}
+#endif
+
 std::optional<TQPresetManager::FileStamp> TQPresetManager::stampOf (const juce::File& file)
 {
    #if JUCE_LINUX || JUCE_BSD
@@ -550,9 +560,7 @@ std::optional<TQPresetManager::FileStamp> TQPresetManager::stampOf (const juce::
     if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
         return std::nullopt;
 
-    auto nanoseconds = [] (const timespec& t) { return (std::uint64_t) t.tv_sec * 1000000000u + (std::uint64_t) t.tv_nsec; };
-    return FileStamp { (std::uint64_t) info.st_size, nanoseconds (info.st_mtim), nanoseconds (info.st_ctim),
-                       (std::uint64_t) info.st_ino };
+    return stampFrom (info);
    #else
     if (! file.existsAsFile())
         return std::nullopt;
@@ -562,10 +570,9 @@ std::optional<TQPresetManager::FileStamp> TQPresetManager::stampOf (const juce::
    #endif
 }
 
-void TQPresetManager::cataloguePreset (const juce::String& key, const juce::File& file, const KnownPresets& stored)
+void TQPresetManager::cataloguePreset (const juce::String& key, const std::optional<FileStamp>& stamp,
+                                      const KnownPresets& stored)
 {
-    const auto stamp = stampOf (file);
-
     if (stamp)
     {
         for (const KnownPresets* known : { static_cast<const KnownPresets*> (&knownPresets), &stored })
@@ -575,7 +582,10 @@ void TQPresetManager::cataloguePreset (const juce::String& key, const juce::File
             if (it != known->end() && it->second.stamp == *stamp)
             {
                 const auto entry = it->second;
-                knownPresets[key] = entry;
+
+                if (known != &knownPresets)
+                    knownPresets.insert_or_assign (key, entry);
+
                 indexPreset (key, entry.level, entry.tags);
                 return;
             }
@@ -595,10 +605,44 @@ void TQPresetManager::cataloguePreset (const juce::String& key, const juce::File
 }
 
 void TQPresetManager::scanFolder (const juce::File& folder, const char* prefix, std::set<juce::String>& target,
-                                  std::set<juce::String>& seen, const KnownPresets& stored)
+                                  const KnownPresets& stored)
 {
     target.clear();
 
+   #if JUCE_LINUX || JUCE_BSD
+    // One status call per file, which gives the file's stamp too (the folder iterator of
+    // JUCE takes three); the same files: visible, "*.tqp" in any case, files after links.
+    auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+
+    if (dir == nullptr)
+        return;
+
+    const auto extensionLength = std::strlen (presetExtension);
+
+    while (auto* entry = ::readdir (dir))
+    {
+        const auto length = std::strlen (entry->d_name);
+
+        if (entry->d_name[0] == '.' || length <= extensionLength
+            || ::strcasecmp (entry->d_name + length - extensionLength, presetExtension) != 0)
+            continue;
+
+        struct stat info;
+
+        if (::fstatat (::dirfd (dir), entry->d_name, &info, 0) != 0 || ! S_ISREG (info.st_mode))
+            continue;
+
+        const auto key = juce::String (prefix) + juce::String::fromUTF8 (entry->d_name, (int) (length - extensionLength));
+
+        if (! isValidKey (key))
+            continue;
+
+        target.insert (key);
+        cataloguePreset (key, stampFrom (info), stored);
+    }
+
+    ::closedir (dir);
+   #else
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + presetExtension,
                                                              juce::File::findFiles))
     {
@@ -608,15 +652,27 @@ void TQPresetManager::scanFolder (const juce::File& folder, const char* prefix, 
             continue;
 
         target.insert (key);
-        seen.insert (key);
-        cataloguePreset (key, entry.getFile(), stored);
+        cataloguePreset (key, stampOf (entry.getFile()), stored);
     }
+   #endif
 }
 
-void TQPresetManager::forgetVanishedKeys (const std::set<juce::String>& seen)
+void TQPresetManager::forgetVanishedKeys (const std::set<juce::String>& packKeys)
 {
+    // Still there: in a pack, or found in its folder by the scan.
+    auto present = [this, &packKeys] (const juce::String& key)
+    {
+        if (key.startsWithChar ('U') && userPresets.count (key) > 0)
+            return true;
+
+        if (key.startsWithChar ('F') && factoryPresets.count (key) > 0)
+            return true;
+
+        return packKeys.count (key) > 0;
+    };
+
     for (auto it = knownPresets.begin(); it != knownPresets.end();)
-        it = seen.count (it->first) == 0 ? knownPresets.erase (it) : std::next (it);
+        it = present (it->first) ? std::next (it) : knownPresets.erase (it);
 
     std::vector<std::pair<juce::String, std::pair<std::uint8_t, Tags>>> gone;
 
@@ -624,7 +680,7 @@ void TQPresetManager::forgetVanishedKeys (const std::set<juce::String>& seen)
         const juce::ScopedLock pl (pickerLock);
 
         for (auto& entry : indexedKeys)
-            if (seen.count (entry.first) == 0)
+            if (! present (entry.first))
                 gone.push_back (entry);
     }
 

@@ -267,14 +267,17 @@ private:
     bool readCatalogue (KnownPresets& stored);
     static KnownPresets readKnownPresets (tqk::Reader& reader);
     void scanFolder (const juce::File& folder, const char* prefix, std::set<juce::String>& target,
-                     std::set<juce::String>& seen, const KnownPresets& stored);
-    void cataloguePreset (const juce::String& key, const juce::File& file, const KnownPresets& stored);
+                     const KnownPresets& stored);
+    void cataloguePreset (const juce::String& key, const std::optional<FileStamp>& stamp, const KnownPresets& stored);
     static std::optional<FileStamp> stampOf (const juce::File& file);
+   #if JUCE_LINUX || JUCE_BSD
+    static FileStamp stampFrom (const struct stat& info);
+   #endif
     std::unique_ptr<Pack> readPackRecord (tqk::Reader&, const std::function<juce::String (const std::vector<juce::String>&)>&);
     CatalogueSnapshot takeSnapshot() const;
     static bool writeCatalogue (const CatalogueSnapshot& snapshot, const juce::File& file);
 
-    void forgetVanishedKeys (const std::set<juce::String>& seen);
+    void forgetVanishedKeys (const std::set<juce::String>& packKeys);
     static std::vector<std::uint8_t> filedTags (const Tags& tags);
     void collectLevelCandidates (std::uint8_t level, const std::vector<std::uint8_t>& selected, bool aiActive,
                                  std::vector<const std::set<juce::String>*>& out) const;
