@@ -68,12 +68,14 @@ Reader::ElementInfo Reader::readHeader (juce::int64 position, juce::int64 end)
     if (remaining < 5)
         throw SerializationFormatError();
 
-    uint8_t head[propertyHeaderSize + 4] {};
+    // In memory the header is parsed where it lies; from a stream it is read first.
+    uint8_t buffer[propertyHeaderSize + 4] {};
+    const uint8_t* head = buffer;
 
     if (memory != nullptr)
-        std::memcpy (head, memory + position, 5);
+        head = memory + position;
     else
-        readExactly (*stream, head, 5);
+        readExactly (*stream, buffer, 5);
 
     ElementInfo info;
     info.id = loadLE32 (head);
@@ -87,10 +89,8 @@ Reader::ElementInfo Reader::readHeader (juce::int64 position, juce::int64 end)
     if (headerSize > remaining)
         throw SerializationFormatError();
 
-    if (memory != nullptr)
-        std::memcpy (head + 5, memory + position + 5, (size_t) headerSize - 5);
-    else
-        readExactly (*stream, head + 5, (size_t) headerSize - 5);
+    if (memory == nullptr)
+        readExactly (*stream, buffer + 5, (size_t) headerSize - 5);
 
     switch (info.kind)
     {
