@@ -1,59 +1,16 @@
 #include "TQAudioFixtures.h"
+#include "TQBenchHome.h"
 #include "TQPresetLibraryWriter.h"
 #include "TQProcessor.h"
 #include "TQTrackRoll.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 namespace
 {
-/** Processors write their data folder (the factory "Empty" preset, catalogue saves): the
-    benchmarks get a home of their own, set before anything asks for a folder. */
-struct PrivateHome
-{
-    PrivateHome()
-    {
-        char pattern[] = "/tmp/tq-bench-XXXXXX";
-
-        if (const char* dir = ::mkdtemp (pattern))
-        {
-            home = dir;
-            ::setenv ("HOME", dir, 1);
-            ::setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-            ::setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-        }
-    }
-
-    ~PrivateHome()
-    {
-        if (! home.empty())
-            juce::File (home).deleteRecursively();
-    }
-
-    std::string home;
-};
-
-const PrivateHome privateHome;
-
-/** A library of 1,000 presets in the processors' own data folder, over synthesised samples;
-    written once and left for the private home to take away. */
-void writeRollLibrary()
-{
-    static const bool written = []
-    {
-        const auto samples = tqtest::PresetLibraryWriter::writeSamples (TQPaths::instance().getLibraryRoot(), 4, 11);
-        tqtest::PresetLibraryWriter::writeLibrary (TQPaths::instance().presetsFolder, samples, 1000, 11);
-        return true;
-    }();
-
-    juce::ignoreUnused (written);
-}
-
 void rollAllTracks (benchmark::State& state, bool useAi)
 {
-    writeRollLibrary();
+    TQBenchHome::ensureRollLibrary();
     TQProcessor processor;
     auto& manager = processor.getManager();
     auto& presets = manager.getPresetManager();

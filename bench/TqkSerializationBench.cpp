@@ -3,7 +3,7 @@
 // cached reader and the in-memory element tree, beside a plain copy of the
 // same bytes. Each reports bytes per second of the document.
 
-#include "../tests/fuzz/TqkSampleDocuments.h"
+#include "TqkSampleDocuments.h"
 
 #include "tqkElementTree.h"
 #include "tqkReader.h"

@@ -21,6 +21,9 @@
  #include <windows.h>
 #else
  #include <cstdio>
+ #include <dirent.h>
+ #include <strings.h>
+ #include <sys/stat.h>
 #endif
 
 namespace
@@ -42,7 +45,13 @@ namespace
         constexpr std::uint32_t packDescription = 0x346F3B69;
         constexpr std::uint32_t packImage = 0xB35135FA;
         constexpr std::uint32_t packKeys = 0x35713697;
+        constexpr std::uint32_t knownPresets = 0x5A0C71E3;
     }
+
+    /** One preset of the catalogue's record of what the files held: key, level, the three
+        tag slots and the file's size, modification and status-change times and node. */
+    using KnownPresetItem = std::tuple<juce::String, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
+                                       std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t>;
 
     constexpr std::uint8_t catalogueVersion = 1;
     constexpr std::uint8_t maxLevel = 5;
@@ -132,6 +141,7 @@ struct TQPresetManager::CatalogueSnapshot
     bool offerFactoryContent = true;
     std::vector<juce::String> favorites, smart;
     std::vector<PackRecord> packs;
+    std::vector<std::pair<juce::String, KnownPreset>> knownPresets;
 };
 
 /** Shared by the manager and its queued catalogue saves, which may outlive it. */
@@ -376,17 +386,22 @@ void TQPresetManager::updateContent()
         oldTags = std::exchange (genreTags, {});
     }
 
-    std::set<juce::String> seen;
-
-    readCatalogue();
+    std::set<juce::String> packKeys;
+    KnownPresets stored;
+    const bool catalogueWhole = readCatalogue (stored);
 
     for (auto& pack : packs)
-        seen.insert (pack->presetKeys.begin(), pack->presetKeys.end());
+        packKeys.insert (pack->presetKeys.begin(), pack->presetKeys.end());
 
-    scanFolder (userFolder, "U", userPresets, seen);
-    scanFolder (factoryFolder, "F", factoryPresets, seen);
+    scanFolder (userFolder, "U", userPresets, stored);
+    scanFolder (factoryFolder, "F", factoryPresets, stored);
 
-    forgetVanishedKeys (seen);
+    forgetVanishedKeys (packKeys);
+
+    // The catalogue keeps what the files held, so that the next start reads only the files
+    // that changed; a damaged catalogue is left as it is until the user changes a mark.
+    if (catalogueWhole && knownPresets != stored)
+        saveContent (libraryFile);
 
     bool changed = false;
 
@@ -408,12 +423,15 @@ void TQPresetManager::updateContent()
         listeners.call ([] (Listener& l) { l.genreTagsChanged(); });
 }
 
-void TQPresetManager::readCatalogue()
+bool TQPresetManager::readCatalogue (KnownPresets& stored)
 {
     juce::MemoryBlock data;
 
-    if (! libraryFile.existsAsFile() || ! readWholeFile (libraryFile, data))
-        return;
+    if (! libraryFile.existsAsFile())
+        return true;
+
+    if (! readWholeFile (libraryFile, data))
+        return false;
 
     try
     {
@@ -421,6 +439,7 @@ void TQPresetManager::readCatalogue()
         tqk::Reader r (in);
 
         (void) r.read<std::uint8_t> (Ids::version);
+        stored = readKnownPresets (r);
         offerFactoryContent = r.readOr<bool> (Ids::offerFactory, offerFactoryContent.load());
 
         auto favs = r.read<std::vector<juce::String>> (Ids::favorites);
@@ -435,7 +454,7 @@ void TQPresetManager::readCatalogue()
 
         packs.clear();
 
-        r.readArray (Ids::packs, [this] (size_t, tqk::RecordReader& record)
+        r.readArray (Ids::packs, [this, &stored] (size_t, tqk::RecordReader& record)
         {
             std::unique_ptr<Pack> pack;
 
@@ -475,8 +494,7 @@ void TQPresetManager::readCatalogue()
                     continue;
                 }
 
-                preloadPreset (*it);
-                indexPreset (*it, preloadedComplexity, preloadedTags);
+                cataloguePreset (*it, stampOf (file), stored);
                 ++it;
             }
 
@@ -492,14 +510,140 @@ void TQPresetManager::readCatalogue()
     catch (const std::exception&)
     {
         // What was read before the damage stays.
+        return false;
     }
+
+    return true;
+}
+
+TQPresetManager::KnownPresets TQPresetManager::readKnownPresets (tqk::Reader& r)
+{
+    KnownPresets known;
+
+    try
+    {
+        r.readList<KnownPresetItem> (Ids::knownPresets, [&known] (size_t, const KnownPresetItem& item)
+        {
+            const auto& key = std::get<0> (item);
+
+            if (! isValidKey (key))
+                return;
+
+            KnownPreset p;
+            p.level = juce::jmin (maxLevel, std::get<1> (item));
+            p.tags = checkedTags ({ std::get<2> (item), std::get<3> (item), std::get<4> (item) });
+            p.stamp = { std::get<5> (item), std::get<6> (item), std::get<7> (item), std::get<8> (item) };
+            known[key] = p;
+        });
+    }
+    catch (const std::exception&)
+    {
+        // Missing (an older catalogue) or damaged: every preset file is read again.
+        known.clear();
+    }
+
+    return known;
+}
+
+#if JUCE_LINUX || JUCE_BSD
+TQPresetManager::FileStamp TQPresetManager::stampFrom (const struct stat& info)
+{
+    auto nanoseconds = [] (const timespec& t) { return (std::uint64_t) t.tv_sec * 1000000000u + (std::uint64_t) t.tv_nsec; };
+    return { (std::uint64_t) info.st_size, nanoseconds (info.st_mtim), nanoseconds (info.st_ctim), (std::uint64_t) info.st_ino };
+}
+#endif
+
+std::optional<TQPresetManager::FileStamp> TQPresetManager::stampOf (const juce::File& file)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    struct stat info;
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return std::nullopt;
+
+    return stampFrom (info);
+   #else
+    if (! file.existsAsFile())
+        return std::nullopt;
+
+    return FileStamp { (std::uint64_t) file.getSize(), (std::uint64_t) file.getLastModificationTime().toMilliseconds(),
+                       (std::uint64_t) file.getCreationTime().toMilliseconds(), 0 };
+   #endif
+}
+
+void TQPresetManager::cataloguePreset (const juce::String& key, const std::optional<FileStamp>& stamp,
+                                      const KnownPresets& stored)
+{
+    if (stamp)
+    {
+        for (const KnownPresets* known : { static_cast<const KnownPresets*> (&knownPresets), &stored })
+        {
+            auto it = known->find (key);
+
+            if (it != known->end() && it->second.stamp == *stamp)
+            {
+                const auto entry = it->second;
+
+                if (known != &knownPresets)
+                    knownPresets.insert_or_assign (key, entry);
+
+                indexPreset (key, entry.level, entry.tags);
+                return;
+            }
+        }
+    }
+
+    knownPresets.erase (key);
+    preloadPreset (key);
+
+    if (preloadedPresetKey != key)
+        return;
+
+    indexPreset (key, preloadedComplexity, preloadedTags);
+
+    if (stamp)
+        knownPresets[key] = { *stamp, preloadedComplexity, preloadedTags };
 }
 
 void TQPresetManager::scanFolder (const juce::File& folder, const char* prefix, std::set<juce::String>& target,
-                                  std::set<juce::String>& seen)
+                                  const KnownPresets& stored)
 {
     target.clear();
 
+   #if JUCE_LINUX || JUCE_BSD
+    // One status call per file, which gives the file's stamp too (the folder iterator of
+    // JUCE takes three); the same files: visible, "*.tqp" in any case, files after links.
+    auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+
+    if (dir == nullptr)
+        return;
+
+    const auto extensionLength = std::strlen (presetExtension);
+
+    while (auto* entry = ::readdir (dir))
+    {
+        const auto length = std::strlen (entry->d_name);
+
+        if (entry->d_name[0] == '.' || length <= extensionLength
+            || ::strcasecmp (entry->d_name + length - extensionLength, presetExtension) != 0)
+            continue;
+
+        struct stat info;
+
+        if (::fstatat (::dirfd (dir), entry->d_name, &info, 0) != 0 || ! S_ISREG (info.st_mode))
+            continue;
+
+        const auto key = juce::String (prefix) + juce::String::fromUTF8 (entry->d_name, (int) (length - extensionLength));
+
+        if (! isValidKey (key))
+            continue;
+
+        target.insert (key);
+        cataloguePreset (key, stampFrom (info), stored);
+    }
+
+    ::closedir (dir);
+   #else
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + presetExtension,
                                                              juce::File::findFiles))
     {
@@ -509,23 +653,35 @@ void TQPresetManager::scanFolder (const juce::File& folder, const char* prefix, 
             continue;
 
         target.insert (key);
-        seen.insert (key);
-        preloadPreset (key);
-
-        if (preloadedPresetKey == key)
-            indexPreset (key, preloadedComplexity, preloadedTags);
+        cataloguePreset (key, stampOf (entry.getFile()), stored);
     }
+   #endif
 }
 
-void TQPresetManager::forgetVanishedKeys (const std::set<juce::String>& seen)
+void TQPresetManager::forgetVanishedKeys (const std::set<juce::String>& packKeys)
 {
+    // Still there: in a pack, or found in its folder by the scan.
+    auto present = [this, &packKeys] (const juce::String& key)
+    {
+        if (key.startsWithChar ('U') && userPresets.count (key) > 0)
+            return true;
+
+        if (key.startsWithChar ('F') && factoryPresets.count (key) > 0)
+            return true;
+
+        return packKeys.count (key) > 0;
+    };
+
+    for (auto it = knownPresets.begin(); it != knownPresets.end();)
+        it = present (it->first) ? std::next (it) : knownPresets.erase (it);
+
     std::vector<std::pair<juce::String, std::pair<std::uint8_t, Tags>>> gone;
 
     {
         const juce::ScopedLock pl (pickerLock);
 
         for (auto& entry : indexedKeys)
-            if (seen.count (entry.first) == 0)
+            if (! present (entry.first))
                 gone.push_back (entry);
     }
 
@@ -549,6 +705,7 @@ TQPresetManager::CatalogueSnapshot TQPresetManager::takeSnapshot() const
         s.packs.push_back ({ p->name, p->author, p->description, p->image.first,
                              std::vector<juce::String> (p->presetKeys.begin(), p->presetKeys.end()) });
 
+    s.knownPresets.assign (knownPresets.begin(), knownPresets.end());
     return s;
 }
 
@@ -570,6 +727,12 @@ bool TQPresetManager::writeCatalogue (const CatalogueSnapshot& s, const juce::Fi
             rw.write (Ids::packImage, p.imageName);
             rw.write (Ids::packKeys, p.keys);
         });
+        w.writeList (Ids::knownPresets, [&s] (size_t i)
+        {
+            const auto& [key, p] = s.knownPresets[i];
+            return KnownPresetItem (key, p.level, p.tags[0], p.tags[1], p.tags[2],
+                                    p.stamp.size, p.stamp.modified, p.stamp.changed, p.stamp.node);
+        }, s.knownPresets.size());
         return w.finish();
     });
 }
@@ -670,13 +833,31 @@ std::uint8_t TQPresetManager::levelForComplexity (int percent) noexcept
 
 bool TQPresetManager::writePresetFile (const juce::File& file, const Tags& tags, std::uint8_t level)
 {
-    return writeFileSafely (file, [&] (juce::OutputStream& out)
+    juce::MemoryOutputStream document;
+
     {
-        tqk::Writer w (out);
+        tqk::Writer w (document);
         w.writeRaw (Ids::presetTags, tags);
         w.write (Ids::presetLevel, level);
         manager.saveState (w, true);
-        return w.finish();
+
+        if (! w.finish())
+            return false;
+    }
+
+    // A file that holds these bytes already stays as it is (the factory "Empty" preset is
+    // saved at every start), and so does what the catalogue knows about it.
+    if (file.existsAsFile() && file.getSize() == (juce::int64) document.getDataSize())
+    {
+        juce::MemoryBlock existing;
+
+        if (readWholeFile (file, existing) && existing == document.getMemoryBlock())
+            return true;
+    }
+
+    return writeFileSafely (file, [&document] (juce::OutputStream& out)
+    {
+        return out.write (document.getData(), document.getDataSize());
     });
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -236,6 +237,31 @@ private:
         size_t operator() (const PickRequest& r) const noexcept;
     };
 
+    /** A preset file's size, times and file-system node: a file whose stamp is unchanged
+        holds what it held (a file replaced through a new one has another node). */
+    struct FileStamp
+    {
+        std::uint64_t size = 0, modified = 0, changed = 0, node = 0;
+
+        bool operator== (const FileStamp& o) const noexcept
+        {
+            return size == o.size && modified == o.modified && changed == o.changed && node == o.node;
+        }
+    };
+
+    /** What a preset file held when it was last read, with the file's stamp at that time. */
+    struct KnownPreset
+    {
+        FileStamp stamp;
+        std::uint8_t level = 0;
+        Tags tags { 0, 0, 0 };
+
+        bool operator== (const KnownPreset& o) const noexcept { return stamp == o.stamp && level == o.level && tags == o.tags; }
+        bool operator!= (const KnownPreset& o) const noexcept { return ! operator== (o); }
+    };
+
+    using KnownPresets = std::map<juce::String, KnownPreset>;
+
     struct CatalogueSnapshot;
     struct SaveCoordinator;
     class SaveContentJob;
@@ -243,14 +269,20 @@ private:
     using TagSets = std::map<std::uint8_t, std::set<juce::String>>;
 
     void initialiseFolders (const juce::File& presetsRoot);
-    void readCatalogue();
+    bool readCatalogue (KnownPresets& stored);
+    static KnownPresets readKnownPresets (tqk::Reader& reader);
     void scanFolder (const juce::File& folder, const char* prefix, std::set<juce::String>& target,
-                     std::set<juce::String>& seen);
+                     const KnownPresets& stored);
+    void cataloguePreset (const juce::String& key, const std::optional<FileStamp>& stamp, const KnownPresets& stored);
+    static std::optional<FileStamp> stampOf (const juce::File& file);
+   #if JUCE_LINUX || JUCE_BSD
+    static FileStamp stampFrom (const struct stat& info);
+   #endif
     std::unique_ptr<Pack> readPackRecord (tqk::Reader&, const std::function<juce::String (const std::vector<juce::String>&)>&);
     CatalogueSnapshot takeSnapshot() const;
     static bool writeCatalogue (const CatalogueSnapshot& snapshot, const juce::File& file);
 
-    void forgetVanishedKeys (const std::set<juce::String>& seen);
+    void forgetVanishedKeys (const std::set<juce::String>& packKeys);
     static std::vector<std::uint8_t> filedTags (const Tags& tags);
     void collectLevelCandidates (std::uint8_t level, const std::vector<std::uint8_t>& selected, bool aiActive,
                                  std::vector<const std::set<juce::String>*>& out) const;
@@ -271,6 +303,7 @@ private:
     std::deque<juce::String> pickedPresets;
     std::deque<juce::String> recentPicks;
     std::map<juce::String, std::pair<std::uint8_t, Tags>> indexedKeys;   // what each filed key was filed with
+    KnownPresets knownPresets;   // under contentLock: every preset file read whole, kept in the catalogue
     mutable juce::CriticalSection pickerLock;
 
     juce::String currentPresetKey;

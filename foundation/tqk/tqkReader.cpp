@@ -46,12 +46,17 @@ Reader::Reader (juce::InputStream& s, Caching c)
 
     containerLength = (juce::int64) length;
 
+    // A document in memory is read in place, without going through the stream.
+    if (auto* m = dynamic_cast<juce::MemoryInputStream*> (&s))
+        if (total >= 0 && (juce::int64) m->getDataSize() == total)
+            memory = static_cast<const uint8_t*> (m->getData());
+
     if (caching == Caching::cached)
         findElement (0);
 }
 
-Reader::Reader (juce::InputStream& s, Caching c, juce::int64 start, juce::int64 length) noexcept
-    : stream (&s), caching (c), containerStart (start), containerLength (length)
+Reader::Reader (juce::InputStream& s, const uint8_t* m, Caching c, juce::int64 start, juce::int64 length) noexcept
+    : stream (&s), memory (m), caching (c), containerStart (start), containerLength (length)
 {
 }
 
@@ -63,8 +68,14 @@ Reader::ElementInfo Reader::readHeader (juce::int64 position, juce::int64 end)
     if (remaining < 5)
         throw SerializationFormatError();
 
-    uint8_t head[propertyHeaderSize + 4] {};
-    readExactly (*stream, head, 5);
+    // In memory the header is parsed where it lies; from a stream it is read first.
+    uint8_t buffer[propertyHeaderSize + 4] {};
+    const uint8_t* head = buffer;
+
+    if (memory != nullptr)
+        head = memory + position;
+    else
+        readExactly (*stream, buffer, 5);
 
     ElementInfo info;
     info.id = loadLE32 (head);
@@ -78,7 +89,8 @@ Reader::ElementInfo Reader::readHeader (juce::int64 position, juce::int64 end)
     if (headerSize > remaining)
         throw SerializationFormatError();
 
-    readExactly (*stream, head + 5, (size_t) headerSize - 5);
+    if (memory == nullptr)
+        readExactly (*stream, buffer + 5, (size_t) headerSize - 5);
 
     switch (info.kind)
     {
@@ -109,6 +121,28 @@ Reader::ElementInfo Reader::readHeader (juce::int64 position, juce::int64 end)
     return info;
 }
 
+const Reader::ElementInfo* Reader::findCached (uint32_t id) const noexcept
+{
+    if (! cachedIds[idBit (id)])
+        return nullptr;
+
+    // The last of its id up to scanEnd.
+    for (auto it = headerCache.rbegin(); it != headerCache.rend(); ++it)
+        if (it->id == id)
+            return &*it;
+
+    return nullptr;
+}
+
+void Reader::addToCache (const ElementInfo& info)
+{
+    if (headerCache.empty())
+        headerCache.reserve (32);
+
+    headerCache.push_back (info);
+    cachedIds.set (idBit (info.id));
+}
+
 std::optional<Reader::ElementInfo> Reader::findElement (uint32_t id)
 {
     const auto end = containerStart + containerLength;
@@ -116,20 +150,19 @@ std::optional<Reader::ElementInfo> Reader::findElement (uint32_t id)
 
     if (caching == Caching::cached)
     {
-        auto it = headerCache.find (id);
-        if (it != headerCache.end())
-            return it->second;
+        if (auto* cached = findCached (id))
+            return *cached;
 
-        // Every header before scanEnd is in the cache already, as the last of
-        // its id up to there, so a miss continues where the last scan stopped:
-        // the result is what a scan from the first child would give.
+        // Every header before scanEnd is in the cache already, so a miss continues where
+        // the last scan stopped: the result is what a scan from the first child would give.
         position = std::max (position, scanEnd);
     }
 
     if (position >= end)
         return std::nullopt;
 
-    seekTo (*stream, position);
+    if (memory == nullptr)
+        seekTo (*stream, position);
 
     for (;;)
     {
@@ -138,7 +171,7 @@ std::optional<Reader::ElementInfo> Reader::findElement (uint32_t id)
 
         if (caching == Caching::cached)
         {
-            headerCache[info.id] = info;
+            addToCache (info);
             scanEnd = position;
         }
 
@@ -148,7 +181,7 @@ std::optional<Reader::ElementInfo> Reader::findElement (uint32_t id)
         if (position >= end)
             return std::nullopt;
 
-        if (info.payloadSize() > 0)
+        if (memory == nullptr && info.payloadSize() > 0)
             seekTo (*stream, position);
     }
 }
@@ -159,7 +192,9 @@ void Reader::forEachElement (const std::function<void (const ElementInfo&)>& vis
 
     for (auto position = containerStart; position < end;)
     {
-        seekTo (*stream, position);
+        if (memory == nullptr)
+            seekTo (*stream, position);
+
         auto info = readHeader (position, end);
         visitor (info);
         position = info.payloadPosition + (juce::int64) info.payloadSize();
@@ -168,7 +203,7 @@ void Reader::forEachElement (const std::function<void (const ElementInfo&)>& vis
 
 Reader Reader::childFor (const ElementInfo& info) const
 {
-    return Reader (*stream, caching, info.payloadPosition, (juce::int64) info.length);
+    return Reader (*stream, memory, caching, info.payloadPosition, (juce::int64) info.length);
 }
 
 std::optional<Reader> Reader::findChild (uint32_t id)
@@ -235,6 +270,13 @@ bool Reader::readRawBytes (uint32_t id, void* dest, size_t numBytes, bool requir
         return false;
     }
 
+    if (memory != nullptr)
+    {
+        PayloadInputStream window (memory + info->payloadPosition, info->size);
+        RawTraits::decode (window, info->size, dest, numBytes);
+        return true;
+    }
+
     SubregionStream window (*stream, info->payloadPosition, (juce::int64) info->size);
     RawTraits::decode (window, info->size, dest, numBytes);
     return true;
@@ -265,8 +307,17 @@ void Reader::readArray (uint32_t id, const std::function<void (size_t, RecordRea
             throw SerializationFormatError();
 
         uint8_t lengthBytes[8];
-        seekTo (*stream, position);
-        readExactly (*stream, lengthBytes, 8);
+
+        if (memory != nullptr)
+        {
+            std::memcpy (lengthBytes, memory + position, 8);
+        }
+        else
+        {
+            seekTo (*stream, position);
+            readExactly (*stream, lengthBytes, 8);
+        }
+
         auto recordLength = loadLE64 (lengthBytes);
         auto recordStart = position + 8;
 
@@ -274,7 +325,7 @@ void Reader::readArray (uint32_t id, const std::function<void (size_t, RecordRea
             throw SerializationFormatError();
 
         auto recordEnd = recordStart + (juce::int64) recordLength;
-        RecordReader record (*stream);
+        RecordReader record (*stream, memory);
 
         for (auto fieldPosition = recordStart; fieldPosition < recordEnd;)
         {
@@ -282,8 +333,16 @@ void Reader::readArray (uint32_t id, const std::function<void (size_t, RecordRea
                 throw SerializationFormatError();
 
             uint8_t head[recordFieldHeaderSize];
-            seekTo (*stream, fieldPosition);
-            readExactly (*stream, head, sizeof (head));
+
+            if (memory != nullptr)
+            {
+                std::memcpy (head, memory + fieldPosition, sizeof (head));
+            }
+            else
+            {
+                seekTo (*stream, fieldPosition);
+                readExactly (*stream, head, sizeof (head));
+            }
 
             RecordReader::Field field { loadLE32 (head), loadLE32 (head + 4), (ValueCode) head[8],
                                         fieldPosition + recordFieldHeaderSize };
@@ -297,8 +356,21 @@ void Reader::readArray (uint32_t id, const std::function<void (size_t, RecordRea
 
         if (record.fields.size() >= 8)
         {
-            std::stable_sort (record.fields.begin(), record.fields.end(),
-                              [] (const auto& a, const auto& b) { return a.id < b.id; });
+            // Stable insertion sort: a record holds a handful of fields, and a same-id pair
+            // keeps its order (the first one is found).
+            auto& f = record.fields;
+
+            for (size_t i = 1; i < f.size(); ++i)
+            {
+                const auto field = f[i];
+                size_t j = i;
+
+                for (; j > 0 && field.id < f[j - 1].id; --j)
+                    f[j] = f[j - 1];
+
+                f[j] = field;
+            }
+
             record.sorted = true;
         }
 

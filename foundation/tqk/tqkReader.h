@@ -7,9 +7,10 @@
 
 #include "tqkTypedProperties.h"
 
+#include <bitset>
 #include <functional>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 namespace tqk
 {
@@ -58,10 +59,24 @@ private:
         juce::int64 payloadPosition;
     };
 
-    explicit RecordReader (juce::InputStream& s) noexcept : stream (&s) {}
+    RecordReader (juce::InputStream& s, const uint8_t* m) noexcept : stream (&s), memory (m) {}
     const Field* find (uint32_t id) const noexcept;
 
+    template <typename T, typename Decoder>
+    T decodeField (const Field& field, Decoder&& decoder) const
+    {
+        if (memory != nullptr)
+        {
+            SerializationV2Detail::PayloadInputStream window (memory + field.payloadPosition, field.size);
+            return decoder (window);
+        }
+
+        SerializationV2Detail::SubregionStream window (*stream, field.payloadPosition, (juce::int64) field.size);
+        return decoder (window);
+    }
+
     juce::InputStream* stream;
+    const uint8_t* memory;   // the whole document when it lies in memory
     boost::container::small_vector<Field, 32> fields;
     bool sorted = false;
 };
@@ -170,19 +185,32 @@ public:
     Reader openContainerPath (const ElementPath& path);
 
     /** Calls consumer (index, const Item&) for every item of an item list;
-        Item is a std::tuple of bool, uint8_t, uint16_t, uint32_t, juce::String. */
+        Item is a std::tuple of bool, uint8_t, uint16_t, uint32_t, uint64_t, juce::String. */
     template <typename Item, typename Consumer>
     void readList (uint32_t id, Consumer&& consumer)
     {
         static_assert (std::tuple_size_v<Item> > 0);
         auto info = findSequence (id, SerializationV2Detail::ElementKind::itemList);
-        SerializationV2Detail::SubregionStream window (*stream, info.payloadPosition, (juce::int64) info.length);
 
-        for (size_t index = 0; window.getPosition() < (juce::int64) info.length; ++index)
+        auto readItems = [&] (juce::InputStream& window)
         {
-            Item item {};
-            SerializationV2Detail::readItem (window, item);
-            consumer (index, static_cast<const Item&> (item));
+            for (size_t index = 0; window.getPosition() < (juce::int64) info.length; ++index)
+            {
+                Item item {};
+                SerializationV2Detail::readItem (window, item);
+                consumer (index, static_cast<const Item&> (item));
+            }
+        };
+
+        if (memory != nullptr)
+        {
+            SerializationV2Detail::PayloadInputStream window (memory + info.payloadPosition, (size_t) info.length);
+            readItems (window);
+        }
+        else
+        {
+            SerializationV2Detail::SubregionStream window (*stream, info.payloadPosition, (juce::int64) info.length);
+            readItems (window);
         }
     }
 
@@ -192,7 +220,7 @@ public:
     juce::InputStream& getStream() const noexcept { return *stream; }
 
 private:
-    Reader (juce::InputStream& s, Caching c, juce::int64 start, juce::int64 length) noexcept;
+    Reader (juce::InputStream& s, const uint8_t* memory, Caching c, juce::int64 start, juce::int64 length) noexcept;
 
     ElementInfo readHeader (juce::int64 position, juce::int64 end);
     ElementInfo findSequence (uint32_t id, SerializationV2Detail::ElementKind kind);
@@ -204,16 +232,32 @@ private:
     {
         using Traits = SerializationV2Detail::PropertyTraits<T>;
         Traits::checkSize (info.payloadSize());
+
+        if (memory != nullptr)
+        {
+            SerializationV2Detail::PayloadInputStream window (memory + info.payloadPosition, (size_t) info.payloadSize());
+            return Traits::decode (window, info.payloadSize());
+        }
+
         SerializationV2Detail::SubregionStream window (*stream, info.payloadPosition, (juce::int64) info.payloadSize());
         return Traits::decode (window, info.payloadSize());
     }
 
+    const ElementInfo* findCached (uint32_t id) const noexcept;
+    void addToCache (const ElementInfo& info);
+
+    static size_t idBit (uint32_t id) noexcept   { return (size_t) ((id * 0x9E3779B1u) >> 24); }
+
     juce::InputStream* stream;
+    const uint8_t* memory = nullptr;   // the whole document, when the stream is a memory stream
     Caching caching;
     juce::int64 containerStart = 0;
     juce::int64 containerLength = 0;
     juce::int64 scanEnd = 0;   // cached: where the scans so far have stopped
-    std::unordered_map<uint32_t, ElementInfo> headerCache;
+
+    // cached: every header before scanEnd in document order, and a filter of their ids.
+    std::vector<ElementInfo> headerCache;
+    std::bitset<256> cachedIds;
 };
 
 //==============================================================================
@@ -230,25 +274,26 @@ T RecordReader::readOr (const SerializationV2Detail::ElementPath& path, const T&
     if (field == nullptr)
         return defaultValue;
 
-    SubregionStream window (*stream, field->payloadPosition, (juce::int64) field->size);
+    return decodeField<T> (*field, [field] (juce::InputStream& window) -> T
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            return PropertyTraits<bool>::decode (window, field->size);
+        }
+        else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t>)
+        {
+            if (field->size != 1)
+                throwWrongSize();
 
-    if constexpr (std::is_same_v<T, bool>)
-    {
-        return PropertyTraits<bool>::decode (window, field->size);
-    }
-    else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t>)
-    {
-        if (field->size != 1)
-            throwWrongSize();
-
-        return PropertyTraits<T>::decode (window, 1);
-    }
-    else
-    {
-        static_assert (std::is_same_v<T, juce::String> || std::is_same_v<T, std::vector<juce::String>>,
-                       "record fields are bool, uint8_t, int8_t, juce::String or std::vector<juce::String>");
-        return PropertyTraits<T>::decode (window, field->size);
-    }
+            return PropertyTraits<T>::decode (window, 1);
+        }
+        else
+        {
+            static_assert (std::is_same_v<T, juce::String> || std::is_same_v<T, std::vector<juce::String>>,
+                           "record fields are bool, uint8_t, int8_t, juce::String or std::vector<juce::String>");
+            return PropertyTraits<T>::decode (window, field->size);
+        }
+    });
 }
 
 } // namespace tqk

@@ -170,6 +170,13 @@ void readItemField (juce::InputStream& in, uint32_t& v)
     v = loadLE32 (b);
 }
 
+void readItemField (juce::InputStream& in, uint64_t& v)
+{
+    uint8_t b[8];
+    readExactly (in, b, 8);
+    v = loadLE64 (b);
+}
+
 void readItemField (juce::InputStream& in, juce::String& v)
 {
     v = readStringPayload (in);

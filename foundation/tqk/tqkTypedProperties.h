@@ -315,12 +315,14 @@ inline void writeItemField (juce::OutputStream& out, bool v)               { out
 inline void writeItemField (juce::OutputStream& out, uint8_t v)            { out.writeByte ((char) v); }
 inline void writeItemField (juce::OutputStream& out, uint16_t v)           { out.writeShort ((short) v); }
 inline void writeItemField (juce::OutputStream& out, uint32_t v)           { out.writeInt ((int) v); }
+inline void writeItemField (juce::OutputStream& out, uint64_t v)           { out.writeInt64 ((juce::int64) v); }
 inline void writeItemField (juce::OutputStream& out, const juce::String& v) { writeStringPayload (out, v); }
 
 void readItemField (juce::InputStream& in, bool& v);
 void readItemField (juce::InputStream& in, uint8_t& v);
 void readItemField (juce::InputStream& in, uint16_t& v);
 void readItemField (juce::InputStream& in, uint32_t& v);
+void readItemField (juce::InputStream& in, uint64_t& v);
 void readItemField (juce::InputStream& in, juce::String& v);
 
 template <typename Tuple>

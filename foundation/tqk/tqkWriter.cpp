@@ -41,10 +41,82 @@ public:
     bool failed = false;
 };
 
+// The document's bytes not yet handed to the caller's stream. Lengths whose bytes are still
+// here are patched in memory; older ones through a seek on the stream.
+class Writer::BufferStream final : public juce::OutputStream
+{
+public:
+    explicit BufferStream (TrackingStream& t) : target (t), base (t.getPosition())
+    {
+        bytes.reserve (initialCapacity);
+    }
+
+    void flush() override                       { handOver(); }
+    juce::int64 getPosition() override          { return position(); }
+    bool setPosition (juce::int64) override     { return false; }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        append (data, numBytes);
+        return true;
+    }
+
+    bool writeByte (char b) override            { bytes.push_back ((uint8_t) b); return true; }
+    bool writeShort (short v) override          { uint8_t b[2]; storeLE16 (b, (uint16_t) v); append (b, 2); return true; }
+    bool writeInt (int v) override              { uint8_t b[4]; storeLE32 (b, (uint32_t) v); append (b, 4); return true; }
+    bool writeInt64 (juce::int64 v) override    { uint8_t b[8]; storeLE64 (b, (uint64_t) v); append (b, 8); return true; }
+
+    juce::int64 position() const noexcept       { return base + (juce::int64) bytes.size(); }
+
+    void append (const void* data, size_t numBytes)
+    {
+        auto* d = static_cast<const uint8_t*> (data);
+        bytes.insert (bytes.end(), d, d + numBytes);
+
+        if (bytes.size() >= handOverSize)
+            handOver();
+    }
+
+    /** Overwrites bytes written before (a length or a check byte). */
+    void patch (juce::int64 at, const uint8_t* data, size_t numBytes)
+    {
+        if (at >= base && at + (juce::int64) numBytes <= position())
+        {
+            std::memcpy (bytes.data() + (at - base), data, numBytes);
+            return;
+        }
+
+        handOver();
+        target.setPosition (at);
+        target.write (data, numBytes);
+        target.setPosition (base);
+    }
+
+    /** Writes the gathered bytes to the caller's stream. */
+    void handOver()
+    {
+        if (bytes.empty())
+            return;
+
+        target.write (bytes.data(), bytes.size());
+        base += (juce::int64) bytes.size();
+        bytes.clear();
+    }
+
+private:
+    static constexpr size_t initialCapacity = 64 * 1024;
+    static constexpr size_t handOverSize = 1024 * 1024;
+
+    TrackingStream& target;
+    juce::int64 base;
+    std::vector<uint8_t> bytes;
+};
+
 struct Writer::State
 {
-    explicit State (juce::OutputStream& s) : out (s) {}
+    explicit State (juce::OutputStream& s) : out (s), buffer (out) {}
     TrackingStream out;
+    BufferStream buffer;
 };
 
 //==============================================================================
@@ -55,7 +127,10 @@ Writer::Writer (juce::OutputStream& s)
         if (file->failedToOpen())
             state->out.failed = true;
 
-    state->out.write (documentTag.data(), documentTag.size());
+    // The lengths may have to be patched through the stream: it must be able to seek.
+    state->out.setPosition (state->out.getPosition());
+
+    stream().write (documentTag.data(), documentTag.size());
     openContainer (0);
 }
 
@@ -82,10 +157,13 @@ Writer::Writer (Writer&& other) noexcept
 Writer::~Writer()
 {
     endElement();
+
+    if (ownedState != nullptr)
+        state->buffer.handOver();
 }
 
-juce::OutputStream& Writer::stream() noexcept { return state->out; }
-juce::int64 Writer::position() { return state->out.getPosition(); }
+juce::OutputStream& Writer::stream() noexcept { return state->buffer; }
+juce::int64 Writer::position() const noexcept { return state->buffer.position(); }
 
 bool Writer::hasFailed() const noexcept
 {
@@ -184,9 +262,7 @@ void Writer::patchLength (juce::int64 lengthPos, juce::int64 start, int lengthBy
     if (lengthBytes == 4 && length > 0xffffffffu)
         state->out.failed = true;
 
-    stream().setPosition (lengthPos);
-    stream().write (bytes, (size_t) lengthBytes);
-    stream().setPosition (end);
+    state->buffer.patch (lengthPos, bytes, (size_t) lengthBytes);
 }
 
 void Writer::endElement()
@@ -199,9 +275,7 @@ void Writer::endElement()
         storeLE64 (bytes, length);
         bytes[8] = computeCheckByte (containerId, (uint8_t) ElementKind::container, length);
 
-        stream().setPosition (lengthPosition);
-        stream().write (bytes, sizeof (bytes));
-        stream().setPosition (end);
+        state->buffer.patch (lengthPosition, bytes, sizeof (bytes));
         active = false;
 
         if (parent != nullptr)
@@ -234,7 +308,8 @@ bool Writer::finish()
     if (state == nullptr)
         return false;
 
-    stream().flush();
+    state->buffer.handOver();
+    state->out.flush();
 
     if (auto* file = dynamic_cast<juce::FileOutputStream*> (&state->out.target))
         if (file->failedToOpen() || file->getStatus().failed())
@@ -278,6 +353,54 @@ void Writer::writeProperty (uint32_t propertyId, ElementKind kind, ValueCode cod
 
     stream().write (header, headerSize);
     stream().write (payload, payloadSize);
+}
+
+bool Writer::beginProperty (uint32_t propertyId, ElementKind kind, ValueCode code)
+{
+    if (! usable())
+        return false;
+
+    reopenList.clear();
+
+    // The header with a zero size, patched once the payload is written.
+    uint8_t header[propertyHeaderSize] {};
+    storeLE32 (header, propertyId);
+    header[4] = (uint8_t) kind;
+
+    if (kind == ElementKind::smallProperty)
+    {
+        header[6] = (uint8_t) code;
+        propertyStart = position() + smallPropertyHeaderSize;
+        state->buffer.append (header, smallPropertyHeaderSize);
+    }
+    else
+    {
+        header[9] = (uint8_t) code;
+        propertyStart = position() + propertyHeaderSize;
+        state->buffer.append (header, propertyHeaderSize);
+    }
+
+    return true;
+}
+
+void Writer::endProperty (ElementKind kind)
+{
+    const auto payloadSize = (uint64_t) (position() - propertyStart);
+
+    if (kind == ElementKind::smallProperty)
+    {
+        jassert (payloadSize <= 255);
+        const auto size = (uint8_t) payloadSize;
+        state->buffer.patch (propertyStart - 2, &size, 1);
+        return;
+    }
+
+    if (payloadSize > 0xffffffffu)
+        state->out.failed = true;
+
+    uint8_t size[4];
+    storeLE32 (size, (uint32_t) payloadSize);
+    state->buffer.patch (propertyStart - 5, size, 4);
 }
 
 void Writer::writeRawBytes (uint32_t propertyId, const void* data, size_t numBytes)
@@ -358,16 +481,15 @@ void Writer::writeArray (uint32_t arrayId, size_t count, const std::function<voi
 template <typename T>
 void RecordWriter::writeField (uint32_t fieldId, ValueCode code, const T& value)
 {
-    auto& out = writer.stream();
+    auto& out = writer.state->buffer;
     uint8_t head[recordFieldHeaderSize] {};
     storeLE32 (head, fieldId);
     auto q0 = writer.position() + 4;
-    out.write (head, sizeof (head));
+    out.append (head, sizeof (head));
 
     PropertyTraits<T>::encode (out, value);
 
-    auto end = writer.position();
-    auto size = (uint64_t) std::max<juce::int64> (0, end - (q0 + 5));
+    auto size = (uint64_t) std::max<juce::int64> (0, writer.position() - (q0 + 5));
     uint8_t patch[5];
     storeLE32 (patch, (uint32_t) size);
     patch[4] = (uint8_t) code;
@@ -375,9 +497,7 @@ void RecordWriter::writeField (uint32_t fieldId, ValueCode code, const T& value)
     if (size > 0xffffffffu)
         writer.state->out.failed = true;
 
-    out.setPosition (q0);
-    out.write (patch, sizeof (patch));
-    out.setPosition (end);
+    out.patch (q0, patch, sizeof (patch));
 }
 
 void RecordWriter::write (uint32_t fieldId, bool value)                 { writeField (fieldId, ValueCode::boolean, value); }

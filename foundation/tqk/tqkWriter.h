@@ -43,7 +43,9 @@ class Writer
 {
 public:
     /** Starts a document: writes the tag and opens the root container. The
-        stream must be able to seek back (a file or memory stream). */
+        stream must be able to seek back (a file or memory stream). The document
+        is gathered in memory and handed to the stream in large pieces; lengths
+        are patched in memory while their bytes are still there. */
     explicit Writer (juce::OutputStream& stream);
 
     /** Closes this writer's container. */
@@ -75,17 +77,10 @@ public:
     {
         using Traits = SerializationV2Detail::PropertyTraits<T>;
 
-        if constexpr (Traits::kind == SerializationV2Detail::ElementKind::smallProperty)
+        if (beginProperty (id, Traits::kind, Traits::code))
         {
-            SerializationV2Detail::PayloadOutputStream<8> staged;
-            Traits::encode (staged, value);
-            writeProperty (id, Traits::kind, Traits::code, staged.getData().data(), staged.getData().size());
-        }
-        else
-        {
-            SerializationV2Detail::PayloadOutputStream<64> staged;
-            Traits::encode (staged, value);
-            writeProperty (id, Traits::kind, Traits::code, staged.getData().data(), staged.getData().size());
+            Traits::encode (stream(), value);
+            endProperty (Traits::kind);
         }
     }
 
@@ -105,7 +100,7 @@ public:
     void writeAt (const SerializationV2Detail::ElementPath& path, const juce::String& value);
 
     /** An item list of count items; generator (index) returns a std::tuple of
-        fields (bool, uint8_t, uint16_t, uint32_t, juce::String). */
+        fields (bool, uint8_t, uint16_t, uint32_t, uint64_t, juce::String). */
     template <typename Generator>
     void writeList (uint32_t id, Generator&& generator, size_t count)
     {
@@ -160,6 +155,7 @@ private:
     };
 
     class TrackingStream;
+    class BufferStream;
     struct State;
 
     Writer (State& state, Writer* parent) noexcept;
@@ -171,10 +167,12 @@ private:
 
     void writeProperty (uint32_t id, SerializationV2Detail::ElementKind kind, SerializationV2Detail::ValueCode code,
                         const uint8_t* payload, size_t payloadSize);
+    bool beginProperty (uint32_t id, SerializationV2Detail::ElementKind kind, SerializationV2Detail::ValueCode code);
+    void endProperty (SerializationV2Detail::ElementKind kind);
     juce::int64 beginSequence (uint32_t id, SerializationV2Detail::ElementKind kind);
     void endSequence (juce::int64 lengthPosition);
     void patchLength (juce::int64 lengthPosition, juce::int64 payloadStart, int lengthBytes);
-    juce::int64 position();
+    juce::int64 position() const noexcept;
 
     std::unique_ptr<State> ownedState;   // root only
     State* state = nullptr;
@@ -182,6 +180,7 @@ private:
     uint32_t containerId = 0;
     juce::int64 lengthPosition = 0;
     juce::int64 payloadStart = 0;
+    juce::int64 propertyStart = 0;   // payload of the property being written
     boost::container::static_vector<ReopenEntry, SerializationV2Detail::maxReopenEntries> reopenList;
     bool active = false;
     bool closed = false;

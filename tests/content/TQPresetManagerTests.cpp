@@ -10,6 +10,8 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace
 {
 using Tags = TQPresetManager::Tags;
@@ -1010,4 +1012,119 @@ TEST_F (PresetLibrary, PackSamplePathsAreResolvedBelowTheirFolders)
 
     EXPECT_EQ (TQTrackState::resolveSamplePath ("/etc/passwd"), juce::File ("/etc/passwd"));
     EXPECT_EQ (TQTrackState::resolveSamplePath ("own.wav"), root.getChildFile ("own.wav"));
+}
+
+//==============================================================================
+TEST_F (PresetLibrary, UnchangedPresetsAreFiledFromTheCatalogueWithoutBeingRead)
+{
+    writeUser ("One", 2, { 3, 255, 255 });
+    writeUser ("Two", 3, { 4, 255, 255 });
+    presets->updateContent();
+    waitForSaves();
+    ASSERT_TRUE (presets->libraryFile.existsAsFile());   // it keeps what the files held
+
+    open();
+    EXPECT_TRUE (presets->preloadedPresetKey.isEmpty());   // no preset file was read
+    EXPECT_EQ (presets->userPresets, (std::set<juce::String> { "UOne", "UTwo" }));
+    EXPECT_EQ (presets->getIndexedKeys (2, 3), std::set<juce::String> { "UOne" });
+    EXPECT_EQ (presets->getIndexedKeys (3, 4), std::set<juce::String> { "UTwo" });
+
+    // A file replaced through a new one is read again and filed the new way; a vanished one
+    // is forgotten.
+    events.events.clear();
+    events.recordPreloads = true;
+    tqtest::PresetContent replacement;
+    replacement.level = 4;
+    replacement.tags = { 5, 255, 255 };
+    const auto staged = presetsRoot.getChildFile ("staged.tqp");
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (staged, replacement));
+    ASSERT_TRUE (staged.moveFileTo (userFile ("Two")));
+    userFile ("One").deleteFile();
+    presets->updateContent();
+    EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "preloaded UTwo", "genreTags" }).joinIntoString (" | "));
+    EXPECT_TRUE (presets->getIndexedKeys (3, 4).empty());
+    EXPECT_TRUE (presets->getIndexedKeys (2, 3).empty());
+    EXPECT_EQ (presets->getIndexedKeys (4, 5), std::set<juce::String> { "UTwo" });
+    waitForSaves();
+
+    open();
+    EXPECT_TRUE (presets->preloadedPresetKey.isEmpty());
+    EXPECT_EQ (presets->getIndexedKeys (4, 5), std::set<juce::String> { "UTwo" });
+}
+
+TEST_F (PresetLibrary, StoredFilingsAreBroughtIntoRangeAndADamagedRecordListIsReadAgain)
+{
+    writeUser ("One", 2, { 3, 255, 255 });
+    presets->updateContent();
+    waitForSaves();
+
+    // The catalogue's record of what the file held: key, level, tag slots, size, times, node.
+    using Item = std::tuple<juce::String, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
+                            std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t>;
+    constexpr std::uint32_t recordListId = 0x5A0C71E3;
+    std::vector<Item> items;
+
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (presets->libraryFile.loadFileAsData (data));
+        juce::MemoryInputStream in (data, false);
+        tqk::Reader r (in);
+        r.readList<Item> (recordListId, [&items] (size_t, const Item& item) { items.push_back (item); });
+    }
+
+    ASSERT_EQ (items.size(), 1u);
+    EXPECT_EQ (std::get<0> (items[0]), "UOne");
+
+    auto writeCatalogue = [this] (const std::function<void (tqk::Writer&)>& records)
+    {
+        presets->libraryFile.deleteFile();
+        juce::FileOutputStream out (presets->libraryFile);
+        tqk::Writer w (out);
+        w.write (0x76D28A1A, (std::uint8_t) 1);
+        w.write (0xCB25031C, true);
+        w.write (0x2CA135CD, std::vector<juce::String>());
+        w.write (0xAE97E7D2, std::vector<juce::String>());
+        w.writeArray (0xEF09EE69, 0, [] (size_t, tqk::RecordWriter&) {});
+        records (w);
+        ASSERT_TRUE (w.finish());
+    };
+
+    // A level past 5 is 5; a tag past the genre list is an empty slot.
+    auto hostile = items;
+    std::get<1> (hostile[0]) = 200;
+    std::get<2> (hostile[0]) = 200;
+    std::get<3> (hostile[0]) = 4;
+    writeCatalogue ([&hostile] (tqk::Writer& w) { w.writeList (recordListId, [&hostile] (size_t i) { return hostile[i]; }, hostile.size()); });
+    open();
+    EXPECT_TRUE (presets->preloadedPresetKey.isEmpty());
+    EXPECT_EQ (presets->getIndexedKeys (5, 4), std::set<juce::String> { "UOne" });
+    EXPECT_EQ (presets->getGenreTags().count (200), 0u);
+
+    // Records cut short: every preset file is read again.
+    writeCatalogue ([] (tqk::Writer& w) { w.writeList (recordListId, [] (size_t) { return std::make_tuple (juce::String ("UOne")); }, 1); });
+    open();
+    EXPECT_EQ (presets->preloadedPresetKey, "UOne");
+    EXPECT_EQ (presets->getIndexedKeys (2, 3), std::set<juce::String> { "UOne" });
+    EXPECT_TRUE (presets->getIndexedKeys (5, 4).empty());
+}
+
+TEST_F (PresetLibrary, SavingWhatAPresetHoldsAlreadyKeepsItsFile)
+{
+    auto inode = [this] (const juce::String& name)
+    {
+        struct stat info {};
+        return ::stat (userFile (name).getFullPathName().toRawUTF8(), &info) == 0 ? (long long) info.st_ino : -1LL;
+    };
+
+    ASSERT_TRUE (presets->savePreset ("UKeep", { 3, 255, 255 }, false));
+    const auto first = inode ("Keep");
+    ASSERT_GE (first, 0);
+
+    ASSERT_TRUE (presets->savePreset ("UKeep", { 3, 255, 255 }, true));
+    EXPECT_EQ (inode ("Keep"), first);
+
+    // Other content replaces the file through a new one.
+    track (manager, 2).setStepActive (7, true);
+    ASSERT_TRUE (presets->savePreset ("UKeep", { 3, 255, 255 }, true));
+    EXPECT_NE (inode ("Keep"), first);
 }

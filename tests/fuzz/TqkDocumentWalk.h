@@ -123,7 +123,8 @@ inline void walkReader (tqk::Reader& reader, const std::vector<uint32_t>& fieldI
     tolerate ([&] { (void) reader.readOr<uint8_t> (0x12345678u, 7); });
 }
 
-/** Opens a document with both reader kinds and walks it; false when the
+/** Opens a document with both reader kinds, over a memory stream (read in place) and over
+    another seekable stream (read through the stream), and walks it; false when the
     document was refused at construction. */
 inline bool walkDocument (const void* data, size_t size, const std::vector<uint32_t>& fieldIds)
 {
@@ -131,25 +132,29 @@ inline bool walkDocument (const void* data, size_t size, const std::vector<uint3
 
     for (auto caching : { tqk::Reader::Caching::cached, tqk::Reader::Caching::uncached })
     {
-        juce::MemoryInputStream in (data, size, false);
-
-        tolerate ([&]
+        for (bool inPlace : { true, false })
         {
-            tqk::Reader reader (in, caching);
-            constructed = true;
+            juce::MemoryInputStream memory (data, size, false);
+            juce::BufferedInputStream buffered (memory, 64);
+            juce::InputStream& in = inPlace ? static_cast<juce::InputStream&> (memory) : buffered;
 
-            // Every lookup of the uncached reader rescans: it walks less.
-            if (caching == tqk::Reader::Caching::cached)
-                walkReader (reader, fieldIds);
-            else
-                walkReader (reader, fieldIds, 1, 16);
-        });
+            tolerate ([&]
+            {
+                tqk::Reader reader (in, caching);
+                constructed = true;
+
+                // Every lookup of the uncached reader rescans: it walks less.
+                if (caching == tqk::Reader::Caching::cached)
+                    walkReader (reader, fieldIds);
+                else
+                    walkReader (reader, fieldIds, 1, 16);
+            });
+        }
     }
 
     return constructed;
 }
 
-//==============================================================================
 inline void walkNode (tqk::SerializationV2Detail::ElementTree::Node& node, int maxDepth)
 {
     for (size_t i = 0; i < node.children.size(); ++i)

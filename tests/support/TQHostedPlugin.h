@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "TQPluginHosting.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +12,16 @@ namespace tqtest
 /** The built VST3 bundle, found and instantiated the way a host does it. */
 inline juce::PluginDescription describeBuiltPlugin()
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, juce::File (TQ_VST3_BUNDLE).getFullPathName());
-    EXPECT_EQ (found.size(), 1) << TQ_VST3_BUNDLE;
-    return found.isEmpty() ? juce::PluginDescription() : *found[0];
+    juce::String error;
+    auto description = describeBundle (juce::File (TQ_VST3_BUNDLE), error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return description;
 }
 
 inline std::unique_ptr<juce::AudioPluginInstance> createHostedInstance (const juce::PluginDescription& description)
 {
-    juce::VST3PluginFormat format;
     juce::String error;
-    auto instance = format.createInstanceFromDescription (description, 44100.0, 512, error);
+    auto instance = createInstance (description, error);
     EXPECT_NE (instance, nullptr) << error;
     return instance;
 }

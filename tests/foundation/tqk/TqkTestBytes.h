@@ -2,7 +2,7 @@
 
 #include "tqkReader.h"
 #include "tqkWriter.h"
-#include "../../fuzz/TqkSampleDocuments.h"
+#include "TqkSampleDocuments.h"
 
 #include <gtest/gtest.h>
 

@@ -189,6 +189,39 @@ TEST (TqkWriter, FailedWritesAndSeeksAreReported)
     EXPECT_TRUE (ok.finish());
 }
 
+TEST (TqkWriter, ContainersLongerThanWhatIsKeptInMemoryArePatchedThroughTheStream)
+{
+    // Two megabytes of text push the container's header out of the writer's memory before
+    // the container closes; its length and check byte then go through the stream.
+    const juce::String text = juce::String::repeatedString ("0123456789abcdef", 128 * 1024);
+    juce::MemoryOutputStream out;
+    out.writeString ("prefix");   // the document need not start at the stream's start
+
+    {
+        Writer root (out);
+        {
+            auto c = root.beginElement (1u);
+            c.write (2u, text);
+            c.write (3u, (uint8_t) 7);
+        }
+        root.write (4u, true);
+        EXPECT_TRUE (root.finish());
+    }
+
+    const auto* bytes = static_cast<const uint8_t*> (out.getData()) + 7;
+    const auto size = out.getDataSize() - 7;
+    juce::MemoryInputStream in (bytes, size, false);
+    tqk::SerializationV2Detail::ElementTree tree (in);   // checks every container's check byte
+    EXPECT_EQ (tree.child (1u).children.size(), 2u);
+
+    juce::MemoryInputStream again (bytes, size, false);
+    Reader r (again);
+    auto c = r.openContainer (1u);
+    EXPECT_EQ (c.read<juce::String> (2u), text);
+    EXPECT_EQ (c.read<uint8_t> (3u), 7);
+    EXPECT_TRUE (r.read<bool> (4u));
+}
+
 TEST (TqkWriter, FileStreamsThatFailToOpenAreReported)
 {
     auto missing = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -209,6 +242,7 @@ TEST (TqkItemLists, ItemsRoundTripInEveryLayout)
         w.writeList (2u, [] (size_t i) { return std::make_tuple (juce::String ("out ") + juce::String ((int) i)); }, 2);
         w.writeList (3u, [] (size_t i) { return std::make_tuple ((uint16_t) (i + 1000), (uint8_t) i, true, false); }, 2);
         w.writeList (4u, [] (size_t) { return std::make_tuple ((uint8_t) 1, (uint8_t) 2); }, 0);
+        w.writeList (7u, [] (size_t i) { return std::make_tuple ((uint64_t) 0x123456789abcdef0ull * i, (uint8_t) i); }, 2);
         w.writeList<std::tuple<uint8_t>> (5u, [] (auto&) { return std::make_pair (false, false); });
 
         int n = 0;
@@ -248,6 +282,10 @@ TEST (TqkItemLists, ItemsRoundTripInEveryLayout)
         r.reader.readList<std::tuple<uint8_t>> (id, [&calls] (size_t, const auto&) { ++calls; });
         EXPECT_EQ (calls, 0);
     }
+
+    std::vector<uint64_t> wide;
+    r.reader.readList<std::tuple<uint64_t, uint8_t>> (7, [&] (size_t, const auto& item) { wide.push_back (std::get<0> (item)); });
+    EXPECT_EQ (wide, (std::vector<uint64_t> { 0, 0x123456789abcdef0ull }));
 
     std::vector<int> devs;
     r.reader.readList<std::tuple<juce::String, uint8_t>> (6, [&] (size_t, const auto& item) { devs.push_back (std::get<1> (item)); });
