@@ -38,7 +38,7 @@ void TQMidiManager::saveState (tqk::Writer& w)
     {
         // The open device's name, or the one remembered from a state whose device is absent.
         const auto& slot = outputs[i];
-        return std::make_tuple (slot.output != nullptr ? slot.device.name : outputNames[i], slot.channel);
+        return std::make_tuple (slot.output != nullptr ? slot.device.name : outputNames[i], slot.channel.load());
     }, outputs.size());
     w.writeRaw (importNotesId, importNotes);
 }

@@ -19,7 +19,7 @@ public:
     struct OutputSlot
     {
         juce::MidiDeviceInfo device;
-        std::uint8_t channel = 1;
+        std::atomic<std::uint8_t> channel { 1 };   // read by the render without the lock
         std::unique_ptr<juce::MidiOutput> output;
     };
 

@@ -187,5 +187,12 @@ TEST_F (RenderWhileEditing, ARenderThreadNeverWaitsLongForItsLocks)
     EXPECT_EQ (abandoned, 0);
     EXPECT_GT (blocks, 0);
     EXPECT_LT (maxAttempts, bound);
+
+    // How many blocks waited a few ms says more about the machine than about the locks under
+    // a sanitizer, whose runtime slows every locked section many times over.
+   #if ! defined (__SANITIZE_THREAD__) && ! defined (__SANITIZE_ADDRESS__)
     EXPECT_LE (longWaits * 20, blocks) << longWaits << " of " << blocks << " blocks waited more than a few ms";
+   #else
+    juce::ignoreUnused (longWaits);
+   #endif
 }

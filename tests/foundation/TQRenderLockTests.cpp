@@ -23,9 +23,10 @@ TEST (RenderLock, HoldsAreCountedPerThreadAndNested)
     EXPECT_FALSE (TQRenderLock::isHeldByThisThread());
 
     {
+        // The wrapped lock first: the unlock and relock of `own` below keep this one order.
+        const TQRenderLock::ScopedLockType c (wrapped);
         const TQRenderLock::ScopedLockType a (own);
         const TQRenderLock::ScopedLockType b (own);   // re-entrant, as the track lock is
-        const TQRenderLock::ScopedLockType c (wrapped);
         EXPECT_TRUE (TQRenderLock::isHeldByThisThread());
 
         bool heldElsewhere = true;
