@@ -138,7 +138,7 @@ void TQAudioSource::setResamplingRatio (double newRatio) noexcept
 
     newRatio = juce::jlimit (minRatio, preparedRatio, newRatio);
 
-    if (newRatio == ratio && filtering == (ratio > 1.0001))
+    if (newRatio == ratio)
         return;
 
     ratio = newRatio;

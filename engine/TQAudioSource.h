@@ -28,7 +28,6 @@ public:
 
     /** Device samples per file sample, brought into minRatio .. preparedRatio. */
     void setResamplingRatio (double newRatio) noexcept;
-    double getResamplingRatio() const noexcept   { return ratio; }
 
     /** Writes numSamples of the voice at startSample, replacing what is there. A voice whose
         sample has stopped and whose read-ahead has run out writes silence. */

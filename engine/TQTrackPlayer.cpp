@@ -127,7 +127,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
     if (loaded)
         track.voice->getNextAudioBlock (info);
 
-    // The tail of a track.voice cut near the end of the previous block.
+    // The tail of a voice cut near the end of the previous block.
     if (track.fadePosition < TQTrackBase::crossfadeLength)
     {
         const int m = (int) juce::jmin ((std::int64_t) n, TQTrackBase::crossfadeLength - track.fadePosition);
@@ -169,8 +169,8 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
         const double swing = track.swingRatio.load();
         const auto position = track.playhead->getPosition();
         const int delayInSamples = track.delaySamples.load();
-        // A track.range that reached the track past its setters (a damaged state) is brought into
-        // order here, so that a step track.index always stays inside the pattern.
+        // A range that reached the track past its setters (a damaged state) is brought into
+        // order here, so that a step index always stays inside the pattern.
         auto first = (int) juce::jmin<std::uint8_t> (track.range.start, TQTrackBase::numSteps - 1);
         auto last = (int) juce::jmin<std::uint8_t> (track.range.end, TQTrackBase::numSteps - 1);
 
@@ -211,7 +211,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
 
             if (before < delayInSamples)
             {
-                // Still inside the track's track.delay: nothing sounds, so jump to its end.
+                // Still inside the track's delay: nothing sounds, so jump to its end.
                 const auto rest = (int) juce::jmin ((std::int64_t) (n - i - 1), delayInSamples - before - 1);
                 samplesSinceStart += rest;
                 i += rest;
@@ -240,9 +240,8 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
             const bool newNote = lastStepCounter != z && lastNotePhase > q;
 
             const auto& sounding = track.steps[currentStep];
-            const int d = track.densityBypass.load() ? 0 : juce::jmin<int> (sounding.density, 5);
             const int flam = sounding.flam;
-            const bool tripling = ! track.tripletMode.load() && track.joinGroups[0][(size_t) (currentStep / 4) % 8] == 3;
+            const int hits = hitsOf (sounding, currentStep);   // 1 for a plain step
 
             bool startNote = running && newNote;
 
@@ -299,9 +298,8 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
 
                 running = true;
             }
-            else if (running && sounding.active && (d > 0 || tripling || flam != 0) && q < 1.0)
+            else if (running && sounding.active && (hits > 1 || flam != 0) && q < 1.0)
             {
-                const int hits = TQTrackBase::densityHits[(size_t) d] * (tripling ? hitsOfTriplet : 1);
                 const double interval = 1.0 / hits;
                 const double a = std::fmod (lastNotePhase, interval);
                 const double b = std::fmod (q, interval);
@@ -329,17 +327,16 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
 
             // Until the next step boundary or the next repeat or flam point of this step
             // nothing happens but the phases moving on: jump to just before it. The phases
-            // there are worked out by the same arithmetic as track.sample by track.sample.
+            // there are worked out by the same arithmetic as sample by sample.
             const auto& now = track.steps[currentStep];
-            const int dNow = track.densityBypass.load() ? 0 : juce::jmin<int> (now.density, 5);
-            const bool triplingNow = ! track.tripletMode.load() && track.joinGroups[0][(size_t) (currentStep / 4) % 8] == 3;
+            const int hitsNow = hitsOf (now, currentStep);
             double nextC = at.whole + (at.second ? 1.0 : swing);
 
-            if (now.active && (dNow > 0 || triplingNow || now.flam != 0))
+            if (now.active && (hitsNow > 1 || now.flam != 0))
             {
-                const double interval = 1.0 / (TQTrackBase::densityHits[(size_t) dNow] * (triplingNow ? hitsOfTriplet : 1));
+                const double interval = 1.0 / hitsNow;
                 const double base = std::floor (q / interval) * interval;
-                const double flamPoint = flamPointOf (now.flam, hitsOf (now, currentStep), j, partLength);
+                const double flamPoint = flamPointOf (now.flam, hitsNow, j, partLength);
                 double nextQ = base + interval;
 
                 if (flamPoint > 0.0 && flamPoint < interval)
@@ -361,7 +358,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
             const auto then = TQStepClock::at (position, delayInSamples, s + jumpTo, cellLength, swing);
 
             if (then.counter != z)
-                continue;   // rounding put the boundary earlier: stay track.sample by track.sample
+                continue;   // rounding put the boundary earlier: stay sample by sample
 
             lastNotePhase = (then.fraction - then.partStart) / (j * then.partLength) + (double) joinCount / j;
             lastStepPhase = then.partPhase;
@@ -387,7 +384,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
         }
         else if (track.voiceGain.getTargetValue() == 0.0f)
         {
-            // A choke has faded the track.voice out: stop it for good.
+            // A choke has faded the voice out: stop it for good.
             track.sample.stop();
 
             if (track.voice != nullptr)
