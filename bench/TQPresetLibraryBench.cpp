@@ -22,7 +22,7 @@ void rollAllTracks (benchmark::State& state, bool useAi)
         presets.resetGenreRandomTags();
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (TQTrackRoll::rollTracks (manager, 0, useAi, TQDiceMode::random, TQGenerationSelection::all));
+        benchmark::DoNotOptimize (manager.rollTracks (0, useAi, TQDiceMode::random, TQGenerationSelection::all));
 
     // Let the sample loads that the rolls queued finish before the next case.
     manager.getThreadPool().cancelAllJobs();

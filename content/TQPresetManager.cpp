@@ -1,10 +1,11 @@
 #include "TQPresetManager.h"
 
 #include "TQConstants.h"
-#include "TQManager.h"
+#include "TQDocumentFile.h"
+#include "TQSession.h"
 #include "TQPaths.h"
 #include "TQPlayhead.h"
-#include "TQPopupController.h"
+#include "TQPopups.h"
 #include "TQRenderLock.h"
 #include "TQSampleManager.h"
 #include "TQTrack.h"
@@ -150,7 +151,7 @@ struct TQPresetManager::SaveCoordinator
     std::atomic<std::uint64_t> requested { 0 };
     std::uint64_t written = 0;                    // under catalogueWriteLock
     juce::CriticalSection popupLock;
-    TQPopupController* popups = nullptr;           // under popupLock; cleared by the manager's destructor
+    TQPopups* popups = nullptr;           // under popupLock; cleared by the manager's destructor
 };
 
 class TQPresetManager::SaveContentJob : public juce::ThreadPoolJob
@@ -198,17 +199,17 @@ private:
 };
 
 //==============================================================================
-TQPresetManager::TQPresetManager (TQManager& owner)
+TQPresetManager::TQPresetManager (TQSession& owner)
     : TQPresetManager (owner, TQPaths::instance().presetsFolder)
 {
 }
 
-TQPresetManager::TQPresetManager (TQManager& owner, const juce::File& presetsRoot)
+TQPresetManager::TQPresetManager (TQSession& owner, const juce::File& presetsRoot)
     : manager (owner),
       currentPresetKey (emptyPresetKey),
       saveCoordinator (std::make_shared<SaveCoordinator>())
 {
-    saveCoordinator->popups = &manager.getPopupController();
+    saveCoordinator->popups = &manager.getPopups();
     initialiseFolders (presetsRoot);
     updateContent();
 }
@@ -265,7 +266,7 @@ void TQPresetManager::createEmptyPreset()
 
 void TQPresetManager::showPopup (int type, const juce::String& text)
 {
-    manager.getPopupController().addPopupMessage ((TQPopupType) type, text);
+    manager.getPopups().addPopupMessage ((TQPopupType) type, text);
 }
 
 //==============================================================================
@@ -762,19 +763,7 @@ bool TQPresetManager::saveContentNow (const juce::File& file)
 
 bool TQPresetManager::readWholeFile (const juce::File& file, juce::MemoryBlock& data)
 {
-    TQRenderLock::expectNoneHeld ("reading a preset or state file");
-
-    if (! file.existsAsFile())
-        return false;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return false;
-
-    data.reset();
-    in.readIntoMemoryBlock (data);
-    return ! in.getStatus().failed();
+    return readWholeDocumentFile (file, data);
 }
 
 bool TQPresetManager::readPresetHeader (const juce::String& key, Tags& tags, std::uint8_t& level) const
@@ -805,7 +794,7 @@ std::uint8_t TQPresetManager::computeCurrentLevel() const
 {
     std::array<std::uint8_t, 8> scores {};
 
-    for (int i = 0; i < TQManager::numTracks; ++i)
+    for (int i = 0; i < TQSession::numTracks; ++i)
     {
         if (auto* t = manager.getTrack (i))
         {

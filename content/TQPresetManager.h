@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-class TQManager;
+class TQSession;
 
 namespace tqk { class Reader; class Writer; }
 
@@ -71,10 +71,10 @@ public:
     };
 
     /** Works in the shared "Presets" folder. */
-    explicit TQPresetManager (TQManager& owner);
+    explicit TQPresetManager (TQSession& owner);
 
     /** Works in the given folder in place of the shared one (tools, tests, benchmarks). */
-    TQPresetManager (TQManager& owner, const juce::File& presetsRoot);
+    TQPresetManager (TQSession& owner, const juce::File& presetsRoot);
 
     ~TQPresetManager();
 
@@ -115,9 +115,7 @@ public:
     void setFavorite (const juce::String& key, bool on);
     void setSmart (const juce::String& key, bool on);
 
-    /** Reads a preset, catalogue or state file whole into data; false when it is missing or
-        cannot be read. Never called while holding a lock that the render takes (checked, see
-        TQRenderLock): the file is read first and only the checked result applied under it. */
+    /** Reads a preset, catalogue or state file whole (see readWholeDocumentFile). */
     static bool readWholeFile (const juce::File& file, juce::MemoryBlock& data);
 
     /** The stored genre tags and complexity level of a preset file; false when unreadable. */
@@ -294,7 +292,7 @@ private:
     void showPopup (int type, const juce::String& text);
     void removeKeyFromPacks (const juce::String& key, bool importedOnlyInOwnPack, bool& changed);
 
-    TQManager& manager;
+    TQSession& manager;
 
     std::map<std::uint8_t, TagSets> presetIndex;
     std::map<std::uint8_t, bool> genreTags;

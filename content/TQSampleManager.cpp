@@ -1,12 +1,14 @@
 #include "TQSampleManager.h"
 
-#include "TQManager.h"
+#include "TQSession.h"
 #include "TQPaths.h"
 #include "TQTrack.h"
 #include "TQTrackState.h"
 
-TQSampleManager::TQSampleManager (TQManager& owner)
-    : manager (owner)
+#include <juce_audio_formats/juce_audio_formats.h>
+
+TQSampleManager::TQSampleManager (TQSession& owner, juce::AudioFormatManager& formats)
+    : manager (owner), formatManager (formats)
 {
     random.setSeedRandomly();
 }
@@ -34,7 +36,7 @@ void TQSampleManager::loadRandomSampleFromFolder (std::uint8_t trackIndex, bool)
         return;
 
     const auto folder = current.getFile().getParentDirectory();
-    const auto pattern = manager.getFormatManager().getWildcardForAllFormats();
+    const auto pattern = formatManager.getWildcardForAllFormats();
     auto candidates = folder.findChildFiles (juce::File::findFiles, false, pattern);
     candidates.removeFirstMatchingValue (current.getFile());
 

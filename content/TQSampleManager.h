@@ -6,13 +6,15 @@
 
 #include <cstdint>
 
-class TQManager;
+class TQSession;
+
+namespace juce { class AudioFormatManager; }
 
 /** The sample library: factory content, imported samples and the user's folders. */
 class TQSampleManager
 {
 public:
-    explicit TQSampleManager (TQManager& owner);
+    TQSampleManager (TQSession& owner, juce::AudioFormatManager& formats);
 
     /** The file a stored sample path names, as TQTrackState::resolveSamplePath resolves it:
         relative paths (with either separator) below the current library root, full paths as
@@ -24,7 +26,8 @@ public:
     void loadRandomSampleFromFolder (std::uint8_t trackIndex, bool notify);
 
 private:
-    TQManager& manager;
+    TQSession& manager;
+    juce::AudioFormatManager& formatManager;
     juce::Random random;
 
     JUCE_DECLARE_NON_COPYABLE (TQSampleManager)

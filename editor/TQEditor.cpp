@@ -1,18 +1,18 @@
 #include "TQEditor.h"
 
-#include "TQProcessor.h"
+#include "TQEditorState.h"
+#include "TQManager.h"
 
-TQEditor::TQEditor (TQProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
+    : juce::AudioProcessorEditor (p), manager (m), state (s)
 {
-    auto& manager = processor.getManager();
-    addAndMakeVisible (manager.getPopupController());
+    addAndMakeVisible (state.getPopupController());
     setSize (manager.editorWidth, manager.editorHeight);
 }
 
 TQEditor::~TQEditor()
 {
-    removeChildComponent (&processor.getManager().getPopupController());
+    removeChildComponent (&state.getPopupController());
 }
 
 void TQEditor::paint (juce::Graphics& g)
@@ -22,8 +22,7 @@ void TQEditor::paint (juce::Graphics& g)
 
 void TQEditor::resized()
 {
-    auto& manager = processor.getManager();
     manager.editorWidth = getWidth();
     manager.editorHeight = getHeight();
-    manager.getPopupController().setBounds (getLocalBounds());
+    state.getPopupController().setBounds (getLocalBounds());
 }

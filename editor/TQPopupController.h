@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TQPopupType.h"
+#include "TQPopups.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,7 +8,8 @@
 
 /** The overlay that shows popup messages; callable from any thread. A message added on
     another thread is shown later on the message thread, unless the overlay is gone by then. */
-class TQPopupController : public juce::Component
+class TQPopupController : public juce::Component,
+                          public TQPopups
 {
 public:
     struct Message
@@ -21,7 +22,7 @@ public:
     ~TQPopupController() override;
 
     void addPopupMessage (TQPopupType type, const juce::String& text,
-                          std::function<void (int)> callback = {}, double* progress = nullptr);
+                          std::function<void (int)> callback = {}, double* progress = nullptr) override;
 
     /** The messages shown so far, newest last (message thread). */
     const juce::Array<Message>& getMessages() const noexcept   { return messages; }

@@ -2,7 +2,7 @@
 
 #include "TQDiceState.h"
 
-#include "TQManager.h"
+#include "TQSession.h"
 #include "TQTrack.h"
 
 #include <algorithm>
@@ -19,7 +19,7 @@ namespace
     }
 }
 
-TQDice::TQDice (TQManager& m, std::uint8_t index)
+TQDice::TQDice (TQSession& m, std::uint8_t index)
     : manager (m),
       trackIndex (index),
       random (diceSeed (index))

@@ -1,15 +1,14 @@
 #include "TQMidiFileTransfer.h"
 
-#include "TQManager.h"
+#include "TQSession.h"
 #include "TQPatternEditor.h"
-#include "TQProcessor.h"
 #include "TQTrack.h"
 
 #include <cfenv>
 #include <cmath>
 
 //==============================================================================
-void TQMidiFileTransfer::importFile (TQManager& manager, const juce::File& file)
+void TQMidiFileTransfer::importFile (TQSession& manager, const juce::File& file)
 {
     juce::FileInputStream stream (file);
 
@@ -21,15 +20,9 @@ void TQMidiFileTransfer::importFile (TQManager& manager, const juce::File& file)
     if (! midi.readFrom (stream, true))
         return;
 
-    auto& midiManager = manager.getMidiManager();
-    std::array<std::uint8_t, 8> importNotes;
+    const auto importNotes = manager.getMidiImportNotes();
 
-    {
-        const juce::ScopedLock sl (midiManager.lock);
-        importNotes = midiManager.importNotes;
-    }
-
-    std::array<TQTrackBase::Pattern, TQManager::numTracks> working {};
+    std::array<TQTrackBase::Pattern, TQSession::numTracks> working {};
 
     const auto timeFormat = midi.getTimeFormat();
 
@@ -68,7 +61,7 @@ void TQMidiFileTransfer::importFile (TQManager& manager, const juce::File& file)
         }
     }
 
-    for (int t = 0; t < TQManager::numTracks; ++t)
+    for (int t = 0; t < TQSession::numTracks; ++t)
     {
         auto& track = *manager.getTrack (t);
 
@@ -92,14 +85,8 @@ void TQMidiFileTransfer::importFile (TQManager& manager, const juce::File& file)
 //==============================================================================
 void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageSequence& sequence)
 {
-    int channel = 0;
-
-    {
-        // Read before the track lock: the MIDI manager's lock is never taken inside it.
-        auto& midiManager = *track.midiManager;
-        const juce::ScopedLock ml (midiManager.lock);
-        channel = juce::jlimit (0, 15, (int) midiManager.outputs[track.getIndex() % 8].channel - 1);
-    }
+    // Read before the track lock.
+    const int channel = juce::jlimit (0, 15, track.manager->getMidiOutputChannel (track.getIndex() % 8) - 1);
 
     const TQRenderLock::ScopedLockType sl (track.lock);
     auto& playhead = *track.playhead;
@@ -168,11 +155,11 @@ void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageS
     }
 }
 
-bool TQMidiFileTransfer::buildSequence (TQManager& manager, std::uint8_t trackIndex, juce::MidiMessageSequence& out)
+bool TQMidiFileTransfer::buildSequence (TQSession& manager, std::uint8_t trackIndex, juce::MidiMessageSequence& out)
 {
     const double tempo = manager.getPlayhead().tempo.load();
 
-    if (! TQPlayhead::isValidTempo (tempo) || trackIndex > TQManager::numTracks)
+    if (! TQPlayhead::isValidTempo (tempo) || trackIndex > TQSession::numTracks)
         return false;
 
     // Rounded to the nearest, halves to even.
@@ -190,7 +177,7 @@ bool TQMidiFileTransfer::buildSequence (TQManager& manager, std::uint8_t trackIn
         return true;
     }
 
-    for (int t = 0; t < TQManager::numTracks; ++t)
+    for (int t = 0; t < TQSession::numTracks; ++t)
     {
         auto& track = *manager.getTrack (t);
 
@@ -207,7 +194,7 @@ bool TQMidiFileTransfer::buildSequence (TQManager& manager, std::uint8_t trackIn
     return true;
 }
 
-bool TQMidiFileTransfer::exportFile (TQManager& manager, const juce::File& file, std::uint8_t trackIndex)
+bool TQMidiFileTransfer::exportFile (TQSession& manager, const juce::File& file, std::uint8_t trackIndex)
 {
     if (file == juce::File() || file.isDirectory())
         return false;
@@ -216,7 +203,7 @@ bool TQMidiFileTransfer::exportFile (TQManager& manager, const juce::File& file,
 
     {
         // The pattern is read between two audio blocks; the file is written after.
-        const TQRenderLock::ScopedLockType sl (manager.getProcessor().getCallbackLock());
+        const TQRenderLock::ScopedLockType sl (manager.getPlayhead().getLock());
 
         if (! buildSequence (manager, trackIndex, sequence))
             return false;

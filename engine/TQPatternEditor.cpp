@@ -1,7 +1,7 @@
 #include "TQPatternEditor.h"
 
-#include "TQManager.h"
-#include "TQProcessor.h"
+#include "TQRunMode.h"
+#include "TQSession.h"
 
 #include <boost/container/static_vector.hpp>
 
@@ -161,7 +161,7 @@ void TQPatternEditor::copyFromOther (TQTrack& track, TQTrack* other, std::uint8_
         track.setTripletMode (q != 0 && q % 2 == 0);
 
         if (isRunningAsPlugin())
-            track.manager->getControlsManager().setValueNotifyingHost (17 + index, (float) q / 11.0f);
+            track.manager->setValueNotifyingHost (17 + index, (float) q / 11.0f);
 
         if (track.tripletMode.load())
             notifyPattern (track);

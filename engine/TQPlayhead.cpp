@@ -1,6 +1,5 @@
 #include "TQPlayhead.h"
 
-#include "TQProcessor.h"
 
 #include <cmath>
 
@@ -17,16 +16,16 @@ bool TQPlayhead::isValidTempo (double bpm) noexcept
     return std::isfinite (bpm) && bpm > 0.0;
 }
 
-TQPlayhead::TQPlayhead (TQProcessor* owner)
+TQPlayhead::TQPlayhead (const TQRenderLock* lock)
     : syncToHost (! standaloneAppExists()),
-      processor (owner)
+      callbackLock (lock)
 {
     recomputeLengths();
 }
 
 const TQRenderLock& TQPlayhead::getLock() const
 {
-    return processor != nullptr ? processor->getCallbackLock() : fallbackLock;
+    return callbackLock != nullptr ? *callbackLock : fallbackLock;
 }
 
 void TQPlayhead::recomputeLengths()

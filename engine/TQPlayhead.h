@@ -7,8 +7,6 @@
 #include <atomic>
 #include <cstdint>
 
-class TQProcessor;
-
 /** Index 0 to 11 into the playhead's note-length table; 7 is a sixteenth. */
 using TQNoteLength = std::uint8_t;
 
@@ -43,7 +41,8 @@ public:
     /** True for a tempo the transport can run at: finite and above zero. */
     static bool isValidTempo (double bpm) noexcept;
 
-    explicit TQPlayhead (TQProcessor* owner);
+    /** The callback lock of the processor that renders, or null for a playhead of its own. */
+    explicit TQPlayhead (const TQRenderLock* callbackLock);
 
     /** Ignored (kept as it is) for a tempo of zero, below zero or not finite. */
     void setTempo (double bpm);
@@ -83,11 +82,13 @@ public:
 
     tqk::ListenerList<Listener> listeners;
 
-private:
+public:
+    /** The lock that the render runs under: the processor's callback lock, or one of its own. */
     const TQRenderLock& getLock() const;
 
-    TQProcessor* processor;
-    TQRenderLock fallbackLock;   // used only by a playhead without a processor
+private:
+    const TQRenderLock* callbackLock;
+    TQRenderLock fallbackLock;   // used only by a playhead without a callback lock
 
     JUCE_DECLARE_NON_COPYABLE (TQPlayhead)
 };

@@ -1,11 +1,11 @@
 #include "TQSample.h"
 
-#include "TQManager.h"
+#include "TQSession.h"
 #include "TQTrack.h"
 
 #include <sys/stat.h>
 
-TQSample::TQSample (juce::AudioFormatManager* fm, std::uint8_t trackIndex, TQTrack& owner, TQManager& m)
+TQSample::TQSample (juce::AudioFormatManager* fm, std::uint8_t trackIndex, TQTrack& owner, TQSession& m)
     : TQSampleBase (fm),
       jobIndex (trackIndex),
       track (&owner),
@@ -43,7 +43,7 @@ void TQSample::loadFile (const tqk::File& fileToLoad, bool shouldCallOnFileLoade
 
     if (fileToLoad.fullPath.isEmpty() || ! isRegularFile (target))
     {
-        manager->getPopupController().addPopupMessage (TQPopupType::missingSamples, fileToLoad.fullPath);
+        manager->getPopups().addPopupMessage (TQPopupType::missingSamples, fileToLoad.fullPath);
         return;
     }
 
@@ -267,7 +267,7 @@ juce::ThreadPoolJob::JobStatus TQSample::LoadFileJob::runJob()
                 sample.pendingFile = {};
         }
 
-        sample.manager->getPopupController().addPopupMessage (TQPopupType::missingSamples, requested.fullPath);
+        sample.manager->getPopups().addPopupMessage (TQPopupType::missingSamples, requested.fullPath);
     }
 
     (new FileLoadMessage (sampleRef, generation))->post();

@@ -6,7 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
-class TQManager;
+class TQSession;
 class TQTrack;
 
 /** A live track's sample: loads files on the manager's pool, reports the end of a load on the
@@ -27,7 +27,7 @@ public:
         virtual void reverseChanged (TQSample&) {}
     };
 
-    TQSample (juce::AudioFormatManager* formatManager, std::uint8_t trackIndex, TQTrack& track, TQManager& manager);
+    TQSample (juce::AudioFormatManager* formatManager, std::uint8_t trackIndex, TQTrack& track, TQSession& manager);
     ~TQSample() override;
 
     /** Starts loading a file on the manager's pool; a missing file (or anything that is not a
@@ -99,7 +99,7 @@ public:
     std::function<void (const tqk::File&)> onFileLoaded;
     std::atomic<int> jobIndex;
     TQTrack* track;
-    TQManager* manager;
+    TQSession* manager;
     juce::String name;   // under the sample lock
     tqk::File pendingFile;   // the requested file until its load ends; under the sample lock
     TQWaveform waveform;

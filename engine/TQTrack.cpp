@@ -1,14 +1,12 @@
 #include "TQTrack.h"
 
 #include "TQConstants.h"
-#include "TQManager.h"
+#include "TQSession.h"
 #include "TQMidiFileTransfer.h"
 #include "TQPatternEditor.h"
 #include "TQTrackState.h"
 #include "TQTrackRoll.h"
 #include "TQStepClock.h"
-#include "TQMidiManager.h"
-#include "TQProcessor.h"
 
 #include <cmath>
 
@@ -34,14 +32,13 @@ namespace
     };
 }
 
-TQTrack::TQTrack (TQManager& m, juce::AudioFormatManager& fm, std::uint8_t trackIndex,
-                  TQPlayhead& p, TQMidiManager& midi)
+TQTrack::TQTrack (TQSession& m, juce::AudioFormatManager& fm, std::uint8_t trackIndex,
+                  TQPlayhead& p)
     : TQTrackBase (p),
       manager (&m),
       formatManager (&fm),
       index (trackIndex),
       sample (&fm, trackIndex, *this, m),
-      midiManager (&midi),
       dice (m, trackIndex)
 {
     random.setSeedRandomly();
@@ -80,7 +77,7 @@ void TQTrack::pushToHost (int parameterIndex, float value, bool fromHost)
     if (fromHost || juce::JUCEApplicationBase::isStandaloneApp())
         return;
 
-    manager->getControlsManager().setValueNotifyingHost (parameterIndex + (int) index.load(), value);
+    manager->setValueNotifyingHost (parameterIndex + (int) index.load(), value);
 }
 
 void TQTrack::notifyStepChanged (std::uint8_t step)
@@ -238,7 +235,7 @@ void TQTrack::setTemporarilyRandom (bool on, bool shouldNotify)
 
         // The roll takes the locks it needs itself; it may open an undo step, which must not
         // wait for the processor while this track's lock is held.
-        manager->getControlsManager().randomize ((std::uint8_t) (index.load() + 1), false,
+        manager->randomize ((std::uint8_t) (index.load() + 1), false,
                                                  manager->getDiceMode(), TQGenerationSelection::pattern);
     }
     else
@@ -368,7 +365,7 @@ void TQTrack::setDelay (double milliseconds)
     const int ms = juce::jlimit (0, 250, (int) milliseconds);
 
     // Between blocks: the render reads the delay and its sample count once per sample.
-    const TQRenderLock::ScopedLockType sl (manager->getProcessor().getCallbackLock());
+    const TQRenderLock::ScopedLockType sl (playhead->getLock());
     delay = ms;
     const auto rate = (std::int64_t) playhead->sampleRate;
     delaySamples = (int) ((std::int64_t) ms * (rate / 4) / 250);

@@ -18,8 +18,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
-class TQManager;
-class TQMidiManager;
+class TQSession;
 
 /** One of the eight live tracks: its pattern and play settings, its sample, dice and filter
     stage, the user's flags and its appearance. Every change is announced to the listeners. */
@@ -67,8 +66,8 @@ public:
         virtual void filterActiveChanged (std::uint8_t, bool) {}
     };
 
-    TQTrack (TQManager& manager, juce::AudioFormatManager& formatManager, std::uint8_t index,
-             TQPlayhead& playhead, TQMidiManager& midiManager);
+    TQTrack (TQSession& manager, juce::AudioFormatManager& formatManager, std::uint8_t index,
+             TQPlayhead& playhead);
     ~TQTrack() override;
 
     //==============================================================================
@@ -187,11 +186,10 @@ public:
     std::uint8_t getIndex() const noexcept   { return index.load(); }
 
     //==============================================================================
-    TQManager* manager;
+    TQSession* manager;
     juce::AudioFormatManager* formatManager;
     std::atomic<std::uint8_t> index;
     TQSample sample;
-    TQMidiManager* midiManager;
     TQDice dice;
     TQTrackEffects effects;
     std::atomic<bool> infinity { false };

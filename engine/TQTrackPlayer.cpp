@@ -1,8 +1,7 @@
 #include "TQTrackPlayer.h"
 
-#include "TQManager.h"
+#include "TQSession.h"
 #include "TQMidiFileTransfer.h"
-#include "TQMidiManager.h"
 #include "TQStepClock.h"
 #include "TQTrack.h"
 
@@ -40,7 +39,7 @@ void TQTrackPlayer::setAudible (bool audible) noexcept
 
 int TQTrackPlayer::midiChannel() const noexcept
 {
-    const int byte = track.midiManager->outputs[(size_t) track.index.load() % 8].channel;
+    const int byte = track.manager->getMidiOutputChannel ((int) track.index.load() % 8);
     return byte == 0 ? 1 : juce::jmin (byte, 16);
 }
 
@@ -468,7 +467,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
         track.peakRight.exchange (buffer.getMagnitude (1, s, n));
     }
 
-    if (wasPlaying && ! track.sample.isPlayingInWindow() && track.manager->getPerformanceManager().holdCue.load())
+    if (wasPlaying && ! track.sample.isPlayingInWindow() && track.manager->isCueHeld())
         track.listeners.call ([this] (TQTrack::Listener& l) { l.samplePlaybackFinished (track.index.load()); });
 }
 

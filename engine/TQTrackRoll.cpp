@@ -1,7 +1,8 @@
 #include "TQTrackRoll.h"
 
-#include "TQManager.h"
+#include "TQDocumentFile.h"
 #include "TQPatternEditor.h"
+#include "TQSession.h"
 #include "TQTrackState.h"
 #include "tqkReader.h"
 
@@ -139,7 +140,7 @@ std::optional<TQTrackRoll::PresetTrack> TQTrackRoll::readPresetTrack (const juce
 {
     juce::MemoryBlock data;
 
-    if (trackIndex >= TQTrackState::trackElementIds.size() || ! TQPresetManager::readWholeFile (presetFile, data))
+    if (trackIndex >= TQTrackState::trackElementIds.size() || ! readWholeDocumentFile (presetFile, data))
         return std::nullopt;
 
     try
@@ -169,14 +170,14 @@ std::optional<TQTrackRoll::PresetTrack> TQTrackRoll::readPresetTrack (const juce
     }
 }
 
-std::uint32_t TQTrackRoll::availabilityMask (const TQManager& manager, const TQTrack& track)
+std::uint32_t TQTrackRoll::availabilityMask (const TQSession& manager, const TQTrack& track)
 {
     if (! track.linearGroupActive.load())
         return 0;
 
     std::uint32_t mask = 0xffffffffu;
 
-    for (int i = 0; i < TQManager::numTracks; ++i)
+    for (int i = 0; i < TQSession::numTracks; ++i)
     {
         auto* other = manager.getTrack (i);
 
@@ -211,16 +212,14 @@ TQTrackRoll::PreparedPreset TQTrackRoll::preparePreset (TQTrack& track, TQGenera
 {
     PreparedPreset prepared;
     auto& manager = *track.manager;
-    auto& presets = manager.getPresetManager();
+    auto choice = manager.takePresetForRoll (mode, track.random);
 
-    const auto key = mode == TQDiceMode::smart ? presets.getRandomSmartPreset (track.random)
-                                               : presets.takePickedPreset();
-
-    if (key.isEmpty())
+    if (choice.key.isEmpty())
         return prepared;
 
-    prepared.key = key;
-    prepared.presetFile = presets.getPresetFile (key);
+    prepared.key = choice.key;
+    prepared.presetFile = choice.file;
+    prepared.fewCandidates = choice.fewCandidates;
     prepared.wantPattern = selection != TQGenerationSelection::sounds;
     prepared.wantSample = selection != TQGenerationSelection::pattern;
     prepared.complexityZero = manager.getGlobalComplexityPercentage() == 0;
@@ -358,7 +357,7 @@ void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSel
             applyPresetPattern (track, *prepared, mask);
 
             // A locked steps lane keeps its on/off states through the variation too.
-            if (track.manager->getPresetManager().isFewCandidates() && selection != TQGenerationSelection::sounds && ! stepsLocked)
+            if (prepared->fewCandidates && selection != TQGenerationSelection::sounds && ! stepsLocked)
                 TQPatternEditor::remixPattern (track, track.steps.data(), mask);
         }
     }
@@ -367,44 +366,6 @@ void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSel
 
     if (prepared)
         requestPresetSample (track, *prepared);
-}
-
-bool TQTrackRoll::rollTracks (TQManager& manager, std::uint8_t trackNumber, bool useAi, TQDiceMode mode,
-                              TQGenerationSelection selection)
-{
-    if (trackNumber > TQManager::numTracks)
-        return false;
-
-    auto& presets = manager.getPresetManager();
-
-    if (mode == TQDiceMode::random)
-    {
-        const auto level = TQPresetManager::levelForComplexity (manager.getGlobalComplexityPercentage());
-        presets.pickRandomPresets (trackNumber == 0 ? 8 : 1, useAi, selection == TQGenerationSelection::sounds, level);
-
-        if (! presets.hasPickedPresets())
-            return false;
-    }
-
-    auto& actions = manager.getActionManager();
-    actions.startAction();
-
-    // A roll of all tracks that makes new patterns starts the linear group from empty
-    // patterns, so that the grouped tracks share out the steps afresh.
-    if (trackNumber == 0 && mode != TQDiceMode::remix && selection != TQGenerationSelection::sounds)
-        for (int i = 0; i < TQManager::numTracks; ++i)
-            if (auto* t = manager.getTrack (i); t != nullptr && t->linearGroupActive.load())
-                resetKeepingLockedSteps (*t);
-
-    for (int i = 0; i < TQManager::numTracks; ++i)
-        if (trackNumber == 0 || trackNumber == i + 1)
-            if (auto* t = manager.getTrack (i))
-                t->randomizeAll (false, mode, selection, false);
-
-    // Keys that locked tracks did not take never feed a later roll.
-    presets.clearPickedPresets();
-    actions.endAction();
-    return true;
 }
 
 //==============================================================================

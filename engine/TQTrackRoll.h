@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class TQManager;
+class TQSession;
 
 /** The main roll of a track: a REMIX variation of its pattern, or its pattern and sound taken
     from a preset of the library (the next picked preset in RANDOM mode, a random smart
@@ -29,18 +29,12 @@ public:
 
     /** Bit i set when step i is free for this track: empty outside the linear group, else
         every step that no other grouped track plays. */
-    static std::uint32_t availabilityMask (const TQManager& manager, const TQTrack& track);
+    static std::uint32_t availabilityMask (const TQSession& manager, const TQTrack& track);
 
     /** Default steps and joins for a fresh pattern, keeping every locked step whole and the
         values of every lane the dice lock; a join group holding a locked step keeps its join.
         Nothing on a locked track. */
     static void resetKeepingLockedSteps (TQTrack& track);
-
-    /** Rolls one track (1 to 8) or all (0) in one undo step, as the dice entry points do:
-        in RANDOM mode the source presets are picked first and nothing happens when none
-        was found. Returns whether a roll took place. */
-    static bool rollTracks (TQManager& manager, std::uint8_t trackNumber, bool useAi, TQDiceMode mode,
-                            TQGenerationSelection selection);
 
     /** The stored parts of a preset track that a roll takes. */
     struct PresetTrack
@@ -64,6 +58,7 @@ public:
         bool wantPattern = false;
         bool wantSample = false;
         bool complexityZero = false;
+        bool fewCandidates = false;   // the picker had few presets to choose from
     };
 
     /** Picks the track's preset (the next picked key, or a random smart one) and reads it. */

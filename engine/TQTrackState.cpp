@@ -1,6 +1,6 @@
 #include "TQTrackState.h"
 
-#include "TQManager.h"
+#include "TQSession.h"
 #include "TQPaths.h"
 #include "tqkZip.h"
 
@@ -119,7 +119,7 @@ void TQTrackState::loadSampleFile (TQTrack& track, juce::String path)
 
     if (resolved == juce::File() || climbsOut (path.replaceCharacter ('\\', '/')) || ! TQSample::isRegularFile (resolved))
     {
-        track.manager->getPopupController().addPopupMessage (TQPopupType::missingSamples,
+        track.manager->getPopups().addPopupMessage (TQPopupType::missingSamples,
                                                              resolved == juce::File() ? path : resolved.getFullPathName());
         return;
     }

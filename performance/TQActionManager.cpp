@@ -1,7 +1,7 @@
 #include "TQActionManager.h"
 
-TQActionManager::TQActionManager (TQProcessor& p, TQManager& owner)
-    : processor (p), manager (owner)
+TQActionManager::TQActionManager (TQSession& owner)
+    : manager (owner)
 {
 }
 
@@ -17,7 +17,7 @@ void TQActionManager::endAction()
 
 void TQActionManager::reset()
 {
-    juce::ignoreUnused (processor, manager);
+    juce::ignoreUnused (manager);
     actionOpen = false;
     ++numResets;
 }

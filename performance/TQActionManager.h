@@ -5,14 +5,13 @@
 
 #include <juce_core/juce_core.h>
 
-class TQManager;
-class TQProcessor;
+class TQSession;
 
 /** The undo ring and the snapshot bank. */
 class TQActionManager
 {
 public:
-    TQActionManager (TQProcessor& processor, TQManager& owner);
+    explicit TQActionManager (TQSession& owner);
 
     void startAction();
     void endAction();
@@ -26,8 +25,7 @@ public:
     int getNumResets() const noexcept   { return numResets; }
 
 private:
-    TQProcessor& processor;
-    TQManager& manager;
+    TQSession& manager;
     bool actionOpen = false;
     int numResets = 0;
 

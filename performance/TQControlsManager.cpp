@@ -1,9 +1,8 @@
 #include "TQControlsManager.h"
 
-#include "TQManager.h"
-#include "TQTrackRoll.h"
+#include "TQSession.h"
 
-TQControlsManager::TQControlsManager (TQManager& owner)
+TQControlsManager::TQControlsManager (TQSession& owner)
     : manager (owner)
 {
 }
@@ -16,6 +15,6 @@ void TQControlsManager::setValueNotifyingHost (TQExposedParameterId, float)
 void TQControlsManager::randomize (std::uint8_t track, bool useAi, std::optional<TQDiceMode> mode,
                                    std::optional<TQGenerationSelection> selection)
 {
-    TQTrackRoll::rollTracks (manager, track, useAi, mode.value_or (manager.getDiceMode()),
+    manager.rollTracks (track, useAi, mode.value_or (manager.getDiceMode()),
                              selection.value_or (manager.getGenerationSelection()));
 }

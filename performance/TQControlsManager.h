@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-class TQManager;
+class TQSession;
 
 /** Index 0 to 83 of a host parameter. */
 using TQExposedParameterId = int;
@@ -17,7 +17,7 @@ using TQExposedParameterId = int;
 class TQControlsManager
 {
 public:
-    explicit TQControlsManager (TQManager& owner);
+    explicit TQControlsManager (TQSession& owner);
 
     /** Hands a value to the host parameter of that index; does nothing without host parameters. */
     void setValueNotifyingHost (TQExposedParameterId index, float value);
@@ -28,7 +28,7 @@ public:
                     std::optional<TQGenerationSelection> selection = {});
 
 private:
-    TQManager& manager;
+    TQSession& manager;
 
     JUCE_DECLARE_NON_COPYABLE (TQControlsManager)
 };

@@ -1,8 +1,9 @@
 #include "TQMidiManager.h"
 
-#include "TQProcessor.h"
+#include "TQRunMode.h"
 
-TQMidiManager::TQMidiManager (TQManager& owner)
+
+TQMidiManager::TQMidiManager (TQSession& owner)
     : manager (owner)
 {
     for (size_t i = 0; i < outputs.size(); ++i)

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-class TQManager;
+class TQSession;
 
 /** The program's MIDI devices, the per-track outputs and the MIDI import notes. */
 class TQMidiManager
@@ -25,7 +25,7 @@ public:
 
     static constexpr std::uint8_t allTracksOutput = 8;
 
-    explicit TQMidiManager (TQManager& owner);
+    explicit TQMidiManager (TQSession& owner);
 
     /** Handles one incoming event on the audio thread. */
     void processIncomingMidi (const juce::MidiMessage& message, int samplePosition);
@@ -57,7 +57,7 @@ public:
     std::array<std::uint8_t, 8> importNotes { 24, 25, 26, 27, 28, 29, 30, 31 };
 
 private:
-    TQManager& manager;
+    TQSession& manager;
 
     JUCE_DECLARE_NON_COPYABLE (TQMidiManager)
 };

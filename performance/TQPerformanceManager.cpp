@@ -1,6 +1,6 @@
 #include "TQPerformanceManager.h"
 
-TQPerformanceManager::TQPerformanceManager (TQManager& owner)
+TQPerformanceManager::TQPerformanceManager (TQSession& owner)
     : manager (owner)
 {
     pendingKeys.reserve (128);

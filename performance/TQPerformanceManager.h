@@ -9,7 +9,7 @@
 #include <atomic>
 #include <vector>
 
-class TQManager;
+class TQSession;
 
 /** Performance mode: snapshots, cues and solos played from keys. */
 class TQPerformanceManager : public TQTrack::Listener
@@ -24,7 +24,7 @@ public:
 
     static constexpr int noPendingSnapshot = 4096;
 
-    explicit TQPerformanceManager (TQManager& owner);
+    explicit TQPerformanceManager (TQSession& owner);
 
     /** Plays the pending events when quantising and something is pending (audio thread). */
     void applyPendingEvents();
@@ -49,7 +49,7 @@ public:
     juce::CriticalSection lock;
 
 private:
-    TQManager& manager;
+    TQSession& manager;
 
     JUCE_DECLARE_NON_COPYABLE (TQPerformanceManager)
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour: plain (default), address or thread.
 # Usage: tools/build.sh [plain|address|thread] [extra cmake args...]
+# TQ_BUILD_TARGET names one target to build instead of all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,4 +16,4 @@ case "$flavour" in
 esac
 
 cmake -S . -B "$dir" -G Ninja "${args[@]}" "$@"
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "$(nproc)" ${TQ_BUILD_TARGET:+--target "$TQ_BUILD_TARGET"}

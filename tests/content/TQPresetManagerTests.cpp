@@ -6,6 +6,8 @@
 #include "TQTrack.h"
 #include "tqkReader.h"
 
+#include "TQTestPopups.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -672,7 +674,7 @@ namespace
 {
 TQTrack& track (TQManager& m, int i)   { return *m.getTrack (i); }
 
-const auto& popups (TQManager& m)       { return m.getPopupController().getMessages(); }
+const auto& popups (TQManager& m)       { return tqtest::popupMessages (m); }
 } // namespace
 
 TEST_F (PresetLibrary, SavedPresetsLoadBackWholeOrInParts)

@@ -9,7 +9,8 @@
 
 namespace
 {
-struct Log : TQManager::Listener
+struct Log : TQManager::Listener,
+             TQEditorState::Listener
 {
     void generationSelectionChanged (TQGenerationSelection s) override { add ("selection " + juce::String ((int) s)); }
     void sequencerModeChanged (TQSequencerMode m) override             { add ("mode " + juce::String ((int) m)); }
@@ -31,8 +32,8 @@ struct Log : TQManager::Listener
 
 struct Manager : ::testing::Test
 {
-    Manager()             { manager().addListener (&log); }
-    ~Manager() override   { manager().removeListener (&log); tqtest::runMessageLoopFor (5); }
+    Manager()             { manager().addListener (&log); processor.getEditorState().addListener (&log); }
+    ~Manager() override   { processor.getEditorState().removeListener (&log); manager().removeListener (&log); tqtest::runMessageLoopFor (5); }
 
     TQManager& manager()  { return processor.getManager(); }
 
@@ -59,14 +60,14 @@ TEST_F (Manager, SettersAnnounceOnlyChanges)
     m.setGenerationSelection (TQGenerationSelection::all);
     m.setSelectedTrack (0);
     m.setFlamViewActive (false);
-    m.setCurrentEditorPanel (TQEditorPanel::none);
+    processor.getEditorState().setCurrentEditorPanel (TQEditorPanel::none);
     m.setLockMidiOutputNotes (false);
     m.setSelectedTrack (9);   // out of range
     EXPECT_TRUE (log.take().isEmpty());
 
     // The sequencer mode is always announced, after closing the flam view and the lower panel.
     m.setFlamViewActive (true);
-    m.setCurrentEditorPanel (TQEditorPanel::sampleEditor);
+    processor.getEditorState().setCurrentEditorPanel (TQEditorPanel::sampleEditor);
     log.take();
     m.setSequencerMode (TQSequencerMode::steps);
     EXPECT_EQ (log.take(), list ({ "flam 0", "panel 0", "mode 0" }));

@@ -3,6 +3,8 @@
 #include "TQProcessor.h"
 #include "TQTrack.h"
 
+#include "TQTestPopups.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -250,8 +252,8 @@ TEST_F (MidiFiles, AudioExportReportsThatItCannotRender)
     EXPECT_FALSE (manager().exportAudio (0, file, [&done] { done = true; }));
     EXPECT_EQ (file.loadFileAsString(), "old");
     EXPECT_FALSE (done);
-    ASSERT_FALSE (manager().getPopupController().getMessages().isEmpty());
-    EXPECT_EQ ((int) manager().getPopupController().getMessages().getLast().type, 15);
+    ASSERT_FALSE (tqtest::popupMessages (manager()).isEmpty());
+    EXPECT_EQ ((int) tqtest::popupMessages (manager()).getLast().type, 15);
 }
 
 //==============================================================================

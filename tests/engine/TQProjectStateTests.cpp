@@ -7,6 +7,8 @@
 #include "TQTrackState.h"
 #include "tqkElementTree.h"
 
+#include "TQTestPopups.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -317,8 +319,8 @@ TEST_F (ProjectState, NewerFormatShowsThePopupAndChangesNothing)
 
     EXPECT_TRUE (m.getTrack (0)->steps[3].active);
     EXPECT_EQ (m.getMasterVolume(), 0.9f);
-    ASSERT_FALSE (m.getPopupController().getMessages().isEmpty());
-    EXPECT_EQ (m.getPopupController().getMessages().getLast().type, TQPopupType::newerVersion);
+    ASSERT_FALSE (tqtest::popupMessages (m).isEmpty());
+    EXPECT_EQ (tqtest::popupMessages (m).getLast().type, TQPopupType::newerVersion);
     EXPECT_EQ (m.getActionManager().getNumResets(), 0);
 }
 
@@ -462,8 +464,8 @@ TEST_F (ProjectState, HostileValuesAreBroughtIntoRange)
     // The path that climbs out of the library is reported missing and never loaded.
     tqtest::runMessageLoopFor (50);
     EXPECT_FALSE (m.getTrack (0)->sample.isLoaded());
-    ASSERT_FALSE (m.getPopupController().getMessages().isEmpty());
-    EXPECT_EQ (m.getPopupController().getMessages().getLast().type, TQPopupType::missingSamples);
+    ASSERT_FALSE (tqtest::popupMessages (m).isEmpty());
+    EXPECT_EQ (tqtest::popupMessages (m).getLast().type, TQPopupType::missingSamples);
     outside.deleteFile();
 }
 
@@ -519,7 +521,7 @@ TEST_F (ProjectState, SampleLoadsFromTheLibraryAndKeepsItsWindow)
     restore (b, doc.write());
     tqtest::runMessageLoopFor (20);
     EXPECT_FALSE (b.getManager().getTrack (5)->sample.isLoaded());
-    EXPECT_EQ (b.getManager().getPopupController().getMessages().getLast().type, TQPopupType::missingSamples);
+    EXPECT_EQ (tqtest::popupMessages (b.getManager()).getLast().type, TQPopupType::missingSamples);
 
     file.getParentDirectory().getParentDirectory().deleteRecursively();
 }
@@ -746,7 +748,7 @@ TEST_F (ProjectState, ASampleMissingAtSaveTimeKeepsItsStoredPath)
     TQProcessor b;
     restore (b, saved);
     tqtest::runMessageLoopFor (20);
-    const auto& popups = b.getManager().getPopupController().getMessages();
+    const auto& popups = tqtest::popupMessages (b.getManager());
     ASSERT_FALSE (popups.isEmpty());
     EXPECT_EQ (popups.getLast().type, TQPopupType::missingSamples);
     EXPECT_TRUE (popups.getLast().text.contains ("away.wav"));

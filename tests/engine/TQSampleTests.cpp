@@ -1,6 +1,8 @@
 #include "TQFifo.h"
 #include "TQRenderRig.h"
 
+#include "TQTestPopups.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -90,7 +92,7 @@ TEST_F (SampleFixture, OnlyRegularFilesAreOpened)
     EXPECT_FALSE (TQSample::isRegularFile (folder.file ("absent.wav")));
     EXPECT_FALSE (TQSample::isRegularFile (juce::File()));
 
-    auto& popups = rig.manager().getPopupController();
+    auto& popups = tqtest::popupController (rig.manager());
 
     for (auto& f : { fifo, dir })
     {
@@ -118,7 +120,7 @@ TEST_F (SampleFixture, SixChannelFileUsesTwoChannels)
 
 TEST_F (SampleFixture, MissingOrUnreadableFilesGiveAPopupAndLeaveAnEmptySample)
 {
-    auto& popups = rig.manager().getPopupController();
+    auto& popups = tqtest::popupController (rig.manager());
     sample().loadFile (tqk::File (folder.file ("nothing.wav")), false);
     tqtest::runMessageLoopFor (20);
     EXPECT_FALSE (sample().loadRequested.load());   // nothing at the path: no job

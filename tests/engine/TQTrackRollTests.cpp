@@ -387,12 +387,12 @@ TEST_F (TrackRoll, AnUnreadablePresetLeavesTheTrackExactlyAsItWas)
 TEST_F (TrackRoll, SmartUsesTheSmartSetAndFewCandidatesRemix)
 {
     const auto before = track.steps;
-    TQTrackRoll::rollTracks (manager, 3, false, TQDiceMode::smart, TQGenerationSelection::pattern);
+    manager.rollTracks (3, false, TQDiceMode::smart, TQGenerationSelection::pattern);
     EXPECT_TRUE (samePattern (track.steps, before));   // empty smart set
     EXPECT_EQ (events.patterns, 1);
 
     presets.setSmart ("URoll Source 1", true);
-    TQTrackRoll::rollTracks (manager, 3, false, TQDiceMode::smart, TQGenerationSelection::pattern);
+    manager.rollTracks (3, false, TQDiceMode::smart, TQGenerationSelection::pattern);
     EXPECT_EQ (track.steps[3].pitch, 64);
 
     // One candidate only: the new pattern is varied, keeping its number of active steps.

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "TQEditorState.h"
 #include "TQManager.h"
 #include "TQPlayhead.h"
 #include "TQProcessorListener.h"
 #include "TQRenderLock.h"
+#include "TQRunMode.h"
 #include "tqkListenerList.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
-
-/** True in the VST3 and AAX plug-ins, false in the standalone program. */
-bool isRunningAsPlugin();
 
 /** The one audio processor of every deliverable. */
 class TQProcessor : public juce::AudioProcessor
@@ -58,6 +57,7 @@ public:
 
     TQPlayhead& getPlayhead() noexcept     { return playhead; }
     TQManager& getManager() noexcept       { return manager; }
+    TQEditorState& getEditorState() noexcept   { return editorState; }
 
     /** Writes a performance flag and announces it; an unchanged flag is neither written nor announced. */
     void setPerformanceCue (int trackIndex, bool on);
@@ -84,6 +84,7 @@ private:
     void renderTracks (juce::AudioBuffer<float>& buffer, int renderStart, int numSamples, juce::MidiBuffer& midi);
 
     TQPlayhead playhead;
+    TQEditorState editorState;
     TQManager manager;
     TQMidiManager* midiManager = nullptr;
     TQPerformanceManager* performanceManager = nullptr;

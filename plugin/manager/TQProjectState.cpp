@@ -1,7 +1,7 @@
 #include "TQProjectState.h"
 
 #include "TQManager.h"
-#include "TQProcessor.h"
+#include "TQRunMode.h"
 #include "TQTrack.h"
 #include "TQTrackState.h"
 
@@ -122,7 +122,7 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
 
     if (reader.read<std::uint8_t> (formatVersionId) > formatVersion)
     {
-        manager.getPopupController().addPopupMessage (TQPopupType::newerVersion, {});
+        manager.getPopups().addPopupMessage (TQPopupType::newerVersion, {});
         return;
     }
 
@@ -216,7 +216,7 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
     {
         // The tracks change between two blocks, from the checked copy: setters only, no
         // file and no pool job.
-        const TQRenderLock::ScopedLockType callbackLock (manager.getProcessor().getCallbackLock());
+        const TQRenderLock::ScopedLockType callbackLock (manager.getCallbackLock());
 
         for (int i = 0; i < TQManager::numTracks; ++i)
             TQTrackState::applySettings (*manager.getTrack (i), d.tracks[(size_t) i], mode);

@@ -8,20 +8,6 @@
 
 #include <cmath>
 
-bool isRunningAsPlugin()
-{
-    switch (juce::PluginHostType::getPluginLoadedAs())
-    {
-        case juce::AudioProcessor::wrapperType_VST:
-        case juce::AudioProcessor::wrapperType_VST3:
-        case juce::AudioProcessor::wrapperType_AudioUnitv3:
-        case juce::AudioProcessor::wrapperType_AAX:
-            return true;
-        default:
-            return false;
-    }
-}
-
 juce::AudioProcessor::BusesProperties TQProcessor::makeBusesProperties()
 {
     auto props = BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
@@ -34,11 +20,12 @@ juce::AudioProcessor::BusesProperties TQProcessor::makeBusesProperties()
 
 TQProcessor::TQProcessor()
     : juce::AudioProcessor (makeBusesProperties()),
-      playhead (this),
-      manager (*this, playhead),
+      playhead (&callbackLock),
+      manager (callbackLock, playhead, editorState.getPopupController()),
       midiManager (&manager.getMidiManager()),
       performanceManager (&manager.getPerformanceManager())
 {
+    manager.setLowerPanel (&editorState);
 }
 
 TQProcessor::~TQProcessor() = default;
@@ -50,7 +37,7 @@ const juce::String TQProcessor::getName() const
 
 juce::AudioProcessorEditor* TQProcessor::createEditor()
 {
-    return new TQEditor (*this);
+    return new TQEditor (*this, manager, editorState);
 }
 
 bool TQProcessor::isBusesLayoutSupported (const BusesLayout& layout) const

@@ -3,15 +3,16 @@
 #include "LoadingMode.h"
 #include "TQActionManager.h"
 #include "TQDiceMode.h"
-#include "TQEditorPanel.h"
 #include "TQSequencerMode.h"
 #include "TQGenerationSelection.h"
 #include "TQControlsManager.h"
 #include "TQMidiManager.h"
 #include "TQPerformanceManager.h"
-#include "TQPopupController.h"
+#include "TQPopups.h"
 #include "TQPresetManager.h"
 #include "TQSampleManager.h"
+#include "TQSession.h"
+#include "TQRenderLock.h"
 #include "tqkListenerList.h"
 #include "tqkReader.h"
 #include "tqkSamplePlayer.h"
@@ -27,11 +28,20 @@
 #include <memory>
 
 class TQPlayhead;
-class TQProcessor;
 class TQTrack;
 
-/** The central model: owns the pool, the tracks and every manager for the life of the processor. */
-class TQManager
+/** The editor's side of a change of the sequencer mode: the lower panel that the editor shows
+    closes. The editor's state implements it. */
+class TQLowerPanel
+{
+public:
+    virtual ~TQLowerPanel() = default;
+    virtual void closeLowerPanel() = 0;
+};
+
+/** The central model: owns the pool, the tracks and every manager for the life of the processor.
+    The layers below see it only as a TQSession. */
+class TQManager : public TQSession
 {
 public:
     /** Changes of the global settings. Most report the value the manager holds when the
@@ -46,7 +56,6 @@ public:
         virtual void selectedTrackChanged (std::uint8_t) {}
         virtual void wasRandomized() {}
         virtual void editorSizeChanged() {}
-        virtual void currentEditorPanelChanged (TQEditorPanel) {}
         virtual void masterVolumeChanged (float) {}
         virtual void diceModeChanged (TQDiceMode) {}
         virtual void aiActiveChanged (bool) {}
@@ -56,13 +65,14 @@ public:
         virtual void tracksSwapped (std::uint8_t, std::uint8_t) {}
     };
 
-    TQManager (TQProcessor& processor, TQPlayhead& playhead);
-    ~TQManager();
+    /** The callback lock is the one that the render runs under; popups go to the editor's overlay. */
+    TQManager (const TQRenderLock& callbackLock, TQPlayhead& playhead, TQPopups& popups);
+    ~TQManager() override;
 
-    TQProcessor& getProcessor() noexcept                     { return processor; }
-    TQPlayhead& getPlayhead() noexcept                       { return playhead; }
-    tqk::ThreadPool& getThreadPool() noexcept                { return pool; }
-    TQPopupController& getPopupController() noexcept         { return popupController; }
+    const TQRenderLock& getCallbackLock() const noexcept     { return callbackLock; }
+    TQPlayhead& getPlayhead() noexcept override              { return playhead; }
+    tqk::ThreadPool& getThreadPool() noexcept override       { return pool; }
+    TQPopups& getPopups() noexcept override                  { return popups; }
     TQMidiManager& getMidiManager() noexcept                 { return midiManager; }
     TQActionManager& getActionManager() noexcept             { return actionManager; }
     TQPerformanceManager& getPerformanceManager() noexcept   { return performanceManager; }
@@ -72,21 +82,19 @@ public:
 
     float getMasterVolume() const noexcept                   { return masterVolume.load(); }
 
-    static constexpr int numTracks = 8;
-
     /** The live track at that index, or null outside 0 to 7. */
-    TQTrack* getTrack (int index) const noexcept             { return juce::isPositiveAndBelow (index, numTracks) ? tracks[(size_t) index].get() : nullptr; }
+    TQTrack* getTrack (int index) const noexcept override    { return juce::isPositiveAndBelow (index, numTracks) ? tracks[(size_t) index].get() : nullptr; }
     std::array<std::unique_ptr<TQTrack>, numTracks>& getTracks() noexcept   { return tracks; }
 
     juce::AudioFormatManager& getFormatManager() noexcept    { return formatManager; }
-    juce::AudioThumbnailCache& getThumbnailCache() noexcept  { return thumbnailCache; }
+    juce::AudioThumbnailCache& getThumbnailCache() noexcept override  { return thumbnailCache; }
     tqk::SamplePlayer& getPreviewPlayer() noexcept           { return previewPlayer; }
 
-    std::uint8_t getGlobalComplexityPercentage() const noexcept   { return globalComplexityPercentage.load(); }
-    std::uint8_t getSelectedTrack() const noexcept                { return selectedTrack.load(); }
-    bool getLockMidiOutputNotes() const noexcept                  { return lockMidiOutputNotes.load(); }
-    TQDiceMode getDiceMode() const noexcept                       { return diceMode.load(); }
-    TQGenerationSelection getGenerationSelection() const noexcept { return generationSelection.load(); }
+    std::uint8_t getGlobalComplexityPercentage() const noexcept override   { return globalComplexityPercentage.load(); }
+    std::uint8_t getSelectedTrack() const noexcept override                { return selectedTrack.load(); }
+    bool getLockMidiOutputNotes() const noexcept override                  { return lockMidiOutputNotes.load(); }
+    TQDiceMode getDiceMode() const noexcept override                       { return diceMode.load(); }
+    TQGenerationSelection getGenerationSelection() const noexcept override { return generationSelection.load(); }
 
     // Global settings read by the tracks and their dice (0 to 100; 0 all tracks, 1 to 8 one).
     std::atomic<std::uint8_t> globalComplexityPercentage { 40 };
@@ -103,15 +111,17 @@ public:
     // Global settings. A setter given the current value does nothing, except
     // setSequencerMode, which always announces the mode.
     void setGlobalComplexityPercentage (std::uint8_t percent, bool notifyHost, bool notifyListeners);
-    void setDiceMode (TQDiceMode mode);
-    void setAiActive (bool on);
+    void setDiceMode (TQDiceMode mode) override;
+    void setAiActive (bool on) override;
     void setGenerationSelection (TQGenerationSelection selection);
     /** 0 all tracks, 1 to 8 one track; other values are ignored. */
     void setSelectedTrack (std::uint8_t track);
     void setSequencerMode (TQSequencerMode mode);
     void setFlamViewActive (bool on);
-    void setCurrentEditorPanel (TQEditorPanel panel);
     void setLockMidiOutputNotes (bool on);
+
+    /** Where a mode change closes the lower panel; null for none (set once, at start-up). */
+    void setLowerPanel (TQLowerPanel* panel) noexcept   { lowerPanel = panel; }
 
     /** Exchanges two tracks (0 to 7); colours and icons stay with the positions and the
         selection follows the track it showed. */
@@ -120,23 +130,38 @@ public:
     /** Loads a random other file of its folder into every track, as one undo step. */
     void randomizeSamples();
 
-    bool isAiActive() const noexcept                              { return aiActive.load(); }
+    bool isAiActive() const noexcept override                     { return aiActive.load(); }
     TQSequencerMode getSequencerMode() const noexcept             { return sequencerMode.load(); }
     bool isFlamViewActive() const noexcept                        { return flamViewActive.load(); }
-    TQEditorPanel getCurrentEditorPanel() const noexcept          { return currentEditorPanel.load(); }
 
     void addListener (Listener* l)      { listeners.add (l); }
     void removeListener (Listener* l)   { listeners.remove (l); }
 
     //==============================================================================
     /** Writes the project (isPreset false) or preset content into the writer's open container. */
-    void saveState (tqk::Writer& writer, bool isPreset);
+    void saveState (tqk::Writer& writer, bool isPreset) override;
 
     /** Applies a project or preset document (see TQProjectState::load): the whole document is
         read and checked first, the tracks change under the processor's callback lock, the
         samples load after it. A document the reader rejects throws and leaves the model as it
         was; one of a newer format shows the newer-version popup. */
-    void loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode);
+    void loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode) override;
+
+    //==============================================================================
+    // What the tracks and the managers below ask of the session.
+    void setValueNotifyingHost (int parameterIndex, float value) override;
+    void randomize (std::uint8_t track, bool useAi, std::optional<TQDiceMode> mode = {},
+                    std::optional<TQGenerationSelection> selection = {}) override;
+
+    /** Rolls one track (1 to 8) or all (0) in one undo step, as the dice entry points do:
+        in RANDOM mode the source presets are picked first and nothing happens when none
+        was found. Returns whether a roll took place. */
+    bool rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection) override;
+
+    PresetChoice takePresetForRoll (TQDiceMode mode, juce::Random& random) override;
+    int getMidiOutputChannel (int trackIndex) const noexcept override;
+    std::array<std::uint8_t, numTracks> getMidiImportNotes() const override;
+    bool isCueHeld() const noexcept override;
 
     /** Replaces the patterns of the unlocked tracks with the hits of a standard MIDI file. */
     void importMidiFile (const juce::File& file);
@@ -163,11 +188,12 @@ public:
     juce::CriticalSection settingsLock;
 
 private:
-    TQProcessor& processor;
+    const TQRenderLock& callbackLock;
     TQPlayhead& playhead;
+    TQPopups& popups;
+    TQLowerPanel* lowerPanel = nullptr;
 
     tqk::ThreadPool pool;
-    TQPopupController popupController;
     TQMidiManager midiManager;
     TQActionManager actionManager;
     TQPerformanceManager performanceManager;
@@ -180,7 +206,6 @@ private:
     std::array<std::unique_ptr<TQTrack>, numTracks> tracks;
 
     std::atomic<float> masterVolume { defaultMasterVolume };
-    std::atomic<TQEditorPanel> currentEditorPanel { TQEditorPanel::none };
     std::atomic<TQSequencerMode> sequencerMode { TQSequencerMode::steps };
     std::atomic<bool> flamViewActive { false };
     std::atomic<bool> aiActive { false };

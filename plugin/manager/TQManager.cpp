@@ -2,35 +2,36 @@
 
 #include "TQMidiFileTransfer.h"
 #include "TQPlayhead.h"
-#include "TQProcessor.h"
+#include "TQRunMode.h"
 #include "TQProjectState.h"
 #include "TQTrack.h"
 #include "TQTrackRoll.h"
 
 #include <cmath>
 
-TQManager::TQManager (TQProcessor& p, TQPlayhead& ph)
-    : processor (p),
+TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupSink)
+    : callbackLock (lock),
       playhead (ph),
+      popups (popupSink),
       midiManager (*this),
-      actionManager (p, *this),
+      actionManager (*this),
       performanceManager (*this),
       controlsManager (*this),
       presetManager (*this),
-      sampleManager (*this)
+      sampleManager (*this, formatManager)
 {
     formatManager.registerBasicFormats();
 
     for (int i = 0; i < numTracks; ++i)
     {
-        tracks[(size_t) i] = std::make_unique<TQTrack> (*this, formatManager, (std::uint8_t) i, playhead, midiManager);
+        tracks[(size_t) i] = std::make_unique<TQTrack> (*this, formatManager, (std::uint8_t) i, playhead);
         tracks[(size_t) i]->listeners.add (&performanceManager);
     }
 
     // The factory "Empty" preset keeps the default pattern and sounds; then the first roll
     // of all tracks (nothing happens with an empty library).
     presetManager.createEmptyPreset();
-    TQTrackRoll::rollTracks (*this, 0, false, TQDiceMode::random, TQGenerationSelection::all);
+    rollTracks (0, false, TQDiceMode::random, TQGenerationSelection::all);
 }
 
 TQManager::~TQManager()
@@ -148,11 +149,8 @@ void TQManager::setSequencerMode (TQSequencerMode mode)
 
     sequencerMode = mode;
 
-    if (currentEditorPanel.load() != TQEditorPanel::none)
-    {
-        currentEditorPanel = TQEditorPanel::none;
-        listeners.call ([this] (Listener& l) { l.currentEditorPanelChanged (currentEditorPanel.load()); });
-    }
+    if (lowerPanel != nullptr)
+        lowerPanel->closeLowerPanel();
 
     listeners.call ([this] (Listener& l) { l.sequencerModeChanged (sequencerMode.load()); });
 }
@@ -164,15 +162,6 @@ void TQManager::setFlamViewActive (bool on)
 
     flamViewActive = on;
     listeners.call ([this] (Listener& l) { l.flamViewActiveChanged (flamViewActive.load()); });
-}
-
-void TQManager::setCurrentEditorPanel (TQEditorPanel panel)
-{
-    if (panel == currentEditorPanel.load() || (std::uint8_t) panel > 2)
-        return;
-
-    currentEditorPanel = panel;
-    listeners.call ([this] (Listener& l) { l.currentEditorPanelChanged (currentEditorPanel.load()); });
 }
 
 void TQManager::setLockMidiOutputNotes (bool on)
@@ -198,7 +187,7 @@ void TQManager::swapTracks (std::uint8_t a, std::uint8_t b)
 
     {
         // The render walks the track slots: exchange them between two blocks.
-        const TQRenderLock::ScopedLockType sl (processor.getCallbackLock());
+        const TQRenderLock::ScopedLockType sl (callbackLock);
         std::swap (ta, tb);
         ta->setIndex (a);
         tb->setIndex (b);
@@ -266,6 +255,86 @@ bool TQManager::exportAudio (std::uint8_t trackIndex, const juce::File& file, st
     juce::ignoreUnused (trackIndex, file, onDone);
 
     // The offline render is not part of this build yet: say so instead of pretending.
-    popupController.addPopupMessage ((TQPopupType) 15, {});   // "Failed to export audio/midi file"
+    popups.addPopupMessage ((TQPopupType) 15, {});   // "Failed to export audio/midi file"
     return false;
+}
+
+//==============================================================================
+bool TQManager::rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection)
+{
+    if (trackNumber > numTracks)
+        return false;
+
+    auto& presets = presetManager;
+
+    if (mode == TQDiceMode::random)
+    {
+        const auto level = TQPresetManager::levelForComplexity (getGlobalComplexityPercentage());
+        presets.pickRandomPresets (trackNumber == 0 ? 8 : 1, useAi, selection == TQGenerationSelection::sounds, level);
+
+        if (! presets.hasPickedPresets())
+            return false;
+    }
+
+    auto& actions = actionManager;
+    actions.startAction();
+
+    // A roll of all tracks that makes new patterns starts the linear group from empty
+    // patterns, so that the grouped tracks share out the steps afresh.
+    if (trackNumber == 0 && mode != TQDiceMode::remix && selection != TQGenerationSelection::sounds)
+        for (int i = 0; i < numTracks; ++i)
+            if (auto* t = getTrack (i); t != nullptr && t->linearGroupActive.load())
+                TQTrackRoll::resetKeepingLockedSteps (*t);
+
+    for (int i = 0; i < numTracks; ++i)
+        if (trackNumber == 0 || trackNumber == i + 1)
+            if (auto* t = getTrack (i))
+                t->randomizeAll (false, mode, selection, false);
+
+    // Keys that locked tracks did not take never feed a later roll.
+    presets.clearPickedPresets();
+    actions.endAction();
+    return true;
+}
+
+void TQManager::setValueNotifyingHost (int parameterIndex, float value)
+{
+    controlsManager.setValueNotifyingHost (parameterIndex, value);
+}
+
+void TQManager::randomize (std::uint8_t track, bool useAi, std::optional<TQDiceMode> mode,
+                           std::optional<TQGenerationSelection> selection)
+{
+    controlsManager.randomize (track, useAi, mode, selection);
+}
+
+TQSession::PresetChoice TQManager::takePresetForRoll (TQDiceMode mode, juce::Random& trackRandom)
+{
+    PresetChoice choice;
+    choice.key = mode == TQDiceMode::smart ? presetManager.getRandomSmartPreset (trackRandom)
+                                           : presetManager.takePickedPreset();
+
+    if (choice.key.isNotEmpty())
+    {
+        choice.file = presetManager.getPresetFile (choice.key);
+        choice.fewCandidates = presetManager.isFewCandidates();
+    }
+
+    return choice;
+}
+
+int TQManager::getMidiOutputChannel (int trackIndex) const noexcept
+{
+    return midiManager.outputs[(size_t) trackIndex % midiManager.outputs.size()].channel.load();
+}
+
+std::array<std::uint8_t, TQManager::numTracks> TQManager::getMidiImportNotes() const
+{
+    const juce::ScopedLock sl (midiManager.lock);
+    return midiManager.importNotes;
+}
+
+bool TQManager::isCueHeld() const noexcept
+{
+    return performanceManager.holdCue.load();
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "TQDiceMode.h"
+#include "TQGenerationSelection.h"
+#include "TQPopups.h"
+#include "LoadingMode.h"
+#include "tqkReader.h"
+#include "tqkThreadPool.h"
+#include "tqkWriter.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class TQPlayhead;
+class TQTrack;
+
+/** What the tracks, the content library and the performance managers need of the session
+    that owns them. The manager implements it; nothing below the manager knows the manager. */
+class TQSession
+{
+public:
+    static constexpr int numTracks = 8;
+
+    virtual ~TQSession() = default;
+
+    /** The live track at that index, or null outside 0 to 7. */
+    virtual TQTrack* getTrack (int index) const noexcept = 0;
+
+    virtual TQPlayhead& getPlayhead() noexcept = 0;
+    virtual tqk::ThreadPool& getThreadPool() noexcept = 0;
+    virtual TQPopups& getPopups() noexcept = 0;
+    virtual juce::AudioThumbnailCache& getThumbnailCache() noexcept = 0;
+
+    // Global settings read by the tracks and their dice.
+    virtual std::uint8_t getGlobalComplexityPercentage() const noexcept = 0;
+    virtual std::uint8_t getSelectedTrack() const noexcept = 0;
+    virtual bool getLockMidiOutputNotes() const noexcept = 0;
+    virtual TQDiceMode getDiceMode() const noexcept = 0;
+    virtual TQGenerationSelection getGenerationSelection() const noexcept = 0;
+    virtual bool isAiActive() const noexcept = 0;
+    virtual void setAiActive (bool on) = 0;
+    virtual void setDiceMode (TQDiceMode mode) = 0;
+
+    /** Hands a value to the host parameter of that index (nothing without host parameters). */
+    virtual void setValueNotifyingHost (int parameterIndex, float value) = 0;
+
+    /** The dice entry point: track 0 rolls all tracks, 1 to 8 one; absent options take the
+        current settings. */
+    virtual void randomize (std::uint8_t track, bool useAi, std::optional<TQDiceMode> mode = {},
+                            std::optional<TQGenerationSelection> selection = {}) = 0;
+
+    /** Rolls one track (1 to 8) or all (0) in one undo step; false when nothing was rolled. */
+    virtual bool rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection) = 0;
+
+    /** The key of the preset that a track's RANDOM (next picked) or SMART (random smart) roll
+        takes, with its file; an empty key when there is none. */
+    struct PresetChoice
+    {
+        juce::String key;
+        juce::File file;
+        bool fewCandidates = false;   // the picker had few presets to choose from
+    };
+    virtual PresetChoice takePresetForRoll (TQDiceMode mode, juce::Random& random) = 0;
+
+    /** The stored MIDI channel byte of a track's output: 0 or 1 to 16 (audio thread: lock-free). */
+    virtual int getMidiOutputChannel (int trackIndex) const noexcept = 0;
+
+    /** The note of each track that MIDI import reads. */
+    virtual std::array<std::uint8_t, numTracks> getMidiImportNotes() const = 0;
+
+    /** True while a cued track keeps playing until its sample ends (audio thread). */
+    virtual bool isCueHeld() const noexcept = 0;
+
+    /** The project (isPreset false) or preset content, written into or applied from a document. */
+    virtual void saveState (tqk::Writer& writer, bool isPreset) = 0;
+    virtual void loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode) = 0;
+};
