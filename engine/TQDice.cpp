@@ -146,7 +146,7 @@ void TQDice::writeFixedValueToSteps (TQSequencerMode lane, std::int32_t value, b
 
     for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
     {
-        if (track->lockTrack.load())
+        if (track->getSettings().isTrackLocked())
             return;
 
         const auto& step = track->steps[i];
@@ -257,7 +257,7 @@ void TQDice::generateStepMask (std::uint32_t& mask, bool linearGroup)
     {
         auto* other = manager.getTrack (t);
 
-        if (t == ownIndex || other == nullptr || ! other->linearGroupActive.load())
+        if (t == ownIndex || other == nullptr || ! other->getSettings().isLinearGroupActive())
             continue;
 
         ++groupSize;

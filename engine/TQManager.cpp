@@ -193,8 +193,8 @@ void TQManager::swapTracks (std::uint8_t a, std::uint8_t b)
 
     auto& ta = tracks[a];
     auto& tb = tracks[b];
-    const auto colourA = ta->colourIndex.load(), colourB = tb->colourIndex.load();
-    const auto iconA = ta->iconName, iconB = tb->iconName;
+    const auto colourA = ta->getSettings().getColourIndex(), colourB = tb->getSettings().getColourIndex();
+    const auto iconA = ta->getSettings().getIconName(), iconB = tb->getSettings().getIconName();
 
     {
         // The render walks the track slots: exchange them between two blocks.

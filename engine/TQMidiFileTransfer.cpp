@@ -72,7 +72,7 @@ void TQMidiFileTransfer::importFile (TQManager& manager, const juce::File& file)
     {
         auto& track = *manager.getTrack (t);
 
-        if (track.lockTrack.load())
+        if (track.getSettings().isTrackLocked())
             continue;
 
         TQPatternEditor::reset (track);
@@ -103,15 +103,15 @@ void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageS
 
     const TQRenderLock::ScopedLockType sl (track.lock);
     auto& playhead = *track.playhead;
-    const auto q = (int) juce::jlimit<TQNoteLength> (0, TQPlayhead::numNoteLengths - 1, track.quantization.load());
+    const auto q = (int) juce::jlimit<TQNoteLength> (0, TQPlayhead::numNoteLengths - 1, track.getSettings().getQuantization());
     const double cell = TQPlayhead::noteLengthFactors[(size_t) q] * 8.0 * ticksPerQuarter;
-    const double swing = track.swingRatio.load();
+    const double swing = track.getSettings().getSwingRatio();
     const double tempo = playhead.tempo.load();
 
     const int midiChannel = channel + 1;
 
     // A delay in milliseconds as ticks at the playhead's tempo.
-    double e = track.delay.load() * (double) ticksPerQuarter * tempo / 60000.0;
+    double e = track.getSettings().getDelay() * (double) ticksPerQuarter * tempo / 60000.0;
 
     const int start = track.range.start, end = track.range.end;
     const double cellSamples = playhead.getCellLength (q);
@@ -194,7 +194,7 @@ bool TQMidiFileTransfer::buildSequence (TQManager& manager, std::uint8_t trackIn
     {
         auto& track = *manager.getTrack (t);
 
-        if (track.mute.load())
+        if (track.getSettings().isMuted())
             continue;
 
         juce::MidiMessageSequence trackSequence;

@@ -82,8 +82,8 @@ void TQTrackPlayer::applySmoothedGain (juce::AudioBuffer<float>& buffer, int sta
 
 void TQTrackPlayer::updatePlayingStep (double cellLength)
 {
-    const double swing = track.swingRatio.load();
-    const auto t = TQStepClock::split (((double) track.playhead->getPosition() + 2.0 * track.blockSize - track.delaySamples.load()) / cellLength, swing);
+    const double swing = track.getSettings().getSwingRatio();
+    const auto t = TQStepClock::split (((double) track.playhead->getPosition() + 2.0 * track.blockSize - track.getSettings().getDelaySamples()) / cellLength, swing);
     const auto z = t.counter;
     const double p = t.partPhase;
 
@@ -155,7 +155,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
         previewPlaying = true;
     }
 
-    const double cellLength = track.playhead->getCellLength (track.quantization.load());
+    const double cellLength = track.playhead->getCellLength (track.getSettings().getQuantization());
 
     if (track.playhead->playing.load() && cellLength > 0.0)
     {
@@ -166,9 +166,9 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
         }
 
         const double noteLength = cellLength * 0.5;
-        const double swing = track.swingRatio.load();
+        const double swing = track.getSettings().getSwingRatio();
         const auto position = track.playhead->getPosition();
-        const int delayInSamples = track.delaySamples.load();
+        const int delayInSamples = track.getSettings().getDelaySamples();
         // A range that reached the track past its setters (a damaged state) is brought into
         // order here, so that a step index always stays inside the pattern.
         auto first = (int) juce::jmin<std::uint8_t> (track.range.start, TQTrackBase::numSteps - 1);
@@ -181,7 +181,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
         const int hitsOfTriplet = 3;
 
         const double flamScale = 0.001 * track.playhead->sampleRate / noteLength;
-        const double cellTicks = TQPlayhead::noteLengthFactors[(size_t) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, (int) track.quantization.load())]
+        const double cellTicks = TQPlayhead::noteLengthFactors[(size_t) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, (int) track.getSettings().getQuantization())]
                                  * 8.0 * TQMidiFileTransfer::ticksPerQuarter;
 
         // Where inside each repeat the full hit of a flam falls, as a share of the note. As in
@@ -199,8 +199,8 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
 
         auto hitsOf = [&] (const TQTrackBase::Step& st, int stepIndex)
         {
-            const int density = track.densityBypass.load() ? 0 : juce::jmin<int> (st.density, 5);
-            const bool triple = ! track.tripletMode.load() && track.joinGroups[0][(size_t) (stepIndex / 4) % 8] == 3;
+            const int density = track.getSettings().isDensityBypassed() ? 0 : juce::jmin<int> (st.density, 5);
+            const bool triple = ! track.getSettings().isTripletMode() && track.joinGroups[0][(size_t) (stepIndex / 4) % 8] == 3;
             return TQTrackBase::densityHits[(size_t) density] * (triple ? hitsOfTriplet : 1);
         };
 
@@ -260,19 +260,19 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
 
                 if (running && y == first)
                 {
-                    if (track.infinity.load())
+                    if (track.getSettings().isInfinityOn())
                     {
                         // A count of 0, or one lowered below the passes already made, re-rolls now.
                         track.infinityCount = (std::uint8_t) juce::jmin (255, track.infinityCount.load() + 1);
 
-                        if (track.infinityCount.load() >= track.infinityTimes.load())
+                        if (track.infinityCount.load() >= track.getSettings().getInfinityTimes())
                         {
                             track.applyInfinityRemix();
                             track.infinityCount = 0;
 
                             // While INSTANT is held its backup stays: releasing it still returns
                             // to the pattern from before the press.
-                            if (! track.temporarilyRandom.load())
+                            if (! track.getSettings().isTemporarilyRandom())
                                 track.listeners.call ([this] (TQTrack::Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (track.index.load() + 1), false); });
                         }
                     }
@@ -285,14 +285,14 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
 
                 if (! previewPlaying && step.active && (running || k == 0))
                 {
-                    const bool halve = track.flamEnabled && flamPointOf (step.flam, hitsOf (step, currentStep), j, partLength) > 0.0;
+                    const bool halve = track.getSettings().isFlamEnabled() && flamPointOf (step.flam, hitsOf (step, currentStep), j, partLength) > 0.0;
 
                     if (outputGain.getTargetValue() != 0.0f)
                         sendNoteOn (midi, u, halve);
 
                     track.triggerVoice (info, i, halve, &track.steps[currentStep], 60, 1.0f);
 
-                    if (track.chokeGroup.load() != 0 && track.sample.loaded.load() && outputGain.getTargetValue() != 0.0f)
+                    if (track.getSettings().getChokeGroup() != 0 && track.sample.loaded.load() && outputGain.getTargetValue() != 0.0f)
                         track.chokeOtherTracks();
                 }
 
@@ -308,7 +308,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
 
                 if ((! previewPlaying && a > b) || flamHit)
                 {
-                    const bool halve = track.flamEnabled && flamPoint > 0.0 && ! flamHit;
+                    const bool halve = track.getSettings().isFlamEnabled() && flamPoint > 0.0 && ! flamHit;
                     sendNoteOff (midi, u);
 
                     if (outputGain.getTargetValue() != 0.0f)
@@ -450,14 +450,14 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
 
     if (! previewPlaying)
     {
-        const float target = track.volume.load();
+        const float target = track.getSettings().getVolume();
 
         for (int ch = 0; ch < 2; ++ch)
             buffer.applyGainRamp (ch, s, n, lastVolume, target);
 
         lastVolume = target;
 
-        const float x = track.panBypass.load() ? 0.0f : (float) track.pan.load() / 50.0f;
+        const float x = track.getSettings().isPanBypassed() ? 0.0f : (float) track.getSettings().getPan() / 50.0f;
 
         if (x > 0.0f)
             buffer.applyGain (0, s, n, 1.0f - x);
