@@ -14,13 +14,6 @@
 
 namespace
 {
-    /** x mod r in 0 .. r - 1, for negative x too. */
-    inline std::int64_t wrap (std::int64_t x, std::int64_t r) noexcept
-    {
-        const auto m = x % r;
-        return m < 0 ? m + r : m;
-    }
-
     enum HostParameter
     {
         volumeParameter = 1,
@@ -278,7 +271,7 @@ void TQTrack::realign (const TQTrackRange& r)
     if (length <= 0)
         return;
 
-    player.playOffset = (std::int16_t) ((std::int64_t) player.currentStep - wrap (player.lastStepCounter, length) - r.start);
+    player.playOffset = (std::int16_t) ((std::int64_t) player.currentStep - TQStepClock::wrap (player.lastStepCounter, length) - r.start);
 }
 
 void TQTrack::storeRange (TQTrackRange r)

@@ -1,22 +1,11 @@
 #include "TQTrackPlayer.h"
 
 #include "TQManager.h"
-#include "TQMidiFileTransfer.h"
 #include "TQMidiManager.h"
 #include "TQStepClock.h"
 #include "TQTrack.h"
 
 #include <cmath>
-
-namespace
-{
-    /** x mod r in 0 .. r - 1, for negative x too. */
-    inline std::int64_t wrap (std::int64_t x, std::int64_t r) noexcept
-    {
-        const auto m = x % r;
-        return m < 0 ? m + r : m;
-    }
-}
 
 TQTrackPlayer::TQTrackPlayer (TQTrack& t)
     : track (t)
@@ -181,8 +170,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
         const int hitsOfTriplet = 3;
 
         const double flamScale = 0.001 * track.playhead->sampleRate / noteLength;
-        const double cellTicks = TQPlayhead::noteLengthFactors[(size_t) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, (int) track.getSettings().getQuantization())]
-                                 * 8.0 * TQMidiFileTransfer::ticksPerQuarter;
+        const double cellTicks = TQStepClock::cellTicks (track.getSettings().getQuantization());
 
         // Where inside each repeat the full hit of a flam falls, as a share of the note. As in
         // the MIDI export, a flam never pushes the full hit past the next repeat (it ends two
@@ -193,8 +181,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
                 return 0.0;
 
             const double tick = 1.0 / (joined * partLength * cellTicks);
-            const double point = juce::jmin (flamMs * flamScale, 1.0 / hits - 2.0 * tick);
-            return point < tick ? 0.0 : point;
+            return TQStepClock::flamPoint (flamMs * flamScale, 1.0 / hits, tick);
         };
 
         auto hitsOf = [&] (const TQTrackBase::Step& st, int stepIndex)
@@ -229,7 +216,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
             const double partLength = at.partLength;
             const double p = at.partPhase;
 
-            const auto y = (std::uint8_t) (first + wrap (z + playOffset, rangeLength));
+            const auto y = (std::uint8_t) (first + TQStepClock::wrap (z + playOffset, rangeLength));
             const auto& stepY = track.steps[y];
             const int j = juce::jmax (1, stepY.joinEnd - stepY.joinStart + 1);
 
