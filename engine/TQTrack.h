@@ -178,7 +178,7 @@ public:
         only swaps it in (message thread; a timer keeps it fresh while infinity is on). */
     void prepareInfinityRemix();
 
-    /** Announces one changed step (also used by the dice's fixed-value writes). */
+    /** Announces one changed step. */
     void notifyStepChanged (std::uint8_t step);
 
     /** A new position after a track swap, passed on to the sample and the dice. */

@@ -90,6 +90,10 @@ public:
     void triggerVoice (const juce::AudioSourceChannelInfo& info, int offset, bool halve,
                        const Step* step, std::uint8_t note, float velocity);
 
+    /** Starts the sounding voice's fade to silence (the render, or another thread holding
+        the track lock). */
+    void fadeOutVoice() noexcept   { voiceGain.setTargetValue (0.0f); }
+
     /** The complexity score 0 to 5 of a pattern over its play range. */
     static std::uint8_t computeComplexity (const Pattern& steps, TQTrackRange range);
 

@@ -353,7 +353,7 @@ void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSel
         else
         {
             if (track.player.running && selection != TQGenerationSelection::pattern)
-                track.voiceGain.setTargetValue (0.0f);
+                track.fadeOutVoice();
 
             applyPresetPattern (track, *prepared, mask);
 
