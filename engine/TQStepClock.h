@@ -2,7 +2,6 @@
 
 #include "TQPlayhead.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -66,7 +65,7 @@ struct TQStepClock
     /** MIDI ticks of one cell (two steps) of a note length. */
     static double cellTicks (int noteLength) noexcept
     {
-        return TQPlayhead::noteLengthFactors[(size_t) std::clamp (noteLength, 0, TQPlayhead::numNoteLengths - 1)]
+        return TQPlayhead::noteLengthFactors[(size_t) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, noteLength)]
                * 8.0 * ticksPerQuarter;
     }
 
@@ -75,7 +74,7 @@ struct TQStepClock
         none (0). */
     static double flamPoint (double flam, double repeatLength, double tick) noexcept
     {
-        const double point = std::min (flam, repeatLength - 2.0 * tick);
+        const double point = juce::jmin (flam, repeatLength - 2.0 * tick);
         return point < tick ? 0.0 : point;
     }
 
