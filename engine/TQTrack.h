@@ -21,8 +21,10 @@
 class TQManager;
 class TQMidiManager;
 
-/** One of the eight live tracks: its pattern and play settings, its sample, dice and filter
-    stage, the user's flags and its appearance. Every change is announced to the listeners. */
+/** One of the eight live tracks: its pattern, its settings (play and mixer settings, the
+    user's flags and its appearance, read through getSettings()), its sample, dice and filter
+    stage. Its setters check each change, take the locks it needs, push it to the host and
+    announce it to the listeners. */
 class TQTrack : public TQTrackBase
 {
 public:
@@ -212,8 +214,9 @@ public:
         holding the track lock. */
     void setLockTrackQuietly (bool locked) noexcept   { settings.setTrackLocked (locked); }
 
-    /** Store a value alone, with no check, host push, lock or notification: for a caller
-        that copies them over under the track lock and announces them itself. */
+    /** Each stores one value alone, with no check, host push, lock or notification: for a
+        caller that copies settings over from another track under the track lock and
+        announces them itself. */
     void setQuantizationQuietly (TQNoteLength q) noexcept   { settings.setQuantization (q); }
     void setShuffleQuietly (double shuffle) noexcept         { settings.setShuffle (shuffle); }
     void setDelayQuietly (int milliseconds) noexcept         { settings.setDelay (milliseconds, playhead->sampleRate); }

@@ -28,6 +28,7 @@ struct TrackEvents : TQTrack::Listener
     void filterTypeChanged (std::uint8_t, TQFilterType t) override    { add ("type " + juce::String ((int) t)); }
     void filterActiveChanged (std::uint8_t, bool on) override         { add ("filter " + juce::String ((int) on)); }
     void colourIndexChanged (std::uint8_t, std::uint8_t n, std::uint8_t p) override { add ("colour " + juce::String (n) + " " + juce::String (p)); }
+    void sampleLockChanged (std::uint8_t, bool on) override           { add ("sample lock " + juce::String ((int) on)); }
 
     void add (const juce::String& e)
     {
@@ -161,6 +162,16 @@ TEST_F (TrackFixture, SoloAndMuteStayExclusive)
     events.events.clear();
     track.setMute (true);
     EXPECT_EQ (events.events, juce::StringArray ({ "mute 1", "solo 0" }));
+}
+
+TEST_F (TrackFixture, ASampleLockIsAnnouncedOnlyWhenItChanges)
+{
+    track.setSampleLock (true);
+    track.setSampleLock (true);
+    EXPECT_TRUE (track.getSettings().isSampleLocked());
+    track.setSampleLock (false);
+    EXPECT_FALSE (track.getSettings().isSampleLocked());
+    EXPECT_EQ (events.events, juce::StringArray ({ "sample lock 1", "sample lock 0" }));
 }
 
 TEST_F (TrackFixture, CallsFromOtherThreadsArriveLaterOnTheMessageThread)
