@@ -27,7 +27,7 @@ void TQSampleManager::loadRandomSampleFromFolder (std::uint8_t trackIndex, bool)
     auto* track = manager.getTrack (trackIndex);
 
     // A locked sound stays as it is.
-    if (track == nullptr || track->sampleLocked.load())
+    if (track == nullptr || track->getSettings().isSampleLocked())
         return;
 
     const auto current = track->sample.getFile();

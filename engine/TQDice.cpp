@@ -146,7 +146,7 @@ void TQDice::writeFixedValueToSteps (TQSequencerMode lane, std::int32_t value, b
 
     for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
     {
-        if (track->lockTrack.load())
+        if (track->getSettings().isTrackLocked())
             return;
 
         const auto& step = track->steps[i];
@@ -164,22 +164,15 @@ void TQDice::writeFixedValueToSteps (TQSequencerMode lane, std::int32_t value, b
         if (! condition)
             continue;
 
-        const TQRenderLock::ScopedLockType sl (track->lock);
-        auto& s = track->steps[i];
-
-        if (s.lock)
-            continue;
-
+        // The track's step setters leave a locked step alone and announce the change.
         switch (lane)
         {
-            case TQSequencerMode::density: s.density = (std::uint8_t) value; break;
-            case TQSequencerMode::pitch:   s.pitch = (std::uint8_t) value; break;
-            case TQSequencerMode::volume:  s.volume = (std::uint8_t) value; break;
-            case TQSequencerMode::pan:     s.pan = (std::int8_t) value; break;
+            case TQSequencerMode::density: track->setStepDensity (i, (std::uint8_t) value); break;
+            case TQSequencerMode::pitch:   track->setStepPitch (i, (std::uint8_t) value); break;
+            case TQSequencerMode::volume:  track->setStepVolume (i, (std::uint8_t) value); break;
+            case TQSequencerMode::pan:     track->setStepPan (i, (std::int8_t) value); break;
             case TQSequencerMode::steps:   break;
         }
-
-        track->notifyStepChanged (i);
     }
 }
 
@@ -257,7 +250,7 @@ void TQDice::generateStepMask (std::uint32_t& mask, bool linearGroup)
     {
         auto* other = manager.getTrack (t);
 
-        if (t == ownIndex || other == nullptr || ! other->linearGroupActive.load())
+        if (t == ownIndex || other == nullptr || ! other->getSettings().isLinearGroupActive())
             continue;
 
         ++groupSize;

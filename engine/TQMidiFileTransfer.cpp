@@ -65,7 +65,7 @@ void TQMidiFileTransfer::importFile (TQSession& manager, const juce::File& file)
     {
         auto& track = *manager.getTrack (t);
 
-        if (track.lockTrack.load())
+        if (track.getSettings().isTrackLocked())
             continue;
 
         TQPatternEditor::reset (track);
@@ -90,15 +90,15 @@ void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageS
 
     const TQRenderLock::ScopedLockType sl (track.lock);
     auto& playhead = *track.playhead;
-    const auto q = (int) juce::jlimit<TQNoteLength> (0, TQPlayhead::numNoteLengths - 1, track.quantization.load());
-    const double cell = TQPlayhead::noteLengthFactors[(size_t) q] * 8.0 * ticksPerQuarter;
-    const double swing = track.swingRatio.load();
+    const auto q = (int) juce::jlimit<TQNoteLength> (0, TQPlayhead::numNoteLengths - 1, track.getSettings().getQuantization());
+    const double cell = TQStepClock::cellTicks (q);
+    const double swing = track.getSettings().getSwingRatio();
     const double tempo = playhead.tempo.load();
 
     const int midiChannel = channel + 1;
 
     // A delay in milliseconds as ticks at the playhead's tempo.
-    double e = track.delay.load() * (double) ticksPerQuarter * tempo / 60000.0;
+    double e = track.getSettings().getDelay() * (double) ticksPerQuarter * tempo / 60000.0;
 
     const int start = track.range.start, end = track.range.end;
     const double cellSamples = playhead.getCellLength (q);
@@ -110,11 +110,8 @@ void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageS
         // A join end before its own step would send the walk back: such a step stands alone.
         const int h = juce::jlimit (d, TQTrackBase::numSteps - 1, (int) step.joinEnd);
         const int l = h - d + 1;
-        const int p = (h % 2) == (start % 2) ? 0 : 1;
-        double group = std::floor (l / 2.0) * cell;
-
-        if (l % 2 == 1)
-            group += std::abs (p - swing) * cell;
+        const bool second = (h % 2) != (start % 2);
+        const double group = TQStepClock::partsLength (l, second, swing, cell);
 
         if (! step.active)
         {
@@ -124,13 +121,9 @@ void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageS
         {
             const int repeats = TQTrackBase::densityHits[(size_t) juce::jmin<int> (step.density, 5)];
             const double g = group / repeats;
-            double f = cellSamples > 0.0 ? l * cell * step.flam * 0.001 * playhead.sampleRate / cellSamples : 0.0;
-
             // The grace note has to end before the main note ends, and after it began.
-            f = juce::jmin (f, g - 2.0);
-
-            if (f < 1.0)
-                f = 0.0;
+            const double f = TQStepClock::flamPoint (cellSamples > 0.0 ? l * cell * step.flam * 0.001 * playhead.sampleRate / cellSamples : 0.0,
+                                                     g, 1.0);
 
             const auto note = step.pitch & 0x7f;
             const auto full = (std::uint8_t) juce::jmin<int> (step.volume, 127);
@@ -181,7 +174,7 @@ bool TQMidiFileTransfer::buildSequence (TQSession& manager, std::uint8_t trackIn
     {
         auto& track = *manager.getTrack (t);
 
-        if (track.mute.load())
+        if (track.getSettings().isMuted())
             continue;
 
         juce::MidiMessageSequence trackSequence;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TQStepClock.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
@@ -12,7 +14,7 @@ class TQTrack;
 class TQMidiFileTransfer
 {
 public:
-    static constexpr int ticksPerQuarter = 960;
+    static constexpr int ticksPerQuarter = TQStepClock::ticksPerQuarter;
 
     /** Replaces the patterns of the unlocked tracks with the file's hits. A file that cannot
         be read, uses SMPTE timing or has fewer than 4 ticks per quarter changes nothing. */

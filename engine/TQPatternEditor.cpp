@@ -21,7 +21,7 @@ namespace
         track.listeners.call ([] (Listener& l) { l.patternChanged (true); });
     }
 
-    int groupSize (const TQTrack& track) noexcept   { return track.tripletMode.load() ? 3 : 4; }
+    int groupSize (const TQTrack& track) noexcept   { return track.getSettings().isTripletMode() ? 3 : 4; }
 
     template <typename Vector>
     void shuffleList (Vector& list, std::uint32_t seed)
@@ -40,10 +40,10 @@ namespace
     template <typename Fn>
     void whileUnlocked (TQTrack& track, Fn&& fn)
     {
-        const bool wasLocked = track.lockTrack.load();
-        track.lockTrack = false;
+        const bool wasLocked = track.getSettings().isTrackLocked();
+        track.setLockTrackQuietly (false);
         fn();
-        track.lockTrack = wasLocked;
+        track.setLockTrackQuietly (wasLocked);
     }
 
     std::uint8_t fixedPitch (const TQTrack& track) noexcept
@@ -63,7 +63,7 @@ Step TQPatternEditor::defaultStep (const TQTrack& track, std::uint8_t index)
 //==============================================================================
 void TQPatternEditor::reset (TQTrack& track)
 {
-    if (track.lockTrack.load())
+    if (track.getSettings().isTrackLocked())
         return;
 
     const TQRenderLock::ScopedLockType sl (track.lock);
@@ -153,42 +153,39 @@ void TQPatternEditor::copyFromOther (TQTrack& track, TQTrack* other, std::uint8_
         return;
 
     const auto index = track.getIndex();
-    const auto q = other->quantization.load();
+    const auto q = other->getSettings().getQuantization();
 
-    if (q != track.quantization.load() && ! track.lockTrack.load())
+    if (q != track.getSettings().getQuantization() && ! track.getSettings().isTrackLocked())
     {
-        track.quantization = q;
+        track.setQuantizationQuietly (q);
         track.setTripletMode (q != 0 && q % 2 == 0);
 
         if (isRunningAsPlugin())
             track.manager->setValueNotifyingHost (17 + index, (float) q / 11.0f);
 
-        if (track.tripletMode.load())
+        if (track.getSettings().isTripletMode())
             notifyPattern (track);
     }
 
-    track.listeners.call ([&track] (Listener& l) { l.quantizationChanged (track.getIndex(), track.quantization.load()); });
+    track.listeners.call ([&track] (Listener& l) { l.quantizationChanged (track.getIndex(), track.getSettings().getQuantization()); });
 
     whileUnlocked (track, [&] { track.setRange (sourceRange); });
-    track.setVolume (other->volume.load(), true, true);
-    track.setPan (other->pan.load(), true, true);
+    track.setVolume (other->getSettings().getVolume(), true, true);
+    track.setPan (other->getSettings().getPan(), true, true);
 
     // Shuffle and delay are written here directly: the render reads them under this track's
     // lock, so the callback lock is not needed (and must not be taken inside a track lock).
-    track.shuffle = other->shuffle.load();
-    track.swingRatio = track.shuffle.load() * 0.25 * 0.01 + 0.5;
-    track.listeners.call ([&track] (Listener& l) { l.shuffleChanged (track.getIndex(), track.shuffle.load()); });
+    track.setShuffleQuietly (other->getSettings().getShuffle());
+    track.listeners.call ([&track] (Listener& l) { l.shuffleChanged (track.getIndex(), track.getSettings().getShuffle()); });
 
-    track.delay = other->delay.load();
-    const auto rate = (std::int64_t) track.playhead->sampleRate;
-    track.delaySamples = (int) ((std::int64_t) track.delay.load() * (rate / 4) / 250);
-    track.listeners.call ([&track] (Listener& l) { l.delayChanged (track.getIndex(), (double) track.delay.load()); });
+    track.setDelayQuietly (other->getSettings().getDelay());
+    track.listeners.call ([&track] (Listener& l) { l.delayChanged (track.getIndex(), (double) track.getSettings().getDelay()); });
 }
 
 //==============================================================================
 void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
 {
-    if (track.lockTrack.load() || track.dice.isLaneLocked (TQSequencerMode::steps))
+    if (track.getSettings().isTrackLocked() || track.dice.isLaneLocked (TQSequencerMode::steps))
         return;
 
     const TQRenderLock::ScopedLockType sl (track.lock);
@@ -198,7 +195,7 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
         return;
 
     const int s = groupSize (track);
-    const auto row = (size_t) (track.tripletMode.load() ? 1 : 0);
+    const auto row = (size_t) (track.getSettings().isTripletMode() ? 1 : 0);
     const int firstGroup = start / s, lastGroup = juce::jmin (7, end / s);
     bool joined = false;
 
@@ -332,12 +329,12 @@ void TQPatternEditor::fitPitchToScale (TQTrack& track)
 //==============================================================================
 void TQPatternEditor::randomizeSteps (TQTrack& track, bool notifyRandomized)
 {
-    if (track.lockTrack.load())
+    if (track.getSettings().isTrackLocked())
         return;
 
     const TQRenderLock::ScopedLockType sl (track.lock);
     std::uint32_t mask = 0;
-    track.dice.generateStepMask (mask, track.linearGroupActive.load());
+    track.dice.generateStepMask (mask, track.getSettings().isLinearGroupActive());
 
     for (int i = 0; i < TQTrackBase::numSteps; ++i)
         if (! track.steps[(size_t) i].lock)
@@ -352,7 +349,7 @@ void TQPatternEditor::randomizeSteps (TQTrack& track, bool notifyRandomized)
 //==============================================================================
 void TQPatternEditor::remixPattern (TQTrack& track, Step* steps, std::uint32_t mask)
 {
-    if (track.lockTrack.load() || steps == nullptr)
+    if (track.getSettings().isTrackLocked() || steps == nullptr)
         return;
 
     PerStep<int> active;
@@ -372,7 +369,7 @@ void TQPatternEditor::remixPattern (TQTrack& track, Step* steps, std::uint32_t m
 
     // In the linear group the mask names the steps no other grouped track plays: an empty
     // one leaves nothing to switch on.
-    const bool useMask = track.linearGroupActive.load();
+    const bool useMask = track.getSettings().isLinearGroupActive();
     PerStep<int> free;
 
     for (int i = 0; i < TQTrackBase::numSteps; ++i)

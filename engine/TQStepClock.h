@@ -1,13 +1,19 @@
 #pragma once
 
+#include "TQPlayhead.h"
+
 #include <cmath>
 #include <cstdint>
 
 /** Where a sample falls on a track's step grid: the cell (a note length) it lies in, split
     by the swing ratio into two parts that each count as one step. The render, its
-    look-ahead and the view's playing step all place samples with this one arithmetic. */
+    look-ahead, the view's playing step and the MIDI export all place steps and flams with
+    this one arithmetic. */
 struct TQStepClock
 {
+    /** The resolution of the MIDI export, by which the render also measures its flams. */
+    static constexpr int ticksPerQuarter = 960;
+
     double c = 0.0;            // position in cells
     double whole = 0.0;        // the cell's index
     double fraction = 0.0;     // position inside the cell, 0 .. 1
@@ -32,8 +38,51 @@ struct TQStepClock
         t.second = t.fraction > swing;
         t.counter = (std::int64_t) t.whole * 2 + (t.second ? 1 : 0);
         t.partStart = t.second ? swing : 0.0;
-        t.partLength = t.second ? 1.0 - swing : swing;
+        t.partLength = partShare (t.second, swing);
         t.partPhase = (t.fraction - t.partStart) / t.partLength;
         return t;
+    }
+
+    /** The share of a cell that one step takes: the swing ratio for the cell's first part,
+        the rest for its second. */
+    static double partShare (bool second, double swing) noexcept
+    {
+        return second ? 1.0 - swing : swing;
+    }
+
+    /** The length of a run of steps, in the unit of cellLength: each pair of steps is a
+        whole cell, and an odd step left over takes its part (second or not). */
+    static double partsLength (int parts, bool lastIsSecond, double swing, double cellLength) noexcept
+    {
+        double length = std::floor (parts / 2.0) * cellLength;
+
+        if (parts % 2 == 1)
+            length += partShare (lastIsSecond, swing) * cellLength;
+
+        return length;
+    }
+
+    /** MIDI ticks of one cell (two steps) of a note length. */
+    static double cellTicks (int noteLength) noexcept
+    {
+        return TQPlayhead::noteLengthFactors[(size_t) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, noteLength)]
+               * 8.0 * ticksPerQuarter;
+    }
+
+    /** Where the full hit of a flam falls inside a repeat, in the unit of tick: never
+        closer than two ticks to the end of the repeat, and a flam of less than a tick is
+        none (0). */
+    static double flamPoint (double flam, double repeatLength, double tick) noexcept
+    {
+        const double point = juce::jmin (flam, repeatLength - 2.0 * tick);
+        return point < tick ? 0.0 : point;
+    }
+
+    /** x mod r in 0 .. r - 1, for negative x too: the place of a step counter in a range
+        of r steps. */
+    static std::int64_t wrap (std::int64_t x, std::int64_t r) noexcept
+    {
+        const auto m = x % r;
+        return m < 0 ? m + r : m;
     }
 };

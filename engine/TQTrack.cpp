@@ -12,13 +12,6 @@
 
 namespace
 {
-    /** x mod r in 0 .. r - 1, for negative x too. */
-    inline std::int64_t wrap (std::int64_t x, std::int64_t r) noexcept
-    {
-        const auto m = x % r;
-        return m < 0 ? m + r : m;
-    }
-
     enum HostParameter
     {
         volumeParameter = 1,
@@ -54,8 +47,8 @@ TQTrack::TQTrack (TQSession& m, juce::AudioFormatManager& fm, std::uint8_t track
         backupSteps[i].joinStart = backupSteps[i].joinEnd = i;
     }
 
-    colourIndex = (std::uint8_t) (2 + trackIndex % 8);
-    iconName = defaultTrackIcons[trackIndex % 8];
+    settings.setColourIndex ((std::uint8_t) (2 + trackIndex % 8));
+    settings.setIconName (defaultTrackIcons[trackIndex % 8]);
     remixPreparer.startTimer (25);
 }
 
@@ -110,20 +103,20 @@ void TQTrack::setStep (std::uint8_t step, const Step& value)
     notifyStepChanged (step);
 }
 
-#define TQ_STEP_SETTER(Name, Field, Type, Invalid)                        \
-    void TQTrack::Name (std::uint8_t step, Type value)                    \
-    {                                                                     \
-        if (! isValidStep (step) || (Invalid) || lockTrack.load())        \
-            return;                                                       \
-                                                                          \
-        const TQRenderLock::ScopedLockType sl (lock);                     \
-        auto& s = steps[step];                                            \
-                                                                          \
-        if (s.Field == value || s.lock)                                   \
-            return;                                                       \
-                                                                          \
-        s.Field = value;                                                  \
-        notifyStepChanged (step);                                         \
+#define TQ_STEP_SETTER(Name, Field, Type, Invalid)                          \
+    void TQTrack::Name (std::uint8_t step, Type value)                      \
+    {                                                                       \
+        if (! isValidStep (step) || (Invalid) || settings.isTrackLocked())  \
+            return;                                                         \
+                                                                            \
+        const TQRenderLock::ScopedLockType sl (lock);                       \
+        auto& s = steps[step];                                              \
+                                                                            \
+        if (s.Field == value || s.lock)                                     \
+            return;                                                         \
+                                                                            \
+        s.Field = value;                                                    \
+        notifyStepChanged (step);                                           \
     }
 
 TQ_STEP_SETTER (setStepActive, active, bool, false)
@@ -136,7 +129,7 @@ TQ_STEP_SETTER (setStepFlam, flam, std::uint8_t, value > 120)
 
 void TQTrack::setStepPitch (std::uint8_t step, std::uint8_t pitch)
 {
-    if (! isValidStep (step) || pitch > 127 || lockTrack.load())
+    if (! isValidStep (step) || pitch > 127 || settings.isTrackLocked())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
@@ -164,7 +157,7 @@ void TQTrack::setStepLock (std::uint8_t step, bool locked)
 
 void TQTrack::resetStep (std::uint8_t step)
 {
-    if (! isValidStep (step) || lockTrack.load())
+    if (! isValidStep (step) || settings.isTrackLocked())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
@@ -179,7 +172,7 @@ void TQTrack::resetStep (std::uint8_t step)
 
 void TQTrack::erase()
 {
-    if (lockTrack.load())
+    if (settings.isTrackLocked())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
@@ -218,12 +211,12 @@ void TQTrack::loadPattern (const Pattern& pattern, bool applyFixedNotes)
 
 void TQTrack::setTemporarilyRandom (bool on, bool shouldNotify)
 {
-    if (on == temporarilyRandom.load())
+    if (on == settings.isTemporarilyRandom())
         return;
 
     // Switching off always restores: the track or the steps lane may have been locked
     // while the button was held, and the held pattern must not stay behind.
-    if (on && (lockTrack.load() || dice.isLaneLocked (TQSequencerMode::steps)))
+    if (on && (settings.isTrackLocked() || dice.isLaneLocked (TQSequencerMode::steps)))
         return;
 
     if (on)
@@ -246,10 +239,10 @@ void TQTrack::setTemporarilyRandom (bool on, bool shouldNotify)
     }
 
     const TQRenderLock::ScopedLockType sl (lock);
-    temporarilyRandom = on;
+    settings.setTemporarilyRandom (on);
 
     if (shouldNotify)
-        notify ([this] (Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (index.load() + 1), temporarilyRandom.load()); });
+        notify ([this] (Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (index.load() + 1), settings.isTemporarilyRandom()); });
 }
 
 void TQTrack::resetLockSteps()
@@ -259,7 +252,7 @@ void TQTrack::resetLockSteps()
     for (auto& s : steps)
         s.lock = false;
 
-    notify ([this] (Listener& l) { l.lockStepsChanged (index.load(), lockStepsModeActive.load()); });
+    notify ([this] (Listener& l) { l.lockStepsChanged (index.load(), settings.isLockStepsModeActive()); });
 }
 
 //==============================================================================
@@ -275,12 +268,12 @@ void TQTrack::realign (const TQTrackRange& r)
     if (length <= 0)
         return;
 
-    player.playOffset = (std::int16_t) ((std::int64_t) player.currentStep - wrap (player.lastStepCounter, length) - r.start);
+    player.playOffset = (std::int16_t) ((std::int64_t) player.currentStep - TQStepClock::wrap (player.lastStepCounter, length) - r.start);
 }
 
 void TQTrack::storeRange (TQTrackRange r)
 {
-    const auto maxEnd = maxLastStep[tripletMode.load() ? 1 : 0];
+    const auto maxEnd = maxLastStep[settings.isTripletMode() ? 1 : 0];
     r.start = juce::jmin (r.start, maxEnd);
     r.end = juce::jmin (r.end, maxEnd);
 
@@ -294,7 +287,7 @@ void TQTrack::storeRange (TQTrackRange r)
 
 void TQTrack::setRange (const TQTrackRange& newRange, bool)
 {
-    if (newRange == range || lockTrack.load())
+    if (newRange == range || settings.isTrackLocked())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
@@ -304,7 +297,7 @@ void TQTrack::setRange (const TQTrackRange& newRange, bool)
 
 void TQTrack::setRangeStart (std::uint8_t start, bool shouldNotify)
 {
-    if (start == range.start || start > range.end || lockTrack.load())
+    if (start == range.start || start > range.end || settings.isTrackLocked())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
@@ -316,7 +309,7 @@ void TQTrack::setRangeStart (std::uint8_t start, bool shouldNotify)
 
 void TQTrack::setRangeEnd (std::uint8_t end, bool shouldNotify)
 {
-    if (end == range.end || end < range.start || lockTrack.load())
+    if (end == range.end || end < range.start || settings.isTrackLocked())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
@@ -328,69 +321,66 @@ void TQTrack::setRangeEnd (std::uint8_t end, bool shouldNotify)
 
 void TQTrack::setQuantization (TQNoteLength q, bool shouldNotify, bool fromHost)
 {
-    if (q == quantization.load() || q >= TQPlayhead::numNoteLengths || lockTrack.load())
+    if (q == settings.getQuantization() || q >= TQPlayhead::numNoteLengths || settings.isTrackLocked())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    quantization = q;
+    settings.setQuantization (q);
     setTripletMode (q != 0 && q % 2 == 0);
     pushToHost (noteLengthParameter, (float) q / 11.0f, fromHost);
 
     if (shouldNotify)
     {
-        notify ([this] (Listener& l) { l.quantizationChanged (index.load(), quantization.load()); });
+        notify ([this] (Listener& l) { l.quantizationChanged (index.load(), settings.getQuantization()); });
 
-        if (tripletMode.load())
+        if (settings.isTripletMode())
             notify ([] (Listener& l) { l.patternChanged (true); });
     }
 }
 
 void TQTrack::setShuffle (double newShuffle, bool)
 {
-    if (newShuffle == shuffle.load() || lockTrack.load() || ! std::isfinite (newShuffle))
+    if (newShuffle == settings.getShuffle() || settings.isTrackLocked() || ! std::isfinite (newShuffle))
         return;
 
     newShuffle = juce::jlimit (0.0, 100.0, newShuffle);
     const TQRenderLock::ScopedLockType sl (lock);
-    shuffle = newShuffle;
-    swingRatio = newShuffle * 0.25 * 0.01 + 0.5;
-    notify ([this] (Listener& l) { l.shuffleChanged (index.load(), shuffle.load()); });
+    settings.setShuffle (newShuffle);
+    notify ([this] (Listener& l) { l.shuffleChanged (index.load(), settings.getShuffle()); });
 }
 
 void TQTrack::setDelay (double milliseconds)
 {
-    if (! std::isfinite (milliseconds) || (int) milliseconds == delay.load() || lockTrack.load())
+    if (! std::isfinite (milliseconds) || (int) milliseconds == settings.getDelay() || settings.isTrackLocked())
         return;
 
     const int ms = juce::jlimit (0, 250, (int) milliseconds);
 
     // Between blocks: the render reads the delay and its sample count once per sample.
     const TQRenderLock::ScopedLockType sl (playhead->getLock());
-    delay = ms;
-    const auto rate = (std::int64_t) playhead->sampleRate;
-    delaySamples = (int) ((std::int64_t) ms * (rate / 4) / 250);
-    notify ([this] (Listener& l) { l.delayChanged (index.load(), (double) delay.load()); });
+    settings.setDelay (ms, playhead->sampleRate);
+    notify ([this] (Listener& l) { l.delayChanged (index.load(), (double) settings.getDelay()); });
 }
 
 void TQTrack::setTune (int semitones)
 {
-    if (semitones == tune.load() || sample.getLockParams())
+    if (semitones == settings.getTune() || sample.getLockParams())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    tune = semitones;
-    notify ([this] (Listener& l) { l.tuneChanged (index.load(), tune.load()); });
+    settings.setTune (semitones);
+    notify ([this] (Listener& l) { l.tuneChanged (index.load(), settings.getTune()); });
 }
 
 void TQTrack::resetTuneForSample()
 {
     const TQRenderLock::ScopedLockType sl (lock);
 
-    if (tune.load() == 0)
+    if (settings.getTune() == 0)
         return;
 
-    tune = 0;
-    notify ([this] (Listener& l) { l.tuneChanged (index.load(), tune.load()); });
+    settings.setTune (0);
+    notify ([this] (Listener& l) { l.tuneChanged (index.load(), settings.getTune()); });
 }
 
 //==============================================================================
@@ -398,123 +388,132 @@ void TQTrack::resetTuneForSample()
 
 void TQTrack::setVolume (float newVolume, bool, bool fromHost)
 {
-    if (newVolume == volume.load() || ! std::isfinite (newVolume))
+    if (newVolume == settings.getVolume() || ! std::isfinite (newVolume))
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    volume = newVolume;
+    settings.setVolume (newVolume);
     pushToHost (volumeParameter, newVolume, fromHost);
-    notify ([this] (Listener& l) { l.volumeChanged (index.load(), (double) volume.load()); });
+    notify ([this] (Listener& l) { l.volumeChanged (index.load(), (double) settings.getVolume()); });
 }
 
 void TQTrack::setPan (std::int8_t newPan, bool, bool fromHost)
 {
-    if (newPan == pan.load())
+    if (newPan == settings.getPan())
         return;
 
     newPan = juce::jlimit<std::int8_t> (-50, 50, newPan);
     const TQRenderLock::ScopedLockType sl (lock);
-    pan = newPan;
+    settings.setPan (newPan);
     pushToHost (panParameter, (float) (newPan + 50) / 100.0f, fromHost);
     notify ([this, newPan] (Listener& l) { l.panChanged (index.load(), (double) newPan); });
 }
 
 void TQTrack::setMute (bool shouldMute, bool, bool, bool)
 {
-    if (shouldMute == mute.load())
+    if (shouldMute == settings.isMuted())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    mute = shouldMute;
+    settings.setMuted (shouldMute);
     pushToHost (muteParameter, shouldMute ? 1.0f : 0.0f, false);
-    notify ([this] (Listener& l) { l.muteChanged (index.load(), mute.load()); });
+    notify ([this] (Listener& l) { l.muteChanged (index.load(), settings.isMuted()); });
 
-    if (solo.load() && mute.load())
+    if (settings.isSolo() && settings.isMuted())
         setSolo (false);
 }
 
 void TQTrack::setSolo (bool shouldSolo, bool, bool, bool)
 {
-    if (shouldSolo == solo.load())
+    if (shouldSolo == settings.isSolo())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    solo = shouldSolo;
+    settings.setSolo (shouldSolo);
     pushToHost (soloParameter, shouldSolo ? 1.0f : 0.0f, false);
-    notify ([this] (Listener& l) { l.soloChanged (index.load(), solo.load()); });
+    notify ([this] (Listener& l) { l.soloChanged (index.load(), settings.isSolo()); });
 
-    if (solo.load() && mute.load())
+    if (settings.isSolo() && settings.isMuted())
     {
-        mute = false;
+        settings.setMuted (false);
         pushToHost (muteParameter, 0.0f, false);
-        notify ([this] (Listener& l) { l.muteChanged (index.load(), mute.load()); });
+        notify ([this] (Listener& l) { l.muteChanged (index.load(), settings.isMuted()); });
     }
 }
 
 void TQTrack::setLockTrack (bool locked, bool, bool)
 {
-    if (locked == lockTrack.load())
+    if (locked == settings.isTrackLocked())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    lockTrack = locked;
-    notify ([this] (Listener& l) { l.lockTrackChanged (index.load(), lockTrack.load()); });
+    settings.setTrackLocked (locked);
+    notify ([this] (Listener& l) { l.lockTrackChanged (index.load(), settings.isTrackLocked()); });
 }
 
 void TQTrack::setLockStepsModeActive (bool on)
 {
-    if (on == lockStepsModeActive.load())
+    if (on == settings.isLockStepsModeActive())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    lockStepsModeActive = on;
-    notify ([this] (Listener& l) { l.lockStepsChanged (index.load(), lockStepsModeActive.load()); });
+    settings.setLockStepsModeActive (on);
+    notify ([this] (Listener& l) { l.lockStepsChanged (index.load(), settings.isLockStepsModeActive()); });
 }
 
 void TQTrack::setLinearGroupActive (bool on)
 {
     const TQRenderLock::ScopedLockType sl (lock);
-    linearGroupActive = on;
-    notify ([this] (Listener& l) { l.linearGroupChanged (index.load(), linearGroupActive.load()); });
+    settings.setLinearGroupActive (on);
+    notify ([this] (Listener& l) { l.linearGroupChanged (index.load(), settings.isLinearGroupActive()); });
 }
 
 void TQTrack::setChokeGroup (std::uint8_t group, bool)
 {
     const TQRenderLock::ScopedLockType sl (lock);
-    chokeGroup = group;
+    settings.setChokeGroup (group);
     notify ([this, group] (Listener& l) { l.chokeGroupChanged (index.load(), group); });
+}
+
+void TQTrack::setSampleLock (bool locked)
+{
+    if (locked == settings.isSampleLocked())
+        return;
+
+    settings.setSampleLocked (locked);
+    notify ([this, locked] (Listener& l) { l.sampleLockChanged (index.load(), locked); });
 }
 
 void TQTrack::setInfinity (bool on, bool shouldNotify)
 {
-    if (on == infinity.load())
+    if (on == settings.isInfinityOn())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    infinity = on;
+    settings.setInfinityOn (on);
 
     if (on)
         infinityCount = 0;
 
     if (shouldNotify)
-        notify ([this] (Listener& l) { l.infinityChanged (index.load(), infinity.load()); });
+        notify ([this] (Listener& l) { l.infinityChanged (index.load(), settings.isInfinityOn()); });
 }
 
 void TQTrack::setInfinityTimes (std::uint8_t times, bool shouldNotify)
 {
     const TQRenderLock::ScopedLockType sl (lock);
-    infinityTimes = times;
+    settings.setInfinityTimes (times);
 
     if (shouldNotify)
-        notify ([this] (Listener& l) { l.infinityTimesChanged (index.load(), infinityTimes.load()); });
+        notify ([this] (Listener& l) { l.infinityTimesChanged (index.load(), settings.getInfinityTimes()); });
 }
 
 void TQTrack::setBypass (TQSequencerMode lane, bool bypassed)
 {
     if (lane == TQSequencerMode::density)
-        densityBypass = bypassed;
+        settings.setDensityBypassed (bypassed);
     else if (lane == TQSequencerMode::pan)
-        panBypass = bypassed;
+        settings.setPanBypassed (bypassed);
 
     notify ([this, lane, bypassed] (Listener& l) { l.bypassChanged (index.load(), lane, bypassed); });
 }
@@ -524,83 +523,83 @@ void TQTrack::setBypass (TQSequencerMode lane, bool bypassed)
 
 void TQTrack::setFilterFrequency (float hz, bool shouldNotify, bool fromHost)
 {
-    if (hz == cutoff.load() || ! std::isfinite (hz))
+    if (hz == settings.getCutoff() || ! std::isfinite (hz))
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    cutoff = hz;
+    settings.setCutoff (hz);
     effects.setCutoffFrequency (hz);
     pushToHost (cutoffParameter, juce::jlimit (0.0f, 1.0f, (hz - 20.0f) / (20000.0f - 20.0f)), fromHost);
 
     if (shouldNotify)
-        notify ([this] (Listener& l) { l.filterFrequencyChanged (index.load(), cutoff.load()); });
+        notify ([this] (Listener& l) { l.filterFrequencyChanged (index.load(), settings.getCutoff()); });
 }
 
 void TQTrack::setFilterResonance (float q, bool shouldNotify, bool fromHost)
 {
-    if (q == resonance.load() || ! std::isfinite (q))
+    if (q == settings.getResonance() || ! std::isfinite (q))
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    resonance = q;
+    settings.setResonance (q);
     effects.setResonance (q);
     pushToHost (resonanceParameter, juce::jlimit (0.0f, 1.0f, (q - 1.0f) / (15.0f - 1.0f)), fromHost);
 
     if (shouldNotify)
-        notify ([this] (Listener& l) { l.filterResonanceChanged (index.load(), resonance.load()); });
+        notify ([this] (Listener& l) { l.filterResonanceChanged (index.load(), settings.getResonance()); });
 }
 
 void TQTrack::setFilterType (TQFilterType type, bool)
 {
-    if ((std::uint8_t) type == filterType.load() || (std::uint8_t) type > 2)
+    if ((std::uint8_t) type == settings.getFilterType() || (std::uint8_t) type > 2)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    filterType = (std::uint8_t) type;
+    settings.setFilterType ((std::uint8_t) type);
     effects.setType ((std::uint8_t) type);
-    notify ([this] (Listener& l) { l.filterTypeChanged (index.load(), (TQFilterType) filterType.load()); });
+    notify ([this] (Listener& l) { l.filterTypeChanged (index.load(), (TQFilterType) settings.getFilterType()); });
 }
 
 void TQTrack::setFilterActive (bool on, bool shouldNotify, bool fromHost)
 {
-    if (on == filterActive.load())
+    if (on == settings.isFilterActive())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    filterActive = on;
+    settings.setFilterActive (on);
     effects.setActive (on);
     pushToHost (filterOnParameter, on ? 1.0f : 0.0f, fromHost);
 
     if (shouldNotify)
-        notify ([this] (Listener& l) { l.filterActiveChanged (index.load(), filterActive.load()); });
+        notify ([this] (Listener& l) { l.filterActiveChanged (index.load(), settings.isFilterActive()); });
 }
 
 void TQTrack::resetFilter()
 {
-    if (filterActive.load())
+    if (settings.isFilterActive())
     {
         const TQRenderLock::ScopedLockType sl (lock);
-        filterActive = false;
+        settings.setFilterActive (false);
         effects.setActive (false);
-        notify ([this] (Listener& l) { l.filterActiveChanged (index.load(), filterActive.load()); });
+        notify ([this] (Listener& l) { l.filterActiveChanged (index.load(), settings.isFilterActive()); });
     }
 
-    if (cutoff.load() != 150.0f)
+    if (settings.getCutoff() != 150.0f)
     {
         const TQRenderLock::ScopedLockType sl (lock);
-        cutoff = 150.0f;
+        settings.setCutoff (150.0f);
         effects.setCutoffFrequency (150.0f);
-        notify ([this] (Listener& l) { l.filterFrequencyChanged (index.load(), cutoff.load()); });
+        notify ([this] (Listener& l) { l.filterFrequencyChanged (index.load(), settings.getCutoff()); });
     }
 
     setFilterResonance (1.0f, true, true);
 
-    if (filterType.load() != 0)
+    if (settings.getFilterType() != 0)
     {
         const TQRenderLock::ScopedLockType sl (lock);
-        filterType = 0;
+        settings.setFilterType (0);
         effects.setType (0);
-        notify ([this] (Listener& l) { l.filterTypeChanged (index.load(), (TQFilterType) filterType.load()); });
+        notify ([this] (Listener& l) { l.filterTypeChanged (index.load(), (TQFilterType) settings.getFilterType()); });
     }
 }
 
@@ -609,22 +608,22 @@ void TQTrack::resetFilter()
 
 void TQTrack::setColourIndex (std::uint8_t newIndex)
 {
-    const auto previous = colourIndex.load();
+    const auto previous = settings.getColourIndex();
 
     if (newIndex == previous)
         return;
 
-    colourIndex = newIndex;
-    notify ([this, previous] (Listener& l) { l.colourIndexChanged (index.load(), colourIndex.load(), previous); });
+    settings.setColourIndex (newIndex);
+    notify ([this, previous] (Listener& l) { l.colourIndexChanged (index.load(), settings.getColourIndex(), previous); });
 }
 
 void TQTrack::setIconName (const juce::String& newName)
 {
-    if (newName == iconName)
+    if (newName == settings.getIconName())
         return;
 
-    iconName = newName;
-    notify ([this] (Listener& l) { l.iconNameChanged (index.load(), juce::String (iconName)); });
+    settings.setIconName (newName);
+    notify ([this] (Listener& l) { l.iconNameChanged (index.load(), juce::String (settings.getIconName())); });
 }
 
 void TQTrack::setPreviewed (bool on, std::uint8_t note, float velocity)
@@ -650,7 +649,7 @@ void TQTrack::setPreviewed (bool on, std::uint8_t note, float velocity)
 
 void TQTrack::rollLane (TQSequencerMode lane, bool shouldNotify)
 {
-    if (lockTrack.load())
+    if (settings.isTrackLocked())
         return;
 
     if (lane == TQSequencerMode::pitch && manager->getLockMidiOutputNotes())
@@ -793,7 +792,7 @@ void TQTrack::cycleStepJoin (std::uint8_t g, bool advance)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    const bool triplet = tripletMode.load();
+    const bool triplet = settings.isTripletMode();
     auto& j = joinGroups[triplet ? 1 : 0][g];
 
     if (triplet)
@@ -835,11 +834,11 @@ void TQTrack::cycleStepJoin (std::uint8_t g, bool advance)
 
 void TQTrack::setTripletMode (bool triplet)
 {
-    if (triplet == tripletMode.load())
+    if (triplet == settings.isTripletMode())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    tripletMode = triplet;
+    settings.setTripletMode (triplet);
 
     const double factor = triplet ? 3.0 / 4.0 : 4.0 / 3.0;
     const int limit = triplet ? 23 : 31;
@@ -857,7 +856,7 @@ void TQTrack::setTripletMode (bool triplet)
     for (std::uint8_t g = 0; g < 8; ++g)
         cycleStepJoin (g, false);
 
-    notify ([this] (Listener& l) { l.tripletModeChanged (index.load(), tripletMode.load()); });
+    notify ([this] (Listener& l) { l.tripletModeChanged (index.load(), settings.isTripletMode()); });
 }
 
 //==============================================================================
@@ -872,7 +871,7 @@ void TQTrack::prepareToPlay (int newBlockSize)
     effects.prepare (rate, newBlockSize);
 
     // The delay is kept in milliseconds: its sample count follows a new sample rate.
-    delaySamples = (int) ((std::int64_t) delay.load() * ((std::int64_t) rate / 4) / 250);
+    settings.updateDelaySamples (rate);
 }
 
 void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
@@ -882,13 +881,13 @@ void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce:
 
 void TQTrack::chokeOtherTracks()
 {
-    const auto group = chokeGroup.load();
+    const auto group = settings.getChokeGroup();
 
     for (std::uint8_t t = 0; t < 8; ++t)
     {
         auto* other = manager->getTrack (t);
 
-        if (other == nullptr || other == this || other->chokeGroup.load() != group)
+        if (other == nullptr || other == this || other->getSettings().getChokeGroup() != group)
             continue;
 
         // The other track fades itself out when it next renders: its voice gain belongs to
@@ -908,7 +907,7 @@ TQTrackBase::PatternState TQTrack::getPatternState() const
 
 void TQTrack::prepareInfinityRemix()
 {
-    if (! infinity.load() || lockTrack.load() || dice.isLaneLocked (TQSequencerMode::steps))
+    if (! settings.isInfinityOn() || settings.isTrackLocked() || dice.isLaneLocked (TQSequencerMode::steps))
         return;
 
     // The other grouped tracks' locks are taken one at a time, before this track's own.
@@ -927,7 +926,7 @@ void TQTrack::prepareInfinityRemix()
 
 void TQTrack::applyInfinityRemix()
 {
-    if (lockTrack.load() || dice.isLaneLocked (TQSequencerMode::steps))
+    if (settings.isTrackLocked() || dice.isLaneLocked (TQSequencerMode::steps))
         return;
 
     const auto mask = TQTrackRoll::availabilityMask (*manager, *this);

@@ -20,8 +20,10 @@
 
 class TQSession;
 
-/** One of the eight live tracks: its pattern and play settings, its sample, dice and filter
-    stage, the user's flags and its appearance. Every change is announced to the listeners. */
+/** One of the eight live tracks: its pattern, its settings (play and mixer settings, the
+    user's flags and its appearance, read through getSettings()), its sample, dice and filter
+    stage. Its setters check each change, take the locks it needs, push it to the host and
+    announce it to the listeners. */
 class TQTrack : public TQTrackBase
 {
 public:
@@ -177,7 +179,7 @@ public:
         only swaps it in (message thread; a timer keeps it fresh while infinity is on). */
     void prepareInfinityRemix();
 
-    /** Announces one changed step (also used by the dice's fixed-value writes). */
+    /** Announces one changed step. */
     void notifyStepChanged (std::uint8_t step);
 
     /** A new position after a track swap, passed on to the sample and the dice. */
@@ -192,35 +194,49 @@ public:
     TQSample sample;
     TQDice dice;
     TQTrackEffects effects;
-    std::atomic<bool> infinity { false };
-    std::atomic<std::uint8_t> infinityTimes { 1 };
-    std::atomic<std::uint8_t> infinityCount { 0 };
-    std::atomic<std::uint8_t> playingStep { 0 };
     juce::Random random;
-    std::atomic<float> peakLeft { 0.0f };
-    std::atomic<float> peakRight { 0.0f };
     TQRenderLock lock;   // taken by the render: other threads hold it only for short, allocation-free work
-    std::atomic<bool> solo { false };
-    std::atomic<bool> mute { false };
-    std::atomic<bool> lockTrack { false };
-    std::atomic<bool> previewRequested { false };
-    std::atomic<bool> previewReleaseRequested { false };
-    std::atomic<bool> lockStepsModeActive { false };
-    std::atomic<bool> linearGroupActive { false };
     tqk::ListenerList<Listener> listeners;
-    std::atomic<bool> sampleLocked { false };
-    std::atomic<bool> temporarilyRandom { false };
     Pattern backupSteps;
-    std::atomic<std::uint8_t> previewNote { 60 };
-    std::atomic<float> previewVelocity { 1.0f };
-    std::atomic<bool> tripletMode { false };
     JoinGroups joinGroups;
-    std::atomic<std::uint8_t> colourIndex;
-    juce::String iconName;
+
+    /** The step the view shows as playing (written by the render). */
+    std::uint8_t getPlayingStep() const noexcept   { return playingStep.load(); }
+
+    /** The peak levels of the last rendered block. */
+    float getPeakLeft() const noexcept             { return peakLeft.load(); }
+    float getPeakRight() const noexcept            { return peakRight.load(); }
+
+    /** Sets the lock flag alone: no notification, no lock taken. For settings that are taken
+        over whether or not the track is locked; the caller lifts the flag and puts it back,
+        holding the track lock. */
+    void setLockTrackQuietly (bool locked) noexcept   { settings.setTrackLocked (locked); }
+
+    /** Each stores one value alone, with no check, host push, lock or notification: for a
+        caller that copies settings over from another track under the track lock and
+        announces them itself. */
+    void setQuantizationQuietly (TQNoteLength q) noexcept   { settings.setQuantization (q); }
+    void setShuffleQuietly (double shuffle) noexcept         { settings.setShuffle (shuffle); }
+    void setDelayQuietly (int milliseconds) noexcept         { settings.setDelay (milliseconds, playhead->sampleRate); }
+
+    /** Keeps the sample through random sample picks. */
+    void setSampleLock (bool locked);
 
 private:
     template <typename Fn>
     void notify (Fn&& fn)   { listeners.call (std::forward<Fn> (fn)); }
+
+    // Written by the render, read by the views.
+    std::atomic<std::uint8_t> infinityCount { 0 };
+    std::atomic<std::uint8_t> playingStep { 0 };
+    std::atomic<float> peakLeft { 0.0f };
+    std::atomic<float> peakRight { 0.0f };
+
+    // A preview asked for by the message thread, which the render turns into its gain changes.
+    std::atomic<bool> previewRequested { false };
+    std::atomic<bool> previewReleaseRequested { false };
+    std::atomic<std::uint8_t> previewNote { 60 };
+    std::atomic<float> previewVelocity { 1.0f };
 
     /** The infinity re-roll at a loop restart (audio thread, track lock held). */
     void applyInfinityRemix();

@@ -83,7 +83,7 @@ void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int of
 
     const int pitch = step == nullptr ? note : step->pitch;
     const double ratio = (voiceSample->sampleRate.load() / playhead->sampleRate)
-                         * std::pow (2.0, (double) (tune.load() + pitch - 60) / 12.0);
+                         * std::pow (2.0, (double) (settings.getTune() + pitch - 60) / 12.0);
 
     voiceSample->restart();
     voice->flushBuffers();
@@ -98,7 +98,7 @@ void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int of
     {
         const int v = halve ? (step->volume >> 1) : step->volume;
         voice->gain = velocityToGain (v);
-        voice->pan = panBypass.load() ? 0.0f : (float) step->pan / 50.0f;
+        voice->pan = settings.isPanBypassed() ? 0.0f : (float) step->pan / 50.0f;
     }
 
     voice->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, s + offset, r));

@@ -3,6 +3,7 @@
 #include "TQAudioSource.h"
 #include "TQPlayhead.h"
 #include "TQSampleBase.h"
+#include "TQTrackSettings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -89,6 +90,10 @@ public:
     void triggerVoice (const juce::AudioSourceChannelInfo& info, int offset, bool halve,
                        const Step* step, std::uint8_t note, float velocity);
 
+    /** Starts the sounding voice's fade to silence (the render, or another thread holding
+        the track lock). */
+    void fadeOutVoice() noexcept   { voiceGain.setTargetValue (0.0f); }
+
     /** The complexity score 0 to 5 of a pattern over its play range. */
     static std::uint8_t computeComplexity (const Pattern& steps, TQTrackRange range);
 
@@ -102,25 +107,15 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> voiceGain;
     Pattern steps;
     TQTrackRange range;
-    std::atomic<TQNoteLength> quantization { TQPlayhead::sixteenthNote };
-    std::atomic<double> shuffle { 0.0 };
-    std::atomic<float> volume { 0.9f };
-    std::atomic<std::int8_t> pan { 0 };
-    std::atomic<double> swingRatio { 0.5 };
-    bool flamEnabled = true;
-    std::atomic<int> delay { 0 };
-    std::atomic<int> delaySamples { 0 };
-    std::atomic<int> tune { 0 };
-    std::atomic<float> cutoff { 150.0f };
-    std::atomic<float> resonance { 1.0f };
-    std::atomic<std::uint8_t> filterType { 0 };
-    std::atomic<bool> filterActive { false };
-    std::atomic<std::uint8_t> chokeGroup { 0 };
-    std::atomic<bool> densityBypass { false };
-    std::atomic<bool> panBypass { false };
     juce::AudioBuffer<float> fadeBuffer;
     std::int64_t fadePosition = crossfadeLength;
 
+    /** The play and mixer settings and the user's flags, to read; the track's setters
+        change them. */
+    const TQTrackSettings& getSettings() const noexcept   { return settings; }
+
 protected:
+    TQTrackSettings settings;
+
     JUCE_DECLARE_NON_COPYABLE (TQTrackBase)
 };

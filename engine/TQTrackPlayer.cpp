@@ -1,21 +1,10 @@
 #include "TQTrackPlayer.h"
 
 #include "TQSession.h"
-#include "TQMidiFileTransfer.h"
 #include "TQStepClock.h"
 #include "TQTrack.h"
 
 #include <cmath>
-
-namespace
-{
-    /** x mod r in 0 .. r - 1, for negative x too. */
-    inline std::int64_t wrap (std::int64_t x, std::int64_t r) noexcept
-    {
-        const auto m = x % r;
-        return m < 0 ? m + r : m;
-    }
-}
 
 TQTrackPlayer::TQTrackPlayer (TQTrack& t)
     : track (t)
@@ -81,8 +70,8 @@ void TQTrackPlayer::applySmoothedGain (juce::AudioBuffer<float>& buffer, int sta
 
 void TQTrackPlayer::updatePlayingStep (double cellLength)
 {
-    const double swing = track.swingRatio.load();
-    const auto t = TQStepClock::split (((double) track.playhead->getPosition() + 2.0 * track.blockSize - track.delaySamples.load()) / cellLength, swing);
+    const double swing = track.getSettings().getSwingRatio();
+    const auto t = TQStepClock::split (((double) track.playhead->getPosition() + 2.0 * track.blockSize - track.getSettings().getDelaySamples()) / cellLength, swing);
     const auto z = t.counter;
     const double p = t.partPhase;
 
@@ -154,7 +143,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
         previewPlaying = true;
     }
 
-    const double cellLength = track.playhead->getCellLength (track.quantization.load());
+    const double cellLength = track.playhead->getCellLength (track.getSettings().getQuantization());
 
     if (track.playhead->playing.load() && cellLength > 0.0)
     {
@@ -165,9 +154,9 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
         }
 
         const double noteLength = cellLength * 0.5;
-        const double swing = track.swingRatio.load();
+        const double swing = track.getSettings().getSwingRatio();
         const auto position = track.playhead->getPosition();
-        const int delayInSamples = track.delaySamples.load();
+        const int delayInSamples = track.getSettings().getDelaySamples();
         // A range that reached the track past its setters (a damaged state) is brought into
         // order here, so that a step index always stays inside the pattern.
         auto first = (int) juce::jmin<std::uint8_t> (track.range.start, TQTrackBase::numSteps - 1);
@@ -180,8 +169,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
         const int hitsOfTriplet = 3;
 
         const double flamScale = 0.001 * track.playhead->sampleRate / noteLength;
-        const double cellTicks = TQPlayhead::noteLengthFactors[(size_t) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, (int) track.quantization.load())]
-                                 * 8.0 * TQMidiFileTransfer::ticksPerQuarter;
+        const double cellTicks = TQStepClock::cellTicks (track.getSettings().getQuantization());
 
         // Where inside each repeat the full hit of a flam falls, as a share of the note. As in
         // the MIDI export, a flam never pushes the full hit past the next repeat (it ends two
@@ -192,14 +180,13 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
                 return 0.0;
 
             const double tick = 1.0 / (joined * partLength * cellTicks);
-            const double point = juce::jmin (flamMs * flamScale, 1.0 / hits - 2.0 * tick);
-            return point < tick ? 0.0 : point;
+            return TQStepClock::flamPoint (flamMs * flamScale, 1.0 / hits, tick);
         };
 
         auto hitsOf = [&] (const TQTrackBase::Step& st, int stepIndex)
         {
-            const int density = track.densityBypass.load() ? 0 : juce::jmin<int> (st.density, 5);
-            const bool triple = ! track.tripletMode.load() && track.joinGroups[0][(size_t) (stepIndex / 4) % 8] == 3;
+            const int density = track.getSettings().isDensityBypassed() ? 0 : juce::jmin<int> (st.density, 5);
+            const bool triple = ! track.getSettings().isTripletMode() && track.joinGroups[0][(size_t) (stepIndex / 4) % 8] == 3;
             return TQTrackBase::densityHits[(size_t) density] * (triple ? hitsOfTriplet : 1);
         };
 
@@ -228,7 +215,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
             const double partLength = at.partLength;
             const double p = at.partPhase;
 
-            const auto y = (std::uint8_t) (first + wrap (z + playOffset, rangeLength));
+            const auto y = (std::uint8_t) (first + TQStepClock::wrap (z + playOffset, rangeLength));
             const auto& stepY = track.steps[y];
             const int j = juce::jmax (1, stepY.joinEnd - stepY.joinStart + 1);
 
@@ -259,19 +246,19 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
 
                 if (running && y == first)
                 {
-                    if (track.infinity.load())
+                    if (track.getSettings().isInfinityOn())
                     {
                         // A count of 0, or one lowered below the passes already made, re-rolls now.
                         track.infinityCount = (std::uint8_t) juce::jmin (255, track.infinityCount.load() + 1);
 
-                        if (track.infinityCount.load() >= track.infinityTimes.load())
+                        if (track.infinityCount.load() >= track.getSettings().getInfinityTimes())
                         {
                             track.applyInfinityRemix();
                             track.infinityCount = 0;
 
                             // While INSTANT is held its backup stays: releasing it still returns
                             // to the pattern from before the press.
-                            if (! track.temporarilyRandom.load())
+                            if (! track.getSettings().isTemporarilyRandom())
                                 track.listeners.call ([this] (TQTrack::Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (track.index.load() + 1), false); });
                         }
                     }
@@ -284,14 +271,14 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
 
                 if (! previewPlaying && step.active && (running || k == 0))
                 {
-                    const bool halve = track.flamEnabled && flamPointOf (step.flam, hitsOf (step, currentStep), j, partLength) > 0.0;
+                    const bool halve = track.getSettings().isFlamEnabled() && flamPointOf (step.flam, hitsOf (step, currentStep), j, partLength) > 0.0;
 
                     if (outputGain.getTargetValue() != 0.0f)
                         sendNoteOn (midi, u, halve);
 
                     track.triggerVoice (info, i, halve, &track.steps[currentStep], 60, 1.0f);
 
-                    if (track.chokeGroup.load() != 0 && track.sample.loaded.load() && outputGain.getTargetValue() != 0.0f)
+                    if (track.getSettings().getChokeGroup() != 0 && track.sample.loaded.load() && outputGain.getTargetValue() != 0.0f)
                         track.chokeOtherTracks();
                 }
 
@@ -307,7 +294,7 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
 
                 if ((! previewPlaying && a > b) || flamHit)
                 {
-                    const bool halve = track.flamEnabled && flamPoint > 0.0 && ! flamHit;
+                    const bool halve = track.getSettings().isFlamEnabled() && flamPoint > 0.0 && ! flamHit;
                     sendNoteOff (midi, u);
 
                     if (outputGain.getTargetValue() != 0.0f)
@@ -449,14 +436,14 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
 
     if (! previewPlaying)
     {
-        const float target = track.volume.load();
+        const float target = track.getSettings().getVolume();
 
         for (int ch = 0; ch < 2; ++ch)
             buffer.applyGainRamp (ch, s, n, lastVolume, target);
 
         lastVolume = target;
 
-        const float x = track.panBypass.load() ? 0.0f : (float) track.pan.load() / 50.0f;
+        const float x = track.getSettings().isPanBypassed() ? 0.0f : (float) track.getSettings().getPan() / 50.0f;
 
         if (x > 0.0f)
             buffer.applyGain (0, s, n, 1.0f - x);

@@ -45,7 +45,7 @@ namespace
         stay whole and locked lanes keep their values, as in every other roll. */
     void resetPatternKeepingLocks (TQTrack& track)
     {
-        const bool triplet = track.tripletMode.load();
+        const bool triplet = track.getSettings().isTripletMode();
         const int size = triplet ? 3 : 4;
         const auto old = track.steps;
         const bool fixedNotes = track.manager->getLockMidiOutputNotes();
@@ -172,7 +172,7 @@ std::optional<TQTrackRoll::PresetTrack> TQTrackRoll::readPresetTrack (const juce
 
 std::uint32_t TQTrackRoll::availabilityMask (const TQSession& manager, const TQTrack& track)
 {
-    if (! track.linearGroupActive.load())
+    if (! track.getSettings().isLinearGroupActive())
         return 0;
 
     std::uint32_t mask = 0xffffffffu;
@@ -181,7 +181,7 @@ std::uint32_t TQTrackRoll::availabilityMask (const TQSession& manager, const TQT
     {
         auto* other = manager.getTrack (i);
 
-        if (other == nullptr || other == &track || ! other->linearGroupActive.load())
+        if (other == nullptr || other == &track || ! other->getSettings().isLinearGroupActive())
             continue;
 
         // One track lock at a time, before the rolling track's own is taken.
@@ -197,7 +197,7 @@ std::uint32_t TQTrackRoll::availabilityMask (const TQSession& manager, const TQT
 
 void TQTrackRoll::resetKeepingLockedSteps (TQTrack& track)
 {
-    if (track.lockTrack.load())
+    if (track.getSettings().isTrackLocked())
         return;
 
     {
@@ -245,7 +245,7 @@ void TQTrackRoll::applyPresetPattern (TQTrack& track, const PreparedPreset& prep
     const auto index = track.getIndex();
     const auto oldSteps = track.steps;
     const auto oldGroups = track.joinGroups;
-    const bool triplet = track.tripletMode.load();
+    const bool triplet = track.getSettings().isTripletMode();
 
     track.joinGroups = stored.joinGroups;
 
@@ -265,7 +265,7 @@ void TQTrackRoll::applyPresetPattern (TQTrack& track, const PreparedPreset& prep
 
     const int size = triplet ? 3 : 4;
     const auto row = (size_t) (triplet ? 1 : 0);
-    const bool linear = track.linearGroupActive.load();
+    const bool linear = track.getSettings().isLinearGroupActive();
 
     auto stepFree = [linear, mask] (int i) { return ! linear || ((mask >> i) & 1u) != 0; };
 
@@ -299,7 +299,7 @@ void TQTrackRoll::requestPresetSample (TQTrack& track, const PreparedPreset& pre
 {
     // A locked sound stays; the load cancels the track's pending one and starts a pool job,
     // so it runs with no render lock held.
-    if (prepared.stored && prepared.wantSample && prepared.stored->samplePath.isNotEmpty() && ! track.sampleLocked.load())
+    if (prepared.stored && prepared.wantSample && prepared.stored->samplePath.isNotEmpty() && ! track.getSettings().isSampleLocked())
     {
         // A pack preset's samples resolve inside the library or the pack's own folder.
         const TQTrackState::PackSampleScope sampleScope (prepared.key, prepared.presetFile);
@@ -310,7 +310,7 @@ void TQTrackRoll::requestPresetSample (TQTrack& track, const PreparedPreset& pre
 void TQTrackRoll::generateFromPreset (TQTrack& track, TQGenerationSelection selection, TQDiceMode mode,
                                       std::uint32_t mask)
 {
-    if (track.lockTrack.load())
+    if (track.getSettings().isTrackLocked())
         return;
 
     const auto prepared = preparePreset (track, selection, mode);
@@ -325,7 +325,7 @@ void TQTrackRoll::generateFromPreset (TQTrack& track, TQGenerationSelection sele
 
 void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSelection selection)
 {
-    if (track.lockTrack.load())
+    if (track.getSettings().isTrackLocked())
         return;
 
     const bool stepsLocked = track.dice.isLaneLocked (TQSequencerMode::steps);
@@ -352,7 +352,7 @@ void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSel
         else
         {
             if (track.player.running && selection != TQGenerationSelection::pattern)
-                track.voiceGain.setTargetValue (0.0f);
+                track.fadeOutVoice();
 
             applyPresetPattern (track, *prepared, mask);
 

@@ -134,28 +134,28 @@ void TQTrackState::save (TQTrack& track, tqk::Writer& w)
     auto& sample = track.sample;
 
     w.write (samplePathId, storedSamplePath (sample.getFileToSave()));
-    w.write (muteId, track.mute.load());
-    w.write (soloId, track.solo.load());
-    w.write (lockTrackId, track.lockTrack.load());
-    w.write (quantizationId, (StoredByte) track.quantization.load());
-    w.write (shuffleId, track.shuffle.load());
-    w.write (volumeId, track.volume.load());
-    w.write (panId, track.pan.load());
-    w.write (linearGroupId, track.linearGroupActive.load());
-    w.write (delayId, (std::int32_t) track.delay.load());
-    w.write (tuneId, (std::int32_t) track.tune.load());
-    w.write (chokeGroupId, track.chokeGroup.load());
-    w.write (filterActiveId, track.filterActive.load());
-    w.write (cutoffId, track.cutoff.load());
-    w.write (resonanceId, track.resonance.load());
-    w.write (filterTypeId, (StoredByte) track.filterType.load());
+    w.write (muteId, track.getSettings().isMuted());
+    w.write (soloId, track.getSettings().isSolo());
+    w.write (lockTrackId, track.getSettings().isTrackLocked());
+    w.write (quantizationId, (StoredByte) track.getSettings().getQuantization());
+    w.write (shuffleId, track.getSettings().getShuffle());
+    w.write (volumeId, track.getSettings().getVolume());
+    w.write (panId, track.getSettings().getPan());
+    w.write (linearGroupId, track.getSettings().isLinearGroupActive());
+    w.write (delayId, (std::int32_t) track.getSettings().getDelay());
+    w.write (tuneId, (std::int32_t) track.getSettings().getTune());
+    w.write (chokeGroupId, track.getSettings().getChokeGroup());
+    w.write (filterActiveId, track.getSettings().isFilterActive());
+    w.write (cutoffId, track.getSettings().getCutoff());
+    w.write (resonanceId, track.getSettings().getResonance());
+    w.write (filterTypeId, (StoredByte) track.getSettings().getFilterType());
     w.write (lockParamsId, sample.getLockParams());
-    w.write (infinityId, track.infinity.load());
-    w.write (infinityTimesId, track.infinityTimes.load());
-    w.write (densityBypassId, track.densityBypass.load());
-    w.write (panBypassId, track.panBypass.load());
-    w.write (iconNameId, track.iconName);
-    w.write (colourIndexId, track.colourIndex.load());
+    w.write (infinityId, track.getSettings().isInfinityOn());
+    w.write (infinityTimesId, track.getSettings().getInfinityTimes());
+    w.write (densityBypassId, track.getSettings().isDensityBypassed());
+    w.write (panBypassId, track.getSettings().isPanBypassed());
+    w.write (iconNameId, track.getSettings().getIconName());
+    w.write (colourIndexId, track.getSettings().getColourIndex());
     w.write (startPositionId, sample.getStartPosition());
     w.write (endPositionId, sample.getEndPosition());
     w.write (fadeInId, sample.getFadeIn());
@@ -343,11 +343,11 @@ void TQTrackState::applySettings (TQTrack& track, const Data& d, LoadingMode mod
 
     // The stored note length, shuffle and delay belong to the stored track whether or not
     // it is locked: lift a current lock while they are applied, then set the stored one.
-    const bool wasLocked = track.lockTrack.load();
+    const bool wasLocked = track.getSettings().isTrackLocked();
 
     {
         const TQRenderLock::ScopedLockType sl (track.lock);
-        track.lockTrack = false;
+        track.setLockTrackQuietly (false);
     }
 
     track.setQuantization (d.quantization, true, false);
@@ -378,7 +378,7 @@ void TQTrackState::applySettings (TQTrack& track, const Data& d, LoadingMode mod
 
     {
         const TQRenderLock::ScopedLockType sl (track.lock);
-        track.lockTrack = wasLocked;
+        track.setLockTrackQuietly (wasLocked);
     }
 
     track.setLockTrack (d.lockTrack);

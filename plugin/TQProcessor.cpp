@@ -287,7 +287,7 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
     bool anyTrackSoloed = false;
 
     for (auto& track : manager.getTracks())
-        anyTrackSoloed = anyTrackSoloed || track->solo.load();
+        anyTrackSoloed = anyTrackSoloed || track->getSettings().isSolo();
 
     bool anyPerformanceSolo = false;
 
@@ -304,7 +304,7 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
         auto& trackNotes = trackMidi[(size_t) i];
         trackNotes.clear();
 
-        const bool audible = ! track.mute.load() && (track.solo.load() || ! anyTrackSoloed);
+        const bool audible = ! track.getSettings().isMuted() && (track.getSettings().isSolo() || ! anyTrackSoloed);
         const bool performanceAllows = ! anyPerformanceSolo || soloFlags[0].load() || soloFlags[(size_t) i + 1].load();
         track.player.setAudible (audible && performanceAllows && playing);
 

@@ -182,8 +182,8 @@ void TQManager::swapTracks (std::uint8_t a, std::uint8_t b)
 
     auto& ta = tracks[a];
     auto& tb = tracks[b];
-    const auto colourA = ta->colourIndex.load(), colourB = tb->colourIndex.load();
-    const auto iconA = ta->iconName, iconB = tb->iconName;
+    const auto colourA = ta->getSettings().getColourIndex(), colourB = tb->getSettings().getColourIndex();
+    const auto iconA = ta->getSettings().getIconName(), iconB = tb->getSettings().getIconName();
 
     {
         // The render walks the track slots: exchange them between two blocks.
@@ -283,7 +283,7 @@ bool TQManager::rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mod
     // patterns, so that the grouped tracks share out the steps afresh.
     if (trackNumber == 0 && mode != TQDiceMode::remix && selection != TQGenerationSelection::sounds)
         for (int i = 0; i < numTracks; ++i)
-            if (auto* t = getTrack (i); t != nullptr && t->linearGroupActive.load())
+            if (auto* t = getTrack (i); t != nullptr && t->getSettings().isLinearGroupActive())
                 TQTrackRoll::resetKeepingLockedSteps (*t);
 
     for (int i = 0; i < numTracks; ++i)

@@ -174,15 +174,15 @@ TEST_F (PatternEdits, CopyTakesPatternJoinsAndSettingsEvenOntoALockedTrack)
     EXPECT_EQ (active (1), (std::vector<int> { 0, 9 }));
     EXPECT_EQ (to.joinGroups, from.joinGroups);
     EXPECT_EQ (to.steps[9].joinStart, from.steps[9].joinStart);
-    EXPECT_EQ (to.quantization.load(), 7);   // a locked track keeps its note length
+    EXPECT_EQ (to.getSettings().getQuantization(), 7);   // a locked track keeps its note length
     EXPECT_EQ (to.range, from.range);
-    EXPECT_EQ (to.volume.load(), 0.3f);
-    EXPECT_EQ (to.pan.load(), 12);
-    EXPECT_EQ (to.shuffle.load(), 60.0);
-    EXPECT_DOUBLE_EQ (to.swingRatio.load(), 0.65);
-    EXPECT_EQ (to.delay.load(), 40);
-    EXPECT_EQ (to.delaySamples.load(), from.delaySamples.load());
-    EXPECT_TRUE (to.lockTrack.load());
+    EXPECT_EQ (to.getSettings().getVolume(), 0.3f);
+    EXPECT_EQ (to.getSettings().getPan(), 12);
+    EXPECT_EQ (to.getSettings().getShuffle(), 60.0);
+    EXPECT_DOUBLE_EQ (to.getSettings().getSwingRatio(), 0.65);
+    EXPECT_EQ (to.getSettings().getDelay(), 40);
+    EXPECT_EQ (to.getSettings().getDelaySamples(), from.getSettings().getDelaySamples());
+    EXPECT_TRUE (to.getSettings().isTrackLocked());
 
     // One group inside the same track moves with its joins.
     auto& t = track (2);

@@ -180,8 +180,8 @@ TEST_F (SampleFixture, SameFileIsNotReloadedAndALaterLoadResetsTuneAndFilter)
     track.setTune (5);
     track.setFilterActive (true, true, false);
     ASSERT_TRUE (rig.load (0, a));
-    EXPECT_EQ (track.tune.load(), 5);   // the first load keeps them
-    EXPECT_TRUE (track.filterActive.load());
+    EXPECT_EQ (track.getSettings().getTune(), 5);   // the first load keeps them
+    EXPECT_TRUE (track.getSettings().isFilterActive());
 
     sample().setStartPosition (0.25, juce::dontSendNotification);
     const auto generation = sample().loadGeneration.load();
@@ -190,8 +190,8 @@ TEST_F (SampleFixture, SameFileIsNotReloadedAndALaterLoadResetsTuneAndFilter)
     EXPECT_DOUBLE_EQ (sample().getStartPosition(), 0.25);
 
     ASSERT_TRUE (rig.load (0, b));
-    EXPECT_EQ (track.tune.load(), 0);
-    EXPECT_FALSE (track.filterActive.load());
+    EXPECT_EQ (track.getSettings().getTune(), 0);
+    EXPECT_FALSE (track.getSettings().isFilterActive());
     EXPECT_DOUBLE_EQ (sample().getStartPosition(), 0.0);
 
     // With the parameters locked a new file keeps them.
@@ -199,7 +199,7 @@ TEST_F (SampleFixture, SameFileIsNotReloadedAndALaterLoadResetsTuneAndFilter)
     sample().setStartPosition (0.5, juce::dontSendNotification);
     sample().setLockParams (true);
     ASSERT_TRUE (rig.load (0, a));
-    EXPECT_EQ (track.tune.load(), 3);
+    EXPECT_EQ (track.getSettings().getTune(), 3);
     EXPECT_DOUBLE_EQ (sample().getStartPosition(), 0.5);
 }
 

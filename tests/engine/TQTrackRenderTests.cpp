@@ -138,7 +138,7 @@ TEST_F (TrackRender, AFlamLongerThanItsRepeatsStillPlaysEveryFullHitWhereTheMidi
 
     juce::MidiMessageSequence exported;
     track.createMidiSequence (exported);
-    const double samplesPerTick = rig.playhead().getCellLength (track.quantization.load()) / 480.0;
+    const double samplesPerTick = rig.playhead().getCellLength (track.getSettings().getQuantization()) / 480.0;
     int fullHits = 0;
 
     for (int e = 0; e < exported.getNumEvents(); ++e)
@@ -315,8 +315,8 @@ TEST_F (TrackRender, MonoMainBusGetsTheAverageOfBothChannels)
     EXPECT_NEAR (out.channel (0)[3000], 0.5f * (left + right) * rig.manager().getMasterVolume(), 1.0e-5f);
 
     // The track's meters see its own level after volume and pan.
-    EXPECT_EQ (track.peakLeft.load(), 0.0f);
-    EXPECT_NEAR (track.peakRight.load(), right, 1.0e-5f);
+    EXPECT_EQ (track.getPeakLeft(), 0.0f);
+    EXPECT_NEAR (track.getPeakRight(), right, 1.0e-5f);
 }
 
 TEST_F (TrackRender, MasterVolumeChangeRampsOverOneBlock)
@@ -420,13 +420,13 @@ TEST_F (TrackRender, InfinityRerollWhileInstantIsHeldKeepsItsBackup)
     track.setRange ({ 0, 3 });
     track.setInfinity (true, true);
     track.setTemporarilyRandom (true, true);
-    ASSERT_TRUE (track.temporarilyRandom.load());
+    ASSERT_TRUE (track.getSettings().isTemporarilyRandom());
 
     // What the roll gave while the button is held.
     setActiveSteps (track, { 1, 2 });
     rig.start();
     rig.renderTrack (0, 2 * 22050 + 100);   // two passes: re-rolled each time
-    EXPECT_TRUE (track.temporarilyRandom.load());
+    EXPECT_TRUE (track.getSettings().isTemporarilyRandom());
 
     // Releasing the button returns to the pattern from before the press.
     track.setTemporarilyRandom (false, true);
@@ -473,11 +473,11 @@ TEST_F (TrackRender, DelayInSamplesFollowsTheSampleRate)
     RenderRig rig;
     auto& track = rig.track (0);
     track.setDelay (250.0);
-    EXPECT_EQ (track.delaySamples.load(), 11025);
+    EXPECT_EQ (track.getSettings().getDelaySamples(), 11025);
 
     rig.processor.releaseResources();
     rig.processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (track.delaySamples.load(), 12000);
+    EXPECT_EQ (track.getSettings().getDelaySamples(), 12000);
 }
 
 TEST_F (TrackRender, PreviewSoundsWhileStoppedAndFadesOutWhenReleased)
@@ -658,7 +658,7 @@ TEST_F (TrackRender, MovingTheRangeWhilePlayingKeepsTheStepInPlace)
     const auto notes = out.noteOns();
     ASSERT_FALSE (notes.empty());
     EXPECT_EQ (notes[0].second.getNoteNumber(), 46);   // step 6 follows, not a jump
-    EXPECT_TRUE (track.playingStep.load() == track.player.currentStep || track.playingStep.load() == track.player.currentStep + 1);
+    EXPECT_TRUE (track.getPlayingStep() == track.player.currentStep || track.getPlayingStep() == track.player.currentStep + 1);
 }
 
 TEST_F (TrackRender, JumpingBetweenStepEventsRendersExactlyWhatWalkingEverySampleDoes)

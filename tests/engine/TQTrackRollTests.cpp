@@ -125,7 +125,7 @@ TEST_F (TrackRoll, RandomTakesTheStepsJoinsAndSampleOfTheSameTrack)
 
     EXPECT_EQ (track.steps[3].pitch, 64);
     EXPECT_EQ (track.joinGroups[0][4], 2);
-    EXPECT_EQ (track.volume.load(), 0.5f);
+    EXPECT_EQ (track.getSettings().getVolume(), 0.5f);
     EXPECT_EQ (track.range, (TQTrackRange { 2, 20 }));
     EXPECT_EQ (events.patterns, 1);
     EXPECT_FALSE (presets.hasPickedPresets());

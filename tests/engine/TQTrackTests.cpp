@@ -28,6 +28,7 @@ struct TrackEvents : TQTrack::Listener
     void filterTypeChanged (std::uint8_t, TQFilterType t) override    { add ("type " + juce::String ((int) t)); }
     void filterActiveChanged (std::uint8_t, bool on) override         { add ("filter " + juce::String ((int) on)); }
     void colourIndexChanged (std::uint8_t, std::uint8_t n, std::uint8_t p) override { add ("colour " + juce::String (n) + " " + juce::String (p)); }
+    void sampleLockChanged (std::uint8_t, bool on) override           { add ("sample lock " + juce::String ((int) on)); }
 
     void add (const juce::String& e)
     {
@@ -55,12 +56,12 @@ TEST_F (TrackFixture, NewTracksHoldTheirDefaults)
     for (int i = 0; i < 8; ++i)
     {
         auto& t = *manager.getTrack (i);
-        EXPECT_EQ (t.colourIndex.load(), 2 + i);
-        EXPECT_EQ (t.iconName, juce::String (defaultTrackIcons[(size_t) i]));
+        EXPECT_EQ (t.getSettings().getColourIndex(), 2 + i);
+        EXPECT_EQ (t.getSettings().getIconName(), juce::String (defaultTrackIcons[(size_t) i]));
         EXPECT_EQ (t.voiceSample, &t.sample);
     }
 
-    EXPECT_EQ (manager.getTrack (2)->iconName, manager.getTrack (3)->iconName);
+    EXPECT_EQ (manager.getTrack (2)->getSettings().getIconName(), manager.getTrack (3)->getSettings().getIconName());
 
     for (int i = 0; i < 32; ++i)
     {
@@ -75,14 +76,14 @@ TEST_F (TrackFixture, NewTracksHoldTheirDefaults)
     EXPECT_EQ (TQTrackBase::Step().joinEnd, 0);
     EXPECT_EQ (sizeof (TQTrackBase::Step), 9u);
     EXPECT_EQ (track.range, (TQTrackRange { 0, 31 }));
-    EXPECT_EQ (track.quantization.load(), 7);
-    EXPECT_FLOAT_EQ (track.volume.load(), 0.9f);
-    EXPECT_DOUBLE_EQ (track.swingRatio.load(), 0.5);
-    EXPECT_FLOAT_EQ (track.cutoff.load(), 150.0f);
-    EXPECT_FLOAT_EQ (track.resonance.load(), 1.0f);
-    EXPECT_FALSE (track.filterActive.load());
-    EXPECT_FALSE (track.infinity.load());
-    EXPECT_EQ (track.infinityTimes.load(), 1);
+    EXPECT_EQ (track.getSettings().getQuantization(), 7);
+    EXPECT_FLOAT_EQ (track.getSettings().getVolume(), 0.9f);
+    EXPECT_DOUBLE_EQ (track.getSettings().getSwingRatio(), 0.5);
+    EXPECT_FLOAT_EQ (track.getSettings().getCutoff(), 150.0f);
+    EXPECT_FLOAT_EQ (track.getSettings().getResonance(), 1.0f);
+    EXPECT_FALSE (track.getSettings().isFilterActive());
+    EXPECT_FALSE (track.getSettings().isInfinityOn());
+    EXPECT_EQ (track.getSettings().getInfinityTimes(), 1);
 }
 
 TEST_F (TrackFixture, StepEditsKeepBoundsAndLocks)
@@ -124,13 +125,13 @@ TEST_F (TrackFixture, RangeShuffleQuantizationAndDelay)
     EXPECT_EQ (track.range, (TQTrackRange { 20, 31 }));
 
     track.setShuffle (100.0);
-    EXPECT_DOUBLE_EQ (track.swingRatio.load(), 0.75);
+    EXPECT_DOUBLE_EQ (track.getSettings().getSwingRatio(), 0.75);
     track.setShuffle (0.0);
-    EXPECT_DOUBLE_EQ (track.swingRatio.load(), 0.5);
+    EXPECT_DOUBLE_EQ (track.getSettings().getSwingRatio(), 0.5);
 
     events.events.clear();
     track.setQuantization (8, true, false);
-    EXPECT_TRUE (track.tripletMode.load());
+    EXPECT_TRUE (track.getSettings().isTripletMode());
     EXPECT_EQ (track.range, (TQTrackRange { 15, 23 }));
     EXPECT_EQ (events.events.indexOf ("triplet 1") < events.events.indexOf ("quantization 8"), true);
     EXPECT_EQ (events.events[events.events.size() - 2], "quantization 8");
@@ -141,13 +142,13 @@ TEST_F (TrackFixture, RangeShuffleQuantizationAndDelay)
 
     processor.prepareToPlay (44100.0, 512);
     track.setDelay (250.0);
-    EXPECT_EQ (track.delaySamples.load(), 11025);
+    EXPECT_EQ (track.getSettings().getDelaySamples(), 11025);
 
     track.setLockTrack (true);
     track.setQuantization (3, true, false);
     track.setDelay (10.0);
-    EXPECT_EQ (track.quantization.load(), 8);
-    EXPECT_EQ (track.delay.load(), 250);
+    EXPECT_EQ (track.getSettings().getQuantization(), 8);
+    EXPECT_EQ (track.getSettings().getDelay(), 250);
     processor.releaseResources();
 }
 
@@ -161,6 +162,16 @@ TEST_F (TrackFixture, SoloAndMuteStayExclusive)
     events.events.clear();
     track.setMute (true);
     EXPECT_EQ (events.events, juce::StringArray ({ "mute 1", "solo 0" }));
+}
+
+TEST_F (TrackFixture, ASampleLockIsAnnouncedOnlyWhenItChanges)
+{
+    track.setSampleLock (true);
+    track.setSampleLock (true);
+    EXPECT_TRUE (track.getSettings().isSampleLocked());
+    track.setSampleLock (false);
+    EXPECT_FALSE (track.getSettings().isSampleLocked());
+    EXPECT_EQ (events.events, juce::StringArray ({ "sample lock 1", "sample lock 0" }));
 }
 
 TEST_F (TrackFixture, CallsFromOtherThreadsArriveLaterOnTheMessageThread)
@@ -196,12 +207,12 @@ TEST_F (TrackFixture, InstantRestoresTheExactPatternAndCanAlwaysBeReleased)
     track.setLockTrack (true);
     track.dice.setLockSteps (true);
     track.setTemporarilyRandom (false, true);
-    EXPECT_FALSE (track.temporarilyRandom.load());
+    EXPECT_FALSE (track.getSettings().isTemporarilyRandom());
     EXPECT_EQ (std::memcmp (before.data(), track.steps.data(), sizeof (before)), 0);
 
     events.events.clear();
     track.setTemporarilyRandom (true, true);   // locked: ignored
-    EXPECT_FALSE (track.temporarilyRandom.load());
+    EXPECT_FALSE (track.getSettings().isTemporarilyRandom());
     EXPECT_TRUE (events.events.isEmpty());
 }
 
@@ -235,13 +246,13 @@ TEST_F (TrackFixture, TuneBypassColourAndLaneRolls)
 {
     track.sample.setLockParams (true);
     track.setTune (4);
-    EXPECT_EQ (track.tune.load(), 0);
+    EXPECT_EQ (track.getSettings().getTune(), 0);
     track.sample.setLockParams (false);
 
     events.events.clear();
     track.setBypass (TQSequencerMode::pitch, true);
     EXPECT_EQ (events.events, juce::StringArray ({ "bypass 2 1" }));
-    EXPECT_FALSE (track.densityBypass.load());
+    EXPECT_FALSE (track.getSettings().isDensityBypassed());
 
     events.events.clear();
     track.setColourIndex (7);

@@ -118,7 +118,7 @@ struct RenderRig
             const int n = juce::jmin (blockSize, numSamples - pos);
             block.clear();
             midi.clear();
-            t.player.setAudible (playhead().playing.load() && ! t.mute.load());
+            t.player.setAudible (playhead().playing.load() && ! t.getSettings().isMuted());
             t.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, n), midi);
 
             for (int ch = 0; ch < 2; ++ch)

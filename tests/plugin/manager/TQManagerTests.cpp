@@ -116,7 +116,7 @@ TEST_F (Manager, SwapKeepsColoursAndIconsWithThePositions)
     auto* first = m.getTrack (0);
     auto* fourth = m.getTrack (3);
     first->setStepActive (2, true);
-    const auto icon0 = first->iconName, icon3 = fourth->iconName;
+    const auto icon0 = first->getSettings().getIconName(), icon3 = fourth->getSettings().getIconName();
 
     m.setSelectedTrack (1);
     log.take();
@@ -127,10 +127,10 @@ TEST_F (Manager, SwapKeepsColoursAndIconsWithThePositions)
     EXPECT_EQ (first->getIndex(), 3);
     EXPECT_EQ (fourth->getIndex(), 0);
     EXPECT_TRUE (m.getTrack (3)->steps[2].active);
-    EXPECT_EQ (m.getTrack (0)->colourIndex.load(), 2);
-    EXPECT_EQ (m.getTrack (3)->colourIndex.load(), 5);
-    EXPECT_EQ (m.getTrack (0)->iconName, icon0);
-    EXPECT_EQ (m.getTrack (3)->iconName, icon3);
+    EXPECT_EQ (m.getTrack (0)->getSettings().getColourIndex(), 2);
+    EXPECT_EQ (m.getTrack (3)->getSettings().getColourIndex(), 5);
+    EXPECT_EQ (m.getTrack (0)->getSettings().getIconName(), icon0);
+    EXPECT_EQ (m.getTrack (3)->getSettings().getIconName(), icon3);
     EXPECT_EQ (log.take(), list ({ "swapped 0 3", "selected 4" }));
 
     m.setSelectedTrack (0);
@@ -198,7 +198,7 @@ TEST_F (Manager, RandomSamplesLeaveALockedSoundAlone)
     auto& track = *manager().getTrack (2);
     track.sample.loadFile (tqk::File (a), false);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded(); }));
-    track.sampleLocked = true;
+    track.setSampleLock (true);
     const auto requests = track.sample.loadGeneration.load();
 
     manager().randomizeSamples();

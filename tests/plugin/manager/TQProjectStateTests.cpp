@@ -261,25 +261,25 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
     EXPECT_EQ (u.steps[5].pan, -12);
     EXPECT_TRUE (u.steps[9].lock);
     // A locked track keeps the note length, shuffle and delay it was saved with.
-    EXPECT_TRUE (u.lockTrack.load());
-    EXPECT_EQ (u.quantization.load(), 5);
-    EXPECT_EQ (u.shuffle.load(), 40.0);
-    EXPECT_EQ (u.delay.load(), 100);
-    EXPECT_EQ (u.volume.load(), 0.5f);
-    EXPECT_EQ (u.pan.load(), -20);
-    EXPECT_TRUE (u.mute.load());
-    EXPECT_EQ (u.chokeGroup.load(), 3);
-    EXPECT_TRUE (u.infinity.load());
-    EXPECT_EQ (u.infinityTimes.load(), 5);
-    EXPECT_EQ (u.iconName, "snare");
-    EXPECT_EQ (u.colourIndex.load(), 7);
+    EXPECT_TRUE (u.getSettings().isTrackLocked());
+    EXPECT_EQ (u.getSettings().getQuantization(), 5);
+    EXPECT_EQ (u.getSettings().getShuffle(), 40.0);
+    EXPECT_EQ (u.getSettings().getDelay(), 100);
+    EXPECT_EQ (u.getSettings().getVolume(), 0.5f);
+    EXPECT_EQ (u.getSettings().getPan(), -20);
+    EXPECT_TRUE (u.getSettings().isMuted());
+    EXPECT_EQ (u.getSettings().getChokeGroup(), 3);
+    EXPECT_TRUE (u.getSettings().isInfinityOn());
+    EXPECT_EQ (u.getSettings().getInfinityTimes(), 5);
+    EXPECT_EQ (u.getSettings().getIconName(), "snare");
+    EXPECT_EQ (u.getSettings().getColourIndex(), 7);
     EXPECT_EQ (u.range, t.range);
     EXPECT_EQ (u.joinGroups, t.joinGroups);
     EXPECT_EQ (u.steps[4].joinEnd, t.steps[4].joinEnd);
-    EXPECT_EQ (u.cutoff.load(), 900.0f);
-    EXPECT_TRUE (u.filterActive.load());
-    EXPECT_EQ (u.filterType.load(), 2);
-    EXPECT_TRUE (u.panBypass.load());
+    EXPECT_EQ (u.getSettings().getCutoff(), 900.0f);
+    EXPECT_TRUE (u.getSettings().isFilterActive());
+    EXPECT_EQ (u.getSettings().getFilterType(), 2);
+    EXPECT_TRUE (u.getSettings().isPanBypassed());
     EXPECT_TRUE (u.dice.isLaneLocked (TQSequencerMode::density));
     EXPECT_FALSE (u.dice.isLaneLocked (TQSequencerMode::pan));
     EXPECT_EQ (u.dice.scaleRoot.load(), 7);
@@ -424,16 +424,16 @@ TEST_F (ProjectState, HostileValuesAreBroughtIntoRange)
     {
         SCOPED_TRACE (i);
         auto& t = *m.getTrack (i);
-        EXPECT_EQ (t.quantization.load(), 7);
-        EXPECT_EQ (t.shuffle.load(), 0.0);
-        EXPECT_EQ (t.volume.load(), 0.9f);
-        EXPECT_EQ (t.pan.load(), -50);
-        EXPECT_EQ (t.delay.load(), 250);
-        EXPECT_EQ (t.filterType.load(), 0);
-        EXPECT_EQ (t.cutoff.load(), 20.0f);
-        EXPECT_EQ (t.resonance.load(), 15.0f);
-        EXPECT_EQ (t.colourIndex.load(), 2 + i);
-        EXPECT_GE (t.infinityTimes.load(), 1);
+        EXPECT_EQ (t.getSettings().getQuantization(), 7);
+        EXPECT_EQ (t.getSettings().getShuffle(), 0.0);
+        EXPECT_EQ (t.getSettings().getVolume(), 0.9f);
+        EXPECT_EQ (t.getSettings().getPan(), -50);
+        EXPECT_EQ (t.getSettings().getDelay(), 250);
+        EXPECT_EQ (t.getSettings().getFilterType(), 0);
+        EXPECT_EQ (t.getSettings().getCutoff(), 20.0f);
+        EXPECT_EQ (t.getSettings().getResonance(), 15.0f);
+        EXPECT_EQ (t.getSettings().getColourIndex(), 2 + i);
+        EXPECT_GE (t.getSettings().getInfinityTimes(), 1);
         EXPECT_LE (t.range.start, t.range.end);
         EXPECT_LE (t.range.end, 31);
 
@@ -603,9 +603,9 @@ TEST_F (ProjectState, PresetModesApplyTheirPartOnly)
     auto& m = b.getManager();
     auto& t = *m.getTrack (0);
     loadPreset (m, preset, LoadingMode::samplePartOnly);
-    EXPECT_EQ (t.cutoff.load(), 3000.0f);
+    EXPECT_EQ (t.getSettings().getCutoff(), 3000.0f);
     EXPECT_FALSE (t.steps[6].active);
-    EXPECT_EQ (t.volume.load(), 0.9f);
+    EXPECT_EQ (t.getSettings().getVolume(), 0.9f);
     EXPECT_EQ (t.dice.scaleRoot.load(), 0);
     EXPECT_EQ (m.getMasterVolume(), 0.9f);
 
@@ -615,8 +615,8 @@ TEST_F (ProjectState, PresetModesApplyTheirPartOnly)
     auto& u = *n.getTrack (0);
     loadPreset (n, preset, LoadingMode::allButSample);
     EXPECT_TRUE (u.steps[6].active);
-    EXPECT_EQ (u.volume.load(), 0.4f);
-    EXPECT_EQ (u.cutoff.load(), 150.0f);
+    EXPECT_EQ (u.getSettings().getVolume(), 0.4f);
+    EXPECT_EQ (u.getSettings().getCutoff(), 150.0f);
     EXPECT_EQ (u.dice.scaleRoot.load(), 0);
     EXPECT_EQ (n.getMasterVolume(), 0.9f);
 
@@ -699,7 +699,7 @@ TEST_F (ProjectState, TrackAndDiceElementsRoundTripThroughTheTrack)
     auto element = r.openContainer (TrackIds::trackElementIds[6]);
     u.loadState (element, LoadingMode::everything);
     EXPECT_TRUE (u.steps[11].active);
-    EXPECT_EQ (u.infinityTimes.load(), 5);
+    EXPECT_EQ (u.getSettings().getInfinityTimes(), 5);
     EXPECT_EQ (u.dice.scaleRoot.load(), 3);
 
     // Without the dice container the element is refused before anything changes.
@@ -718,14 +718,14 @@ TEST_F (ProjectState, TrackAndDiceElementsRoundTripThroughTheTrack)
     juce::MemoryInputStream in2 (noDice, false);
     tqk::Reader r2 (in2);
     EXPECT_THROW (u.loadState (r2, LoadingMode::everything), tqk::SerializationElementNotFoundError);
-    EXPECT_EQ (u.volume.load(), 0.9f);
+    EXPECT_EQ (u.getSettings().getVolume(), 0.9f);
     EXPECT_FALSE (u.steps[0].active);
 
     // Everything but the sound needs no dice.
     juce::MemoryInputStream in3 (noDice, false);
     tqk::Reader r3 (in3);
     u.loadState (r3, LoadingMode::allButSample);
-    EXPECT_EQ (u.volume.load(), 0.1f);
+    EXPECT_EQ (u.getSettings().getVolume(), 0.1f);
     EXPECT_TRUE (u.steps[0].active);
 }
 
