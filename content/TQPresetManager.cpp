@@ -799,7 +799,7 @@ std::uint8_t TQPresetManager::computeCurrentLevel() const
         if (auto* t = manager.getTrack (i))
         {
             const TQRenderLock::ScopedLockType sl (t->lock);
-            scores[(size_t) i] = TQTrackBase::computeComplexity (t->steps, t->range);
+            scores[(size_t) i] = TQTrackBase::computeComplexity (t->getSteps(), t->getRange());
         }
     }
 

@@ -902,6 +902,29 @@ TQTrackBase::PatternState TQTrack::getPatternState() const
     return { steps, joinGroups, range };
 }
 
+void TQTrack::applyPatternState (const PatternState& state)
+{
+    bool rangeMoved = false;
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        steps = state.steps;
+        joinGroups = state.joinGroups;
+
+        if (state.range != range)
+        {
+            realign (state.range);
+            range = state.range;
+            rangeMoved = true;
+        }
+    }
+
+    notify ([] (Listener& l) { l.patternChanged (true); });
+
+    if (rangeMoved)
+        notify ([this] (Listener& l) { l.rangeChanged (index.load(), range); });
+}
+
 //==============================================================================
 // Infinity
 

@@ -175,6 +175,15 @@ public:
     /** A copy of the whole pattern, taken under the track lock. */
     PatternState getPatternState() const;
 
+    /** Puts a whole pattern in place under the track lock, as a stored pattern is applied:
+        the values are taken as given, with none of the setters' checks or clean-up, and
+        patternChanged and rangeChanged are announced. */
+    void applyPatternState (const PatternState& state);
+
+    /** The join group sizes, to read; the join edits change them. Like the steps, a reader on
+        another thread holds the track lock while it looks. */
+    const JoinGroups& getJoinGroups() const noexcept   { return joinGroups; }
+
     /** Works out the REMIX that infinity plays at the next loop restart, so that the render
         only swaps it in (message thread; a timer keeps it fresh while infinity is on). */
     void prepareInfinityRemix();
@@ -198,7 +207,6 @@ public:
     TQRenderLock lock;   // taken by the render: other threads hold it only for short, allocation-free work
     tqk::ListenerList<Listener> listeners;
     Pattern backupSteps;
-    JoinGroups joinGroups;
 
     /** The step the view shows as playing (written by the render). */
     std::uint8_t getPlayingStep() const noexcept   { return playingStep.load(); }
@@ -225,6 +233,8 @@ public:
 private:
     template <typename Fn>
     void notify (Fn&& fn)   { listeners.call (std::forward<Fn> (fn)); }
+
+    JoinGroups joinGroups;
 
     // Written by the render, read by the views.
     std::atomic<std::uint8_t> infinityCount { 0 };
@@ -261,7 +271,14 @@ private:
     void realign (const TQTrackRange& newRange);
     void rollLane (TQSequencerMode lane, bool notify);
 
+    // The parts of the track that carry out its own pattern operations under its lock: they
+    // write the steps, join groups and range in place.
     friend class TQTrackPlayer;
+    friend class TQPatternEditor;
+    friend class TQTrackRoll;
+    friend class TQTrackState;
+    friend class TQDice;
+    friend class TQMidiFileTransfer;
 
     JUCE_DECLARE_NON_COPYABLE (TQTrack)
 };

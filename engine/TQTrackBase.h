@@ -105,8 +105,6 @@ public:
     std::unique_ptr<TQAudioSource> voice;
     int blockSize = 0;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> voiceGain;
-    Pattern steps;
-    TQTrackRange range;
     juce::AudioBuffer<float> fadeBuffer;
     std::int64_t fadePosition = crossfadeLength;
 
@@ -114,8 +112,21 @@ public:
         change them. */
     const TQTrackSettings& getSettings() const noexcept   { return settings; }
 
+    /** The 32 steps and the play range, to read; the track's setters change them. The render
+        reads them too: a reader on another thread holds the track lock while it looks. */
+    const Pattern& getSteps() const noexcept   { return steps; }
+    TQTrackRange getRange() const noexcept     { return range; }
+
+    const Step& getStep (int index) const noexcept
+    {
+        jassert (juce::isPositiveAndBelow (index, numSteps));
+        return steps[(size_t) index];
+    }
+
 protected:
     TQTrackSettings settings;
+    Pattern steps;
+    TQTrackRange range;
 
     JUCE_DECLARE_NON_COPYABLE (TQTrackBase)
 };

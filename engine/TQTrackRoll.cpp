@@ -40,68 +40,41 @@ namespace
         if (dice.isLaneLocked (TQSequencerMode::pan))
             now.pan = old.pan;
     }
+}
 
-    /** The reset without its notification; the caller holds the track lock. Locked steps
-        stay whole and locked lanes keep their values, as in every other roll. */
-    void resetPatternKeepingLocks (TQTrack& track)
+void TQTrackRoll::resetPatternKeepingLocks (TQTrack& track)
+{
+    const bool triplet = track.getSettings().isTripletMode();
+    const int size = triplet ? 3 : 4;
+    const auto old = track.steps;
+    const bool fixedNotes = track.manager->getLockMidiOutputNotes();
+
+    auto lockedIn = [&old] (int first, int count)
     {
-        const bool triplet = track.getSettings().isTripletMode();
-        const int size = triplet ? 3 : 4;
-        const auto old = track.steps;
-        const bool fixedNotes = track.manager->getLockMidiOutputNotes();
+        for (int i = first; i < first + count && i < TQTrackBase::numSteps; ++i)
+            if (old[(size_t) i].lock)
+                return true;
 
-        auto lockedIn = [&old] (int first, int count)
+        return false;
+    };
+
+    for (std::uint8_t g = 0; g < 8; ++g)
+    {
+        // A group holding a locked step keeps its join: its other steps become default
+        // steps joined as before, the locked ones stay whole.
+        const bool keepJoin = lockedIn (g * size, size);
+
+        if (! keepJoin)
         {
-            for (int i = first; i < first + count && i < TQTrackBase::numSteps; ++i)
-                if (old[(size_t) i].lock)
-                    return true;
-
-            return false;
-        };
-
-        for (std::uint8_t g = 0; g < 8; ++g)
-        {
-            // A group holding a locked step keeps its join: its other steps become default
-            // steps joined as before, the locked ones stay whole.
-            const bool keepJoin = lockedIn (g * size, size);
-
-            if (! keepJoin)
-            {
-                track.joinGroups[0][g] = 4;
-                track.joinGroups[1][g] = 3;
-            }
-
-            for (int i = g * size; i < g * size + size; ++i)
-            {
-                const auto& was = old[(size_t) i];
-
-                if (was.lock)
-                    continue;
-
-                auto s = TQPatternEditor::defaultStep (track, (std::uint8_t) i);
-
-                if (fixedNotes)
-                    s.pitch = fixedPitch (track);
-
-                keepLockedLanes (track, s, was);
-
-                if (keepJoin)
-                {
-                    s.joinStart = was.joinStart;
-                    s.joinEnd = was.joinEnd;
-                }
-
-                track.steps[(size_t) i] = s;
-            }
-
-            if (! keepJoin)
-                track.cycleStepJoin (g, false);
+            track.joinGroups[0][g] = 4;
+            track.joinGroups[1][g] = 3;
         }
 
-        // Steps beyond the groups (the last ones in triplet mode).
-        for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
+        for (int i = g * size; i < g * size + size; ++i)
         {
-            if (old[(size_t) i].lock)
+            const auto& was = old[(size_t) i];
+
+            if (was.lock)
                 continue;
 
             auto s = TQPatternEditor::defaultStep (track, (std::uint8_t) i);
@@ -109,11 +82,39 @@ namespace
             if (fixedNotes)
                 s.pitch = fixedPitch (track);
 
-            keepLockedLanes (track, s, old[(size_t) i]);
+            keepLockedLanes (track, s, was);
+
+            if (keepJoin)
+            {
+                s.joinStart = was.joinStart;
+                s.joinEnd = was.joinEnd;
+            }
+
             track.steps[(size_t) i] = s;
         }
+
+        if (! keepJoin)
+            track.cycleStepJoin (g, false);
     }
 
+    // Steps beyond the groups (the last ones in triplet mode).
+    for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
+    {
+        if (old[(size_t) i].lock)
+            continue;
+
+        auto s = TQPatternEditor::defaultStep (track, (std::uint8_t) i);
+
+        if (fixedNotes)
+            s.pitch = fixedPitch (track);
+
+        keepLockedLanes (track, s, old[(size_t) i]);
+        track.steps[(size_t) i] = s;
+    }
+}
+
+namespace
+{
     /** Takes back from the old step what the locks protect; the new step's own lock clears. */
     void mergeStep (const TQTrack& track, Step& now, const Step& old, bool stepFree)
     {

@@ -70,4 +70,9 @@ public:
 
     /** Requests the prepared sample, unless the track's sound is locked; no render lock held. */
     static void requestPresetSample (TQTrack& track, const PreparedPreset& prepared);
+
+private:
+    /** The reset without its notification; the caller holds the track lock. Locked steps
+        stay whole and locked lanes keep their values, as in every other roll. */
+    static void resetPatternKeepingLocks (TQTrack& track);
 };

@@ -694,15 +694,15 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackWholeOrInParts)
     track (manager, 0).erase();
     events.events.clear();
     presets->loadPreset ("UGroove", LoadingMode::allButSample);
-    EXPECT_TRUE (track (manager, 0).steps[3].active);
+    EXPECT_TRUE (track (manager, 0).getStep (3).active);
     EXPECT_TRUE (events.events.isEmpty());
 
     track (manager, 0).erase();
     presets->loadPreset ("UGroove", LoadingMode::samplePartOnly);
-    EXPECT_FALSE (track (manager, 0).steps[3].active);
+    EXPECT_FALSE (track (manager, 0).getStep (3).active);
 
     presets->loadPreset ("UGroove", LoadingMode::everything);
-    EXPECT_TRUE (track (manager, 0).steps[4].active);
+    EXPECT_TRUE (track (manager, 0).getStep (4).active);
     EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "current UGroove", "pending " }).joinIntoString (" | "));
 
     // A user preset may not take a factory preset's name; the factory key always saves.
@@ -765,17 +765,17 @@ TEST_F (PresetLibrary, PreviewSwapsThePresetPartInAndOut)
     presets->previewPreset ("UA");
     EXPECT_TRUE (presets->isPreviewing());
     EXPECT_TRUE (manager.getPlayhead().playing.load());
-    EXPECT_TRUE (track (manager, 2).steps[0].active);
+    EXPECT_TRUE (track (manager, 2).getStep (0).active);
 
     presets->previewPreset ("UA");   // already pending: nothing
     presets->previewPreset ("UB");
-    EXPECT_TRUE (track (manager, 2).steps[9].active);
+    EXPECT_TRUE (track (manager, 2).getStep (9).active);
 
     presets->previewPreset ({});
     EXPECT_FALSE (presets->isPreviewing());
     EXPECT_FALSE (manager.getPlayhead().playing.load());
-    EXPECT_TRUE (track (manager, 2).steps[20].active);
-    EXPECT_FALSE (track (manager, 2).steps[9].active);
+    EXPECT_TRUE (track (manager, 2).getStep (20).active);
+    EXPECT_FALSE (track (manager, 2).getStep (9).active);
     EXPECT_EQ (presets->getCurrentPresetKey(), "UB");
     EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "pending UA", "pending UB", "pending " }).joinIntoString (" | "));
 
@@ -804,11 +804,11 @@ TEST_F (PresetLibrary, DamagedPresetsAreReportedAndLeaveTheTracks)
     EXPECT_EQ (presets->preloadedSamples[3].getFile(), root.getChildFile ("Factory Samples/Hats/Hat 2.wav"));
 
     track (manager, 6).setStepActive (5, true);
-    const auto stepsBefore = track (manager, 6).steps;
+    const auto stepsBefore = track (manager, 6).getSteps();
     userFile ("Garbage").replaceWithText ("tqst but not really");
     presets->loadPreset ("UGarbage", LoadingMode::everything);
     EXPECT_EQ (popups (manager).getLast().type, TQPopupType::presetLoadFailed);
-    EXPECT_EQ (std::memcmp (&track (manager, 6).steps, &stepsBefore, sizeof (stepsBefore)), 0);
+    EXPECT_EQ (std::memcmp (&track (manager, 6).getSteps(), &stepsBefore, sizeof (stepsBefore)), 0);
     EXPECT_NE (presets->getCurrentPresetKey(), "UGarbage");
 }
 

@@ -166,7 +166,7 @@ TEST_F (DiceFixture, NotificationsOfLocksScalesAndFixedValues)
     track.setStepDensity (0, 1);
     dice.setFixedValueStepper (TQSequencerMode::density, 6, false, false, false);
     dice.setFixedValueActive (TQSequencerMode::density, true, true, false);
-    EXPECT_EQ (track.steps[0].density, 1);
+    EXPECT_EQ (track.getStep (0).density, 1);
     EXPECT_EQ (e.events, juce::StringArray ({ "value 1 6", "active 1 1" }));
 
     e.events.clear();
@@ -183,8 +183,8 @@ TEST_F (DiceFixture, FixedValuesAreWrittenIntoUnlockedSteps)
     dice.setFixedValueActive (TQSequencerMode::volume, true, true, false);
 
     for (int i = 0; i < 32; ++i)
-        EXPECT_EQ (track.steps[(size_t) i].volume, i == 3 ? 100 : 77);
+        EXPECT_EQ (track.getStep (i).volume, i == 3 ? 100 : 77);
 
     dice.setFixedValueStepper (TQSequencerMode::pan, -20, true, false, false);
-    EXPECT_EQ (track.steps[0].pan, 0);   // the pan lane's fixed flag is off
+    EXPECT_EQ (track.getStep (0).pan, 0);   // the pan lane's fixed flag is off
 }

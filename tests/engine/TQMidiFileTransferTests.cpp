@@ -195,8 +195,10 @@ TEST_F (MidiFiles, JoinsThatPointBackwardsStillEndTheWalk)
 {
     track (0).setRange ({ 0, 3 });
     activate (0, { 0, 3 });
-    track (0).steps[3].joinStart = 0;
-    track (0).steps[3].joinEnd = 1;   // before its own step
+    auto damaged = track (0).getPatternState();
+    damaged.steps[3].joinStart = 0;
+    damaged.steps[3].joinEnd = 1;   // before its own step
+    track (0).applyPatternState (damaged);
     EXPECT_EQ (exportEvents (1), (std::vector<Event> { on (0), off (239), on (720), off (959) }));
 }
 
@@ -288,20 +290,20 @@ TEST_F (MidiFiles, ImportPlacesHitsBySixteenthTicksAndNotes)
     {
         std::vector<int> result;
         for (int i = 0; i < 32; ++i)
-            if (track (t).steps[(size_t) i].active)
+            if (track (t).getStep (i).active)
                 result.push_back (i);
         return result;
     };
 
     EXPECT_EQ (activeSteps (0), (std::vector<int> { 0, 4, 8, 12 }));
-    EXPECT_EQ (track (0).steps[0].volume, 101);
-    EXPECT_EQ (track (0).steps[12].volume, 104);
+    EXPECT_EQ (track (0).getStep (0).volume, 101);
+    EXPECT_EQ (track (0).getStep (12).volume, 104);
     EXPECT_EQ (activeSteps (1), (std::vector<int> { 0, 1 }));
-    EXPECT_EQ (track (1).steps[1].volume, 91);
+    EXPECT_EQ (track (1).getStep (1).volume, 91);
     EXPECT_EQ (activeSteps (2), (std::vector<int> { 31 }));
-    EXPECT_EQ (track (2).steps[7].pitch, 60);
+    EXPECT_EQ (track (2).getStep (7).pitch, 60);
     EXPECT_EQ (activeSteps (3), (std::vector<int> { 2 }));
-    EXPECT_EQ (track (3).steps[2].volume, 61);
+    EXPECT_EQ (track (3).getStep (2).volume, 61);
     EXPECT_TRUE (activeSteps (4).empty());
     EXPECT_EQ (activeSteps (5), (std::vector<int> { 3 }));   // locked: kept
     EXPECT_TRUE (activeSteps (6).empty());
@@ -314,10 +316,10 @@ TEST_F (MidiFiles, ImportWritesTheFixedOutputNoteWhileNotesAreLocked)
     track (0).dice.setFixedValueStepper (TQSequencerMode::pitch, 38, false, true, true);
     manager().importMidiFile (writeMidi ([] (juce::MidiMessageSequence& s) { hit (s, 24, 0, 100); }));
 
-    for (auto& s : track (0).steps)
+    for (auto& s : track (0).getSteps())
         EXPECT_EQ (s.pitch, 38);
 
-    EXPECT_TRUE (track (0).steps[0].active);
+    EXPECT_TRUE (track (0).getStep (0).active);
 }
 
 TEST_F (MidiFiles, UnusableFilesChangeNothing)
@@ -333,7 +335,7 @@ TEST_F (MidiFiles, UnusableFilesChangeNothing)
     {
         SCOPED_TRACE (f.getFileName());
         manager().importMidiFile (f);
-        EXPECT_TRUE (track (0).steps[5].active);
-        EXPECT_FALSE (track (0).steps[0].active);
+        EXPECT_TRUE (track (0).getStep (5).active);
+        EXPECT_FALSE (track (0).getStep (0).active);
     }
 }

@@ -36,7 +36,7 @@ struct PatternEdits : ::testing::Test
         return result;
     }
 
-    std::vector<int> active (int t)   { return active (track (t).steps); }
+    std::vector<int> active (int t)   { return active (track (t).getSteps()); }
 
     static TQTrackBase::Pattern pattern (std::initializer_list<int> on, std::initializer_list<int> locked = {})
     {
@@ -140,18 +140,18 @@ TEST_F (PatternEdits, ResetGivesAnEmptyPatternUnlessTheTrackIsLocked)
 
     for (std::uint8_t i = 0; i < 32; ++i)
     {
-        EXPECT_FALSE (t.steps[i].lock);
-        EXPECT_EQ (t.steps[i].joinStart, i);
-        EXPECT_EQ (t.steps[i].joinEnd, i);
+        EXPECT_FALSE (t.getStep (i).lock);
+        EXPECT_EQ (t.getStep (i).joinStart, i);
+        EXPECT_EQ (t.getStep (i).joinEnd, i);
     }
 
-    for (auto g : t.joinGroups[0]) EXPECT_EQ (g, 4);
-    for (auto g : t.joinGroups[1]) EXPECT_EQ (g, 3);
+    for (auto g : t.getJoinGroups()[0]) EXPECT_EQ (g, 4);
+    for (auto g : t.getJoinGroups()[1]) EXPECT_EQ (g, 3);
 
     processor.getManager().setLockMidiOutputNotes (true);
     t.dice.setFixedValueStepper (TQSequencerMode::pitch, 36, false, true, true);
     TQPatternEditor::reset (t);
-    for (auto& s : t.steps) EXPECT_EQ (s.pitch, 36);
+    for (auto& s : t.getSteps()) EXPECT_EQ (s.pitch, 36);
     t.listeners.remove (&rec);
 }
 
@@ -172,10 +172,10 @@ TEST_F (PatternEdits, CopyTakesPatternJoinsAndSettingsEvenOntoALockedTrack)
     TQPatternEditor::copyFromOther (to, &from, 0, 0, 8, true);
 
     EXPECT_EQ (active (1), (std::vector<int> { 0, 9 }));
-    EXPECT_EQ (to.joinGroups, from.joinGroups);
-    EXPECT_EQ (to.steps[9].joinStart, from.steps[9].joinStart);
+    EXPECT_EQ (to.getJoinGroups(), from.getJoinGroups());
+    EXPECT_EQ (to.getStep (9).joinStart, from.getStep (9).joinStart);
     EXPECT_EQ (to.getSettings().getQuantization(), 7);   // a locked track keeps its note length
-    EXPECT_EQ (to.range, from.range);
+    EXPECT_EQ (to.getRange(), from.getRange());
     EXPECT_EQ (to.getSettings().getVolume(), 0.3f);
     EXPECT_EQ (to.getSettings().getPan(), 12);
     EXPECT_EQ (to.getSettings().getShuffle(), 60.0);
@@ -188,16 +188,16 @@ TEST_F (PatternEdits, CopyTakesPatternJoinsAndSettingsEvenOntoALockedTrack)
     auto& t = track (2);
     t.loadPattern (pattern ({ 1 }), false);
     t.setJoined (0, 3);
-    t.joinGroups[0][0] = 1;
+    t.cycleStepJoin (0, true);   // 4 -> 1: the group joined whole
     TQPatternEditor::copyFromOther (t, &t, 0, 3, 1, false);
-    EXPECT_TRUE (t.steps[13].active);
-    EXPECT_EQ (t.steps[13].joinStart, 12);
-    EXPECT_EQ (t.steps[13].joinEnd, 15);
-    EXPECT_EQ (t.joinGroups[0][3], 1);
+    EXPECT_TRUE (t.getStep (13).active);
+    EXPECT_EQ (t.getStep (13).joinStart, 12);
+    EXPECT_EQ (t.getStep (13).joinEnd, 15);
+    EXPECT_EQ (t.getJoinGroups()[0][3], 1);
 
     // Groups past the last step are never written.
     TQPatternEditor::copyFromOther (t, &from, 6, 7, 8, false);
-    EXPECT_EQ (t.steps.size(), 32u);
+    EXPECT_EQ (t.getSteps().size(), 32u);
 }
 
 TEST_F (PatternEdits, ShiftRotatesInsideTheRange)
@@ -231,47 +231,47 @@ TEST_F (PatternEdits, GroupShiftMovesWholeJoinGroups)
     t.setRange ({ 0, 15 });
     // Group 0 plays two notes of two steps: its second note starts at step 2.
     t.loadPattern (pattern ({ 0, 2 }), false);
-    t.steps[2].pitch = 70;
+    t.setStepPitch (2, 70);
     t.cycleStepJoin (0, true);   // 4 -> 1
     t.cycleStepJoin (0, true);   // 1 -> 2
-    ASSERT_EQ (t.joinGroups[0][0], 2);
+    ASSERT_EQ (t.getJoinGroups()[0][0], 2);
 
     TQPatternEditor::shiftPattern (t, false);
 
     EXPECT_EQ (active (0), (std::vector<int> { 4, 6 }));
-    EXPECT_EQ (t.steps[6].pitch, 70);
-    EXPECT_EQ (t.joinGroups[0][1], 2);
-    EXPECT_EQ (t.joinGroups[0][0], 4);
-    EXPECT_EQ (t.steps[4].joinEnd, 5);
-    EXPECT_EQ (t.steps[6].joinStart, 6);
-    EXPECT_EQ (t.steps[7].joinEnd, 7);
+    EXPECT_EQ (t.getStep (6).pitch, 70);
+    EXPECT_EQ (t.getJoinGroups()[0][1], 2);
+    EXPECT_EQ (t.getJoinGroups()[0][0], 4);
+    EXPECT_EQ (t.getStep (4).joinEnd, 5);
+    EXPECT_EQ (t.getStep (6).joinStart, 6);
+    EXPECT_EQ (t.getStep (7).joinEnd, 7);
 }
 
 TEST_F (PatternEdits, FitPitchToScaleAndRandomSteps)
 {
     auto& t = track (0);
     t.dice.setPitchScaleId (3);   // Major
-    t.steps[0].pitch = 61;
-    t.steps[1].pitch = 127;
-    t.steps[2].pitch = 0;
-    t.steps[3].pitch = 66;
-    t.steps[4].pitch = 61;
-    t.steps[4].lock = true;
+    t.setStepPitch (0, 61);
+    t.setStepPitch (1, 127);
+    t.setStepPitch (2, 0);
+    t.setStepPitch (3, 66);
+    t.setStepPitch (4, 61);
+    t.setStepLock (4, true);
     TQPatternEditor::fitPitchToScale (t);
-    EXPECT_EQ (t.steps[0].pitch, 62);
-    EXPECT_EQ (t.steps[1].pitch, 127);
-    EXPECT_EQ (t.steps[2].pitch, 0);
-    EXPECT_EQ (t.steps[3].pitch, 67);
-    EXPECT_EQ (t.steps[4].pitch, 61);
+    EXPECT_EQ (t.getStep (0).pitch, 62);
+    EXPECT_EQ (t.getStep (1).pitch, 127);
+    EXPECT_EQ (t.getStep (2).pitch, 0);
+    EXPECT_EQ (t.getStep (3).pitch, 67);
+    EXPECT_EQ (t.getStep (4).pitch, 61);
 
     Recorder rec;
     t.listeners.add (&rec);
-    t.steps[3].active = true;
-    t.steps[3].lock = true;
+    t.setStepActive (3, true);
+    t.setStepLock (3, true);
     for (int round = 0; round < 10; ++round)
     {
         TQPatternEditor::randomizeSteps (t, true);
-        EXPECT_TRUE (t.steps[3].active);
+        EXPECT_TRUE (t.getStep (3).active);
     }
     EXPECT_EQ (rec.randomized, 10);
     t.listeners.remove (&rec);
@@ -280,7 +280,7 @@ TEST_F (PatternEdits, FitPitchToScaleAndRandomSteps)
 TEST_F (PatternEdits, JoinCyclesInStraightAndTripletMode)
 {
     auto& t = track (0);
-    auto span = [&t] (int step) { return std::make_pair ((int) t.steps[(size_t) step].joinStart, (int) t.steps[(size_t) step].joinEnd); };
+    auto span = [&t] (int step) { return std::make_pair ((int) t.getStep (step).joinStart, (int) t.getStep (step).joinEnd); };
     using Span = std::pair<int, int>;
 
     const std::vector<std::pair<int, std::vector<Span>>> straight {
@@ -292,7 +292,7 @@ TEST_F (PatternEdits, JoinCyclesInStraightAndTripletMode)
     for (const auto& [value, spans] : straight)
     {
         t.cycleStepJoin (0, true);
-        EXPECT_EQ (t.joinGroups[0][0], value);
+        EXPECT_EQ (t.getJoinGroups()[0][0], value);
         for (int s = 0; s < 4; ++s)
             EXPECT_EQ (span (s), spans[(size_t) s]) << "J " << value << " step " << s;
     }
@@ -301,28 +301,28 @@ TEST_F (PatternEdits, JoinCyclesInStraightAndTripletMode)
 
     // Into triplet mode: the range follows, locks and joins are cleared, triplet joins apply.
     t.setRange ({ 4, 9 });
-    t.steps[10].lock = true;
+    t.setStepLock (10, true);
     t.setJoined (12, 15);
     t.setTripletMode (true);
-    EXPECT_EQ (t.range, (TQTrackRange { 3, 7 }));
-    EXPECT_FALSE (t.steps[10].lock);
+    EXPECT_EQ (t.getRange(), (TQTrackRange { 3, 7 }));
+    EXPECT_FALSE (t.getStep (10).lock);
     EXPECT_EQ (span (13), Span (13, 13));
 
     t.cycleStepJoin (5, true);
-    EXPECT_EQ (t.joinGroups[1][5], 1);
+    EXPECT_EQ (t.getJoinGroups()[1][5], 1);
     EXPECT_EQ (span (16), Span (15, 17));
     t.cycleStepJoin (5, true);
-    EXPECT_EQ (t.joinGroups[1][5], 3);
+    EXPECT_EQ (t.getJoinGroups()[1][5], 3);
     EXPECT_EQ (span (16), Span (16, 16));
 
     t.setTripletMode (false);
-    EXPECT_EQ (t.range, (TQTrackRange { 4, 9 }));
+    EXPECT_EQ (t.getRange(), (TQTrackRange { 4, 9 }));
 
     t.setRange ({ 0, 31 });
     t.setTripletMode (true);
-    EXPECT_EQ (t.range, (TQTrackRange { 0, 23 }));
+    EXPECT_EQ (t.getRange(), (TQTrackRange { 0, 23 }));
     t.setTripletMode (false);
-    EXPECT_EQ (t.range, (TQTrackRange { 0, 31 }));
+    EXPECT_EQ (t.getRange(), (TQTrackRange { 0, 31 }));
 
     // Splitting a span frees every step of it.
     t.setJoined (20, 22);
@@ -356,7 +356,7 @@ TEST_F (PatternEdits, CopiesTakeWholePatternsWhileTheSourceIsEditedAndCopiedBack
             TQPatternEditor::copyFromOther (b, &a, 0, 0, 8, false);
 
             const TQRenderLock::ScopedLockType sl (b.lock);
-            const auto copied = active (b.steps);
+            const auto copied = active (b.getSteps());
             mixed += copied == firstSteps || copied == secondSteps ? 0 : 1;
         }
     });

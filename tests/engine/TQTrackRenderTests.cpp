@@ -430,9 +430,9 @@ TEST_F (TrackRender, InfinityRerollWhileInstantIsHeldKeepsItsBackup)
 
     // Releasing the button returns to the pattern from before the press.
     track.setTemporarilyRandom (false, true);
-    EXPECT_TRUE (track.steps[0].active);
-    EXPECT_FALSE (track.steps[1].active);
-    EXPECT_FALSE (track.steps[2].active);
+    EXPECT_TRUE (track.getStep (0).active);
+    EXPECT_FALSE (track.getStep (1).active);
+    EXPECT_FALSE (track.getStep (2).active);
 }
 
 TEST_F (TrackRender, SampleCounterDoesNotWrapAfterHoursOfPlay)
@@ -454,12 +454,14 @@ TEST_F (TrackRender, RangeWithStartAfterEndIsKeptInOrderAndStillPlays)
     auto& track = rig.track (0);
     setActiveSteps (track, { 5, 6 });
     track.setRange ({ 6, 5 });
-    EXPECT_EQ (track.range.start, 5);
-    EXPECT_EQ (track.range.end, 6);
+    EXPECT_EQ (track.getRange().start, 5);
+    EXPECT_EQ (track.getRange().end, 6);
 
     // Even a range written past the setters (a damaged state) must not stop the render.
     setActiveSteps (track, { 2, 4 });
-    track.range = { 200, 2 };
+    auto damaged = track.getPatternState();
+    damaged.range = { 200, 2 };
+    track.applyPatternState (damaged);
     rig.start();
     auto out = rig.renderTrack (0, 5 * 5513);
     const auto notes = out.noteOns();
@@ -737,8 +739,8 @@ TEST_F (TrackRender, JumpingBetweenStepEventsRendersExactlyWhatWalkingEverySampl
     // A new sample at the loop restart, and the re-rolled patterns match too.
     ASSERT_TRUE (jumping.load (2, other));
     ASSERT_TRUE (walking.load (2, other));
-    EXPECT_TRUE (jumping.track (2).steps == walking.track (2).steps);
+    EXPECT_TRUE (jumping.track (2).getSteps() == walking.track (2).getSteps());
 
     same (jumping.render (132300), walking.render (132300));
-    EXPECT_TRUE (jumping.track (6).steps == walking.track (6).steps);
+    EXPECT_TRUE (jumping.track (6).getSteps() == walking.track (6).getSteps());
 }

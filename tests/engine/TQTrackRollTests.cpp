@@ -118,15 +118,15 @@ TEST_F (TrackRoll, RandomTakesTheStepsJoinsAndSampleOfTheSameTrack)
 
     for (int i = 0; i < 32; ++i)
     {
-        EXPECT_EQ (track.steps[(size_t) i].active, expected[(size_t) i].active) << i;
-        EXPECT_EQ (track.steps[(size_t) i].flam, expected[(size_t) i].flam) << i;
-        EXPECT_FALSE (track.steps[(size_t) i].lock) << i;
+        EXPECT_EQ (track.getStep (i).active, expected[(size_t) i].active) << i;
+        EXPECT_EQ (track.getStep (i).flam, expected[(size_t) i].flam) << i;
+        EXPECT_FALSE (track.getStep (i).lock) << i;
     }
 
-    EXPECT_EQ (track.steps[3].pitch, 64);
-    EXPECT_EQ (track.joinGroups[0][4], 2);
+    EXPECT_EQ (track.getStep (3).pitch, 64);
+    EXPECT_EQ (track.getJoinGroups()[0][4], 2);
     EXPECT_EQ (track.getSettings().getVolume(), 0.5f);
-    EXPECT_EQ (track.range, (TQTrackRange { 2, 20 }));
+    EXPECT_EQ (track.getRange(), (TQTrackRange { 2, 20 }));
     EXPECT_EQ (events.patterns, 1);
     EXPECT_FALSE (presets.hasPickedPresets());
 
@@ -137,11 +137,11 @@ TEST_F (TrackRoll, RandomTakesTheStepsJoinsAndSampleOfTheSameTrack)
 TEST_F (TrackRoll, LockedTracksAndLockedStepLanesAreLeftAlone)
 {
     track.setLockTrack (true);
-    const auto before = track.steps;
+    const auto before = track.getSteps();
     TQTrackRoll::randomizeAll (track, TQDiceMode::remix, TQGenerationSelection::pattern);
     roll();
     EXPECT_EQ (events.patterns, 0);
-    EXPECT_TRUE (samePattern (track.steps, before));
+    EXPECT_TRUE (samePattern (track.getSteps(), before));
 
     track.setLockTrack (false);
     track.setStepActive (0, true);
@@ -153,13 +153,13 @@ TEST_F (TrackRoll, LockedTracksAndLockedStepLanesAreLeftAlone)
     EXPECT_EQ (events.patterns, 0);
 
     // RANDOM still takes the other lanes, every on/off state stays.
-    const auto onOff = track.steps;
+    const auto onOff = track.getSteps();
     roll();
 
     for (int i = 0; i < 32; ++i)
-        EXPECT_EQ (track.steps[(size_t) i].active, onOff[(size_t) i].active) << i;
+        EXPECT_EQ (track.getStep (i).active, onOff[(size_t) i].active) << i;
 
-    EXPECT_EQ (track.steps[3].pitch, 64);
+    EXPECT_EQ (track.getStep (3).pitch, 64);
 }
 
 TEST_F (TrackRoll, LockedStepsKeepAllTheirBytesAndTheirGroup)
@@ -170,33 +170,33 @@ TEST_F (TrackRoll, LockedStepsKeepAllTheirBytesAndTheirGroup)
     track.setStepPitch (17, 50);
     track.setStepLock (17, true);   // group 4: the preset's join differs, so the group stays
 
-    const auto before = track.steps;
-    const auto groupsBefore = track.joinGroups;
+    const auto before = track.getSteps();
+    const auto groupsBefore = track.getJoinGroups();
     roll();
 
-    EXPECT_EQ (std::memcmp (&track.steps[5], &before[5], sizeof (Step)), 0);
-    EXPECT_EQ (track.joinGroups[0][4], groupsBefore[0][4]);
+    EXPECT_EQ (std::memcmp (&track.getStep (5), &before[5], sizeof (Step)), 0);
+    EXPECT_EQ (track.getJoinGroups()[0][4], groupsBefore[0][4]);
 
     for (int i = 16; i < 20; ++i)
-        EXPECT_EQ (std::memcmp (&track.steps[(size_t) i], &before[(size_t) i], sizeof (Step)), 0) << i;
+        EXPECT_EQ (std::memcmp (&track.getStep (i), &before[(size_t) i], sizeof (Step)), 0) << i;
 
-    EXPECT_EQ (track.steps[6].active, content.tracks[2].steps[6].active);
+    EXPECT_EQ (track.getStep (6).active, content.tracks[2].steps[6].active);
 }
 
 TEST_F (TrackRoll, SelectionsTakeOnlyTheirPart)
 {
     track.setStepActive (1, true);
-    const auto before = track.steps;
-    const auto groups = track.joinGroups;
+    const auto before = track.getSteps();
+    const auto groups = track.getJoinGroups();
 
     roll (TQDiceMode::random, TQGenerationSelection::sounds);
-    EXPECT_TRUE (samePattern (track.steps, before));
-    EXPECT_EQ (track.joinGroups, groups);
+    EXPECT_TRUE (samePattern (track.getSteps(), before));
+    EXPECT_EQ (track.getJoinGroups(), groups);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track.sample.isLoaded(); }));
 
     track.sample.clearFile();
     roll (TQDiceMode::random, TQGenerationSelection::pattern);
-    EXPECT_EQ (track.steps[3].pitch, 64);
+    EXPECT_EQ (track.getStep (3).pitch, 64);
     tqtest::runMessageLoopFor (50);
     EXPECT_FALSE (track.sample.isLoaded());
 }
@@ -219,11 +219,11 @@ TEST_F (TrackRoll, ComplexityZeroResetsThePatternButKeepsLockedSteps)
 
     roll();
 
-    EXPECT_FALSE (track.steps[8].active);
-    EXPECT_TRUE (track.steps[9].active);
-    EXPECT_EQ (track.steps[9].volume, 33);
-    EXPECT_TRUE (track.steps[9].lock);
-    EXPECT_FALSE (track.steps[3].active);
+    EXPECT_FALSE (track.getStep (8).active);
+    EXPECT_TRUE (track.getStep (9).active);
+    EXPECT_EQ (track.getStep (9).volume, 33);
+    EXPECT_TRUE (track.getStep (9).lock);
+    EXPECT_FALSE (track.getStep (3).active);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track.sample.isLoaded(); }));
 }
 
@@ -239,9 +239,9 @@ TEST_F (TrackRoll, LinearGroupAndLockedNotesAreRespected)
 
     // Rolled alone, the track may not take step 3 that the other grouped track plays.
     roll (TQDiceMode::random, TQGenerationSelection::pattern, 3);
-    EXPECT_FALSE (track.steps[3].active);
-    EXPECT_TRUE (track.steps[6].active);
-    EXPECT_EQ (track.steps[6].pitch, 41);
+    EXPECT_FALSE (track.getStep (3).active);
+    EXPECT_TRUE (track.getStep (6).active);
+    EXPECT_EQ (track.getStep (6).pitch, 41);
 }
 
 TEST_F (TrackRoll, LinearGroupResetBeforeARollOfAllTracksKeepsLockedSteps)
@@ -253,11 +253,11 @@ TEST_F (TrackRoll, LinearGroupResetBeforeARollOfAllTracksKeepsLockedSteps)
     grouped.setStepActive (10, true);
 
     TQTrackRoll::resetKeepingLockedSteps (grouped);
-    EXPECT_TRUE (grouped.steps[2].active && grouped.steps[2].lock);
-    EXPECT_FALSE (grouped.steps[10].active);
+    EXPECT_TRUE (grouped.getStep (2).active && grouped.getStep (2).lock);
+    EXPECT_FALSE (grouped.getStep (10).active);
 
     roll (TQDiceMode::random, TQGenerationSelection::all, 0);
-    EXPECT_TRUE (grouped.steps[2].active && grouped.steps[2].lock);
+    EXPECT_TRUE (grouped.getStep (2).active && grouped.getStep (2).lock);
 }
 
 TEST_F (TrackRoll, ResetsInsideARollKeepTheLockedLanes)
@@ -299,17 +299,17 @@ TEST_F (TrackRoll, ResetsInsideARollKeepTheLockedLanes)
         track.setStepVolume (4, 30);
         track.dice.setLockSteps (true);
         track.dice.setLockPitch (true);
-        const auto before = track.steps;
+        const auto before = track.getSteps();
 
         roll (c.mode, TQGenerationSelection::pattern, c.linearRollOfAll ? 0 : 3);
 
         for (int i = 0; i < 32; ++i)
         {
-            EXPECT_EQ (track.steps[(size_t) i].active, before[(size_t) i].active) << c.name << ", step " << i;
-            EXPECT_EQ (track.steps[(size_t) i].pitch, before[(size_t) i].pitch) << c.name << ", step " << i;
+            EXPECT_EQ (track.getStep (i).active, before[(size_t) i].active) << c.name << ", step " << i;
+            EXPECT_EQ (track.getStep (i).pitch, before[(size_t) i].pitch) << c.name << ", step " << i;
         }
 
-        EXPECT_EQ (track.steps[4].volume, 100) << c.name;   // the unlocked lanes were rolled
+        EXPECT_EQ (track.getStep (4).volume, 100) << c.name;   // the unlocked lanes were rolled
     }
 
     track.setLinearGroupActive (false);
@@ -326,7 +326,7 @@ TEST_F (TrackRoll, RemixInTheLinearGroupWithNoFreeStepSwitchesNothingOn)
         other.setStepActive ((std::uint8_t) i, true);   // the group holds every step
 
     tqtest::setActiveSteps (track, { 0, 4, 8, 12, 16, 20, 24, 28 });
-    const auto before = track.steps;
+    const auto before = track.getSteps();
     ASSERT_EQ (TQTrackRoll::availabilityMask (manager, track), 0u);
 
     roll (TQDiceMode::remix, TQGenerationSelection::pattern);
@@ -335,9 +335,9 @@ TEST_F (TrackRoll, RemixInTheLinearGroupWithNoFreeStepSwitchesNothingOn)
 
     for (int i = 0; i < 32; ++i)
     {
-        active += track.steps[(size_t) i].active ? 1 : 0;
+        active += track.getStep (i).active ? 1 : 0;
 
-        EXPECT_TRUE (before[(size_t) i].active || ! track.steps[(size_t) i].active) << i;
+        EXPECT_TRUE (before[(size_t) i].active || ! track.getStep (i).active) << i;
     }
 
     EXPECT_EQ (active, 7);   // a fifth (at least one) switched off, none switched on
@@ -350,16 +350,16 @@ TEST_F (TrackRoll, TheFewCandidatesRemixKeepsALockedStepsLane)
 
     tqtest::setActiveSteps (track, { 1, 2, 5, 30 });
     track.dice.setLockSteps (true);
-    const auto before = track.steps;
+    const auto before = track.getSteps();
 
     for (int attempt = 0; attempt < 5; ++attempt)
     {
         roll (TQDiceMode::random, TQGenerationSelection::pattern);
         ASSERT_TRUE (presets.isFewCandidates());
-        EXPECT_EQ (track.steps[3].pitch, 64);   // the preset's other lanes were taken
+        EXPECT_EQ (track.getStep (3).pitch, 64);   // the preset's other lanes were taken
 
         for (int i = 0; i < 32; ++i)
-            EXPECT_EQ (track.steps[(size_t) i].active, before[(size_t) i].active) << attempt << ", step " << i;
+            EXPECT_EQ (track.getStep (i).active, before[(size_t) i].active) << attempt << ", step " << i;
     }
 }
 
@@ -373,12 +373,12 @@ TEST_F (TrackRoll, AnUnreadablePresetLeavesTheTrackExactlyAsItWas)
     addPresets (4, broken, "Roll Broken ");
 
     track.setStepActive (12, true);
-    const auto before = track.steps;
-    const auto groups = track.joinGroups;
+    const auto before = track.getSteps();
+    const auto groups = track.getJoinGroups();
     roll();
 
-    EXPECT_TRUE (samePattern (track.steps, before));
-    EXPECT_EQ (track.joinGroups, groups);
+    EXPECT_TRUE (samePattern (track.getSteps(), before));
+    EXPECT_EQ (track.getJoinGroups(), groups);
     EXPECT_EQ (events.patterns, 1);
     tqtest::runMessageLoopFor (30);
     EXPECT_FALSE (track.sample.isLoaded());
@@ -386,14 +386,14 @@ TEST_F (TrackRoll, AnUnreadablePresetLeavesTheTrackExactlyAsItWas)
 
 TEST_F (TrackRoll, SmartUsesTheSmartSetAndFewCandidatesRemix)
 {
-    const auto before = track.steps;
+    const auto before = track.getSteps();
     manager.rollTracks (3, false, TQDiceMode::smart, TQGenerationSelection::pattern);
-    EXPECT_TRUE (samePattern (track.steps, before));   // empty smart set
+    EXPECT_TRUE (samePattern (track.getSteps(), before));   // empty smart set
     EXPECT_EQ (events.patterns, 1);
 
     presets.setSmart ("URoll Source 1", true);
     manager.rollTracks (3, false, TQDiceMode::smart, TQGenerationSelection::pattern);
-    EXPECT_EQ (track.steps[3].pitch, 64);
+    EXPECT_EQ (track.getStep (3).pitch, 64);
 
     // One candidate only: the new pattern is varied, keeping its number of active steps.
     for (int i = 1; i < 4; ++i)
@@ -409,8 +409,8 @@ TEST_F (TrackRoll, SmartUsesTheSmartSetAndFewCandidatesRemix)
 
         for (int i = 0; i < 32; ++i)
         {
-            active += track.steps[(size_t) i].active ? 1 : 0;
-            differences += track.steps[(size_t) i].active != content.tracks[2].steps[(size_t) i].active ? 1 : 0;
+            active += track.getStep (i).active ? 1 : 0;
+            differences += track.getStep (i).active != content.tracks[2].steps[(size_t) i].active ? 1 : 0;
         }
 
         EXPECT_EQ (active, 11);
@@ -458,7 +458,7 @@ TEST (ManagerFirstRoll, TakesPatternsFromTheLibraryOnlyWhenItHoldsPresets)
         TQProcessor empty;
         auto& track = *empty.getManager().getTrack (0);
 
-        for (auto& s : track.steps)
+        for (auto& s : track.getSteps())
             EXPECT_FALSE (s.active);
 
         EXPECT_TRUE (TQPaths::instance().presetsFolder.getChildFile ("Factory/Empty.tqp").existsAsFile());
@@ -479,7 +479,7 @@ TEST (ManagerFirstRoll, TakesPatternsFromTheLibraryOnlyWhenItHoldsPresets)
         int active = 0;
 
         for (int t = 0; t < 8; ++t)
-            for (auto& s : rolled.getManager().getTrack (t)->steps)
+            for (auto& s : rolled.getManager().getTrack (t)->getSteps())
                 active += s.active ? 1 : 0;
 
         EXPECT_EQ (active, 8 * 16);   // one candidate: remixed, the count stays

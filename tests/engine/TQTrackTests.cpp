@@ -65,7 +65,7 @@ TEST_F (TrackFixture, NewTracksHoldTheirDefaults)
 
     for (int i = 0; i < 32; ++i)
     {
-        const auto& s = track.steps[(size_t) i];
+        const auto& s = track.getStep (i);
         EXPECT_FALSE (s.active);
         EXPECT_EQ (s.pitch, 60);
         EXPECT_EQ (s.volume, 100);
@@ -75,7 +75,7 @@ TEST_F (TrackFixture, NewTracksHoldTheirDefaults)
 
     EXPECT_EQ (TQTrackBase::Step().joinEnd, 0);
     EXPECT_EQ (sizeof (TQTrackBase::Step), 9u);
-    EXPECT_EQ (track.range, (TQTrackRange { 0, 31 }));
+    EXPECT_EQ (track.getRange(), (TQTrackRange { 0, 31 }));
     EXPECT_EQ (track.getSettings().getQuantization(), 7);
     EXPECT_FLOAT_EQ (track.getSettings().getVolume(), 0.9f);
     EXPECT_DOUBLE_EQ (track.getSettings().getSwingRatio(), 0.5);
@@ -98,31 +98,56 @@ TEST_F (TrackFixture, StepEditsKeepBoundsAndLocks)
     track.setStepPan (0, -50);
     track.setStepPitch (0, 60);   // the current pitch still tells
     EXPECT_EQ (events.events, juce::StringArray ({ "step 0", "step 0" }));
-    EXPECT_EQ (track.steps[0].pan, -50);
+    EXPECT_EQ (track.getStep (0).pan, -50);
 
     events.events.clear();
     track.setStepLock (1, true);
     track.setStepDensity (1, 5);
-    EXPECT_EQ (track.steps[1].density, 0);
+    EXPECT_EQ (track.getStep (1).density, 0);
 
     track.setLockTrack (true);
     track.setStepDensity (2, 3);
     track.setStepLock (4, true);   // still allowed on a locked track
-    EXPECT_EQ (track.steps[2].density, 0);
-    EXPECT_TRUE (track.steps[4].lock);
+    EXPECT_EQ (track.getStep (2).density, 0);
+    EXPECT_TRUE (track.getStep (4).lock);
     track.setLockTrack (false);
 
     track.setStepActive (1, true);
     track.resetStep (1);   // a locked step is reset too
-    EXPECT_FALSE (track.steps[1].lock);
-    EXPECT_EQ (track.steps[1].joinStart, 1);
+    EXPECT_FALSE (track.getStep (1).lock);
+    EXPECT_EQ (track.getStep (1).joinStart, 1);
+}
+
+TEST_F (TrackFixture, AppliedPatternStateIsTakenAsGiven)
+{
+    // Values the setters would clean up or refuse: a range out of order and past the last
+    // step, a join ending before its own step, a group size no join cycle gives, and a
+    // locked track.
+    auto state = track.getPatternState();
+    state.steps[3].active = true;
+    state.steps[3].density = 9;
+    state.steps[3].joinStart = 0;
+    state.steps[3].joinEnd = 1;
+    state.joinGroups[0][2] = 7;
+    state.range = { 200, 2 };
+    track.setLockTrack (true);
+    events.events.clear();
+
+    track.applyPatternState (state);
+    EXPECT_TRUE (track.getPatternState() == state);
+    EXPECT_EQ (events.events, juce::StringArray ({ "pattern 1", "range 200 2" }));
+
+    // The same range again is not announced as a change.
+    events.events.clear();
+    track.applyPatternState (state);
+    EXPECT_EQ (events.events, juce::StringArray ({ "pattern 1" }));
 }
 
 TEST_F (TrackFixture, RangeShuffleQuantizationAndDelay)
 {
     track.setRangeStart (20, true);
     track.setRangeEnd (10, true);   // below the start: ignored
-    EXPECT_EQ (track.range, (TQTrackRange { 20, 31 }));
+    EXPECT_EQ (track.getRange(), (TQTrackRange { 20, 31 }));
 
     track.setShuffle (100.0);
     EXPECT_DOUBLE_EQ (track.getSettings().getSwingRatio(), 0.75);
@@ -132,13 +157,13 @@ TEST_F (TrackFixture, RangeShuffleQuantizationAndDelay)
     events.events.clear();
     track.setQuantization (8, true, false);
     EXPECT_TRUE (track.getSettings().isTripletMode());
-    EXPECT_EQ (track.range, (TQTrackRange { 15, 23 }));
+    EXPECT_EQ (track.getRange(), (TQTrackRange { 15, 23 }));
     EXPECT_EQ (events.events.indexOf ("triplet 1") < events.events.indexOf ("quantization 8"), true);
     EXPECT_EQ (events.events[events.events.size() - 2], "quantization 8");
     EXPECT_EQ (events.events[events.events.size() - 1], "pattern 1");
 
     track.setRangeEnd (31, true);
-    EXPECT_EQ (track.range.end, 23);
+    EXPECT_EQ (track.getRange().end, 23);
 
     processor.prepareToPlay (44100.0, 512);
     track.setDelay (250.0);
@@ -196,7 +221,7 @@ TEST_F (TrackFixture, InstantRestoresTheExactPatternAndCanAlwaysBeReleased)
 {
     track.setStepActive (5, true);
     track.setStepPitch (5, 70);
-    const auto before = track.steps;
+    const auto before = track.getSteps();
 
     track.setTemporarilyRandom (true, true);
     EXPECT_EQ (events.events[events.events.size() - 1], "instant 3 1");
@@ -208,7 +233,7 @@ TEST_F (TrackFixture, InstantRestoresTheExactPatternAndCanAlwaysBeReleased)
     track.dice.setLockSteps (true);
     track.setTemporarilyRandom (false, true);
     EXPECT_FALSE (track.getSettings().isTemporarilyRandom());
-    EXPECT_EQ (std::memcmp (before.data(), track.steps.data(), sizeof (before)), 0);
+    EXPECT_EQ (std::memcmp (before.data(), track.getSteps().data(), sizeof (before)), 0);
 
     events.events.clear();
     track.setTemporarilyRandom (true, true);   // locked: ignored
@@ -263,7 +288,7 @@ TEST_F (TrackFixture, TuneBypassColourAndLaneRolls)
     events.events.clear();
     track.randomizeDensity (true);
     EXPECT_EQ (events.events, juce::StringArray ({ "pattern 0", "densityRandomized" }));
-    EXPECT_EQ (track.steps[0].density, 0);
+    EXPECT_EQ (track.getStep (0).density, 0);
 
     manager.lockMidiOutputNotes = true;
     events.events.clear();

@@ -126,7 +126,7 @@ TEST_F (Manager, SwapKeepsColoursAndIconsWithThePositions)
     EXPECT_EQ (m.getTrack (3), first);
     EXPECT_EQ (first->getIndex(), 3);
     EXPECT_EQ (fourth->getIndex(), 0);
-    EXPECT_TRUE (m.getTrack (3)->steps[2].active);
+    EXPECT_TRUE (m.getTrack (3)->getStep (2).active);
     EXPECT_EQ (m.getTrack (0)->getSettings().getColourIndex(), 2);
     EXPECT_EQ (m.getTrack (3)->getSettings().getColourIndex(), 5);
     EXPECT_EQ (m.getTrack (0)->getSettings().getIconName(), icon0);

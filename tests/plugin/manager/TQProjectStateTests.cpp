@@ -254,12 +254,12 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
     auto& n = b.getManager();
     auto& u = *n.getTrack (2);
 
-    EXPECT_EQ (u.steps[5].active, true);
-    EXPECT_EQ (u.steps[5].density, 3);
-    EXPECT_EQ (u.steps[5].pitch, 40);
-    EXPECT_EQ (u.steps[5].flam, 30);
-    EXPECT_EQ (u.steps[5].pan, -12);
-    EXPECT_TRUE (u.steps[9].lock);
+    EXPECT_EQ (u.getStep (5).active, true);
+    EXPECT_EQ (u.getStep (5).density, 3);
+    EXPECT_EQ (u.getStep (5).pitch, 40);
+    EXPECT_EQ (u.getStep (5).flam, 30);
+    EXPECT_EQ (u.getStep (5).pan, -12);
+    EXPECT_TRUE (u.getStep (9).lock);
     // A locked track keeps the note length, shuffle and delay it was saved with.
     EXPECT_TRUE (u.getSettings().isTrackLocked());
     EXPECT_EQ (u.getSettings().getQuantization(), 5);
@@ -273,9 +273,9 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
     EXPECT_EQ (u.getSettings().getInfinityTimes(), 5);
     EXPECT_EQ (u.getSettings().getIconName(), "snare");
     EXPECT_EQ (u.getSettings().getColourIndex(), 7);
-    EXPECT_EQ (u.range, t.range);
-    EXPECT_EQ (u.joinGroups, t.joinGroups);
-    EXPECT_EQ (u.steps[4].joinEnd, t.steps[4].joinEnd);
+    EXPECT_EQ (u.getRange(), t.getRange());
+    EXPECT_EQ (u.getJoinGroups(), t.getJoinGroups());
+    EXPECT_EQ (u.getStep (4).joinEnd, t.getStep (4).joinEnd);
     EXPECT_EQ (u.getSettings().getCutoff(), 900.0f);
     EXPECT_TRUE (u.getSettings().isFilterActive());
     EXPECT_EQ (u.getSettings().getFilterType(), 2);
@@ -317,7 +317,7 @@ TEST_F (ProjectState, NewerFormatShowsThePopupAndChangesNothing)
     doc.step = [] (size_t, tqk::RecordWriter& r) { r.write (TrackIds::stepActiveId, false); };
     restore (p, doc.write());
 
-    EXPECT_TRUE (m.getTrack (0)->steps[3].active);
+    EXPECT_TRUE (m.getTrack (0)->getStep (3).active);
     EXPECT_EQ (m.getMasterVolume(), 0.9f);
     ASSERT_FALSE (tqtest::popupMessages (m).isEmpty());
     EXPECT_EQ (tqtest::popupMessages (m).getLast().type, TQPopupType::newerVersion);
@@ -355,9 +355,9 @@ TEST_F (ProjectState, DocumentThatFailsHalfWayLeavesTheModelAsItWas)
         doc.root = [] (tqk::Writer& w) { w.write (Ids::selectedTrackId, (std::uint8_t) 5); };
         restore (p, doc.write());
 
-        EXPECT_FALSE (m.getTrack (1)->steps[0].active);
-        EXPECT_TRUE (m.getTrack (0)->steps[3].active);
-        EXPECT_FALSE (m.getTrack (0)->steps[0].active);
+        EXPECT_FALSE (m.getTrack (1)->getStep (0).active);
+        EXPECT_TRUE (m.getTrack (0)->getStep (3).active);
+        EXPECT_FALSE (m.getTrack (0)->getStep (0).active);
         EXPECT_EQ (m.getSelectedTrack(), 2);
         EXPECT_EQ (m.getMidiManager().importNotes[0], 50);
         EXPECT_EQ (m.getActionManager().getNumResets(), 0);
@@ -434,15 +434,15 @@ TEST_F (ProjectState, HostileValuesAreBroughtIntoRange)
         EXPECT_EQ (t.getSettings().getResonance(), 15.0f);
         EXPECT_EQ (t.getSettings().getColourIndex(), 2 + i);
         EXPECT_GE (t.getSettings().getInfinityTimes(), 1);
-        EXPECT_LE (t.range.start, t.range.end);
-        EXPECT_LE (t.range.end, 31);
+        EXPECT_LE (t.getRange().start, t.getRange().end);
+        EXPECT_LE (t.getRange().end, 31);
 
-        for (auto g : t.joinGroups[0]) EXPECT_TRUE (g >= 1 && g <= 4);
-        for (auto g : t.joinGroups[1]) EXPECT_TRUE (g == 1 || g == 3);
+        for (auto g : t.getJoinGroups()[0]) EXPECT_TRUE (g >= 1 && g <= 4);
+        for (auto g : t.getJoinGroups()[1]) EXPECT_TRUE (g == 1 || g == 3);
 
         for (int s = 0; s < 32; ++s)
         {
-            const auto& step = t.steps[(size_t) s];
+            const auto& step = t.getStep (s);
             EXPECT_LE (step.density, 5);
             EXPECT_LE (step.pitch, 127);
             EXPECT_LE (step.flam, 120);
@@ -604,7 +604,7 @@ TEST_F (ProjectState, PresetModesApplyTheirPartOnly)
     auto& t = *m.getTrack (0);
     loadPreset (m, preset, LoadingMode::samplePartOnly);
     EXPECT_EQ (t.getSettings().getCutoff(), 3000.0f);
-    EXPECT_FALSE (t.steps[6].active);
+    EXPECT_FALSE (t.getStep (6).active);
     EXPECT_EQ (t.getSettings().getVolume(), 0.9f);
     EXPECT_EQ (t.dice.scaleRoot.load(), 0);
     EXPECT_EQ (m.getMasterVolume(), 0.9f);
@@ -614,7 +614,7 @@ TEST_F (ProjectState, PresetModesApplyTheirPartOnly)
     auto& n = c.getManager();
     auto& u = *n.getTrack (0);
     loadPreset (n, preset, LoadingMode::allButSample);
-    EXPECT_TRUE (u.steps[6].active);
+    EXPECT_TRUE (u.getStep (6).active);
     EXPECT_EQ (u.getSettings().getVolume(), 0.4f);
     EXPECT_EQ (u.getSettings().getCutoff(), 150.0f);
     EXPECT_EQ (u.dice.scaleRoot.load(), 0);
@@ -698,7 +698,7 @@ TEST_F (ProjectState, TrackAndDiceElementsRoundTripThroughTheTrack)
     tqk::Reader r (in);
     auto element = r.openContainer (TrackIds::trackElementIds[6]);
     u.loadState (element, LoadingMode::everything);
-    EXPECT_TRUE (u.steps[11].active);
+    EXPECT_TRUE (u.getStep (11).active);
     EXPECT_EQ (u.getSettings().getInfinityTimes(), 5);
     EXPECT_EQ (u.dice.scaleRoot.load(), 3);
 
@@ -719,14 +719,14 @@ TEST_F (ProjectState, TrackAndDiceElementsRoundTripThroughTheTrack)
     tqk::Reader r2 (in2);
     EXPECT_THROW (u.loadState (r2, LoadingMode::everything), tqk::SerializationElementNotFoundError);
     EXPECT_EQ (u.getSettings().getVolume(), 0.9f);
-    EXPECT_FALSE (u.steps[0].active);
+    EXPECT_FALSE (u.getStep (0).active);
 
     // Everything but the sound needs no dice.
     juce::MemoryInputStream in3 (noDice, false);
     tqk::Reader r3 (in3);
     u.loadState (r3, LoadingMode::allButSample);
     EXPECT_EQ (u.getSettings().getVolume(), 0.1f);
-    EXPECT_TRUE (u.steps[0].active);
+    EXPECT_TRUE (u.getStep (0).active);
 }
 
 TEST_F (ProjectState, ASampleMissingAtSaveTimeKeepsItsStoredPath)
