@@ -18,6 +18,10 @@ struct TQTrackRange
     std::uint8_t start = 0;
     std::uint8_t end = 31;
 
+    // Only a named range takes an assignment: writing into the copy that getRange() returns
+    // would change nothing, so it does not compile.
+    TQTrackRange& operator= (const TQTrackRange&) & = default;
+
     bool operator== (const TQTrackRange& o) const noexcept   { return start == o.start && end == o.end; }
     bool operator!= (const TQTrackRange& o) const noexcept   { return ! operator== (o); }
 };
