@@ -1,6 +1,11 @@
 #pragma once
 
 #include "LoadingMode.h"
+#include "TQBrowserState.h"
+#include "TQGenreIndex.h"
+#include "TQPresetCatalogue.h"
+#include "TQPresetFiles.h"
+#include "TQPresetFolders.h"
 #include "TQTrackBase.h"
 #include "tqkFile.h"
 #include "tqkListenerList.h"
@@ -10,18 +15,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 class TQSession;
-
-namespace tqk { class Reader; class Writer; }
 
 /** The preset and pack catalogue: factory, user and imported presets with their favourite
     and smart marks, the genre index, the picker that feeds RANDOM and SMART rolls, the
@@ -29,17 +29,43 @@ namespace tqk { class Reader; class Writer; }
 
     A preset key is "F" + name (Factory folder), "U" + name (User folder) or
     "I" + pack + "/" + name (the pack's folder under Imported).
+
+    The manager owns one part per job and forwards to them; it alone calls the listeners.
+      - TQPresetFolders    the library's folders and the key-to-file mapping (fixed, no lock)
+      - TQPresetCatalogue  the preset sets, favourites, packs and "library.tqx"
+      - TQGenreIndex       the genre index, the smart marks and the roll picker
+      - TQPresetFiles      reading, writing, renaming and deleting preset files
+      - TQBrowserState     what the browser shows, selects and searches
+    A further part sits beside these, reaches the others through references given at its
+    construction and takes its locks in the order below.
+
+    Lock order (a lock may be taken while holding only the ones above it, never the other
+    way round):
+      1. TQPresetCatalogue::lock         held through a rescan, which reads preset files;
+                                         re-entrant on its own thread
+      2. TQGenreIndex's lock             short; the rolling thread takes it for the picker
+      -  TQBrowserState's key lock, the catalogue's process-wide write lock and its save
+         coordinator's popup lock are leaves: nothing else is taken while one is held, and
+         the write lock and the popup lock are never held together.
+    No lock that the render takes (TQRenderLock) is held while one of these is taken, as
+    preset files are read under the catalogue lock; the track locks read for the current
+    level are taken with none of these held. Listeners may be called with the catalogue lock
+    held (a rescan notifies from inside it), never with the index lock or a leaf lock held.
 */
 class TQPresetManager
 {
-public:
-    using Tags = std::array<std::uint8_t, 3>;
+    // The parts come first, so that the references below are bound to built parts.
+    TQSession& manager;
+    TQPresetFolders folders;
+    TQGenreIndex index;
+    TQPresetCatalogue catalogue;
+    TQPresetFiles files;
+    TQBrowserState browser;
 
-    /** The folder or pack the preset list shows. */
-    enum class FolderId : std::uint8_t
-    {
-        All = 0, Factory = 1, User = 2, Favorites = 3, Smart = 4, Pack = 5
-    };
+public:
+    using Tags = TQGenreIndex::Tags;
+    using FolderId = TQBrowserState::FolderId;
+    using Pack = TQPresetCatalogue::Pack;
 
     class Listener
     {
@@ -59,17 +85,6 @@ public:
         virtual void genresChanged() {}
     };
 
-    /** One pack of the catalogue. */
-    struct Pack
-    {
-        juce::String name;
-        juce::String author;
-        juce::String description;
-        juce::String samplesFolder;
-        std::pair<juce::String, juce::Image> image;
-        std::set<juce::String> presetKeys;
-    };
-
     /** Works in the shared "Presets" folder. */
     explicit TQPresetManager (TQSession& owner);
 
@@ -85,22 +100,22 @@ public:
     //==============================================================================
     // Catalogue
     void updateContent();
-    void saveContent (juce::File file);
+    void saveContent (juce::File file)                { catalogue.saveContent (std::move (file)); }
 
     /** Writes the catalogue now on the calling thread; false when it could not be written
         (the old file then stays as it was). */
-    bool saveContentNow (const juce::File& file);
+    bool saveContentNow (const juce::File& file)      { return catalogue.saveContentNow (file); }
 
-    juce::File getPresetFile (const juce::String& key) const;
-    static juce::String getPresetDisplayName (const juce::String& key);
+    juce::File getPresetFile (const juce::String& key) const   { return folders.getPresetFile (key); }
+    static juce::String getPresetDisplayName (const juce::String& key)   { return TQPresetFolders::getPresetDisplayName (key); }
 
     /** A name that may become a file or folder name inside one of the library's folders:
         not empty, not "." or "..", no separators, control characters, absolute forms or a
         leading "~". */
-    static bool isValidItemName (const juce::String& name);
+    static bool isValidItemName (const juce::String& name)   { return TQPresetFolders::isValidItemName (name); }
 
     /** True when the key's name parts are valid names (see isValidItemName). */
-    static bool isValidKey (const juce::String& key);
+    static bool isValidKey (const juce::String& key)          { return TQPresetFolders::isValidKey (key); }
 
     //==============================================================================
     // Single presets
@@ -115,11 +130,16 @@ public:
     void setFavorite (const juce::String& key, bool on);
     void setSmart (const juce::String& key, bool on);
 
-    /** Reads a preset, catalogue or state file whole (see readWholeDocumentFile). */
-    static bool readWholeFile (const juce::File& file, juce::MemoryBlock& data);
+    /** Reads a preset, catalogue or state file whole into data; false when it is missing or
+        cannot be read. Never called while holding a lock that the render takes (checked, see
+        TQRenderLock): the file is read first and only the checked result applied under it. */
+    static bool readWholeFile (const juce::File& file, juce::MemoryBlock& data)   { return TQPresetFiles::readWholeFile (file, data); }
 
     /** The stored genre tags and complexity level of a preset file; false when unreadable. */
-    bool readPresetHeader (const juce::String& key, Tags& tags, std::uint8_t& level) const;
+    bool readPresetHeader (const juce::String& key, Tags& tags, std::uint8_t& level) const
+    {
+        return files.readPresetHeader (key, tags, level);
+    }
 
     //==============================================================================
     // Genre index and picker
@@ -128,35 +148,41 @@ public:
 
     /** Queues the keys of up to count source presets for the roll that follows; keys left
         over from an earlier roll are dropped first. */
-    void pickRandomPresets (std::uint8_t count, bool aiActive, bool soundsOnly, std::uint8_t targetLevel);
+    void pickRandomPresets (std::uint8_t count, bool aiActive, bool soundsOnly, std::uint8_t targetLevel)
+    {
+        index.pickRandomPresets (count, aiActive, soundsOnly, targetLevel);
+    }
 
     /** Takes the front key of the picked queue, or "" when it is empty. */
-    juce::String takePickedPreset();
+    juce::String takePickedPreset()                   { return index.takePickedPreset(); }
 
-    bool hasPickedPresets() const;
-    void clearPickedPresets();
-    std::vector<juce::String> getPickedPresets() const;
+    bool hasPickedPresets() const                     { return index.hasPickedPresets(); }
+    void clearPickedPresets()                         { index.clearPickedPresets(); }
+    std::vector<juce::String> getPickedPresets() const   { return index.getPickedPresets(); }
 
-    juce::String getRandomSmartPreset (juce::Random& rng) const;
+    juce::String getRandomSmartPreset (juce::Random& rng) const   { return index.getRandomSmartPreset (rng); }
     void toggleGenreRandomTag (std::uint8_t tag, bool on);
     void resetGenreRandomTags();
 
     /** The filed genre tags with their A.I. selection flags. */
-    std::map<std::uint8_t, bool> getGenreTags() const;
+    std::map<std::uint8_t, bool> getGenreTags() const   { return index.getGenreTags(); }
 
     /** The keys filed under that level and tag (empty when none). */
-    std::set<juce::String> getIndexedKeys (std::uint8_t level, std::uint8_t tag) const;
+    std::set<juce::String> getIndexedKeys (std::uint8_t level, std::uint8_t tag) const   { return index.getIndexedKeys (level, tag); }
 
     /** Number of keys filed anywhere in the index (a key under two tags counts twice). */
-    int getNumIndexEntries() const;
+    int getNumIndexEntries() const                    { return index.getNumIndexEntries(); }
 
     /** The target level of a global complexity percentage: ceil (percent × 5 / 100). */
-    static std::uint8_t levelForComplexity (int percent) noexcept;
+    static std::uint8_t levelForComplexity (int percent) noexcept   { return TQGenreIndex::levelForComplexity (percent); }
 
     /** The level of a preset from the complexity scores of its eight tracks. */
-    static std::uint8_t presetLevelFromScores (std::array<std::uint8_t, 8> scores) noexcept;
+    static std::uint8_t presetLevelFromScores (std::array<std::uint8_t, 8> scores) noexcept
+    {
+        return TQPresetFiles::presetLevelFromScores (scores);
+    }
 
-    bool isFewCandidates() const noexcept   { return fewCandidates.load(); }
+    bool isFewCandidates() const noexcept             { return fewCandidates.load(); }
 
     //==============================================================================
     // Browser state
@@ -166,155 +192,64 @@ public:
     void setPresetFilterWildcard (const juce::String& text);
     void setPresetFilterTags (const Tags& tags);
     void setBrowserFolder (FolderId folder, short packIndex);
-    juce::String getPresetFilterWildcard() const   { return presetFilterWildcard; }
-    Tags getPresetFilterTags() const               { return presetFilterTags; }
-    FolderId getBrowserFolder() const noexcept     { return browserFolder.load(); }
-    short getBrowserPackIndex() const noexcept     { return browserPackIndex.load(); }
-    bool matchesPresetFilter (const juce::String& key) const;
+    juce::String getPresetFilterWildcard() const   { return browser.getFilterWildcard(); }
+    Tags getPresetFilterTags() const               { return browser.getFilterTags(); }
+    FolderId getBrowserFolder() const noexcept     { return browser.getFolder(); }
+    short getBrowserPackIndex() const noexcept     { return browser.getPackIndex(); }
+    bool matchesPresetFilter (const juce::String& key) const   { return browser.matchesFilter (key, index); }
 
     /** The keys the preset list shows for the browser's folder, filter not applied. */
-    std::vector<juce::String> getBrowserCandidates() const;
+    std::vector<juce::String> getBrowserCandidates() const     { return browser.getCandidates (catalogue, index); }
 
     //==============================================================================
     /** True while a preset preview runs; read by the processor every block. */
-    bool isPreviewing() const noexcept   { return previewing.load(); }
+    bool isPreviewing() const noexcept   { return browser.isPreviewing(); }
 
-    juce::String getCurrentPresetKey() const;
-    juce::String getPendingPresetKey() const   { return pendingPresetKey; }
+    juce::String getCurrentPresetKey() const   { return browser.getCurrentKey(); }
+    juce::String getPendingPresetKey() const   { return browser.getPendingKey(); }
 
     /** Index of the pack holding the key: for an imported key the pack of that name, else the
         first pack listing it; -1 when none. */
-    int getPackIndexForPreset (const juce::String& key) const;
+    int getPackIndexForPreset (const juce::String& key) const   { return catalogue.getPackIndexForPreset (key); }
 
     //==============================================================================
     std::function<void()> importProgressCallback;
     std::function<void()> importFinishedCallback;
     std::function<void (bool)> factoryImportDoneCallback;
-    std::atomic<bool> offerFactoryContent { true };
-    std::atomic<bool> fewCandidates { false };
-    std::set<juce::String> factoryPresets;
-    std::set<juce::String> userPresets;
-    std::set<juce::String> favorites;
-    std::set<juce::String> smartPresets;
 
-    std::vector<std::unique_ptr<Pack>> packs;
+    // The parts' state as the callers have always reached it, under the parts' own rules.
+    std::atomic<bool>& offerFactoryContent { catalogue.offerFactoryContent };
+    std::atomic<bool>& fewCandidates { index.fewCandidates };
+    std::set<juce::String>& factoryPresets { catalogue.factoryPresets };
+    std::set<juce::String>& userPresets { catalogue.userPresets };
+    std::set<juce::String>& favorites { catalogue.favorites };
+    std::set<juce::String>& smartPresets { index.smartPresets };
 
-    juce::File factoryFolder, userFolder, importedFolder, imageCacheFolder;
-    juce::File libraryFile;
+    std::vector<std::unique_ptr<Pack>>& packs { catalogue.packs };
+
+    const juce::File& factoryFolder { folders.factoryFolder };
+    const juce::File& userFolder { folders.userFolder };
+    const juce::File& importedFolder { folders.importedFolder };
+    const juce::File& imageCacheFolder { folders.imageCacheFolder };
+    const juce::File& libraryFile { folders.libraryFile };
     float packImageSize = 200.0f;
 
-    juce::String preloadedPresetKey;
-    std::array<tqk::File, 8> preloadedSamples;
-    Tags preloadedTags { 0, 0, 0 };
-    std::uint8_t preloadedComplexity = 0;
-    Tags currentPresetTags { 0, 0, 0 };
-    juce::MemoryBlock stateBeforePreview;
-    bool stopTransportAfterPreview = false;
+    juce::String& preloadedPresetKey { files.preloadedPresetKey };
+    std::array<tqk::File, 8>& preloadedSamples { files.preloadedSamples };
+    Tags& preloadedTags { files.preloadedTags };
+    std::uint8_t& preloadedComplexity { files.preloadedComplexity };
+    Tags& currentPresetTags { browser.currentPresetTags };
+    juce::MemoryBlock& stateBeforePreview { browser.stateBeforePreview };
+    bool& stopTransportAfterPreview { browser.stopTransportAfterPreview };
     std::atomic<double> importProgress { 0.0 };
     std::atomic<double> exportProgress { 0.0 };
 
     /** Guards the rescan and the catalogue sets; re-entrant on its own thread. */
-    juce::CriticalSection contentLock;
+    juce::CriticalSection& contentLock { catalogue.lock };
 
 private:
-    struct PickRequest
-    {
-        std::uint8_t level = 0;
-        bool aiActive = false;
-        bool soundsOnly = false;
-        std::vector<std::uint8_t> tags;
-
-        bool operator== (const PickRequest& o) const noexcept
-        {
-            return level == o.level && aiActive == o.aiActive && soundsOnly == o.soundsOnly && tags == o.tags;
-        }
-    };
-
-    struct PickRequestHash
-    {
-        size_t operator() (const PickRequest& r) const noexcept;
-    };
-
-    /** A preset file's size, times and file-system node: a file whose stamp is unchanged
-        holds what it held (a file replaced through a new one has another node). */
-    struct FileStamp
-    {
-        std::uint64_t size = 0, modified = 0, changed = 0, node = 0;
-
-        bool operator== (const FileStamp& o) const noexcept
-        {
-            return size == o.size && modified == o.modified && changed == o.changed && node == o.node;
-        }
-    };
-
-    /** What a preset file held when it was last read, with the file's stamp at that time. */
-    struct KnownPreset
-    {
-        FileStamp stamp;
-        std::uint8_t level = 0;
-        Tags tags { 0, 0, 0 };
-
-        bool operator== (const KnownPreset& o) const noexcept { return stamp == o.stamp && level == o.level && tags == o.tags; }
-        bool operator!= (const KnownPreset& o) const noexcept { return ! operator== (o); }
-    };
-
-    using KnownPresets = std::map<juce::String, KnownPreset>;
-
-    struct CatalogueSnapshot;
-    struct SaveCoordinator;
-    class SaveContentJob;
-
-    using TagSets = std::map<std::uint8_t, std::set<juce::String>>;
-
-    void initialiseFolders (const juce::File& presetsRoot);
-    bool readCatalogue (KnownPresets& stored);
-    static KnownPresets readKnownPresets (tqk::Reader& reader);
-    void scanFolder (const juce::File& folder, const char* prefix, std::set<juce::String>& target,
-                     const KnownPresets& stored);
-    void cataloguePreset (const juce::String& key, const std::optional<FileStamp>& stamp, const KnownPresets& stored);
-    static std::optional<FileStamp> stampOf (const juce::File& file);
-   #if JUCE_LINUX || JUCE_BSD
-    static FileStamp stampFrom (const struct stat& info);
-   #endif
-    std::unique_ptr<Pack> readPackRecord (tqk::Reader&, const std::function<juce::String (const std::vector<juce::String>&)>&);
-    CatalogueSnapshot takeSnapshot() const;
-    static bool writeCatalogue (const CatalogueSnapshot& snapshot, const juce::File& file);
-
-    void forgetVanishedKeys (const std::set<juce::String>& packKeys);
-    static std::vector<std::uint8_t> filedTags (const Tags& tags);
-    void collectLevelCandidates (std::uint8_t level, const std::vector<std::uint8_t>& selected, bool aiActive,
-                                 std::vector<const std::set<juce::String>*>& out) const;
-    std::vector<juce::String> buildCandidates (const PickRequest& request) const;
-
-    bool writePresetFile (const juce::File& file, const Tags& tags, std::uint8_t level);
-    std::uint8_t computeCurrentLevel() const;
-    void setPendingKey (const juce::String& key);
+    void setPendingKey (const juce::String& key)   { browser.setPendingKey (key); }
     void showPopup (int type, const juce::String& text);
-    void removeKeyFromPacks (const juce::String& key, bool importedOnlyInOwnPack, bool& changed);
-
-    TQSession& manager;
-
-    std::map<std::uint8_t, TagSets> presetIndex;
-    std::map<std::uint8_t, bool> genreTags;
-    std::uint8_t lastToggledGenreTag = 0;
-    std::unordered_map<PickRequest, std::vector<juce::String>, PickRequestHash> candidateCache;
-    std::deque<juce::String> pickedPresets;
-    std::deque<juce::String> recentPicks;
-    std::map<juce::String, std::pair<std::uint8_t, Tags>> indexedKeys;   // what each filed key was filed with
-    KnownPresets knownPresets;   // under contentLock: every preset file read whole, kept in the catalogue
-    mutable juce::CriticalSection pickerLock;
-
-    juce::String currentPresetKey;
-    juce::String pendingPresetKey;
-    mutable juce::CriticalSection keyLock;
-    std::atomic<bool> previewing { false };
-
-    juce::String presetFilterWildcard;
-    Tags presetFilterTags { 0, 0, 0 };
-    std::atomic<FolderId> browserFolder { FolderId::All };
-    std::atomic<short> browserPackIndex { -1 };
-
-    std::shared_ptr<SaveCoordinator> saveCoordinator;
 
     tqk::ListenerList<Listener> listeners;
 

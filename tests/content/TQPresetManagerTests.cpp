@@ -899,6 +899,38 @@ TEST_F (PresetLibrary, PicksOnAnotherThreadMeetIndexChangesSafely)
     EXPECT_EQ (presets->getNumIndexEntries(), 8);
 }
 
+TEST_F (PresetLibrary, TheRollThreadNeverWaitsForARescan)
+{
+    for (int i = 0; i < 8; ++i)
+        presets->indexPreset ("UBase" + juce::String (i), 2, { 1, 255, 255 });
+
+    presets->setSmart ("UBase0", true);
+
+    std::atomic<bool> answered { false };
+    std::thread roller;
+
+    {
+        // A rescan holds the catalogue lock while it reads the preset files.
+        const juce::ScopedLock rescan (presets->contentLock);
+
+        roller = std::thread ([&]
+        {
+            juce::Random rng (5);
+            presets->pickRandomPresets (8, false, false, 2);
+            const bool picked = presets->takePickedPreset().isNotEmpty() && presets->hasPickedPresets();
+            const bool smart = presets->getRandomSmartPreset (rng) == "UBase0";
+            answered = picked && smart && presets->getGenreTags().count (1) > 0;
+        });
+
+        for (int wait = 0; wait < 10000 && ! answered.load(); ++wait)
+            juce::Thread::sleep (1);
+
+        EXPECT_TRUE (answered.load());
+    }
+
+    roller.join();
+}
+
 TEST_F (PresetLibrary, AChangeIsSavedEvenWhenItsQueuedSaveIsDropped)
 {
     presets->setFavorite ("UOne", true);

@@ -1,0 +1,587 @@
+#include "TQGenreIndex.h"
+
+#include "TQConstants.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr size_t candidateCacheLimit = 100;
+}
+
+TQGenreIndex::Tags TQGenreIndex::checkedTags (Tags tags) noexcept
+{
+    for (auto& t : tags)
+        if (t >= genreNames.size() && t != emptyTagSlot)
+            t = emptyTagSlot;
+
+    return tags;
+}
+
+bool TQGenreIndex::sameTagsInAnyOrder (Tags a, Tags b)
+{
+    std::sort (a.begin(), a.end());
+    std::sort (b.begin(), b.end());
+    return a == b;
+}
+
+std::uint8_t TQGenreIndex::levelForComplexity (int percent) noexcept
+{
+    const float level = std::ceil ((float) juce::jlimit (0, 100, percent) * 5.0f / 100.0f);
+    return (std::uint8_t) juce::jlimit (0, 5, (int) level);
+}
+
+//==============================================================================
+std::vector<std::uint8_t> TQGenreIndex::filedTags (const Tags& tags)
+{
+    std::vector<std::uint8_t> result;
+
+    auto add = [&result] (std::uint8_t t)
+    {
+        if (std::find (result.begin(), result.end(), t) == result.end())
+            result.push_back (t);
+    };
+
+    auto isNone = [] (std::uint8_t t) { return t == 0 || t == emptyTagSlot; };
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto t = tags[i];
+
+        if (t == emptyTagSlot || t >= genreNames.size())
+            continue;
+
+        if (t != 0)
+            add (t);
+        else if (i == 2 && isNone (tags[0]) && isNone (tags[1]))
+            add (0);
+    }
+
+    return result;
+}
+
+void TQGenreIndex::indexPreset (const juce::String& key, std::uint8_t level, const Tags& tags)
+{
+    const juce::ScopedLock sl (lock);
+    level = juce::jmin (level, maxLevel);
+
+    // One filing per key: a key filed differently before leaves its old place.
+    auto it = indexedKeys.find (key);
+
+    if (it != indexedKeys.end() && (it->second.first != level || it->second.second != tags))
+    {
+        const auto previous = it->second;
+        unindexLocked (key, previous.first, previous.second);
+    }
+
+    if (level == 0)
+        return;
+
+    auto& levelEntry = presetIndex[level];
+
+    for (auto tag : filedTags (tags))
+    {
+        levelEntry[tag].insert (key);
+        genreTags.emplace (tag, false);
+    }
+
+    if (levelEntry.empty())
+        presetIndex.erase (level);
+    else
+        indexedKeys[key] = { level, tags };
+
+    candidateCache.clear();
+}
+
+void TQGenreIndex::unindexPreset (const juce::String& key, std::uint8_t level, const Tags& tags)
+{
+    const juce::ScopedLock sl (lock);
+    unindexLocked (key, level, tags);
+}
+
+void TQGenreIndex::unindexLocked (const juce::String& key, std::uint8_t level, const Tags& tags)
+{
+    level = juce::jmin (level, maxLevel);
+
+    if (level == 0 || presetIndex.empty())
+        return;
+
+    auto levelIt = presetIndex.find (level);
+
+    if (levelIt != presetIndex.end())
+    {
+        auto& levelEntry = levelIt->second;
+
+        for (auto tag : filedTags (tags))
+        {
+            auto tagIt = levelEntry.find (tag);
+
+            if (tagIt == levelEntry.end())
+                continue;
+
+            tagIt->second.erase (key);
+
+            if (tagIt->second.empty())
+            {
+                levelEntry.erase (tagIt);
+
+                const bool elsewhere = std::any_of (presetIndex.begin(), presetIndex.end(),
+                                                    [tag] (const auto& l) { return l.second.count (tag) > 0; });
+
+                if (! elsewhere)
+                    genreTags.erase (tag);
+            }
+        }
+
+        if (levelEntry.empty())
+            presetIndex.erase (levelIt);
+    }
+
+    auto it = indexedKeys.find (key);
+
+    if (it != indexedKeys.end() && it->second.first == level && it->second.second == tags)
+        indexedKeys.erase (it);
+
+    candidateCache.clear();
+}
+
+std::optional<TQGenreIndex::Filing> TQGenreIndex::getFiling (const juce::String& key) const
+{
+    const juce::ScopedLock sl (lock);
+    auto it = indexedKeys.find (key);
+
+    if (it == indexedKeys.end())
+        return std::nullopt;
+
+    return it->second;
+}
+
+std::vector<std::pair<juce::String, TQGenreIndex::Filing>>
+TQGenreIndex::getFilingsWhereNot (const std::function<bool (const juce::String&)>& present) const
+{
+    std::vector<std::pair<juce::String, Filing>> result;
+    const juce::ScopedLock sl (lock);
+
+    for (auto& entry : indexedKeys)
+        if (! present (entry.first))
+            result.push_back (entry);
+
+    return result;
+}
+
+std::set<juce::String> TQGenreIndex::getIndexedKeys (std::uint8_t level, std::uint8_t tag) const
+{
+    const juce::ScopedLock sl (lock);
+    auto l = presetIndex.find (level);
+
+    if (l == presetIndex.end())
+        return {};
+
+    auto t = l->second.find (tag);
+    return t == l->second.end() ? std::set<juce::String>() : t->second;
+}
+
+int TQGenreIndex::getNumIndexEntries() const
+{
+    const juce::ScopedLock sl (lock);
+    int n = 0;
+
+    for (auto& l : presetIndex)
+        for (auto& t : l.second)
+            n += (int) t.second.size();
+
+    return n;
+}
+
+//==============================================================================
+std::map<std::uint8_t, bool> TQGenreIndex::getGenreTags() const
+{
+    const juce::ScopedLock sl (lock);
+    return genreTags;
+}
+
+std::map<std::uint8_t, bool> TQGenreIndex::takeGenreTags()
+{
+    const juce::ScopedLock sl (lock);
+    return std::exchange (genreTags, {});
+}
+
+bool TQGenreIndex::restoreGenreSelection (const std::map<std::uint8_t, bool>& oldTags)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& [tag, selected] : oldTags)
+    {
+        auto it = genreTags.find (tag);
+
+        if (selected && it != genreTags.end())
+            it->second = true;
+    }
+
+    return genreTags != oldTags;
+}
+
+int TQGenreIndex::getNumSelectedGenreTags() const
+{
+    const juce::ScopedLock sl (lock);
+    int selected = 0;
+
+    for (auto& entry : genreTags)
+        selected += entry.second ? 1 : 0;
+
+    return selected;
+}
+
+bool TQGenreIndex::setGenreTagSelected (std::uint8_t tag, bool on)
+{
+    const juce::ScopedLock sl (lock);
+    bool anySelected = false;
+    auto it = genreTags.find (tag);
+
+    if (it != genreTags.end())
+        it->second = on;
+
+    for (auto& entry : genreTags)
+        anySelected |= entry.second;
+
+    candidateCache.clear();
+    return anySelected;
+}
+
+void TQGenreIndex::clearGenreSelection()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& entry : genreTags)
+        entry.second = false;
+
+    candidateCache.clear();
+}
+
+//==============================================================================
+size_t TQGenreIndex::PickRequestHash::operator() (const PickRequest& r) const noexcept
+{
+    size_t h = (size_t) r.level * 31u + (r.aiActive ? 7u : 0u) + (r.soundsOnly ? 13u : 0u);
+
+    for (auto t : r.tags)
+        h = h * 131u + t;
+
+    return h;
+}
+
+void TQGenreIndex::collectLevelCandidates (std::uint8_t level, const std::vector<std::uint8_t>& selected, bool aiActive,
+                                           std::vector<const std::set<juce::String>*>& out) const
+{
+    auto l = presetIndex.find (level);
+
+    if (l == presetIndex.end())
+        return;
+
+    if (! aiActive)
+    {
+        for (auto& t : l->second)
+            out.push_back (&t.second);
+
+        return;
+    }
+
+    for (auto tag : selected)
+    {
+        auto t = l->second.find (tag);
+
+        if (t != l->second.end())
+            out.push_back (&t->second);
+    }
+}
+std::vector<juce::String> TQGenreIndex::buildCandidates (const PickRequest& request) const
+{
+    std::vector<const std::set<juce::String>*> sets;
+    std::vector<std::uint8_t> levels;
+
+    for (auto& l : presetIndex)
+        levels.push_back (l.first);
+
+    const int target = request.level;
+    auto countKeys = [&sets]
+    {
+        size_t n = 0;
+
+        for (auto* s : sets)
+            n += s->size();
+
+        return n;
+    };
+
+    const auto upper = std::lower_bound (levels.begin(), levels.end(), (std::uint8_t) target);
+    const bool hasUpper = upper != levels.end();
+    const int upperIndex = (int) (upper - levels.begin());
+
+    if (request.soundsOnly && request.aiActive)
+    {
+        for (auto level : levels)
+            collectLevelCandidates (level, request.tags, true, sets);
+    }
+    else
+    {
+        if (request.aiActive)
+        {
+            // Probing order over the list of existing levels: the nearest at or above the
+            // target, then alternately one lower and one higher.
+            std::vector<int> order;
+            const int n = (int) levels.size();
+
+            if (hasUpper)
+            {
+                order.push_back (upperIndex);
+
+                for (int step = 1; (int) order.size() < n; ++step)
+                {
+                    if (upperIndex - step >= 0)       order.push_back (upperIndex - step);
+                    if (upperIndex + step < n)        order.push_back (upperIndex + step);
+                }
+            }
+            else
+            {
+                for (int i = n - 1; i >= 0; --i)
+                    order.push_back (i);
+            }
+
+            for (auto tag : request.tags)
+            {
+                for (int i : order)
+                {
+                    auto& entry = presetIndex.at (levels[(size_t) i]);
+                    auto t = entry.find (tag);
+
+                    if (t != entry.end())
+                    {
+                        sets.push_back (&t->second);
+                        break;
+                    }
+                }
+            }
+        }
+        else if (! levels.empty())
+        {
+            std::uint8_t chosen;
+
+            if (! hasUpper)
+                chosen = levels.back();
+            else if (upperIndex == 0)
+                chosen = *upper;
+            else
+            {
+                const int u = *upper;
+                const int d = levels[(size_t) upperIndex - 1];
+                chosen = (std::uint8_t) ((target - d < u - target) ? d : u);
+            }
+
+            collectLevelCandidates (chosen, {}, false, sets);
+        }
+
+        // Widening while few keys were found.
+        if (! request.soundsOnly && ! levels.empty())
+        {
+            const int lowest = levels.front();
+            const int highest = levels.back();
+
+            for (int i = 1; countKeys() < 6; ++i)
+            {
+                if (target - i >= lowest)
+                {
+                    collectLevelCandidates ((std::uint8_t) (target - i), request.tags, request.aiActive, sets);
+
+                    if (countKeys() >= 6)
+                        break;
+                }
+
+                if (target + i <= highest)
+                {
+                    collectLevelCandidates ((std::uint8_t) (target + i), request.tags, request.aiActive, sets);
+
+                    if (countKeys() >= 6)
+                        break;
+                }
+
+                if (target - (i + 1) < lowest && target + (i + 1) > highest)
+                    break;
+            }
+        }
+    }
+
+    std::vector<juce::String> list;
+    list.reserve (countKeys());
+
+    for (auto* s : sets)
+        list.insert (list.end(), s->begin(), s->end());
+
+    return list;
+}
+
+void TQGenreIndex::pickRandomPresets (std::uint8_t count, bool aiActive, bool soundsOnly, std::uint8_t targetLevel)
+{
+    const juce::ScopedLock sl (lock);
+
+    // The queue only ever holds the keys of the roll being prepared.
+    pickedPresets.clear();
+
+    if (presetIndex.empty())
+        return;
+
+    PickRequest request;
+    request.level = juce::jmin (targetLevel, maxLevel);
+    request.aiActive = aiActive;
+    request.soundsOnly = soundsOnly;
+
+    if (aiActive)
+        for (auto& [tag, selected] : genreTags)
+            if (selected)
+                request.tags.push_back (tag);
+
+    const std::vector<juce::String>* list = nullptr;
+    auto cached = candidateCache.find (request);
+
+    if (cached != candidateCache.end())
+    {
+        list = &cached->second;
+    }
+    else
+    {
+        auto built = buildCandidates (request);
+
+        if (candidateCache.size() >= candidateCacheLimit)
+            candidateCache.clear();
+
+        list = &candidateCache.emplace (request, std::move (built)).first->second;
+    }
+
+    fewCandidates = list->size() < 4;
+
+    const size_t historyLimit = 2u * count;
+
+    while (recentPicks.size() > historyLimit)
+        recentPicks.pop_front();
+
+    if (list->empty())
+        return;
+
+    juce::Random rng;
+    rng.setSeedRandomly();
+
+    auto isRecent = [this] (const juce::String& k)
+    {
+        return std::find (recentPicks.begin(), recentPicks.end(), k) != recentPicks.end();
+    };
+
+    for (int n = 0; n < count; ++n)
+    {
+        juce::String key;
+        bool found = false;
+
+        for (int draw = 0; draw < 10 && ! found; ++draw)
+        {
+            key = (*list)[(size_t) rng.nextInt ((int) list->size())];
+            found = ! isRecent (key);
+        }
+
+        if (! found)
+            key = (*list)[(size_t) rng.nextInt ((int) list->size())];
+
+        if (key.isEmpty())
+            continue;
+
+        pickedPresets.push_back (key);
+        recentPicks.push_back (key);
+
+        if (recentPicks.size() > historyLimit)
+            recentPicks.pop_front();
+    }
+}
+
+juce::String TQGenreIndex::takePickedPreset()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (pickedPresets.empty())
+        return {};
+
+    auto key = pickedPresets.front();
+    pickedPresets.pop_front();
+    return key;
+}
+
+bool TQGenreIndex::hasPickedPresets() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! pickedPresets.empty();
+}
+
+void TQGenreIndex::clearPickedPresets()
+{
+    const juce::ScopedLock sl (lock);
+    pickedPresets.clear();
+}
+
+std::vector<juce::String> TQGenreIndex::getPickedPresets() const
+{
+    const juce::ScopedLock sl (lock);
+    return { pickedPresets.begin(), pickedPresets.end() };
+}
+
+juce::String TQGenreIndex::getRandomSmartPreset (juce::Random& rng) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (smartPresets.empty())
+        return {};
+
+    auto it = smartPresets.begin();
+    std::advance (it, rng.nextInt ((int) smartPresets.size()));
+    return *it;
+}
+
+//==============================================================================
+std::set<juce::String> TQGenreIndex::getSmartPresets() const
+{
+    const juce::ScopedLock sl (lock);
+    return smartPresets;
+}
+
+void TQGenreIndex::setSmartPresets (std::set<juce::String> keys)
+{
+    const juce::ScopedLock sl (lock);
+    smartPresets = std::move (keys);
+}
+
+bool TQGenreIndex::setSmart (const juce::String& key, bool on)
+{
+    const juce::ScopedLock sl (lock);
+
+    if ((smartPresets.count (key) > 0) == on)
+        return false;
+
+    if (on)
+        smartPresets.insert (key);
+    else
+        smartPresets.erase (key);
+
+    return true;
+}
+
+bool TQGenreIndex::renameSmart (const juce::String& oldKey, const juce::String& newKey)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (smartPresets.erase (oldKey) == 0)
+        return false;
+
+    smartPresets.insert (newKey);
+    return true;
+}
+
+bool TQGenreIndex::removeSmart (const juce::String& key)
+{
+    const juce::ScopedLock sl (lock);
+    return smartPresets.erase (key) > 0;
+}

@@ -1,0 +1,298 @@
+#include "TQPresetFiles.h"
+
+#include "TQDocumentFile.h"
+#include "TQSession.h"
+#include "TQPopups.h"
+#include "TQPresetFolders.h"
+#include "TQRenderLock.h"
+#include "TQSampleManager.h"
+#include "TQTrack.h"
+#include "TQTrackState.h"
+#include "tqkElementTree.h"
+#include "tqkReader.h"
+#include "tqkWriter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <cstdio>
+#endif
+
+namespace
+{
+    namespace Ids
+    {
+        constexpr std::uint32_t presetTags = 0x0630D5C9;
+        constexpr std::uint32_t presetLevel = 0xE3BEF409;
+    }
+
+    constexpr int streamBufferSize = 16384;
+}
+
+TQPresetFiles::TQPresetFiles (TQSession& m, const TQPresetFolders& f)
+    : manager (m), folders (f)
+{
+}
+
+//==============================================================================
+bool TQPresetFiles::moveOver (const juce::File& temporary, const juce::File& target)
+{
+   #if JUCE_WINDOWS
+    return MoveFileExW (temporary.getFullPathName().toWideCharPointer(),
+                        target.getFullPathName().toWideCharPointer(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+   #else
+    return std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+   #endif
+}
+
+bool TQPresetFiles::writeFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+{
+    if (target.isDirectory() || ! target.getParentDirectory().createDirectory())
+        return false;
+
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    bool ok = false;
+
+    {
+        juce::FileOutputStream out (temp.getFile(), streamBufferSize);
+
+        if (! out.openedOk())
+            return false;
+
+        try
+        {
+            ok = write (out);
+        }
+        catch (const std::exception&)
+        {
+            ok = false;
+        }
+
+        out.flush();
+        ok = ok && out.getStatus().wasOk();
+    }
+
+    return ok && moveOver (temp.getFile(), target);
+}
+
+bool TQPresetFiles::readWholeFile (const juce::File& file, juce::MemoryBlock& data)
+{
+    return readWholeDocumentFile (file, data);
+}
+
+bool TQPresetFiles::readTags (tqk::Reader& r, Tags& tags)
+{
+    if (! r.readRawIfPresent (Ids::presetTags, tags))
+        return false;
+
+    tags = TQGenreIndex::checkedTags (tags);
+    return true;
+}
+
+//==============================================================================
+bool TQPresetFiles::readPresetHeader (const juce::String& key, Tags& tags, std::uint8_t& level) const
+{
+    juce::MemoryBlock data;
+
+    if (! readWholeFile (folders.getPresetFile (key), data))
+        return false;
+
+    try
+    {
+        juce::MemoryInputStream in (data, false);
+        tqk::Reader r (in);
+        Tags t { 0, 0, 0 };
+        r.readRawIfPresent (Ids::presetTags, t);
+        t = TQGenreIndex::checkedTags (t);
+        level = juce::jmin (TQGenreIndex::maxLevel, r.readOr<std::uint8_t> (Ids::presetLevel, TQGenreIndex::maxLevel));
+        tags = t;
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool TQPresetFiles::preloadPreset (const juce::String& key)
+{
+    juce::MemoryBlock data;
+
+    if (! readWholeFile (folders.getPresetFile (key), data))
+        return false;
+
+    try
+    {
+        juce::MemoryInputStream in (data, false);
+        tqk::Reader r (in);
+
+        preloadedPresetKey = key;
+        if (r.readRawIfPresent (Ids::presetTags, preloadedTags))
+            preloadedTags = TQGenreIndex::checkedTags (preloadedTags);
+        preloadedComplexity = juce::jmin (TQGenreIndex::maxLevel, r.readOr<std::uint8_t> (Ids::presetLevel, TQGenreIndex::maxLevel));
+
+        for (size_t i = 0; i < TQTrackState::trackElementIds.size(); ++i)
+        {
+            auto track = r.openContainer (TQTrackState::trackElementIds[i]);
+            preloadedSamples[i] = TQSampleManager::fileFromLibraryPath (track.readOr (TQTrackState::samplePathId, ""));
+        }
+
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        manager.getPopups().addPopupMessage (TQPopupType::presetLoadFailed, TQPresetFolders::getPresetDisplayName (key));
+        return false;
+    }
+}
+
+TQPresetFiles::LoadResult TQPresetFiles::loadPreset (const juce::String& key, LoadingMode mode, Tags& tags)
+{
+    const auto file = folders.getPresetFile (key);
+    const TQTrackState::PackSampleScope sampleScope (key, file);
+    juce::MemoryBlock data;
+
+    if (! readWholeFile (file, data))
+        return LoadResult::unreadable;
+
+    try
+    {
+        juce::MemoryInputStream in (data, false);
+        tqk::Reader r (in);
+        manager.loadState (r, true, mode);
+
+        if (mode == LoadingMode::everything)
+            readTags (r, tags);
+
+        return LoadResult::loaded;
+    }
+    catch (const std::exception&)
+    {
+        manager.getPopups().addPopupMessage (TQPopupType::presetLoadFailed, TQPresetFolders::getPresetDisplayName (key));
+        return LoadResult::damaged;
+    }
+}
+
+std::optional<TQPresetFiles::Tags> TQPresetFiles::readStoredTags (const juce::String& key, Tags fallback) const
+{
+    juce::MemoryBlock data;
+
+    if (! readWholeFile (folders.getPresetFile (key), data))
+        return std::nullopt;
+
+    try
+    {
+        juce::MemoryInputStream in (data, false);
+        tqk::Reader r (in);
+        r.readRawIfPresent (Ids::presetTags, fallback);
+        return TQGenreIndex::checkedTags (fallback);
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;
+    }
+}
+
+//==============================================================================
+std::uint8_t TQPresetFiles::computeCurrentLevel() const
+{
+    std::array<std::uint8_t, 8> scores {};
+
+    for (int i = 0; i < TQSession::numTracks; ++i)
+    {
+        if (auto* t = manager.getTrack (i))
+        {
+            const TQRenderLock::ScopedLockType sl (t->lock);
+            scores[(size_t) i] = TQTrackBase::computeComplexity (t->getSteps(), t->getRange());
+        }
+    }
+
+    return presetLevelFromScores (scores);
+}
+
+std::uint8_t TQPresetFiles::presetLevelFromScores (std::array<std::uint8_t, 8> scores) noexcept
+{
+    std::sort (scores.begin(), scores.end(), std::greater<>());
+    const double x = (double) scores[0] + (double) scores[1];
+    const double level = std::round (x / 2.0 - std::floor ((x / 2.0 - x / 6.0) / 4.0));
+    return (std::uint8_t) juce::jlimit (0.0, 255.0, level);
+}
+
+bool TQPresetFiles::writePresetFile (const juce::File& file, const Tags& tags, std::uint8_t level)
+{
+    juce::MemoryOutputStream document;
+
+    {
+        tqk::Writer w (document);
+        w.writeRaw (Ids::presetTags, tags);
+        w.write (Ids::presetLevel, level);
+        manager.saveState (w, true);
+
+        if (! w.finish())
+            return false;
+    }
+
+    // A file that holds these bytes already stays as it is (the factory "Empty" preset is
+    // saved at every start), and so does what the catalogue knows about it.
+    if (file.existsAsFile() && file.getSize() == (juce::int64) document.getDataSize())
+    {
+        juce::MemoryBlock existing;
+
+        if (readWholeFile (file, existing) && existing == document.getMemoryBlock())
+            return true;
+    }
+
+    return writeFileSafely (file, [&document] (juce::OutputStream& out)
+    {
+        return out.write (document.getData(), document.getDataSize());
+    });
+}
+
+bool TQPresetFiles::movePresetFile (const juce::String& oldKey, const juce::String& newKey)
+{
+    const auto oldFile = folders.getPresetFile (oldKey);
+    const auto newFile = folders.getPresetFile (newKey);
+
+    return oldFile != juce::File() && newFile != juce::File() && oldFile.existsAsFile()
+           && newFile.getParentDirectory().createDirectory() && moveOver (oldFile, newFile);
+}
+
+bool TQPresetFiles::removePresetFile (const juce::File& file)
+{
+    return ! file.exists() || file.deleteFile();
+}
+
+bool TQPresetFiles::rewriteTags (const juce::String& key, const Tags& tags, Tags& oldTags, std::uint8_t& level)
+{
+    const auto file = folders.getPresetFile (key);
+    juce::MemoryBlock data;
+
+    if (! readWholeFile (file, data))
+        return false;
+
+    try
+    {
+        juce::MemoryInputStream in (data, false);
+        tqk::SerializationV2Detail::ElementTree tree (in);
+        tree.readRaw (Ids::presetTags, oldTags);
+        oldTags = TQGenreIndex::checkedTags (oldTags);
+        level = juce::jmin (TQGenreIndex::maxLevel, tree.read<std::uint8_t> (Ids::presetLevel));
+        tree.replaceRaw (Ids::presetTags, tags);
+
+        juce::MemoryOutputStream rewritten;
+
+        if (! tree.writeDocument (rewritten))
+            return false;
+
+        return writeFileSafely (file, [&rewritten] (juce::OutputStream& out)
+                                { return out.write (rewritten.getData(), rewritten.getDataSize()); });
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}

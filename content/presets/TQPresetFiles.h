@@ -1,0 +1,93 @@
+#pragma once
+
+#include "LoadingMode.h"
+#include "TQGenreIndex.h"
+#include "tqkFile.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class TQSession;
+class TQPresetFolders;
+
+namespace tqk { class Reader; }
+
+/** Reading, writing, renaming and deleting preset files, and what the last preset read
+    ahead held (its tags, level and samples).
+
+    Files are replaced through a temporary sibling, never deleted first. No lock of its own:
+    the read-ahead state belongs to the message thread; files are never read while a lock
+    that the render takes is held (checked, see TQRenderLock).
+*/
+class TQPresetFiles
+{
+public:
+    using Tags = TQGenreIndex::Tags;
+
+    TQPresetFiles (TQSession& manager, const TQPresetFolders& folders);
+
+    /** Reads a preset, catalogue or state file whole into data; false when it is missing or
+        cannot be read. Never called while holding a lock that the render takes. */
+    static bool readWholeFile (const juce::File& file, juce::MemoryBlock& data);
+
+    /** Writes a file through a temporary sibling that replaces the old file once written. */
+    static bool writeFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
+
+    /** Moves the finished temporary file over the target in one step. */
+    static bool moveOver (const juce::File& source, const juce::File& target);
+
+    /** Reads a preset's stored tags from a document at its start; false when it holds none. */
+    static bool readTags (tqk::Reader& reader, Tags& tags);
+
+    //==============================================================================
+    /** The stored genre tags and complexity level of a preset file; false when unreadable. */
+    bool readPresetHeader (const juce::String& key, Tags& tags, std::uint8_t& level) const;
+
+    /** Reads the preset ahead: its key, tags, level and samples become the read-ahead state.
+        False when the file could not be read, or was damaged (then with a popup). */
+    bool preloadPreset (const juce::String& key);
+
+    /** Reads the preset file and loads it into the manager; the stored tags, if any, go to
+        tags. A damaged file gives a popup. */
+    enum class LoadResult { unreadable, damaged, loaded };
+    LoadResult loadPreset (const juce::String& key, LoadingMode mode, Tags& tags);
+
+    /** The tags stored in a preset file, or nothing when it cannot be read. */
+    std::optional<Tags> readStoredTags (const juce::String& key, Tags fallback) const;
+
+    /** Writes the manager's state as a preset file with these tags and level; a file that
+        holds these bytes already is left as it is. */
+    bool writePresetFile (const juce::File& file, const Tags& tags, std::uint8_t level);
+
+    /** The level of a preset from the complexity scores of its eight tracks. */
+    static std::uint8_t presetLevelFromScores (std::array<std::uint8_t, 8> scores) noexcept;
+
+    /** The level of the manager's current tracks. */
+    std::uint8_t computeCurrentLevel() const;
+
+    /** Moves one preset's file to another key's; false (and the old file kept) on failure. */
+    bool movePresetFile (const juce::String& oldKey, const juce::String& newKey);
+
+    /** Deletes a preset file; true when it is gone (or was never there). */
+    static bool removePresetFile (const juce::File& file);
+
+    /** Rewrites the stored tags of a preset file; the tags and level it held go to oldTags
+        and level. False when the file could not be read or written. */
+    bool rewriteTags (const juce::String& key, const Tags& tags, Tags& oldTags, std::uint8_t& level);
+
+    //==============================================================================
+    juce::String preloadedPresetKey;
+    std::array<tqk::File, 8> preloadedSamples;
+    Tags preloadedTags { 0, 0, 0 };
+    std::uint8_t preloadedComplexity = 0;
+
+private:
+    TQSession& manager;
+    const TQPresetFolders& folders;
+
+    JUCE_DECLARE_NON_COPYABLE (TQPresetFiles)
+};

@@ -1,0 +1,100 @@
+#include "TQPresetFolders.h"
+
+#include "TQPaths.h"
+
+TQPresetFolders::TQPresetFolders (const juce::File& presetsRoot)
+    : factoryFolder (presetsRoot.getChildFile (factoryPresetsFolderName)),
+      userFolder (presetsRoot.getChildFile (userPresetsFolderName)),
+      importedFolder (presetsRoot.getChildFile (importedPresetsFolderName)),
+      imageCacheFolder (presetsRoot.getChildFile (imageCacheFolderName)),
+      libraryFile (presetsRoot.getChildFile (presetLibraryIndexFileName))
+{
+}
+
+bool TQPresetFolders::createAll() const
+{
+    for (auto* folder : { &factoryFolder, &userFolder, &imageCacheFolder, &importedFolder })
+        if (! folder->createDirectory().wasOk())
+            return false;
+
+    return true;
+}
+
+bool TQPresetFolders::isValidItemName (const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.startsWithChar ('~'))
+        return false;
+
+    if (name.containsAnyOf ("/\\") || juce::File::isAbsolutePath (name))
+        return false;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p < 0x20 || *p == 0x7f)
+            return false;
+
+   #if JUCE_WINDOWS
+    if (name.containsChar (':'))
+        return false;
+   #endif
+
+    return true;
+}
+
+bool TQPresetFolders::isValidKey (const juce::String& key)
+{
+    if (key.isEmpty())
+        return false;
+
+    const auto rest = key.substring (1);
+
+    if (key[0] == 'I')
+    {
+        const int slash = rest.indexOfChar ('/');
+
+        if (slash < 0)
+            return false;
+
+        return isValidItemName (rest.substring (0, slash)) && isValidItemName (rest.substring (slash + 1));
+    }
+
+    return isValidItemName (rest);
+}
+
+juce::File TQPresetFolders::getPresetFile (const juce::String& key) const
+{
+    if (! isValidKey (key))
+        return {};
+
+    const auto rest = key.substring (1);
+    juce::File folder, file;
+
+    if (key[0] == 'F')
+    {
+        folder = factoryFolder;
+        file = folder.getChildFile (rest + presetExtension);
+    }
+    else if (key[0] == 'I')
+    {
+        const int slash = rest.indexOfChar ('/');
+        folder = importedFolder.getChildFile (rest.substring (0, slash));
+        file = folder.getChildFile (rest.substring (slash + 1) + presetExtension);
+
+        if (! folder.isAChildOf (importedFolder))
+            return {};
+    }
+    else
+    {
+        folder = userFolder;
+        file = folder.getChildFile (rest + presetExtension);
+    }
+
+    return file.isAChildOf (folder) ? file : juce::File();
+}
+
+juce::String TQPresetFolders::getPresetDisplayName (const juce::String& key)
+{
+    if (key.startsWithChar ('I'))
+        return key.fromLastOccurrenceOf ("/", false, false);
+
+    return key.substring (1);
+}
