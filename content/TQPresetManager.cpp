@@ -14,6 +14,7 @@
 #include "tqkWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 
@@ -22,8 +23,10 @@
 #else
  #include <cstdio>
  #include <dirent.h>
+ #include <fcntl.h>
  #include <strings.h>
  #include <sys/stat.h>
+ #include <unistd.h>
 #endif
 
 namespace
@@ -764,17 +767,53 @@ bool TQPresetManager::readWholeFile (const juce::File& file, juce::MemoryBlock& 
 {
     TQRenderLock::expectNoneHeld ("reading a preset or state file");
 
-    if (! file.existsAsFile())
+    const auto& path = file.getFullPathName();
+
+    if (path.isEmpty())
         return false;
 
-    juce::FileInputStream in (file);
+    // One open, one status of the open file and the reads: a folder, a missing file or
+    // anything that is not a regular file (a FIFO would block the open) is refused.
+    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 
-    if (! in.openedOk())
+    if (fd < 0)
         return false;
+
+    struct stat info {};
+
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        ::close (fd);
+        return false;
+    }
 
     data.reset();
-    in.readIntoMemoryBlock (data);
-    return ! in.getStatus().failed();
+    data.setSize ((size_t) juce::jmax<off_t> (0, info.st_size) + 1, false);
+    size_t total = 0;
+    bool failed = false;
+
+    for (;;)
+    {
+        if (total == data.getSize())
+            data.setSize (data.getSize() * 2, false);
+
+        const auto n = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n <= 0)
+        {
+            failed = n < 0;
+            break;
+        }
+
+        total += (size_t) n;
+    }
+
+    ::close (fd);
+    data.setSize (total, false);
+    return ! failed;
 }
 
 bool TQPresetManager::readPresetHeader (const juce::String& key, Tags& tags, std::uint8_t& level) const

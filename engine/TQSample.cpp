@@ -94,6 +94,18 @@ tqk::File TQSample::getFileToSave() const
     return pendingFile.isEmpty() ? file : pendingFile;
 }
 
+juce::String TQSample::getPathToSave() const
+{
+    const juce::ScopedLock sl (lock);
+    return pendingFile.isEmpty() ? file.fullPath : pendingFile.fullPath;
+}
+
+bool TQSample::isLoadedFromPath (const juce::String& fullPath) const
+{
+    const juce::ScopedLock sl (lock);
+    return loaded.load() && fullPath.isNotEmpty() && file.fullPath == fullPath;
+}
+
 void TQSample::resetTrackParameters()
 {
     // Called with the track lock held: the tune and the filter belong to the track.

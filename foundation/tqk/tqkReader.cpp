@@ -137,7 +137,7 @@ const Reader::ElementInfo* Reader::findCached (uint32_t id) const noexcept
 void Reader::addToCache (const ElementInfo& info)
 {
     if (headerCache.empty())
-        headerCache.reserve (32);
+        headerCache.reserve (64);
 
     headerCache.push_back (info);
     cachedIds.set (idBit (info.id));
@@ -297,6 +297,12 @@ Reader::ElementInfo Reader::findSequence (uint32_t id, ElementKind kind)
 
 void Reader::readArray (uint32_t id, const std::function<void (size_t, RecordReader&)>& consumer)
 {
+    readArray (id, nullptr, consumer);
+}
+
+void Reader::readArray (uint32_t id, const std::function<bool (size_t, const uint8_t*, size_t)>& quick,
+                        const std::function<void (size_t, RecordReader&)>& consumer)
+{
     auto info = findSequence (id, ElementKind::recordArray);
     const auto arrayEnd = info.payloadPosition + (juce::int64) info.length;
     auto position = info.payloadPosition;
@@ -325,6 +331,13 @@ void Reader::readArray (uint32_t id, const std::function<void (size_t, RecordRea
             throw SerializationFormatError();
 
         auto recordEnd = recordStart + (juce::int64) recordLength;
+
+        if (memory != nullptr && quick != nullptr && quick (index, memory + recordStart, (size_t) recordLength))
+        {
+            position = recordEnd;
+            continue;
+        }
+
         RecordReader record (*stream, memory);
 
         for (auto fieldPosition = recordStart; fieldPosition < recordEnd;)

@@ -217,6 +217,14 @@ public:
     /** Calls consumer (index, RecordReader&) for every record of a record array. */
     void readArray (uint32_t id, const std::function<void (size_t, RecordReader&)>& consumer);
 
+    /** readArray that first offers each record's bytes (its fields, after the record's own
+        length, already checked to lie inside the array) to quick (index, bytes, length), for a
+        record whose exact layout the caller knows. When quick returns false, or the document
+        is not in memory, the record is parsed and checked and handed to consumer as readArray
+        does. quick must only accept bytes that parse as well-formed fields. */
+    void readArray (uint32_t id, const std::function<bool (size_t, const uint8_t*, size_t)>& quick,
+                    const std::function<void (size_t, RecordReader&)>& consumer);
+
     juce::InputStream& getStream() const noexcept { return *stream; }
 
 private:
