@@ -92,19 +92,17 @@ namespace
             if (length != size)
                 return false;
 
-            std::uint8_t copy[size];
-            std::memcpy (copy, bytes, size);
             std::uint8_t values[numFields];
 
             for (size_t i = 0; i < numFields; ++i)
             {
-                auto& value = copy[i * fieldSize + fieldSize - 1];
-                values[i] = value;
-                value = 0;
-            }
+                const auto* field = bytes + i * fieldSize;
 
-            if (std::memcmp (copy, headers, size) != 0)
-                return false;
+                if (std::memcmp (field, headers + i * fieldSize, fieldSize - 1) != 0)
+                    return false;
+
+                values[i] = field[fieldSize - 1];
+            }
 
             s.active = values[0] != 0;
             s.density = values[1];
