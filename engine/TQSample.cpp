@@ -3,6 +3,7 @@
 #include "TQManager.h"
 #include "TQTrack.h"
 
+#include <cstring>
 #include <sys/stat.h>
 
 TQSample::TQSample (juce::AudioFormatManager* fm, std::uint8_t trackIndex, TQTrack& owner, TQManager& m)
@@ -102,8 +103,10 @@ juce::String TQSample::getPathToSave() const
 
 bool TQSample::isLoadedFromPath (const juce::String& fullPath) const
 {
+    // The same text is the same bytes: compared as such, not character by character.
     const juce::ScopedLock sl (lock);
-    return loaded.load() && fullPath.isNotEmpty() && file.fullPath == fullPath;
+    return loaded.load() && fullPath.isNotEmpty() && file.fullPath.getNumBytesAsUTF8() == fullPath.getNumBytesAsUTF8()
+            && std::strcmp (file.fullPath.toRawUTF8(), fullPath.toRawUTF8()) == 0;
 }
 
 void TQSample::resetTrackParameters()

@@ -83,6 +83,23 @@ public:
             handOver();
     }
 
+    /** Appends the first numBytes of a piece of at most N bytes: the copy has a fixed size,
+        so that it compiles to a few moves instead of a call. */
+    template <size_t N>
+    void appendSmall (const uint8_t (&data)[N], size_t numBytes)
+    {
+        jassert (numBytes <= N);
+
+        if (N > capacity - used)
+            grow (N);
+
+        std::memcpy (bytes.get() + used, data, N);
+        used += numBytes;
+
+        if (used >= handOverSize)
+            handOver();
+    }
+
     /** Overwrites bytes written before (a length or a check byte). */
     void patch (juce::int64 at, const uint8_t* data, size_t numBytes)
     {
@@ -345,7 +362,7 @@ void Writer::writeProperty (uint32_t propertyId, ElementKind kind, ValueCode cod
 
     reopenList.clear();
 
-    uint8_t header[propertyHeaderSize];
+    uint8_t header[propertyHeaderSize] {};
     storeLE32 (header, propertyId);
     header[4] = (uint8_t) kind;
     size_t headerSize;
@@ -373,13 +390,13 @@ void Writer::writeProperty (uint32_t propertyId, ElementKind kind, ValueCode cod
     // Header and payload in one piece when they are small (every fixed-size value).
     if (payloadSize <= 16)
     {
-        uint8_t element[propertyHeaderSize + 16];
-        std::memcpy (element, header, headerSize);
+        uint8_t element[propertyHeaderSize + 16] {};
+        std::memcpy (element, header, propertyHeaderSize);
 
-        if (payloadSize > 0)
-            std::memcpy (element + headerSize, payload, payloadSize);
+        for (size_t i = 0; i < payloadSize; ++i)
+            element[headerSize + i] = payload[i];
 
-        state->buffer.append (element, headerSize + payloadSize);
+        state->buffer.appendSmall (element, headerSize + payloadSize);
         return;
     }
 
@@ -540,7 +557,7 @@ void RecordWriter::writeByteField (uint32_t fieldId, ValueCode code, uint8_t val
     storeLE32 (field + 4, 1);
     field[8] = (uint8_t) code;
     field[9] = value;
-    writer.state->buffer.append (field, sizeof (field));
+    writer.state->buffer.appendSmall (field, sizeof (field));
 }
 
 void RecordWriter::write (uint32_t fieldId, bool value)                 { writeByteField (fieldId, ValueCode::boolean, value ? 1 : 0); }
