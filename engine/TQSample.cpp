@@ -3,6 +3,7 @@
 #include "TQSession.h"
 #include "TQTrack.h"
 
+#include <cstring>
 #include <sys/stat.h>
 
 TQSample::TQSample (juce::AudioFormatManager* fm, std::uint8_t trackIndex, TQTrack& owner, TQSession& m)
@@ -92,6 +93,20 @@ tqk::File TQSample::getFileToSave() const
 {
     const juce::ScopedLock sl (lock);
     return pendingFile.isEmpty() ? file : pendingFile;
+}
+
+juce::String TQSample::getPathToSave() const
+{
+    const juce::ScopedLock sl (lock);
+    return pendingFile.isEmpty() ? file.fullPath : pendingFile.fullPath;
+}
+
+bool TQSample::isLoadedFromPath (const juce::String& fullPath) const
+{
+    // The same text is the same bytes: compared as such, not character by character.
+    const juce::ScopedLock sl (lock);
+    return loaded.load() && fullPath.isNotEmpty() && file.fullPath.getNumBytesAsUTF8() == fullPath.getNumBytesAsUTF8()
+            && std::strcmp (file.fullPath.toRawUTF8(), fullPath.toRawUTF8()) == 0;
 }
 
 void TQSample::resetTrackParameters()

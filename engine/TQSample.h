@@ -59,6 +59,13 @@ public:
         loaded one (empty without either). Taken under the sample lock; never looks at the disk. */
     tqk::File getFileToSave() const;
 
+    /** The full path of getFileToSave, without copying the reference's URL. */
+    juce::String getPathToSave() const;
+
+    /** True when the loaded file's path is exactly this one (a plain comparison of the text,
+        under the sample lock; never looks at the disk). */
+    bool isLoadedFromPath (const juce::String& fullPath) const;
+
     juce::String getName() const      { const juce::ScopedLock sl (lock); return name; }
     bool getLockParams() const noexcept { return lockParams.load(); }
 

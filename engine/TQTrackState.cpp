@@ -5,6 +5,7 @@
 #include "tqkZip.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -21,21 +22,15 @@ namespace
         return std::isfinite (x) ? juce::jlimit (lo, hi, x) : fallback;
     }
 
-    /** A step as stored, brought into its valid range; joins that do not bracket the step
-        are dropped. */
-    TQTrackBase::Step checkedStep (const tqk::RecordReader& r, std::uint8_t index)
+    /** A stored step brought into its valid range; joins that do not bracket the step are
+        dropped. */
+    TQTrackBase::Step limitedStep (TQTrackBase::Step s, std::uint8_t index) noexcept
     {
-        using Ids = TQTrackState;
-        TQTrackBase::Step s;
-        s.active = r.readOr<bool> (Ids::stepActiveId, false);
-        s.density = juce::jmin<std::uint8_t> (r.readOr<std::uint8_t> (Ids::stepDensityId, 0), 5);
-        s.pitch = juce::jmin<std::uint8_t> (r.readOr<std::uint8_t> (Ids::stepPitchId, 60), 127);
-        s.flam = juce::jmin<std::uint8_t> (r.readOr<std::uint8_t> (Ids::stepFlamId, 0), 120);
-        s.volume = juce::jmin<std::uint8_t> (r.readOr<std::uint8_t> (Ids::stepVolumeId, 100), 127);
-        s.pan = juce::jlimit<std::int8_t> (-50, 50, r.readOr<std::int8_t> (Ids::stepPanId, 0));
-        s.lock = r.readOr<bool> (Ids::stepLockId, false);
-        s.joinStart = r.readOr<std::uint8_t> (Ids::stepJoinStartId, index);
-        s.joinEnd = r.readOr<std::uint8_t> (Ids::stepJoinEndId, index);
+        s.density = juce::jmin<std::uint8_t> (s.density, 5);
+        s.pitch = juce::jmin<std::uint8_t> (s.pitch, 127);
+        s.flam = juce::jmin<std::uint8_t> (s.flam, 120);
+        s.volume = juce::jmin<std::uint8_t> (s.volume, 127);
+        s.pan = juce::jlimit<std::int8_t> (-50, 50, s.pan);
 
         if (s.joinStart > index || s.joinEnd < index || s.joinEnd >= TQTrackBase::numSteps)
             s.joinStart = s.joinEnd = index;
@@ -43,11 +38,178 @@ namespace
         return s;
     }
 
+    /** A step as stored, brought into its valid range. */
+    TQTrackBase::Step checkedStep (const tqk::RecordReader& r, std::uint8_t index)
+    {
+        using Ids = TQTrackState;
+        TQTrackBase::Step s;
+        s.active = r.readOr<bool> (Ids::stepActiveId, false);
+        s.density = r.readOr<std::uint8_t> (Ids::stepDensityId, 0);
+        s.pitch = r.readOr<std::uint8_t> (Ids::stepPitchId, 60);
+        s.flam = r.readOr<std::uint8_t> (Ids::stepFlamId, 0);
+        s.volume = r.readOr<std::uint8_t> (Ids::stepVolumeId, 100);
+        s.pan = r.readOr<std::int8_t> (Ids::stepPanId, 0);
+        s.lock = r.readOr<bool> (Ids::stepLockId, false);
+        s.joinStart = r.readOr<std::uint8_t> (Ids::stepJoinStartId, index);
+        s.joinEnd = r.readOr<std::uint8_t> (Ids::stepJoinEndId, index);
+        return limitedStep (s, index);
+    }
+
+    /** The bytes of a step record as TQTrackState::save writes it: nine one-byte fields in a
+        fixed order, each an id, a size of 1 and a value code, then its byte. */
+    struct StepRecordLayout
+    {
+        static constexpr size_t numFields = 9;
+        static constexpr size_t fieldSize = tqk::SerializationV2Detail::recordFieldHeaderSize + 1;
+        static constexpr size_t size = numFields * fieldSize;
+
+        StepRecordLayout()
+        {
+            using Ids = TQTrackState;
+            using Code = tqk::SerializationV2Detail::ValueCode;
+            const std::pair<std::uint32_t, Code> fields[numFields]
+            {
+                { Ids::stepActiveId, Code::boolean }, { Ids::stepDensityId, Code::unsignedInteger },
+                { Ids::stepPitchId, Code::unsignedInteger }, { Ids::stepFlamId, Code::unsignedInteger },
+                { Ids::stepVolumeId, Code::unsignedInteger }, { Ids::stepPanId, Code::signedInteger },
+                { Ids::stepLockId, Code::boolean }, { Ids::stepJoinStartId, Code::unsignedInteger },
+                { Ids::stepJoinEndId, Code::unsignedInteger }
+            };
+
+            for (size_t i = 0; i < numFields; ++i)
+            {
+                auto* f = headers + i * fieldSize;
+                tqk::SerializationV2Detail::storeLE32 (f, fields[i].first);
+                tqk::SerializationV2Detail::storeLE32 (f + 4, 1);
+                f[8] = (std::uint8_t) fields[i].second;
+            }
+        }
+
+        /** Reads a record of exactly this layout into s (still to be limited); false for any
+            other bytes, which the general reader then takes. */
+        bool read (const std::uint8_t* bytes, size_t length, TQTrackBase::Step& s) const noexcept
+        {
+            if (length != size)
+                return false;
+
+            std::uint8_t values[numFields];
+
+            for (size_t i = 0; i < numFields; ++i)
+            {
+                const auto* field = bytes + i * fieldSize;
+
+                if (std::memcmp (field, headers + i * fieldSize, fieldSize - 1) != 0)
+                    return false;
+
+                values[i] = field[fieldSize - 1];
+            }
+
+            s.active = values[0] != 0;
+            s.density = values[1];
+            s.pitch = values[2];
+            s.flam = values[3];
+            s.volume = values[4];
+            s.pan = (std::int8_t) values[5];
+            s.lock = values[6] != 0;
+            s.joinStart = values[7];
+            s.joinEnd = values[8];
+            return true;
+        }
+
+        std::uint8_t headers[size] {};   // the value bytes left 0
+    };
+
     bool climbsOut (const juce::String& path)
     {
         juce::StringArray parts;
         parts.addTokens (path, "/", {});
         return parts.contains ("..");
+    }
+
+    /** True for a relative path of plain names: not empty, no "/" at either end, no leading
+        "~", no empty, "." or ".." part and no backslash. Such a path is joined to a folder's
+        path as it is; juce::File would normalise nothing in it. */
+    bool isPlainRelativePath (const juce::String& path) noexcept
+    {
+        const auto* s = path.toRawUTF8();
+        const auto n = path.getNumBytesAsUTF8();
+
+        if (n == 0 || s[0] == '/' || s[0] == '~')
+            return false;
+
+        size_t partStart = 0;
+
+        for (size_t i = 0; i <= n; ++i)
+        {
+            const char c = i < n ? s[i] : '/';
+
+            if (c == '\\')
+                return false;
+
+            if (c != '/')
+                continue;
+
+            const auto length = i - partStart;
+
+            if (length == 0 || (s[partStart] == '.' && (length == 1 || (length == 2 && s[partStart + 1] == '.'))))
+                return false;
+
+            partStart = i + 1;
+        }
+
+        return true;
+    }
+
+    /** True for an absolute path that juce::File keeps exactly as it is: a leading "/", more
+        than the root, no trailing "/", no "//" and no "./" (so no "." or ".." part). */
+    bool isNormalAbsolutePath (const juce::String& path) noexcept
+    {
+        const auto* s = path.toRawUTF8();
+        const auto n = path.getNumBytesAsUTF8();
+
+        if (n < 2 || s[0] != '/' || s[n - 1] == '/')
+            return false;
+
+        for (size_t i = 1; i < n; ++i)
+            if (s[i] == '/' && (s[i - 1] == '/' || s[i - 1] == '.'))
+                return false;
+
+        return true;
+    }
+
+    /** A folder's full path, when it can be joined to a plain relative path by a "/" alone. */
+    bool isJoinableFolder (const juce::String& folder) noexcept
+    {
+        return isNormalAbsolutePath (folder);
+    }
+
+    /** The stored form of a full path: below the library root the part after it, otherwise
+        the full path; the same text as juce::File's isAChildOf and getRelativePathFrom give
+        for a root that is a folder, from the text alone. */
+    juce::String storedFormOf (const juce::String& fullPath, const juce::File& root)
+    {
+        const auto& rootPath = root.getFullPathName();
+
+        if (! isNormalAbsolutePath (fullPath) || ! isNormalAbsolutePath (rootPath))
+        {
+            const juce::File f (fullPath);
+
+            if (f.isAChildOf (root))
+                return f.getRelativePathFrom (root);
+
+            return f.getFullPathName();
+        }
+
+        const auto* p = fullPath.toRawUTF8();
+        const auto* r = rootPath.toRawUTF8();
+        const auto pn = fullPath.getNumBytesAsUTF8();
+        const auto rn = rootPath.getNumBytesAsUTF8();
+
+        // Paths are compared exactly: the names are case-sensitive here.
+        if (pn > rn + 1 && p[rn] == '/' && std::memcmp (p, r, rn) == 0)
+            return juce::String (juce::CharPointer_UTF8 (p + rn + 1));
+
+        return fullPath;
     }
 
     /** The innermost scope on this thread, or null. */
@@ -76,13 +238,7 @@ juce::String TQTrackState::storedSamplePath (const tqk::File& file)
     if (file.isEmpty())
         return {};
 
-    const auto f = file.getFile();
-    const auto root = TQPaths::instance().getLibraryRoot();
-
-    if (f.isAChildOf (root))
-        return f.getRelativePathFrom (root);
-
-    return f.getFullPathName();
+    return storedFormOf (file.fullPath, TQPaths::instance().getLibraryRoot());
 }
 
 juce::File TQTrackState::resolveSamplePath (const juce::String& storedPath)
@@ -90,9 +246,15 @@ juce::File TQTrackState::resolveSamplePath (const juce::String& storedPath)
     if (currentPackScope != nullptr && currentPackScope->fromPack)
         return resolvePackSamplePath (storedPath, currentPackScope->packFolder);
 
+    const auto root = TQPaths::instance().getLibraryRoot();
+
+    // A path of plain names joins the root as it is.
+    if (isPlainRelativePath (storedPath) && isJoinableFolder (root.getFullPathName()))
+        return juce::File::createFileWithoutCheckingPath (root.getFullPathName() + "/" + storedPath);
+
     // Both separators are read; a path stored on Windows uses backslashes.
     const auto path = storedPath.replaceCharacter ('\\', '/').replaceCharacter ('/', juce::File::getSeparatorChar());
-    return TQPaths::instance().getLibraryRoot().getChildFile (path);
+    return root.getChildFile (path);
 }
 
 juce::File TQTrackState::resolvePackSamplePath (const juce::String& storedPath, const juce::File& packFolder)
@@ -117,12 +279,21 @@ void TQTrackState::loadSampleFile (TQTrack& track, juce::String path)
 
     const auto resolved = resolveSamplePath (path);
 
-    if (resolved == juce::File() || climbsOut (path.replaceCharacter ('\\', '/')) || ! TQSample::isRegularFile (resolved))
+    // A plain relative path has no ".." part.
+    const bool unresolved = resolved.getFullPathName().isEmpty();
+
+    if (unresolved || (! isPlainRelativePath (path) && climbsOut (path.replaceCharacter ('\\', '/')))
+         || ! TQSample::isRegularFile (resolved))
     {
         track.manager->getPopups().addPopupMessage (TQPopupType::missingSamples,
-                                                             resolved == juce::File() ? path : resolved.getFullPathName());
+                                                             unresolved ? path : resolved.getFullPathName());
         return;
     }
+
+    // The file loaded already stays, as loadFile would keep it; the reference (with its URL)
+    // is only built for a file that is really requested.
+    if (track.sample.isLoadedFromPath (resolved.getFullPathName()))
+        return;
 
     track.sample.loadFile (tqk::File (resolved), false);
 }
@@ -133,7 +304,10 @@ void TQTrackState::save (TQTrack& track, tqk::Writer& w)
     const TQRenderLock::ScopedLockType sl (track.lock);
     auto& sample = track.sample;
 
-    w.write (samplePathId, storedSamplePath (sample.getFileToSave()));
+    {
+        const auto path = sample.getPathToSave();
+        w.write (samplePathId, path.isEmpty() ? juce::String() : storedFormOf (path, TQPaths::instance().getLibraryRoot()));
+    }
     w.write (muteId, track.getSettings().isMuted());
     w.write (soloId, track.getSettings().isSolo());
     w.write (lockTrackId, track.getSettings().isTrackLocked());
@@ -266,15 +440,32 @@ TQTrackState::Data TQTrackState::read (tqk::Reader& r, LoadingMode mode, std::ui
 
     if (mode != LoadingMode::samplePartOnly)
     {
-        auto pattern = r.openContainer (patternId);
-        pattern.readArray (stepArrayId, [&d] (size_t index, tqk::RecordReader& record)
-        {
-            if (index >= (size_t) TQTrackBase::numSteps)
-                return;
+        static const StepRecordLayout stepLayout;
 
-            d.steps[index] = checkedStep (record, (std::uint8_t) index);
-            d.numStoredSteps = (int) index + 1;
-        });
+        auto pattern = r.openContainer (patternId);
+        pattern.readArray (stepArrayId,
+                           [&d] (size_t index, const std::uint8_t* bytes, size_t length)
+                           {
+                               if (index >= (size_t) TQTrackBase::numSteps)
+                                   return false;
+
+                               TQTrackBase::Step s;
+
+                               if (! stepLayout.read (bytes, length, s))
+                                   return false;
+
+                               d.steps[index] = limitedStep (s, (std::uint8_t) index);
+                               d.numStoredSteps = (int) index + 1;
+                               return true;
+                           },
+                           [&d] (size_t index, tqk::RecordReader& record)
+                           {
+                               if (index >= (size_t) TQTrackBase::numSteps)
+                                   return;
+
+                               d.steps[index] = checkedStep (record, (std::uint8_t) index);
+                               d.numStoredSteps = (int) index + 1;
+                           });
     }
 
     if (mode == LoadingMode::everything || mode == LoadingMode::queued)

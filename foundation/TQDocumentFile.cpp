@@ -2,10 +2,18 @@
 
 #include "TQRenderLock.h"
 
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 bool readWholeDocumentFile (const juce::File& file, juce::MemoryBlock& data)
 {
     TQRenderLock::expectNoneHeld ("reading a preset or state file");
 
+   #if JUCE_WINDOWS
     if (! file.existsAsFile())
         return false;
 
@@ -17,4 +25,53 @@ bool readWholeDocumentFile (const juce::File& file, juce::MemoryBlock& data)
     data.reset();
     in.readIntoMemoryBlock (data);
     return ! in.getStatus().failed();
+   #else
+    const auto& path = file.getFullPathName();
+
+    if (path.isEmpty())
+        return false;
+
+    // One open, one status of the open file and the reads: a folder, a missing file or
+    // anything that is not a regular file (a FIFO would block the open) is refused.
+    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+
+    if (fd < 0)
+        return false;
+
+    struct stat info {};
+
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        ::close (fd);
+        return false;
+    }
+
+    data.reset();
+    data.setSize ((size_t) juce::jmax<off_t> (0, info.st_size) + 1, false);
+    size_t total = 0;
+    bool failed = false;
+
+    for (;;)
+    {
+        if (total == data.getSize())
+            data.setSize (data.getSize() * 2, false);
+
+        const auto n = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n <= 0)
+        {
+            failed = n < 0;
+            break;
+        }
+
+        total += (size_t) n;
+    }
+
+    ::close (fd);
+    data.setSize (total, false);
+    return ! failed;
+   #endif
 }

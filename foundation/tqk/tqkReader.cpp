@@ -63,6 +63,13 @@ Reader::Reader (juce::InputStream& s, const uint8_t* m, Caching c, juce::int64 s
 //==============================================================================
 Reader::ElementInfo Reader::readHeader (juce::int64 position, juce::int64 end)
 {
+    ElementInfo info;
+    readHeaderInto (position, end, info);
+    return info;
+}
+
+void Reader::readHeaderInto (juce::int64 position, juce::int64 end, ElementInfo& info)
+{
     auto remaining = (uint64_t) (end - position);
 
     if (remaining < 5)
@@ -77,7 +84,7 @@ Reader::ElementInfo Reader::readHeader (juce::int64 position, juce::int64 end)
     else
         readExactly (*stream, buffer, 5);
 
-    ElementInfo info;
+    info = {};
     info.id = loadLE32 (head);
 
     if (! isKnownKind (head[4]))
@@ -117,8 +124,6 @@ Reader::ElementInfo Reader::readHeader (juce::int64 position, juce::int64 end)
 
     if (info.payloadSize() > remaining - headerSize)
         throw SerializationFormatError();
-
-    return info;
 }
 
 const Reader::ElementInfo* Reader::findCached (uint32_t id) const noexcept
@@ -137,7 +142,7 @@ const Reader::ElementInfo* Reader::findCached (uint32_t id) const noexcept
 void Reader::addToCache (const ElementInfo& info)
 {
     if (headerCache.empty())
-        headerCache.reserve (32);
+        headerCache.reserve (64);
 
     headerCache.push_back (info);
     cachedIds.set (idBit (info.id));
@@ -145,13 +150,21 @@ void Reader::addToCache (const ElementInfo& info)
 
 std::optional<Reader::ElementInfo> Reader::findElement (uint32_t id)
 {
+    if (auto* info = locate (id))
+        return *info;
+
+    return std::nullopt;
+}
+
+const Reader::ElementInfo* Reader::locate (uint32_t id)
+{
     const auto end = containerStart + containerLength;
     auto position = containerStart;
 
     if (caching == Caching::cached)
     {
         if (auto* cached = findCached (id))
-            return *cached;
+            return cached;
 
         // Every header before scanEnd is in the cache already, so a miss continues where
         // the last scan stopped: the result is what a scan from the first child would give.
@@ -159,29 +172,53 @@ std::optional<Reader::ElementInfo> Reader::findElement (uint32_t id)
     }
 
     if (position >= end)
-        return std::nullopt;
+        return nullptr;
 
     if (memory == nullptr)
         seekTo (*stream, position);
 
     for (;;)
     {
-        auto info = readHeader (position, end);
-        position = info.payloadPosition + (juce::int64) info.payloadSize();
+        // The header is parsed straight into its place (the cache, or the last found one),
+        // and handed out by address: no copy of a freshly written record.
+        ElementInfo* info = &lastFound;
 
         if (caching == Caching::cached)
         {
-            addToCache (info);
-            scanEnd = position;
+            if (headerCache.empty())
+                headerCache.reserve (64);
+
+            info = &headerCache.emplace_back();
+
+            try
+            {
+                readHeaderInto (position, end, *info);
+            }
+            catch (...)
+            {
+                headerCache.pop_back();
+                throw;
+            }
+
+            cachedIds.set (idBit (info->id));
+        }
+        else
+        {
+            readHeaderInto (position, end, *info);
         }
 
-        if (info.id == id)
+        position = info->payloadPosition + (juce::int64) info->payloadSize();
+
+        if (caching == Caching::cached)
+            scanEnd = position;
+
+        if (info->id == id)
             return info;
 
         if (position >= end)
-            return std::nullopt;
+            return nullptr;
 
-        if (memory == nullptr && info.payloadSize() > 0)
+        if (memory == nullptr && info->payloadSize() > 0)
             seekTo (*stream, position);
     }
 }
@@ -208,7 +245,7 @@ Reader Reader::childFor (const ElementInfo& info) const
 
 std::optional<Reader> Reader::findChild (uint32_t id)
 {
-    auto info = findElement (id);
+    auto* info = locate (id);
 
     if (! info || info->kind != ElementKind::container)
         return std::nullopt;
@@ -218,7 +255,7 @@ std::optional<Reader> Reader::findChild (uint32_t id)
 
 Reader Reader::openContainer (uint32_t id)
 {
-    auto info = findElement (id);
+    auto* info = locate (id);
 
     if (! info)
         throw SerializationElementNotFoundError();
@@ -254,7 +291,7 @@ Reader Reader::openContainersAlong (const ElementPath& path)
 
 bool Reader::readRawBytes (uint32_t id, void* dest, size_t numBytes, bool required)
 {
-    auto info = findElement (id);
+    auto* info = locate (id);
 
     if (! info)
     {
@@ -284,7 +321,7 @@ bool Reader::readRawBytes (uint32_t id, void* dest, size_t numBytes, bool requir
 
 Reader::ElementInfo Reader::findSequence (uint32_t id, ElementKind kind)
 {
-    auto info = findElement (id);
+    auto* info = locate (id);
 
     if (! info)
         throw SerializationElementNotFoundError();
@@ -296,6 +333,12 @@ Reader::ElementInfo Reader::findSequence (uint32_t id, ElementKind kind)
 }
 
 void Reader::readArray (uint32_t id, const std::function<void (size_t, RecordReader&)>& consumer)
+{
+    readArray (id, nullptr, consumer);
+}
+
+void Reader::readArray (uint32_t id, const std::function<bool (size_t, const uint8_t*, size_t)>& quick,
+                        const std::function<void (size_t, RecordReader&)>& consumer)
 {
     auto info = findSequence (id, ElementKind::recordArray);
     const auto arrayEnd = info.payloadPosition + (juce::int64) info.length;
@@ -325,6 +368,13 @@ void Reader::readArray (uint32_t id, const std::function<void (size_t, RecordRea
             throw SerializationFormatError();
 
         auto recordEnd = recordStart + (juce::int64) recordLength;
+
+        if (memory != nullptr && quick != nullptr && quick (index, memory + recordStart, (size_t) recordLength))
+        {
+            position = recordEnd;
+            continue;
+        }
+
         RecordReader record (*stream, memory);
 
         for (auto fieldPosition = recordStart; fieldPosition < recordEnd;)

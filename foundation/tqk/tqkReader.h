@@ -111,9 +111,9 @@ public:
     T read (uint32_t id)
     {
         using Traits = SerializationV2Detail::PropertyTraits<T>;
-        auto info = findElement (id);
+        auto* info = locate (id);
 
-        if (! info)
+        if (info == nullptr)
             throw SerializationElementNotFoundError();
 
         if (info->kind != Traits::kind || info->code != Traits::code)
@@ -142,9 +142,9 @@ public:
     T readOr (uint32_t id, const T& defaultValue)
     {
         using Traits = SerializationV2Detail::PropertyTraits<T>;
-        auto info = findElement (id);
+        auto* info = locate (id);
 
-        if (! info || info->kind != Traits::kind || info->code != Traits::code)
+        if (info == nullptr || info->kind != Traits::kind || info->code != Traits::code)
             return defaultValue;
 
         return decode<T> (*info);
@@ -217,12 +217,25 @@ public:
     /** Calls consumer (index, RecordReader&) for every record of a record array. */
     void readArray (uint32_t id, const std::function<void (size_t, RecordReader&)>& consumer);
 
+    /** readArray that first offers each record's bytes (its fields, after the record's own
+        length, already checked to lie inside the array) to quick (index, bytes, length), for a
+        record whose exact layout the caller knows. When quick returns false, or the document
+        is not in memory, the record is parsed and checked and handed to consumer as readArray
+        does. quick must only accept bytes that parse as well-formed fields. */
+    void readArray (uint32_t id, const std::function<bool (size_t, const uint8_t*, size_t)>& quick,
+                    const std::function<void (size_t, RecordReader&)>& consumer);
+
     juce::InputStream& getStream() const noexcept { return *stream; }
 
 private:
     Reader (juce::InputStream& s, const uint8_t* memory, Caching c, juce::int64 start, juce::int64 length) noexcept;
 
     ElementInfo readHeader (juce::int64 position, juce::int64 end);
+    void readHeaderInto (juce::int64 position, juce::int64 end, ElementInfo& info);
+
+    /** findElement without the copy: the header in the cache (or, uncached, the last one
+        found), valid until the next lookup on this reader; null when absent. */
+    const ElementInfo* locate (uint32_t id);
     ElementInfo findSequence (uint32_t id, SerializationV2Detail::ElementKind kind);
     Reader childFor (const ElementInfo& info) const;
     Reader openContainersAlong (const ElementPath& path);
@@ -235,12 +248,69 @@ private:
 
         if (memory != nullptr)
         {
+            if constexpr (hasFixedDecoding<T>)
+                return decodeFixed<T> (memory + info.payloadPosition, info.payloadSize());
+
             SerializationV2Detail::PayloadInputStream window (memory + info.payloadPosition, (size_t) info.payloadSize());
             return Traits::decode (window, info.payloadSize());
         }
 
         SerializationV2Detail::SubregionStream window (*stream, info.payloadPosition, (juce::int64) info.payloadSize());
         return Traits::decode (window, info.payloadSize());
+    }
+
+    /** The kinds whose payload lies whole in a few bytes. */
+    template <typename T>
+    static constexpr bool hasFixedDecoding = std::is_same_v<T, bool> || std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t>
+                                              || std::is_enum_v<T> || std::is_same_v<T, int32_t> || std::is_same_v<T, uint16_t>
+                                              || std::is_same_v<T, float> || std::is_same_v<T, double>;
+
+    /** What PropertyTraits<T>::decode gives for a payload in memory whose size already
+        passed the traits' checkSize. */
+    template <typename T>
+    static T decodeFixed (const uint8_t* bytes, uint64_t size)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            return size != 0 && bytes[0] != 0;
+        }
+        else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t> || std::is_enum_v<T>)
+        {
+            return size == 1 ? (T) bytes[0] : (T) 0;
+        }
+        else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, uint16_t>)
+        {
+            if (size > sizeof (T))
+                SerializationV2Detail::throwWrongSize();
+
+            if (size != 1 && size != 2 && size != 4)
+                return 0;
+
+            uint32_t raw = 0;
+
+            for (int i = (int) size - 1; i >= 0; --i)
+                raw = (raw << 8) | bytes[i];
+
+            if constexpr (std::is_signed_v<T>)
+            {
+                const auto bits = (unsigned) size * 8u;
+
+                if (bits < 32 && (raw & (1u << (bits - 1))) != 0)
+                    raw |= ~((1u << bits) - 1u);
+
+                return (T) (int32_t) raw;
+            }
+            else
+            {
+                return (T) raw;
+            }
+        }
+        else
+        {
+            T v {};
+            std::memcpy (&v, bytes, sizeof (T));
+            return v;
+        }
     }
 
     const ElementInfo* findCached (uint32_t id) const noexcept;
@@ -258,6 +328,7 @@ private:
     // cached: every header before scanEnd in document order, and a filter of their ids.
     std::vector<ElementInfo> headerCache;
     std::bitset<256> cachedIds;
+    ElementInfo lastFound;   // uncached: the header locate found last
 };
 
 //==============================================================================

@@ -48,7 +48,8 @@ class Writer::BufferStream final : public juce::OutputStream
 public:
     explicit BufferStream (TrackingStream& t) : target (t), base (t.getPosition())
     {
-        bytes.reserve (initialCapacity);
+        bytes.malloc (initialCapacity);
+        capacity = initialCapacity;
     }
 
     void flush() override                       { handOver(); }
@@ -61,19 +62,41 @@ public:
         return true;
     }
 
-    bool writeByte (char b) override            { bytes.push_back ((uint8_t) b); return true; }
+    bool writeByte (char b) override            { append (&b, 1); return true; }
     bool writeShort (short v) override          { uint8_t b[2]; storeLE16 (b, (uint16_t) v); append (b, 2); return true; }
     bool writeInt (int v) override              { uint8_t b[4]; storeLE32 (b, (uint32_t) v); append (b, 4); return true; }
     bool writeInt64 (juce::int64 v) override    { uint8_t b[8]; storeLE64 (b, (uint64_t) v); append (b, 8); return true; }
 
-    juce::int64 position() const noexcept       { return base + (juce::int64) bytes.size(); }
+    juce::int64 position() const noexcept       { return base + (juce::int64) used; }
 
     void append (const void* data, size_t numBytes)
     {
-        auto* d = static_cast<const uint8_t*> (data);
-        bytes.insert (bytes.end(), d, d + numBytes);
+        if (numBytes > capacity - used)
+            grow (numBytes);
 
-        if (bytes.size() >= handOverSize)
+        if (numBytes > 0)
+            std::memcpy (bytes.get() + used, data, numBytes);
+
+        used += numBytes;
+
+        if (used >= handOverSize)
+            handOver();
+    }
+
+    /** Appends the first numBytes of a piece of at most N bytes: the copy has a fixed size,
+        so that it compiles to a few moves instead of a call. */
+    template <size_t N>
+    void appendSmall (const uint8_t (&data)[N], size_t numBytes)
+    {
+        jassert (numBytes <= N);
+
+        if (N > capacity - used)
+            grow (N);
+
+        std::memcpy (bytes.get() + used, data, N);
+        used += numBytes;
+
+        if (used >= handOverSize)
             handOver();
     }
 
@@ -82,7 +105,7 @@ public:
     {
         if (at >= base && at + (juce::int64) numBytes <= position())
         {
-            std::memcpy (bytes.data() + (at - base), data, numBytes);
+            std::memcpy (bytes.get() + (at - base), data, numBytes);
             return;
         }
 
@@ -95,21 +118,34 @@ public:
     /** Writes the gathered bytes to the caller's stream. */
     void handOver()
     {
-        if (bytes.empty())
+        if (used == 0)
             return;
 
-        target.write (bytes.data(), bytes.size());
-        base += (juce::int64) bytes.size();
-        bytes.clear();
+        target.write (bytes.get(), used);
+        base += (juce::int64) used;
+        used = 0;
     }
 
 private:
+    void grow (size_t numBytes)
+    {
+        auto newCapacity = capacity * 2;
+
+        while (newCapacity - used < numBytes)
+            newCapacity *= 2;
+
+        bytes.realloc (newCapacity);
+        capacity = newCapacity;
+    }
+
     static constexpr size_t initialCapacity = 64 * 1024;
     static constexpr size_t handOverSize = 1024 * 1024;
 
     TrackingStream& target;
     juce::int64 base;
-    std::vector<uint8_t> bytes;
+    juce::HeapBlock<uint8_t> bytes;
+    size_t capacity = 0;
+    size_t used = 0;
 };
 
 struct Writer::State
@@ -326,7 +362,7 @@ void Writer::writeProperty (uint32_t propertyId, ElementKind kind, ValueCode cod
 
     reopenList.clear();
 
-    uint8_t header[propertyHeaderSize];
+    uint8_t header[propertyHeaderSize] {};
     storeLE32 (header, propertyId);
     header[4] = (uint8_t) kind;
     size_t headerSize;
@@ -351,8 +387,21 @@ void Writer::writeProperty (uint32_t propertyId, ElementKind kind, ValueCode cod
         headerSize = propertyHeaderSize;
     }
 
-    stream().write (header, headerSize);
-    stream().write (payload, payloadSize);
+    // Header and payload in one piece when they are small (every fixed-size value).
+    if (payloadSize <= 16)
+    {
+        uint8_t element[propertyHeaderSize + 16] {};
+        std::memcpy (element, header, propertyHeaderSize);
+
+        for (size_t i = 0; i < payloadSize; ++i)
+            element[headerSize + i] = payload[i];
+
+        state->buffer.appendSmall (element, headerSize + payloadSize);
+        return;
+    }
+
+    state->buffer.append (header, headerSize);
+    state->buffer.append (payload, payloadSize);
 }
 
 bool Writer::beginProperty (uint32_t propertyId, ElementKind kind, ValueCode code)
@@ -500,9 +549,20 @@ void RecordWriter::writeField (uint32_t fieldId, ValueCode code, const T& value)
     out.patch (q0, patch, sizeof (patch));
 }
 
-void RecordWriter::write (uint32_t fieldId, bool value)                 { writeField (fieldId, ValueCode::boolean, value); }
-void RecordWriter::write (uint32_t fieldId, uint8_t value)              { writeField (fieldId, ValueCode::unsignedInteger, value); }
-void RecordWriter::write (uint32_t fieldId, int8_t value)               { writeField (fieldId, ValueCode::signedInteger, value); }
+void RecordWriter::writeByteField (uint32_t fieldId, ValueCode code, uint8_t value)
+{
+    // The header with its size and code, then the byte, as one piece.
+    uint8_t field[recordFieldHeaderSize + 1];
+    storeLE32 (field, fieldId);
+    storeLE32 (field + 4, 1);
+    field[8] = (uint8_t) code;
+    field[9] = value;
+    writer.state->buffer.appendSmall (field, sizeof (field));
+}
+
+void RecordWriter::write (uint32_t fieldId, bool value)                 { writeByteField (fieldId, ValueCode::boolean, value ? 1 : 0); }
+void RecordWriter::write (uint32_t fieldId, uint8_t value)              { writeByteField (fieldId, ValueCode::unsignedInteger, value); }
+void RecordWriter::write (uint32_t fieldId, int8_t value)               { writeByteField (fieldId, ValueCode::signedInteger, (uint8_t) value); }
 void RecordWriter::write (uint32_t fieldId, const juce::String& value)  { writeField (fieldId, ValueCode::string, value); }
 void RecordWriter::write (uint32_t fieldId, const std::vector<juce::String>& value) { writeField (fieldId, ValueCode::stringList, value); }
 

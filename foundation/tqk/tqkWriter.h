@@ -34,6 +34,7 @@ private:
 
     template <typename T>
     void writeField (uint32_t id, SerializationV2Detail::ValueCode code, const T& value);
+    void writeByteField (uint32_t id, SerializationV2Detail::ValueCode code, uint8_t value);
 
     Writer& writer;
 };
@@ -77,7 +78,14 @@ public:
     {
         using Traits = SerializationV2Detail::PropertyTraits<T>;
 
-        if (beginProperty (id, Traits::kind, Traits::code))
+        if constexpr (hasFixedEncoding<T>)
+        {
+            // The same bytes as Traits::encode, handed over with the header in one piece.
+            uint8_t payload[8];
+            const auto size = encodeFixed (payload, value);
+            writeProperty (id, Traits::kind, Traits::code, payload, size);
+        }
+        else if (beginProperty (id, Traits::kind, Traits::code))
         {
             Traits::encode (stream(), value);
             endProperty (Traits::kind);
@@ -146,6 +154,48 @@ public:
 
 private:
     friend class RecordWriter;
+
+    /** The kinds whose encoding is a few bytes known from the value alone. */
+    template <typename T>
+    static constexpr bool hasFixedEncoding = std::is_same_v<T, bool> || std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t>
+                                              || std::is_enum_v<T> || std::is_same_v<T, int32_t> || std::is_same_v<T, uint16_t>
+                                              || std::is_same_v<T, float> || std::is_same_v<T, double>;
+
+    /** Writes what PropertyTraits<T>::encode writes for these kinds; returns the byte count. */
+    template <typename T>
+    static size_t encodeFixed (uint8_t* d, const T& v) noexcept
+    {
+        using namespace SerializationV2Detail;
+
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            d[0] = v ? 1 : 0;
+            return 1;
+        }
+        else if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int8_t> || std::is_enum_v<T>)
+        {
+            d[0] = (uint8_t) v;
+            return 1;
+        }
+        else if constexpr (std::is_same_v<T, int32_t>)
+        {
+            if (v >= -128 && v <= 127)          { d[0] = (uint8_t) (int8_t) v; return 1; }
+            if (v >= -32768 && v <= 32767)      { storeLE16 (d, (uint16_t) (int16_t) v); return 2; }
+            storeLE32 (d, (uint32_t) v);
+            return 4;
+        }
+        else if constexpr (std::is_same_v<T, uint16_t>)
+        {
+            if (v < 256) { d[0] = (uint8_t) v; return 1; }
+            storeLE16 (d, v);
+            return 2;
+        }
+        else
+        {
+            std::memcpy (d, &v, sizeof (T));
+            return sizeof (T);
+        }
+    }
 
     struct ReopenEntry
     {

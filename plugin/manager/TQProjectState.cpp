@@ -219,7 +219,13 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
         const TQRenderLock::ScopedLockType callbackLock (manager.getCallbackLock());
 
         for (int i = 0; i < TQManager::numTracks; ++i)
-            TQTrackState::applySettings (*manager.getTrack (i), d.tracks[(size_t) i], mode);
+        {
+            // One hold of the track's lock for all of its settings (the render waits at the
+            // callback lock meanwhile anyway): the setters' own holds are cheap re-entries.
+            auto& track = *manager.getTrack (i);
+            const TQRenderLock::ScopedLockType trackLock (track.lock);
+            TQTrackState::applySettings (track, d.tracks[(size_t) i], mode);
+        }
 
         if (! tracksOnly)
         {
