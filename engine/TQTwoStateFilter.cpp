@@ -22,19 +22,19 @@ bool TQTwoStateFilter::isSilent() const noexcept
     return s1[0] == 0.0f && s1[1] == 0.0f && s2[0] == 0.0f && s2[1] == 0.0f;
 }
 
-void TQTwoStateFilter::process (float* left, float* right, int numSamples) noexcept
+namespace
 {
-    const auto c = k;
-    int i = 0;
-
    #if defined (__SSE2__)
-    if (right != nullptr && numSamples >= 3)
+    /** The stereo loop: one vector holds both channels at two neighbouring samples,
+        [l n, r n, l n+1, r n+1], and each step moves both on by two samples with the recursion
+        applied twice:
+            z(n+2) = A^2 z(n) + A B x(n) + B x(n+1)
+        so the chain that each sample waits for is half as long, and every operation serves
+        four values. Returns how many samples it filtered. */
+    __attribute__ ((always_inline)) inline int processPairs (const TQTwoStateFilter::Coefficients& c, float* s1, float* s2,
+                                                             float* left, float* right, int numSamples) noexcept
     {
-        // One vector holds both channels at two neighbouring samples, [l n, r n, l n+1, r n+1],
-        // and each step moves both on by two samples with the recursion applied twice:
-        //     z(n+2) = A^2 z(n) + A B x(n) + B x(n+1)
-        // so the chain that each sample waits for is half as long, and every operation serves
-        // four values.
+        int i = 0;
         const __m128 p11 = _mm_set1_ps (c.a11 * c.a11 + c.a12 * c.a21), p12 = _mm_set1_ps (c.a11 * c.a12 + c.a12 * c.a22),
                      p21 = _mm_set1_ps (c.a21 * c.a11 + c.a22 * c.a21), p22 = _mm_set1_ps (c.a21 * c.a12 + c.a22 * c.a22),
                      q1 = _mm_set1_ps (c.a11 * c.b1 + c.a12 * c.b2), q2 = _mm_set1_ps (c.a21 * c.b1 + c.a22 * c.b2),
@@ -82,7 +82,42 @@ void TQTwoStateFilter::process (float* left, float* right, int numSamples) noexc
         _mm_storeu_ps (t1, z1);
         _mm_storeu_ps (t2, z2);
         s1[0] = t1[0]; s1[1] = t1[1]; s2[0] = t2[0]; s2[1] = t2[1];
+        return i;
     }
+
+    int processPairsBaseline (const TQTwoStateFilter::Coefficients& c, float* s1, float* s2,
+                              float* left, float* right, int numSamples) noexcept
+    {
+        return processPairs (c, s1, s2, left, right, numSamples);
+    }
+
+    // The same operations in the three-operand encoding and with twice the registers where
+    // the processor has them: no copies and no spills in the loop, and the same results bit
+    // for bit (nothing is fused).
+    __attribute__ ((target ("avx2"))) int processPairsWide (const TQTwoStateFilter::Coefficients& c, float* s1, float* s2,
+                                                            float* left, float* right, int numSamples) noexcept
+    {
+        return processPairs (c, s1, s2, left, right, numSamples);
+    }
+
+    using PairLoop = int (*) (const TQTwoStateFilter::Coefficients&, float*, float*, float*, float*, int) noexcept;
+
+    const PairLoop pairLoop = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") ? processPairsWide : processPairsBaseline;
+    }();
+   #endif
+}
+
+void TQTwoStateFilter::process (float* left, float* right, int numSamples) noexcept
+{
+    const auto c = k;
+    int i = 0;
+
+   #if defined (__SSE2__)
+    if (right != nullptr && numSamples >= 3)
+        i = pairLoop (c, s1, s2, left, right, numSamples);
    #endif
 
     // What is left one sample at a time, each channel on its own.
