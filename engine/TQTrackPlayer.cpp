@@ -110,14 +110,36 @@ void TQTrackPlayer::updatePlayingStep (double cellLength)
 void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
 {
     const TQRenderLock::ScopedLockType sl (track.lock);
+    bool wasPlaying = false;
 
+    if (! renderVoiceLocked (info, midi, wasPlaying))
+        return;
+
+    track.effects.process (*info.buffer, info.startSample, info.numSamples);
+    finishLocked (info, wasPlaying);
+}
+
+bool TQTrackPlayer::renderVoice (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
+{
+    const TQRenderLock::ScopedLockType sl (track.lock);
+    return renderVoiceLocked (info, midi, wasPlaying);
+}
+
+void TQTrackPlayer::finish (const juce::AudioSourceChannelInfo& info, bool wasPlaying)
+{
+    const TQRenderLock::ScopedLockType sl (track.lock);
+    finishLocked (info, wasPlaying);
+}
+
+bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
+{
     auto& buffer = *info.buffer;
     const int s = info.startSample;
     const int n = info.numSamples;
-    const bool wasPlaying = track.sample.isPlayingInWindow();
+    wasPlaying = track.sample.isPlayingInWindow();
 
     if (n <= 0 || buffer.getNumChannels() < 2)
-        return;
+        return false;
 
     if (chokeRequested.exchange (false) && track.sample.loaded.load() && track.voiceGain.getTargetValue() != 0.0f)
         track.voiceGain.setTargetValue (0.0f);
@@ -446,7 +468,14 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
         }
     }
 
-    track.effects.process (buffer, s, n);
+    return true;
+}
+
+void TQTrackPlayer::finishLocked (const juce::AudioSourceChannelInfo& info, bool wasPlaying)
+{
+    auto& buffer = *info.buffer;
+    const int s = info.startSample;
+    const int n = info.numSamples;
 
     if (! previewPlaying)
     {
