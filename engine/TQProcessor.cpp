@@ -1,6 +1,7 @@
 #include "TQProcessor.h"
 
 #include "TQEditor.h"
+#include "TQSpanOps.h"
 #include "tqkReader.h"
 #include "tqkRealtimeScope.h"
 #include "tqkWriter.h"
@@ -243,8 +244,8 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         lastMasterGain = masterGain;
 
         const int channels = mainBus.getNumChannels();
-        const float left = channels > 0 ? mainBus.getMagnitude (0, 0, n) : 0.0f;
-        const float right = channels > 1 ? mainBus.getMagnitude (1, 0, n) : left;
+        const float left = channels > 0 ? TQSpanOps::magnitude (mainBus.getReadPointer (0), n) : 0.0f;
+        const float right = channels > 1 ? TQSpanOps::magnitude (mainBus.getReadPointer (1), n) : left;
         masterPeakLeft.exchange (left);
         masterPeakRight.exchange (right);
     }
@@ -370,8 +371,8 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
                 }
                 else if (bus.getNumChannels() >= 2)
                 {
-                    bus.addFrom (0, renderStart, trackBuffer, 0, renderStart, length);
-                    bus.addFrom (1, renderStart, trackBuffer, 1, renderStart, length);
+                    for (int ch = 0; ch < 2; ++ch)
+                        TQSpanOps::add (bus.getWritePointer (ch, renderStart), trackBuffer.getReadPointer (ch, renderStart), length);
                 }
             };
 

@@ -3,6 +3,7 @@
 #include "TQManager.h"
 #include "TQMidiFileTransfer.h"
 #include "TQMidiManager.h"
+#include "TQSpanOps.h"
 #include "TQStepClock.h"
 #include "TQTrack.h"
 
@@ -493,8 +494,9 @@ void TQTrackPlayer::finishLocked (const juce::AudioSourceChannelInfo& info, bool
         else if (x < 0.0f)
             buffer.applyGain (1, s, n, 1.0f + x);
 
-        track.peakLeft.exchange (buffer.getMagnitude (0, s, n));
-        track.peakRight.exchange (buffer.getMagnitude (1, s, n));
+        const bool silent = buffer.hasBeenCleared();
+        track.peakLeft.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (0, s), n));
+        track.peakRight.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (1, s), n));
     }
 
     if (wasPlaying && ! track.sample.isPlayingInWindow() && track.manager->getPerformanceManager().holdCue.load())
