@@ -239,7 +239,7 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     if (n > 0)
     {
         for (int ch = 0; ch < mainBus.getNumChannels(); ++ch)
-            mainBus.applyGainRamp (ch, 0, n, lastMasterGain, masterGain);
+            TQSpanOps::applyGainRamp (mainBus, ch, 0, n, lastMasterGain, masterGain);
 
         lastMasterGain = masterGain;
 

@@ -25,7 +25,24 @@ namespace
         return peak;
     }
 
+    void multiplyPlain (float* data, float gain, int n) noexcept
+    {
+        juce::FloatVectorOperations::multiply (data, gain, n);
+    }
+
    #if defined (__SSE2__)
+    __attribute__ ((target ("avx2"))) void multiplyWide (float* data, float gain, int n) noexcept
+    {
+        const __m256 g = _mm256_set1_ps (gain);
+        int i = 0;
+
+        for (; i + 8 <= n; i += 8)
+            _mm256_storeu_ps (data + i, _mm256_mul_ps (_mm256_loadu_ps (data + i), g));
+
+        for (; i < n; ++i)
+            data[i] *= gain;
+    }
+
     __attribute__ ((target ("avx2"))) void addWide (float* dest, const float* src, int n) noexcept
     {
         int i = 0;
@@ -92,4 +109,34 @@ float TQSpanOps::magnitude (const float* data, int n) noexcept
    #endif
 
     return magnitudePlain (data, n);
+}
+
+void TQSpanOps::multiply (float* data, float gain, int n) noexcept
+{
+   #if defined (__SSE2__)
+    if (wide)
+        return multiplyWide (data, gain, n);
+   #endif
+
+    multiplyPlain (data, gain, n);
+}
+
+void TQSpanOps::applyGainRamp (juce::AudioBuffer<float>& buffer, int channel, int start, int n,
+                               float startGain, float endGain) noexcept
+{
+    if (buffer.hasBeenCleared() || startGain != endGain)
+    {
+        buffer.applyGainRamp (channel, start, n, startGain, endGain);
+        return;
+    }
+
+    if (startGain == 1.0f)
+        return;
+
+    auto* d = buffer.getWritePointer (channel, start);
+
+    if (startGain == 0.0f)
+        juce::FloatVectorOperations::clear (d, n);
+    else
+        multiply (d, startGain, n);
 }

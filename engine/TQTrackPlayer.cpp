@@ -483,16 +483,16 @@ void TQTrackPlayer::finishLocked (const juce::AudioSourceChannelInfo& info, bool
         const float target = track.volume.load();
 
         for (int ch = 0; ch < 2; ++ch)
-            buffer.applyGainRamp (ch, s, n, lastVolume, target);
+            TQSpanOps::applyGainRamp (buffer, ch, s, n, lastVolume, target);
 
         lastVolume = target;
 
         const float x = track.panBypass.load() ? 0.0f : (float) track.pan.load() / 50.0f;
 
         if (x > 0.0f)
-            buffer.applyGain (0, s, n, 1.0f - x);
+            TQSpanOps::applyGainRamp (buffer, 0, s, n, 1.0f - x, 1.0f - x);
         else if (x < 0.0f)
-            buffer.applyGain (1, s, n, 1.0f + x);
+            TQSpanOps::applyGainRamp (buffer, 1, s, n, 1.0f + x, 1.0f + x);
 
         const bool silent = buffer.hasBeenCleared();
         track.peakLeft.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (0, s), n));
