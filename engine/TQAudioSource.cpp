@@ -6,7 +6,7 @@
 #include <cstring>
 
 #if defined (__SSE2__)
- #include <emmintrin.h>
+ #include <immintrin.h>
 #endif
 
 namespace
@@ -24,12 +24,16 @@ namespace
     /** Samples of silence after the sample's end before the voice stops working. */
     constexpr int historyLength = 4;
 
-    /** Writes n samples of both channels, read at the fixed-point positions fixed, fixed +
-        step, ... from the source channels with the cubic interpolator. */
-    void renderCubic (const float* srcL, const float* srcR, float* outL, float* outR, int n,
-                      std::int64_t fixed, std::int64_t step, int last, float left, float right) noexcept
+    /** The fraction part of a 32.32 fixed-point position as a 32-bit integer. */
+    inline int low (std::int64_t v) noexcept   { return (int) (std::uint32_t) (v & fixedMask); }
+
+    /** Writes samples from..n-1 of both channels, read at the fixed-point positions fixed +
+        step * i from the source channels with the cubic interpolator. Four at a time while
+        the four positions lie before last, the rest one by one. */
+    __attribute__ ((always_inline)) inline void renderCubicFrom (int from, const float* srcL, const float* srcR, float* outL, float* outR, int n,
+                                                                 std::int64_t fixed, std::int64_t step, int last, float left, float right) noexcept
     {
-        int i = 0;
+        int i = from;
 
        #if defined (__SSE2__)
         // Four output samples at a time: each one's four source points are one unaligned
@@ -57,8 +61,8 @@ namespace
 
         // The fractions of four positions as 32-bit integers: their sums wrap exactly as the
         // fraction part of the 64-bit position does.
-        const auto low = [] (std::int64_t v) { return (int) (std::uint32_t) (v & fixedMask); };
-        __m128i frac = _mm_set_epi32 (low (fixed + 3 * step), low (fixed + 2 * step), low (fixed + step), low (fixed));
+        const auto start = fixed + step * i;
+        __m128i frac = _mm_set_epi32 (low (start + 3 * step), low (start + 2 * step), low (start + step), low (start));
         const __m128i fracStep = _mm_set1_epi32 (low (4 * step));
 
         for (; i + 4 <= n; i += 4)
@@ -91,6 +95,133 @@ namespace
                 outR[i] = right * cubic (srcR[k - 1], srcR[k], srcR[k + 1], srcR[k + 2], f);
         }
     }
+
+    void renderCubicBaseline (const float* srcL, const float* srcR, float* outL, float* outR, int n,
+                              std::int64_t fixed, std::int64_t step, int last, float left, float right) noexcept
+    {
+        renderCubicFrom (0, srcL, srcR, outL, outR, n, fixed, step, last, left, right);
+    }
+
+    void scaleBaseline (float* out, const float* src, float g, int n) noexcept
+    {
+        juce::FloatVectorOperations::multiply (out, src, g, n);
+    }
+
+   #if defined (__SSE2__)
+    /** Where the processor has them, eight output samples at a time in 256-bit vectors: each
+        lane does the same operations as the four-wide loop (nothing is fused), so the output
+        is the same bit for bit. Each of the first four rows of the 4 x 4 transposes pairs
+        with the row four samples on. */
+   #define TQ_WIDE __attribute__ ((target ("avx2"), always_inline)) inline
+
+    TQ_WIDE __m256 wideRow (const float* src, const int* k, int a) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (src + k[a] - 1)),
+                                     _mm_loadu_ps (src + k[a + 4] - 1), 1);
+    }
+
+    TQ_WIDE __m256 lowHalves (__m256 x, __m256 y) noexcept
+    {
+        return _mm256_castpd_ps (_mm256_unpacklo_pd (_mm256_castps_pd (x), _mm256_castps_pd (y)));
+    }
+
+    TQ_WIDE __m256 highHalves (__m256 x, __m256 y) noexcept
+    {
+        return _mm256_castpd_ps (_mm256_unpackhi_pd (_mm256_castps_pd (x), _mm256_castps_pd (y)));
+    }
+
+    TQ_WIDE __m256 interpolateWide (const float* src, const int* k, __m256 f, float g) noexcept
+    {
+        const __m256 half = _mm256_set1_ps (0.5f), two = _mm256_set1_ps (2.0f), three = _mm256_set1_ps (3.0f),
+                     four = _mm256_set1_ps (4.0f), five = _mm256_set1_ps (5.0f);
+
+        const __m256 a0 = wideRow (src, k, 0), a1 = wideRow (src, k, 1), a2 = wideRow (src, k, 2), a3 = wideRow (src, k, 3);
+        const __m256 t0 = _mm256_unpacklo_ps (a0, a1), t2 = _mm256_unpacklo_ps (a2, a3);
+        const __m256 t1 = _mm256_unpackhi_ps (a0, a1), t3 = _mm256_unpackhi_ps (a2, a3);
+        const __m256 r0 = lowHalves (t0, t2), r1 = highHalves (t0, t2);   // x[-1], x[0]
+        const __m256 r2 = lowHalves (t1, t3), r3 = highHalves (t1, t3);   // x[1], x[2]
+
+        const __m256 c1 = _mm256_sub_ps (r2, r0);
+        const __m256 c2 = _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (two, r0), _mm256_mul_ps (four, r2)),
+                                         _mm256_add_ps (_mm256_mul_ps (five, r1), r3));
+        const __m256 c3 = _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (three, _mm256_sub_ps (r1, r2)), r3), r0);
+        const __m256 poly = _mm256_add_ps (c1, _mm256_mul_ps (f, _mm256_add_ps (c2, _mm256_mul_ps (f, c3))));
+        const __m256 y = _mm256_add_ps (r1, _mm256_mul_ps (_mm256_mul_ps (half, f), poly));
+        return _mm256_mul_ps (y, _mm256_set1_ps (g));
+    }
+
+    /** Where the processor has them, eight output samples at a time in 256-bit vectors: each
+        lane does the same operations as the four-wide loop (nothing is fused), so the output
+        is the same bit for bit. Each row of the 4 x 4 transposes pairs with the row four
+        samples on. */
+    __attribute__ ((target ("avx2"))) void renderCubicWide (const float* srcL, const float* srcR, float* outL, float* outR, int n,
+                                                            std::int64_t fixed, std::int64_t step, int last, float left, float right) noexcept
+    {
+        const __m256 scale = _mm256_set1_ps (1.0f / 16777216.0f);
+        __m256i frac = _mm256_setr_epi32 (low (fixed), low (fixed + step), low (fixed + 2 * step), low (fixed + 3 * step),
+                                          low (fixed + 4 * step), low (fixed + 5 * step), low (fixed + 6 * step), low (fixed + 7 * step));
+        const __m256i fracStep = _mm256_set1_epi32 (low (8 * step));
+        int i = 0;
+
+        for (; i + 8 <= n; i += 8)
+        {
+            const auto p0 = fixed + step * i;
+
+            if ((int) ((p0 + 7 * step) >> 32) > last)
+                break;
+
+            int k[8];
+
+            for (int j = 0; j < 8; ++j)
+                k[j] = (int) ((p0 + j * step) >> 32);
+
+            const __m256 f = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srli_epi32 (frac, 8)), scale);
+            frac = _mm256_add_epi32 (frac, fracStep);
+
+            _mm256_storeu_ps (outL + i, interpolateWide (srcL, k, f, left));
+
+            if (outR != nullptr)
+                _mm256_storeu_ps (outR + i, interpolateWide (srcR, k, f, right));
+        }
+
+        renderCubicFrom (i, srcL, srcR, outL, outR, n, fixed, step, last, left, right);
+    }
+
+   #undef TQ_WIDE
+
+    __attribute__ ((target ("avx2"))) void scaleWide (float* out, const float* src, float g, int n) noexcept
+    {
+        const __m256 gain = _mm256_set1_ps (g);
+        int i = 0;
+
+        for (; i + 8 <= n; i += 8)
+            _mm256_storeu_ps (out + i, _mm256_mul_ps (_mm256_loadu_ps (src + i), gain));
+
+        for (; i < n; ++i)
+            out[i] = src[i] * g;
+    }
+   #endif
+
+    using CubicLoop = void (*) (const float*, const float*, float*, float*, int, std::int64_t, std::int64_t, int, float, float) noexcept;
+    using ScaleLoop = void (*) (float*, const float*, float, int) noexcept;
+
+    const bool wideVectors = []
+    {
+       #if defined (__SSE2__)
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+       #else
+        return false;
+       #endif
+    }();
+
+   #if defined (__SSE2__)
+    const CubicLoop renderCubic = wideVectors ? renderCubicWide : renderCubicBaseline;
+    const ScaleLoop scale = wideVectors ? scaleWide : scaleBaseline;
+   #else
+    const CubicLoop renderCubic = renderCubicBaseline;
+    const ScaleLoop scale = scaleBaseline;
+   #endif
 }
 
 TQAudioSource::TQAudioSource (TQSampleBase* s)
@@ -230,10 +361,10 @@ void TQAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
         if (step == (std::int64_t) fixedOne && (fixed & fixedMask) == 0)
         {
             const int k = (int) (fixed >> 32);
-            juce::FloatVectorOperations::multiply (outL, srcL + k, left, n);
+            scale (outL, srcL + k, left, n);
 
             if (outR != nullptr)
-                juce::FloatVectorOperations::multiply (outR, srcR + k, right, n);
+                scale (outR, srcR + k, right, n);
 
             fixed += step * n;
         }

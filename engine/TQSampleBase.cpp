@@ -115,18 +115,31 @@ int TQSampleBase::readWindow (const juce::AudioSourceChannelInfo& info)
     if (n <= 0)
         return 0;
 
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, s, n);
+    // Silence wherever the file is not copied in: the whole range, or what is left around the copy.
+    auto clearOutside = [&buffer, s, n] (int copyStart, int copyEnd)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            buffer.clear (ch, s, copyStart - s);
+            buffer.clear (ch, copyEnd, s + n - copyEnd);
+        }
+    };
 
     if (! loaded.load() || ! playing.load() || decoded == nullptr)
+    {
+        clearOutside (s, s);
         return 0;
+    }
 
     const auto total = lengthInSamples.load();
     const auto a = (juce::int64) std::floor ((double) total * startPosition);
     const auto w = getWindowLength();
 
     if (playedSamples >= w)
+    {
+        clearOutside (s, s);
         return 0;
+    }
 
     const auto rem = w - playedSamples;
     const int r = (int) juce::jmin (rem, (juce::int64) n);
@@ -140,6 +153,16 @@ int TQSampleBase::readWindow (const juce::AudioSourceChannelInfo& info)
     const int skip = (int) (from - readPosition);
     const int count = (int) (to - from);
     const int sourceChannels = decoded->getNumChannels();
+
+    if (count > 0 && sourceChannels > 0)
+    {
+        const int copyStart = s + (backwards ? (int) (readPosition + r - to) : skip);
+        clearOutside (copyStart, copyStart + count);
+    }
+    else
+    {
+        clearOutside (s, s);
+    }
 
     for (int ch = 0; ch < buffer.getNumChannels() && count > 0 && sourceChannels > 0; ++ch)
     {

@@ -129,13 +129,78 @@ bool TQTrackEffects::isIdle() const noexcept
 void TQTrackEffects::process (juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
     const juce::SpinLock::ScopedLockType sl (lock);
+    processLocked (buffer, start, numSamples, false);
+}
 
+void TQTrackEffects::steadySpanFiltered() noexcept
+{
+    filter.snapToZero();
+    stateCleared = false;
+    lastWetShare = 1.0f;
+}
+
+void TQTrackEffects::processGroup (TQTrackEffects* const* stages, juce::AudioBuffer<float>* const* buffers, int count,
+                                   int start, int numSamples)
+{
+    count = juce::jmin (count, maxGroupSize);
+
+    TQTwoStateFilter* filters[maxGroupSize];
+    float* lefts[maxGroupSize];
+    float* rights[maxGroupSize];
+    TQTrackEffects* steady[maxGroupSize];
+    int numSteady = 0;
+    int numLocked = 0;
+    int length = 0;
+    const int from = juce::jmax (0, start);
+
+    for (; numLocked < count; ++numLocked)
+    {
+        auto& stage = *stages[numLocked];
+        auto& buffer = *buffers[numLocked];
+        stage.lock.enter();
+
+        if (! stage.processLocked (buffer, start, numSamples, true))
+            continue;
+
+        // A steady stage filters the range that process would have filtered in one run.
+        auto* left = buffer.getWritePointer (0, from);
+        auto* right = buffer.getWritePointer (1, from);
+        const int span = juce::jmin (numSamples, buffer.getNumSamples() - from);
+
+        if (numSteady == 0)
+            length = span;
+
+        if (span == length)
+        {
+            filters[numSteady] = &stage.filter;
+            lefts[numSteady] = left;
+            rights[numSteady] = right;
+            steady[numSteady++] = &stage;
+        }
+        else
+        {
+            stage.filter.process (left, right, span);
+            stage.steadySpanFiltered();
+        }
+    }
+
+    TQTwoStateFilter::processStereoGroup (filters, lefts, rights, numSteady, length);
+
+    for (int i = 0; i < numSteady; ++i)
+        steady[i]->steadySpanFiltered();
+
+    while (numLocked > 0)
+        stages[--numLocked]->lock.exit();
+}
+
+bool TQTrackEffects::processLocked (juce::AudioBuffer<float>& buffer, int start, int numSamples, bool deferSteadySpan) noexcept
+{
     const int numChannels = juce::jmin (2, buffer.getNumChannels());
     start = juce::jmax (0, start);
     numSamples = juce::jmin (numSamples, buffer.getNumSamples() - start);
 
     if (numChannels == 0 || numSamples <= 0)
-        return;
+        return false;
 
     // Switched off and settled: the signal passes dry and the filter does no work. Its state
     // is cleared once, so that switching it on again starts from rest under the crossfade.
@@ -149,7 +214,7 @@ void TQTrackEffects::process (juce::AudioBuffer<float>& buffer, int start, int n
 
         cutoffGlide.skip (numSamples);
         resonanceGlide.skip (numSamples);
-        return;
+        return false;
     }
 
     // Silence into a filter at rest stays silence: only the glides move on.
@@ -159,7 +224,7 @@ void TQTrackEffects::process (juce::AudioBuffer<float>& buffer, int start, int n
         cutoffGlide.skip (numSamples);
         resonanceGlide.skip (numSamples);
         lastWetShare = juce::jlimit (0.0f, 1.0f, activeGlide.getCurrentValue());
-        return;
+        return false;
     }
 
     auto* left = buffer.getWritePointer (0, start);
@@ -176,6 +241,9 @@ void TQTrackEffects::process (juce::AudioBuffer<float>& buffer, int start, int n
         // Nothing moves: the rest of the range is filtered in one run.
         if (! gliding && ! fading)
         {
+            if (deferSteadySpan && offset == 0 && right != nullptr)
+                return true;
+
             filterSpan (left + offset, right != nullptr ? right + offset : nullptr, numSamples - offset);
             lastWetShare = 1.0f;
             break;
@@ -218,4 +286,6 @@ void TQTrackEffects::process (juce::AudioBuffer<float>& buffer, int start, int n
         lastWetShare = share;
         offset += k;
     }
+
+    return false;
 }

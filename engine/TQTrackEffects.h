@@ -35,6 +35,14 @@ public:
     /** Filters samples start to start + numSamples - 1 of the first two channels in place. */
     void process (juce::AudioBuffer<float>& buffer, int start, int numSamples);
 
+    /** process for several tracks' stages over the same range, each on its own buffer, with
+        the same result: the stages whose filter runs steady over the whole range (nothing
+        glides or fades) filter side by side. Takes each stage's spin lock, in the given order. */
+    static void processGroup (TQTrackEffects* const* stages, juce::AudioBuffer<float>* const* buffers, int count,
+                              int start, int numSamples);
+
+    static constexpr int maxGroupSize = 8;
+
     /** True while the filter is off and its crossfade has settled: process passes the signal
         through untouched. */
     bool isIdle() const noexcept;
@@ -65,6 +73,12 @@ private:
     std::uint8_t lastType = 255;
 
     void filterSpan (float* left, float* right, int numSamples) noexcept;
+
+    /** The body of process under the lock. With deferSteadySpan, a stereo range that would be
+        filtered in one steady run is left to the caller (which filters it and then calls
+        steadySpanFiltered): returns true then. */
+    bool processLocked (juce::AudioBuffer<float>& buffer, int start, int numSamples, bool deferSteadySpan) noexcept;
+    void steadySpanFiltered() noexcept;
 
     bool stateCleared = true;
     float lastWetShare = 0.0f;

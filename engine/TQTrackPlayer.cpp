@@ -1,6 +1,7 @@
 #include "TQTrackPlayer.h"
 
 #include "TQSession.h"
+#include "TQSpanOps.h"
 #include "TQStepClock.h"
 #include "TQTrack.h"
 
@@ -98,14 +99,36 @@ void TQTrackPlayer::updatePlayingStep (double cellLength)
 void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
 {
     const TQRenderLock::ScopedLockType sl (track.lock);
+    bool wasPlaying = false;
 
+    if (! renderVoiceLocked (info, midi, wasPlaying))
+        return;
+
+    track.effects.process (*info.buffer, info.startSample, info.numSamples);
+    finishLocked (info, wasPlaying);
+}
+
+bool TQTrackPlayer::renderVoice (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
+{
+    const TQRenderLock::ScopedLockType sl (track.lock);
+    return renderVoiceLocked (info, midi, wasPlaying);
+}
+
+void TQTrackPlayer::finish (const juce::AudioSourceChannelInfo& info, bool wasPlaying)
+{
+    const TQRenderLock::ScopedLockType sl (track.lock);
+    finishLocked (info, wasPlaying);
+}
+
+bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
+{
     auto& buffer = *info.buffer;
     const int s = info.startSample;
     const int n = info.numSamples;
-    const bool wasPlaying = track.sample.isPlayingInWindow();
+    wasPlaying = track.sample.isPlayingInWindow();
 
     if (n <= 0 || buffer.getNumChannels() < 2)
-        return;
+        return false;
 
     if (chokeRequested.exchange (false) && track.sample.loaded.load() && track.voiceGain.getTargetValue() != 0.0f)
         track.voiceGain.setTargetValue (0.0f);
@@ -432,26 +455,34 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
         }
     }
 
-    track.effects.process (buffer, s, n);
+    return true;
+}
+
+void TQTrackPlayer::finishLocked (const juce::AudioSourceChannelInfo& info, bool wasPlaying)
+{
+    auto& buffer = *info.buffer;
+    const int s = info.startSample;
+    const int n = info.numSamples;
 
     if (! previewPlaying)
     {
         const float target = track.getSettings().getVolume();
 
         for (int ch = 0; ch < 2; ++ch)
-            buffer.applyGainRamp (ch, s, n, lastVolume, target);
+            TQSpanOps::applyGainRamp (buffer, ch, s, n, lastVolume, target);
 
         lastVolume = target;
 
         const float x = track.getSettings().isPanBypassed() ? 0.0f : (float) track.getSettings().getPan() / 50.0f;
 
         if (x > 0.0f)
-            buffer.applyGain (0, s, n, 1.0f - x);
+            TQSpanOps::applyGainRamp (buffer, 0, s, n, 1.0f - x, 1.0f - x);
         else if (x < 0.0f)
-            buffer.applyGain (1, s, n, 1.0f + x);
+            TQSpanOps::applyGainRamp (buffer, 1, s, n, 1.0f + x, 1.0f + x);
 
-        track.peakLeft.exchange (buffer.getMagnitude (0, s, n));
-        track.peakRight.exchange (buffer.getMagnitude (1, s, n));
+        const bool silent = buffer.hasBeenCleared();
+        track.peakLeft.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (0, s), n));
+        track.peakRight.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (1, s), n));
     }
 
     if (wasPlaying && ! track.sample.isPlayingInWindow() && track.manager->isCueHeld())

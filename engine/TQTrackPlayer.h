@@ -22,6 +22,13 @@ public:
     /** Renders one block of the track into the track buffer and its notes into midi. */
     void render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi);
 
+    /** render in two parts around the track's filter, each under the track lock, so that the
+        processor can run the filters of all tracks side by side: renderVoice does the step
+        clock, the notes and the gains (false: nothing rendered, skip the rest); then the
+        filter; then finish applies volume and pan and measures the peaks. */
+    bool renderVoice (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying);
+    void finish (const juce::AudioSourceChannelInfo& info, bool wasPlaying);
+
     /** Whether mute, solo and the transport let the track be heard; it fades over 50 ms. */
     void setAudible (bool audible) noexcept;
 
@@ -52,6 +59,8 @@ public:
     std::atomic<bool> chokeRequested { false };
 
 private:
+    bool renderVoiceLocked (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying);
+    void finishLocked (const juce::AudioSourceChannelInfo& info, bool wasPlaying);
     int midiChannel() const noexcept;
     void sendNoteOff (juce::MidiBuffer& midi, int samplePosition);
     void sendNoteOn (juce::MidiBuffer& midi, int samplePosition, bool halve);

@@ -21,6 +21,12 @@ public:
     /** Filters numSamples of left and, when it is not null, right in place. */
     void process (float* left, float* right, int numSamples) noexcept;
 
+    /** Filters numSamples of count independent stereo signals, each through its own filter,
+        with the same result as process on each in turn. Where the processor has 256-bit
+        vectors, up to four filters run side by side, so that their chains overlap. */
+    static void processStereoGroup (TQTwoStateFilter* const* filters, float* const* lefts, float* const* rights,
+                                    int count, int numSamples) noexcept;
+
     void reset() noexcept;
 
     /** States too small to matter become zero, so that silence stays cheap and denormal-free. */
@@ -29,6 +35,9 @@ public:
     bool isSilent() const noexcept;
 
 private:
+    /** The one-sample recursion over samples from .. numSamples - 1, each channel on its own. */
+    void processTail (float* left, float* right, int from, int numSamples) noexcept;
+
     Coefficients k;
     float s1[2] {}, s2[2] {};
 };

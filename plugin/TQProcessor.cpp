@@ -1,6 +1,7 @@
 #include "TQProcessor.h"
 
 #include "TQEditor.h"
+#include "TQSpanOps.h"
 #include "tqkReader.h"
 #include "tqkRealtimeScope.h"
 #include "tqkWriter.h"
@@ -68,8 +69,8 @@ void TQProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (auto& track : manager.getTracks())
         track->prepareToPlay (samplesPerBlock);
 
-    if (scratchBuffer.getNumChannels() != 2 || scratchBuffer.getNumSamples() != samplesPerBlock)
-        scratchBuffer.setSize (2, samplesPerBlock);
+    if (scratchBuffer.getNumChannels() != 2 * numTracks || scratchBuffer.getNumSamples() != samplesPerBlock)
+        scratchBuffer.setSize (2 * numTracks, samplesPerBlock);
 
     incomingMidi.ensureSize ((size_t) samplesPerBlock);
     chunkMidi.ensureSize ((size_t) samplesPerBlock);
@@ -225,13 +226,13 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     if (n > 0)
     {
         for (int ch = 0; ch < mainBus.getNumChannels(); ++ch)
-            mainBus.applyGainRamp (ch, 0, n, lastMasterGain, masterGain);
+            TQSpanOps::applyGainRamp (mainBus, ch, 0, n, lastMasterGain, masterGain);
 
         lastMasterGain = masterGain;
 
         const int channels = mainBus.getNumChannels();
-        const float left = channels > 0 ? mainBus.getMagnitude (0, 0, n) : 0.0f;
-        const float right = channels > 1 ? mainBus.getMagnitude (1, 0, n) : left;
+        const float left = channels > 0 ? TQSpanOps::magnitude (mainBus.getReadPointer (0), n) : 0.0f;
+        const float right = channels > 1 ? TQSpanOps::magnitude (mainBus.getReadPointer (1), n) : left;
         masterPeakLeft.exchange (left);
         masterPeakRight.exchange (right);
     }
@@ -281,7 +282,7 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
 void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStart, int n, juce::MidiBuffer& midi)
 {
-    if (scratchBuffer.getNumChannels() < 2 || n > scratchBuffer.getNumSamples())
+    if (scratchBuffer.getNumChannels() < 2 * numTracks || n > scratchBuffer.getNumSamples())
         return;
 
     bool anyTrackSoloed = false;
@@ -298,24 +299,55 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
     const bool playing = playhead.playing.load();
     const bool plugin = isRunningAsPlugin();
 
+    // Each track renders into its own pair of scratch channels in three passes: the voices
+    // in track order (a choke reaches the tracks after it in the same block, as before), then
+    // the filters of all tracks side by side, then volume, pan, meters and the mix in track order.
+    std::array<bool, numTracks> rendered {};
+    std::array<bool, numTracks> wasPlaying {};
+    std::array<TQTrackEffects*, numTracks> stages {};
+    std::array<juce::AudioBuffer<float>*, numTracks> stageBuffers {};
+    int numStages = 0;
+
     for (int i = 0; i < numTracks; ++i)
     {
         auto& track = *manager.getTracks()[(size_t) i];
         auto& trackNotes = trackMidi[(size_t) i];
+        auto& trackBuffer = trackBuffers[(size_t) i];
         trackNotes.clear();
 
         const bool audible = ! track.getSettings().isMuted() && (track.getSettings().isSolo() || ! anyTrackSoloed);
         const bool performanceAllows = ! anyPerformanceSolo || soloFlags[0].load() || soloFlags[(size_t) i + 1].load();
         track.player.setAudible (audible && performanceAllows && playing);
 
-        trackBuffer.setDataToReferTo (scratchBuffer.getArrayOfWritePointers(), 2, scratchBuffer.getNumSamples());
+        trackBuffer.setDataToReferTo (scratchBuffer.getArrayOfWritePointers() + 2 * i, 2, scratchBuffer.getNumSamples());
         trackBuffer.clear();
 
-        track.getNextAudioBlock (juce::AudioSourceChannelInfo (&trackBuffer, renderStart, n - renderStart), trackNotes);
+        bool played = false;
+        rendered[(size_t) i] = track.player.renderVoice (juce::AudioSourceChannelInfo (&trackBuffer, renderStart, n - renderStart),
+                                                         trackNotes, played);
+        wasPlaying[(size_t) i] = played;
+
+        if (rendered[(size_t) i])
+        {
+            stages[(size_t) numStages] = &track.effects;
+            stageBuffers[(size_t) numStages++] = &trackBuffer;
+        }
+    }
+
+    TQTrackEffects::processGroup (stages.data(), stageBuffers.data(), numStages, renderStart, n - renderStart);
+
+    for (int i = 0; i < numTracks; ++i)
+    {
+        auto& track = *manager.getTracks()[(size_t) i];
+        auto& trackNotes = trackMidi[(size_t) i];
+        auto& trackBuffer = trackBuffers[(size_t) i];
+
+        if (rendered[(size_t) i])
+            track.player.finish (juce::AudioSourceChannelInfo (&trackBuffer, renderStart, n - renderStart), wasPlaying[(size_t) i]);
 
         if (! trackBuffer.hasBeenCleared() && renderStart < n)
         {
-            auto mix = [this, renderStart, n] (juce::AudioBuffer<float>& bus)
+            auto mix = [&trackBuffer, renderStart, n] (juce::AudioBuffer<float>& bus)
             {
                 const int length = n - renderStart;
 
@@ -326,8 +358,8 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
                 }
                 else if (bus.getNumChannels() >= 2)
                 {
-                    bus.addFrom (0, renderStart, trackBuffer, 0, renderStart, length);
-                    bus.addFrom (1, renderStart, trackBuffer, 1, renderStart, length);
+                    for (int ch = 0; ch < 2; ++ch)
+                        TQSpanOps::add (bus.getWritePointer (ch, renderStart), trackBuffer.getReadPointer (ch, renderStart), length);
                 }
             };
 

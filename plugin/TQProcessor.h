@@ -89,8 +89,8 @@ private:
     TQMidiManager* midiManager = nullptr;
     TQPerformanceManager* performanceManager = nullptr;
 
-    juce::AudioBuffer<float> scratchBuffer;
-    juce::AudioBuffer<float> trackBuffer;
+    juce::AudioBuffer<float> scratchBuffer;   // two channels for each track
+    std::array<juce::AudioBuffer<float>, numTracks> trackBuffers;
     juce::MidiBuffer incomingMidi;
     std::array<juce::MidiBuffer, numTracks> trackMidi;
 
