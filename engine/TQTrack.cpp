@@ -419,28 +419,28 @@ void TQTrack::setPan (std::int8_t newPan, bool, bool fromHost)
     notify ([this, newPan] (Listener& l) { l.panChanged (index.load(), (double) newPan); });
 }
 
-void TQTrack::setMute (bool shouldMute, bool, bool, bool)
+void TQTrack::setMute (bool shouldMute, bool, bool fromHost, bool)
 {
     if (shouldMute == mute.load())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
     mute = shouldMute;
-    pushToHost (muteParameter, shouldMute ? 1.0f : 0.0f, false);
+    pushToHost (muteParameter, shouldMute ? 1.0f : 0.0f, fromHost);
     notify ([this] (Listener& l) { l.muteChanged (index.load(), mute.load()); });
 
     if (solo.load() && mute.load())
         setSolo (false);
 }
 
-void TQTrack::setSolo (bool shouldSolo, bool, bool, bool)
+void TQTrack::setSolo (bool shouldSolo, bool, bool fromHost, bool)
 {
     if (shouldSolo == solo.load())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
     solo = shouldSolo;
-    pushToHost (soloParameter, shouldSolo ? 1.0f : 0.0f, false);
+    pushToHost (soloParameter, shouldSolo ? 1.0f : 0.0f, fromHost);
     notify ([this] (Listener& l) { l.soloChanged (index.load(), solo.load()); });
 
     if (solo.load() && mute.load())

@@ -16,7 +16,7 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
       midiManager (*this),
       actionManager (*this),
       performanceManager (*this),
-      controlsManager (*this),
+      controlsManager (*this, actionManager),
       presetManager (*this),
       sampleManager (*this, formatManager)
 {
@@ -56,8 +56,8 @@ void TQManager::setMasterVolume (float newVolume, bool fromHost)
     const juce::ScopedLock sl (settingsLock);
     masterVolume = newVolume;
 
-    if (! fromHost && isRunningAsPlugin())
-        controlsManager.setValueNotifyingHost (0, newVolume);
+    if (! fromHost)
+        controlsManager.setValueNotifyingHost (0, newVolume);   // nothing in the standalone program
 
     listeners.call ([this] (Listener& l) { l.masterVolumeChanged (masterVolume.load()); });
 }
@@ -71,7 +71,7 @@ void TQManager::setGlobalComplexityPercentage (std::uint8_t percent, bool notify
 
     globalComplexityPercentage = percent;
 
-    if (notifyHost && isRunningAsPlugin())
+    if (notifyHost)
         controlsManager.setValueNotifyingHost (83, (float) percent / 100.0f);
 
     if (notifyListeners)
@@ -260,10 +260,13 @@ bool TQManager::exportAudio (std::uint8_t trackIndex, const juce::File& file, st
 }
 
 //==============================================================================
-bool TQManager::rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection)
+bool TQManager::rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection,
+                            bool undoStep)
 {
     if (trackNumber > numTracks)
         return false;
+
+    const juce::ScopedLock rl (rollLock);
 
     auto& presets = presetManager;
 
@@ -277,7 +280,9 @@ bool TQManager::rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mod
     }
 
     auto& actions = actionManager;
-    actions.startAction();
+
+    if (undoStep)
+        actions.startAction();
 
     // A roll of all tracks that makes new patterns starts the linear group from empty
     // patterns, so that the grouped tracks share out the steps afresh.
@@ -293,8 +298,20 @@ bool TQManager::rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mod
 
     // Keys that locked tracks did not take never feed a later roll.
     presets.clearPickedPresets();
-    actions.endAction();
+
+    if (undoStep)
+        actions.endAction();
+
     return true;
+}
+
+bool TQManager::isAnyGenreSelectedForAi() const
+{
+    for (const auto& [tag, selected] : presetManager.getGenreTags())
+        if (selected)
+            return true;
+
+    return false;
 }
 
 void TQManager::setValueNotifyingHost (int parameterIndex, float value)
