@@ -68,8 +68,10 @@ void TQControlsManager::setValueNotifyingHost (TQExposedParameterId index, float
 
     if (isMessageThread() && ! isTrackLockHeld())
     {
-        // A value still waiting for this parameter is older than this one.
+        // A value still waiting for this parameter is older than this one; the others that
+        // wait go first, so that the host hears the changes in the order they were made.
         dropQueuedEcho (index);
+        flushEchoes();
 
         if (auto* p = hostParameters.load())
             p->sendValueToHost (index, value);
@@ -163,6 +165,11 @@ void TQControlsManager::handleAsyncUpdate()
         perform (next);
     }
 
+    flushEchoes();
+}
+
+void TQControlsManager::flushEchoes()
+{
     for (;;)
     {
         TQExposedParameterId id = 0;

@@ -103,6 +103,7 @@ private:
     void perform (const Request& request);
     void queueEcho (TQExposedParameterId id, float value);
     void dropQueuedEcho (TQExposedParameterId id);
+    void flushEchoes();
     void handleAsyncUpdate() override;
     void applyTemporary (bool on, int track, bool notify, bool fromHost);
 
