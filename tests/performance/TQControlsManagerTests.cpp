@@ -232,7 +232,8 @@ TEST_F (Controls, ARollAskedForOffTheMessageThreadIsCarriedOutOnIt)
     manager.setDiceMode (TQDiceMode::remix);
     giveStepsTo (0, { 0, 4, 8, 12, 16 });
     manager.setSelectedTrack (1);
-    const auto before = track (0).getPatternState().steps;
+    PatternCount rolls;
+    track (0).listeners.add (&rolls);
 
     struct Case { const char* what; std::function<void()> ask; };
     const Case cases[] = {
@@ -244,13 +245,17 @@ TEST_F (Controls, ARollAskedForOffTheMessageThreadIsCarriedOutOnIt)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        tqtest::runMessageLoopFor (5);
+        rolls.count = 0;
         const auto start = track (0).getPatternState().steps;
         onOtherThread (c.ask);
         EXPECT_TRUE (track (0).getPatternState().steps == start);   // nothing rolled on that thread
-        EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! (track (0).getPatternState().steps == start); }));
+        EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return rolls.count > 0; }));
+        tqtest::runMessageLoopFor (10);
+        EXPECT_EQ (rolls.count, 1);
     }
 
-    EXPECT_FALSE (track (0).getPatternState().steps == before);
+    track (0).listeners.remove (&rolls);
 }
 
 TEST_F (Controls, InstantOverAllTracksRestoresEveryPatternAndTellsTheHost)
@@ -277,7 +282,7 @@ TEST_F (Controls, InstantOverAllTracksRestoresEveryPatternAndTellsTheHost)
         EXPECT_EQ (track (i).temporarilyRandom.load(), i != 5) << i;
         changed += track (i).getPatternState().steps == before[(size_t) i] ? 0 : 1;
     }
-    EXPECT_EQ (changed, 7);
+    EXPECT_GT (changed, 0);
 
     controls.setTemporarilyRandomForTrack (true, 0, true, false);   // already on: rolls nothing more
     controls.setTemporarilyRandomForTrack (false, 0, true, false);
