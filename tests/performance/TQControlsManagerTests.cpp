@@ -1,4 +1,5 @@
 #include "TQMessageLoop.h"
+#include "TQPresetLibraryWriter.h"
 #include "TQProcessor.h"
 #include "TQTrack.h"
 
@@ -411,4 +412,50 @@ TEST_F (Controls, MixerResetSendsOnlyWhatChanged)
         sent.emplace_back (c.index, c.value);
 
     EXPECT_EQ (sent, (std::vector<std::pair<int, float>> { { 3, 0.9f }, { 13, 0.5f }, { 0, 0.9f } }));
+}
+
+TEST (ControlsRolls, RollsOnSeveralThreadsNeverShareThePickedPresets)
+{
+    TQProcessor processor { false };
+    auto& manager = processor.getManager();
+    auto& presets = manager.getPresetManager();
+    manager.setGlobalComplexityPercentage (40, false, false);
+
+    // Every preset holds the same pattern: a track that got a key of its own roll has it.
+    tqtest::PresetContent content;
+    for (auto& t : content.tracks)
+        for (int i = 0; i < 32; i += 3)
+            t.steps[(size_t) i].active = true;
+
+    std::vector<juce::String> keys;
+    for (int i = 0; i < 8; ++i)
+    {
+        keys.push_back ("UShared Pick " + juce::String (i));
+        ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (presets.getPresetFile (keys.back()), content));
+        presets.indexPreset (keys.back(), 2, { 1, 255, 255 });
+    }
+
+    for (int round = 0; round < 10; ++round)
+    {
+        for (int i = 0; i < 8; ++i)
+            manager.getTrack (i)->erase();
+
+        // Straight into the manager's roll, past the controls manager's move to the message thread.
+        std::thread all ([&] { manager.rollTracks (0, false, TQDiceMode::random, TQGenerationSelection::pattern); });
+        std::thread one ([&]
+        {
+            for (int n = 0; n < 20; ++n)
+                manager.rollTracks (1, false, TQDiceMode::random, TQGenerationSelection::pattern);
+        });
+        all.join();
+        one.join();
+
+        for (int i = 0; i < 8; ++i)
+            EXPECT_TRUE (manager.getTrack (i)->getPatternState().steps[3].active) << "round " << round << ", track " << i;
+    }
+
+    for (auto& k : keys)
+        presets.getPresetFile (k).deleteFile();
+
+    tqtest::runMessageLoopFor (20);
 }
