@@ -53,13 +53,15 @@ void TQManager::setMasterVolume (float newVolume, bool fromHost)
     if (newVolume == masterVolume.load())
         return;
 
-    const juce::ScopedLock sl (settingsLock);
-    masterVolume = newVolume;
+    {
+        const juce::ScopedLock sl (settingsLock);
+        masterVolume = newVolume;
+        listeners.call ([this] (Listener& l) { l.masterVolumeChanged (masterVolume.load()); });
+    }
 
+    // The host is told outside the settings lock, which the host's own thread may want.
     if (! fromHost)
         controlsManager.setValueNotifyingHost (0, newVolume);   // nothing in the standalone program
-
-    listeners.call ([this] (Listener& l) { l.masterVolumeChanged (masterVolume.load()); });
 }
 
 void TQManager::setGlobalComplexityPercentage (std::uint8_t percent, bool notifyHost, bool notifyListeners)
