@@ -233,10 +233,9 @@ void TQTrack::setTemporarilyRandom (bool on, bool shouldNotify)
             backupSteps = steps;
         }
 
-        // The roll takes the locks it needs itself; it may open an undo step, which must not
-        // wait for the processor while this track's lock is held.
-        manager->randomize ((std::uint8_t) (index.load() + 1), false,
-                                                 manager->getDiceMode(), TQGenerationSelection::pattern);
+        // The roll takes the locks it needs itself, and a temporary roll makes no undo step.
+        manager->rollTracks ((std::uint8_t) (index.load() + 1), false, manager->getDiceMode(),
+                             TQGenerationSelection::pattern, false);
     }
     else
     {
