@@ -3,6 +3,7 @@
 #include "TQDiceMode.h"
 #include "TQGenerationSelection.h"
 #include "TQPopups.h"
+#include "TQSequencerMode.h"
 #include "LoadingMode.h"
 #include "tqkReader.h"
 #include "tqkThreadPool.h"
@@ -40,6 +41,7 @@ public:
     virtual bool getLockMidiOutputNotes() const noexcept = 0;
     virtual TQDiceMode getDiceMode() const noexcept = 0;
     virtual TQGenerationSelection getGenerationSelection() const noexcept = 0;
+    virtual TQSequencerMode getSequencerMode() const noexcept = 0;
     virtual bool isAiActive() const noexcept = 0;
     virtual void setAiActive (bool on) = 0;
     virtual void setDiceMode (TQDiceMode mode) = 0;
@@ -52,8 +54,17 @@ public:
     virtual void randomize (std::uint8_t track, bool useAi, std::optional<TQDiceMode> mode = {},
                             std::optional<TQGenerationSelection> selection = {}) = 0;
 
-    /** Rolls one track (1 to 8) or all (0) in one undo step; false when nothing was rolled. */
-    virtual bool rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection) = 0;
+    /** Rolls one track (1 to 8) or all (0), in one undo step unless undoStep is false (a
+        temporary roll); false when nothing was rolled. */
+    virtual bool rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection,
+                             bool undoStep = true) = 0;
+
+    /** True when any genre of the library is selected for A.I. rolls (message thread). */
+    virtual bool isAnyGenreSelectedForAi() const = 0;
+
+    /** The master volume, 0 to 1; a change not from the host is echoed to it. */
+    virtual float getMasterVolume() const noexcept = 0;
+    virtual void setMasterVolume (float newVolume, bool fromHost = false) = 0;
 
     /** The key of the preset that a track's RANDOM (next picked) or SMART (random smart) roll
         takes, with its file; an empty key when there is none. */

@@ -221,28 +221,57 @@ void TQTrack::setTemporarilyRandom (bool on, bool shouldNotify)
 
     if (on)
     {
-        {
-            const TQRenderLock::ScopedLockType sl (lock);
-            backupSteps = steps;
-        }
+        backUpPattern();
 
-        // The roll takes the locks it needs itself; it may open an undo step, which must not
-        // wait for the processor while this track's lock is held.
-        manager->randomize ((std::uint8_t) (index.load() + 1), false,
-                                                 manager->getDiceMode(), TQGenerationSelection::pattern);
+        // The roll takes the locks it needs itself, and a temporary roll makes no undo step.
+        manager->rollTracks ((std::uint8_t) (index.load() + 1), false, manager->getDiceMode(),
+                             TQGenerationSelection::pattern, false);
     }
     else
     {
-        const TQRenderLock::ScopedLockType sl (lock);
-        steps = backupSteps;
-        notify ([] (Listener& l) { l.patternChanged (true); });
+        restoreBackedUpPattern();
     }
 
+    setTemporarilyRandomFlag (on, shouldNotify);
+}
+
+void TQTrack::backUpPattern()
+{
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setTemporarilyRandom (on);
+    backupSteps = steps;
+}
+
+void TQTrack::restoreBackedUpPattern()
+{
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        steps = backupSteps;
+    }
+
+    notify ([] (Listener& l) { l.patternChanged (true); });
+}
+
+void TQTrack::setTemporarilyRandomFlag (bool on, bool shouldNotify)
+{
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        settings.setTemporarilyRandom (on);
+    }
 
     if (shouldNotify)
         notify ([this] (Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (index.load() + 1), settings.isTemporarilyRandom()); });
+}
+
+void TQTrack::resetJoinGroups()
+{
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+
+        for (auto& g : joinGroups[0]) g = 4;
+        for (auto& g : joinGroups[1]) g = 3;
+    }
+
+    notify ([] (Listener& l) { l.patternChanged (true); });
 }
 
 void TQTrack::resetLockSteps()
@@ -409,28 +438,28 @@ void TQTrack::setPan (std::int8_t newPan, bool, bool fromHost)
     notify ([this, newPan] (Listener& l) { l.panChanged (index.load(), (double) newPan); });
 }
 
-void TQTrack::setMute (bool shouldMute, bool, bool, bool)
+void TQTrack::setMute (bool shouldMute, bool, bool fromHost, bool)
 {
     if (shouldMute == settings.isMuted())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
     settings.setMuted (shouldMute);
-    pushToHost (muteParameter, shouldMute ? 1.0f : 0.0f, false);
+    pushToHost (muteParameter, shouldMute ? 1.0f : 0.0f, fromHost);
     notify ([this] (Listener& l) { l.muteChanged (index.load(), settings.isMuted()); });
 
     if (settings.isSolo() && settings.isMuted())
         setSolo (false);
 }
 
-void TQTrack::setSolo (bool shouldSolo, bool, bool, bool)
+void TQTrack::setSolo (bool shouldSolo, bool, bool fromHost, bool)
 {
     if (shouldSolo == settings.isSolo())
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
     settings.setSolo (shouldSolo);
-    pushToHost (soloParameter, shouldSolo ? 1.0f : 0.0f, false);
+    pushToHost (soloParameter, shouldSolo ? 1.0f : 0.0f, fromHost);
     notify ([this] (Listener& l) { l.soloChanged (index.load(), settings.isSolo()); });
 
     if (settings.isSolo() && settings.isMuted())

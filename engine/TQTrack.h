@@ -101,6 +101,16 @@ public:
     void erase();
     void loadPattern (const Pattern& pattern, bool applyFixedNotes);
     void setTemporarilyRandom (bool on, bool notify);
+
+    // The parts of a temporary roll, for a roll of several tracks that backs every pattern
+    // up before any of them is rolled: the copy of the pattern, its return (announced), and
+    // the flag alone (announced when asked).
+    void backUpPattern();
+    void restoreBackedUpPattern();
+    void setTemporarilyRandomFlag (bool on, bool notify);
+
+    /** The default join groups of both grids (4 straight, 3 triplet), announced. */
+    void resetJoinGroups();
     void resetLockSteps();
 
     // Range and timing

@@ -23,9 +23,16 @@ public:
     /** A lock that belongs to someone else (the processor's callback lock). */
     explicit TQRenderLock (const juce::CriticalSection& external) noexcept : section (&external) {}
 
-    void enter() const noexcept           { section->enter(); noteEntered(); }
-    bool tryEnter() const noexcept        { if (! section->tryEnter()) return false; noteEntered(); return true; }
-    void exit() const noexcept            { noteExited(); section->exit(); }
+    void enter() const noexcept           { section->enter(); noteOwner(); noteEntered(); }
+    bool tryEnter() const noexcept        { if (! section->tryEnter()) return false; noteOwner(); noteEntered(); return true; }
+    void exit() const noexcept            { noteExited(); if (--depth == 0) owner.store (nullptr, std::memory_order_relaxed); section->exit(); }
+
+    /** True while the calling thread holds this lock through this object (in every build:
+        work that must not run under a track's lock, such as a call into the host, asks it). */
+    bool isHeldByCurrentThread() const noexcept
+    {
+        return owner.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
+    }
 
     using ScopedLockType = juce::GenericScopedLock<TQRenderLock>;
     using ScopedTryLockType = juce::GenericScopedTryLock<TQRenderLock>;
@@ -52,8 +59,18 @@ private:
     static void noteEntered() noexcept;
     static void noteExited() noexcept;
 
+    void noteOwner() const noexcept
+    {
+        if (depth++ == 0)
+            owner.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    }
+
     juce::CriticalSection own;
     const juce::CriticalSection* section;
+
+    // The holding thread and its depth of holds, written only by the holder.
+    mutable std::atomic<juce::Thread::ThreadID> owner { nullptr };
+    mutable int depth = 0;
 
     JUCE_DECLARE_NON_COPYABLE (TQRenderLock)
 };

@@ -1,20 +1,486 @@
 #include "TQControlsManager.h"
 
+#include "TQActionManager.h"
+#include "TQConstants.h"
+#include "TQPlayhead.h"
 #include "TQSession.h"
+#include "TQTrack.h"
+#include "TQTrackRoll.h"
+#include "tqkRealtimeScope.h"
 
-TQControlsManager::TQControlsManager (TQSession& owner)
-    : manager (owner)
+#include <cmath>
+#include <vector>
+
+TQControlsManager::TQControlsManager (TQSession& owner, TQActionManager& actions)
+    : manager (owner),
+      actionManager (actions)
 {
+    // Work queued on the audio thread wakes nobody there: the drainer looks at the flag.
+    tqk::RealtimeQueueDrainer::add (*this, pendingFromOtherThread);
 }
 
-void TQControlsManager::setValueNotifyingHost (TQExposedParameterId, float)
+TQControlsManager::~TQControlsManager()
 {
-    juce::ignoreUnused (manager);
+    // Nothing queued here may reach the host or the model after this.
+    tqk::RealtimeQueueDrainer::remove (*this);
+    cancelPendingUpdate();
 }
 
+bool TQControlsManager::isMessageThread()
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        return mm->isThisTheMessageThread();
+
+    return true;
+}
+
+bool TQControlsManager::isTrackLockHeld() const
+{
+    if (manager.getPlayhead().getLock().isHeldByCurrentThread())
+        return true;
+
+    for (int i = 0; i < TQSession::numTracks; ++i)
+        if (auto* t = manager.getTrack (i); t != nullptr && t->lock.isHeldByCurrentThread())
+            return true;
+
+    return false;
+}
+
+//==============================================================================
+void TQControlsManager::setHostParameters (TQHostParameters* parameters)
+{
+    hostParameters = parameters;
+
+    if (parameters == nullptr)
+    {
+        const juce::SpinLock::ScopedLockType sl (queueLock);
+        numEchoes = 0;
+    }
+}
+
+void TQControlsManager::setValueNotifyingHost (TQExposedParameterId index, float value)
+{
+    if (hostParameters.load() == nullptr || ! juce::isPositiveAndBelow (index, TQHostParameters::numParameters)
+         || ! std::isfinite (value))
+        return;
+
+    value = juce::jlimit (0.0f, 1.0f, value);
+
+    if (isMessageThread() && ! isTrackLockHeld())
+    {
+        // A value still waiting for this parameter is older than this one; the others that
+        // wait go first, so that the host hears the changes in the order they were made.
+        dropQueuedEcho (index);
+        flushEchoes();
+
+        if (auto* p = hostParameters.load())
+            p->sendValueToHost (index, value);
+
+        return;
+    }
+
+    queueEcho (index, value);
+}
+
+void TQControlsManager::queueEcho (TQExposedParameterId id, float value)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (queueLock);
+
+        int i = 0;
+        while (i < numEchoes && echoOrder[(size_t) i] != id)
+            ++i;
+
+        // The parameter's latest value goes last; an earlier one of it is superseded.
+        for (; i + 1 < numEchoes; ++i)
+            echoOrder[(size_t) i] = echoOrder[(size_t) i + 1];
+
+        if (i == numEchoes)
+            ++numEchoes;
+
+        echoOrder[(size_t) numEchoes - 1] = id;
+        echoValues[(size_t) id] = value;
+    }
+
+    if (isMessageThread())
+        triggerAsyncUpdate();
+    else
+        pendingFromOtherThread = true;
+}
+
+void TQControlsManager::dropQueuedEcho (TQExposedParameterId id)
+{
+    const juce::SpinLock::ScopedLockType sl (queueLock);
+
+    for (int i = 0; i < numEchoes; ++i)
+    {
+        if (echoOrder[(size_t) i] == id)
+        {
+            for (; i + 1 < numEchoes; ++i)
+                echoOrder[(size_t) i] = echoOrder[(size_t) i + 1];
+
+            --numEchoes;
+            return;
+        }
+    }
+}
+
+void TQControlsManager::post (const Request& request)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (queueLock);
+
+        // A full queue (a host hammering a trigger) drops the newest request.
+        if (numRequests == requestCapacity)
+            return;
+
+        requests[(size_t) ((requestHead + numRequests) % requestCapacity)] = request;
+        ++numRequests;
+    }
+
+    if (isMessageThread())
+        triggerAsyncUpdate();
+    else
+        pendingFromOtherThread = true;
+}
+
+void TQControlsManager::handleAsyncUpdate()
+{
+    // The requests queued by now, in order; then the echoes, which hold no lock here.
+    for (;;)
+    {
+        Request next;
+
+        {
+            const juce::SpinLock::ScopedLockType sl (queueLock);
+
+            if (numRequests == 0)
+                break;
+
+            next = requests[(size_t) requestHead];
+            requestHead = (requestHead + 1) % requestCapacity;
+            --numRequests;
+        }
+
+        perform (next);
+    }
+
+    flushEchoes();
+}
+
+void TQControlsManager::flushEchoes()
+{
+    for (;;)
+    {
+        TQExposedParameterId id = 0;
+        float value = 0.0f;
+
+        {
+            const juce::SpinLock::ScopedLockType sl (queueLock);
+
+            if (numEchoes == 0)
+                break;
+
+            id = echoOrder[0];
+            value = echoValues[(size_t) id];
+
+            for (int i = 0; i + 1 < numEchoes; ++i)
+                echoOrder[(size_t) i] = echoOrder[(size_t) i + 1];
+
+            --numEchoes;
+        }
+
+        if (auto* p = hostParameters.load())
+            p->sendValueToHost (id, value);
+    }
+}
+
+void TQControlsManager::perform (const Request& r)
+{
+    switch (r.kind)
+    {
+        case Request::roll:
+            randomize (r.track, r.flag,
+                       r.mode < 0 ? std::optional<TQDiceMode>() : std::optional<TQDiceMode> ((TQDiceMode) r.mode),
+                       r.selection < 0 ? std::optional<TQGenerationSelection>()
+                                       : std::optional<TQGenerationSelection> ((TQGenerationSelection) r.selection));
+            break;
+
+        case Request::triggerRoll:
+            randomizeFromTrigger (r.track);
+            break;
+
+        case Request::temporary:
+            setTemporarilyRandomForTrack (r.flag, (int) (std::int8_t) r.track, r.notify, r.fromHost);
+            break;
+    }
+}
+
+//==============================================================================
 void TQControlsManager::randomize (std::uint8_t track, bool useAi, std::optional<TQDiceMode> mode,
                                    std::optional<TQGenerationSelection> selection)
 {
+    if (track > TQSession::numTracks)
+        return;
+
+    if (! isMessageThread())
+    {
+        Request r;
+        r.kind = Request::roll;
+        r.track = track;
+        r.flag = useAi;
+        r.mode = mode ? (std::int8_t) *mode : (std::int8_t) -1;
+        r.selection = selection ? (std::int8_t) *selection : (std::int8_t) -1;
+        post (r);
+        return;
+    }
+
     manager.rollTracks (track, useAi, mode.value_or (manager.getDiceMode()),
-                             selection.value_or (manager.getGenerationSelection()));
+                        selection.value_or (manager.getGenerationSelection()));
+}
+
+void TQControlsManager::randomizeFromTrigger (std::uint8_t track)
+{
+    if (track > TQSession::numTracks)
+        return;
+
+    if (! isMessageThread())
+    {
+        Request r;
+        r.kind = Request::triggerRoll;
+        r.track = track;
+        post (r);
+        return;
+    }
+
+    const auto number = track == 0 ? manager.getSelectedTrack() : track;
+    randomize (number, manager.isAnyGenreSelectedForAi());
+}
+
+//==============================================================================
+template <typename Fn>
+void TQControlsManager::forDesignatedTracks (std::uint8_t selected, Fn&& fn)
+{
+    for (int i = 0; i < TQSession::numTracks; ++i)
+        if (selected == 0 || selected == i + 1)
+            if (auto* t = manager.getTrack (i))
+                fn (*t);
+}
+
+void TQControlsManager::randomizeLane (TQSequencerMode lane, bool notifyTrack)
+{
+    if ((std::uint8_t) lane > (std::uint8_t) TQSequencerMode::pan)
+        return;
+
+    actionManager.startAction();
+    const auto selected = manager.getSelectedTrack();
+
+    // New step lanes for all tracks share the linear group out afresh.
+    if (lane == TQSequencerMode::steps && selected == 0)
+        forDesignatedTracks (0, [] (TQTrack& t)
+        {
+            if (t.getSettings().isLinearGroupActive())
+                TQTrackRoll::resetKeepingLockedSteps (t);
+        });
+
+    forDesignatedTracks (selected, [lane, notifyTrack] (TQTrack& t)
+    {
+        switch (lane)
+        {
+            case TQSequencerMode::steps:   t.randomizeSteps (notifyTrack); break;
+            case TQSequencerMode::density: t.randomizeDensity (notifyTrack); break;
+            case TQSequencerMode::pitch:   t.randomizePitch (notifyTrack); break;
+            case TQSequencerMode::volume:  t.randomizeVolume (notifyTrack); break;
+            case TQSequencerMode::pan:     t.randomizePan (notifyTrack); break;
+        }
+    });
+
+    actionManager.endAction();
+}
+
+void TQControlsManager::resetSelectedTab()
+{
+    const auto lane = manager.getSequencerMode();
+
+    if ((std::uint8_t) lane > (std::uint8_t) TQSequencerMode::pan)
+        return;
+
+    if (lane == TQSequencerMode::pitch && manager.getLockMidiOutputNotes())
+        return;
+
+    actionManager.startAction();
+
+    forDesignatedTracks (manager.getSelectedTrack(), [lane] (TQTrack& t)
+    {
+        // The step setters skip a locked track and locked steps themselves.
+        for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
+        {
+            const auto s = t.getStep (i);
+
+            switch (lane)
+            {
+                case TQSequencerMode::steps:   if (s.active) t.setStepActive (i, false); break;
+                case TQSequencerMode::density: if (s.density != 0) t.setStepDensity (i, 0); break;
+                case TQSequencerMode::pitch:   t.setStepPitch (i, 60); break;
+                case TQSequencerMode::volume:  if (s.volume != 100) t.setStepVolume (i, 100); break;
+                case TQSequencerMode::pan:     if (s.pan != 0) t.setStepPan (i, 0); break;
+            }
+        }
+
+        if (lane == TQSequencerMode::steps)
+        {
+            // The joins go too, also in a locked track.
+            t.separeAllSteps();
+
+            t.resetJoinGroups();
+        }
+    });
+
+    actionManager.endAction();
+}
+
+namespace
+{
+    /** A step of track 1's grid in a track of the other grid. */
+    int convertStep (int step, bool fromTriplet, bool toTriplet)
+    {
+        if (fromTriplet == toTriplet)
+            return step;
+
+        return toTriplet ? (int) std::round (step * 3 * 0.25) : (int) std::round (step * 4.0 / 3.0);
+    }
+}
+
+void TQControlsManager::setFirstStep (std::uint8_t step)
+{
+    const auto selected = manager.getSelectedTrack();
+    auto* first = manager.getTrack (0);
+
+    if (first == nullptr)
+        return;
+
+    const bool firstTriplet = first->getSettings().isTripletMode();
+
+    forDesignatedTracks (selected, [&] (TQTrack& t)
+    {
+        const bool triplet = t.getSettings().isTripletMode();
+        const int value = selected == 0 ? convertStep (step, firstTriplet, triplet) : (int) step;
+        t.setRangeStart ((std::uint8_t) juce::jlimit (0, 31, value), true);   // limited to the grid when stored
+    });
+}
+
+void TQControlsManager::setLastStep (std::uint8_t step)
+{
+    const auto selected = manager.getSelectedTrack();
+    auto* first = manager.getTrack (0);
+
+    if (first == nullptr)
+        return;
+
+    const bool firstTriplet = first->getSettings().isTripletMode();
+
+    forDesignatedTracks (selected, [&] (TQTrack& t)
+    {
+        const bool triplet = t.getSettings().isTripletMode();
+        const int value = selected == 0 ? convertStep (step, firstTriplet, triplet) : (int) step;
+        t.setRangeEnd ((std::uint8_t) juce::jlimit (0, (int) TQTrackBase::maxLastStep[triplet ? 1 : 0], value), true);
+    });
+}
+
+void TQControlsManager::eraseTrack (std::uint8_t trackIndex)
+{
+    auto* t = manager.getTrack (trackIndex);
+
+    if (t == nullptr)
+        return;
+
+    actionManager.startAction();
+
+    if (t->getSettings().isTrackLocked())
+        t->setLockTrack (false);
+
+    t->resetLockSteps();
+    t->erase();
+    actionManager.endAction();
+}
+
+void TQControlsManager::resetMixer()
+{
+    constexpr float defaultVolume = 0.9f;
+
+    for (int i = 0; i < TQSession::numTracks; ++i)
+    {
+        if (auto* t = manager.getTrack (i))
+        {
+            // The track setters echo to the host themselves.
+            if (t->getSettings().getVolume() != defaultVolume)
+                t->setVolume (defaultVolume);
+
+            if (t->getSettings().getPan() != 0)
+                t->setPan (0);
+        }
+    }
+
+    if (manager.getMasterVolume() != defaultVolume)
+        manager.setMasterVolume (defaultVolume);
+}
+
+//==============================================================================
+void TQControlsManager::setTemporarilyRandomForTrack (bool on, int track, bool notify, bool fromHost)
+{
+    if (track < -1 || track > TQSession::numTracks)
+        return;
+
+    if (! isMessageThread())
+    {
+        Request r;
+        r.kind = Request::temporary;
+        r.track = (std::uint8_t) (std::int8_t) track;
+        r.flag = on;
+        r.notify = notify;
+        r.fromHost = fromHost;
+        post (r);
+        return;
+    }
+
+    applyTemporary (on, track, notify, fromHost);
+}
+
+void TQControlsManager::applyTemporary (bool on, int track, bool notify, bool fromHost)
+{
+    const auto number = (std::uint8_t) (track < 0 ? manager.getSelectedTrack() : track);
+    std::vector<TQTrack*> affected;
+
+    forDesignatedTracks (number, [&] (TQTrack& t)
+    {
+        if (t.getSettings().isTrackLocked() || t.dice.isLaneLocked (TQSequencerMode::steps) || t.getSettings().isTemporarilyRandom() == on)
+            return;
+
+        affected.push_back (&t);
+    });
+
+    if (on)
+    {
+        // Every pattern is backed up before anything is rolled: a roll may reset the other
+        // tracks of a linear group, whose patterns must come back too.
+        for (auto* t : affected)
+            t->backUpPattern();
+
+        // Temporary rolls stay out of the undo ring.
+        for (auto* t : affected)
+            manager.rollTracks ((std::uint8_t) (t->getIndex() + 1), false, manager.getDiceMode(),
+                                TQGenerationSelection::pattern, false);
+    }
+    else
+    {
+        for (auto* t : affected)
+            t->restoreBackedUpPattern();
+    }
+
+    for (auto* t : affected)
+        t->setTemporarilyRandomFlag (on, notify);
+
+    // The host hears of it even when no track changed.
+    if (! fromHost)
+        setValueNotifyingHost (temporaryAllId + number, on ? 1.0f : 0.0f);
 }

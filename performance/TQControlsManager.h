@@ -2,33 +2,126 @@
 
 #include "TQDiceMode.h"
 #include "TQGenerationSelection.h"
+#include "TQHostParameters.h"
+#include "TQSequencerMode.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
+class TQActionManager;
 class TQSession;
+class TQTrack;
 
-/** Index 0 to 83 of a host parameter. */
-using TQExposedParameterId = int;
+/** The edits that the panels, the MIDI actions, the host and the tracks share: the single
+    dice entry point, the lane dice and resets, the play range, erase, the mixer reset, the
+    temporary randomisation, and the echo of model changes to the host parameters.
 
-/** The host parameters and the single entry point of the dice. */
-class TQControlsManager
+    Rolls and temporary randomisation read preset files, so they run on the message thread:
+    asked for on any other thread (the audio thread, a host's parameter thread) they are
+    queued without allocating and carried out there, in the order asked. Host echoes are
+    made on the message thread and never under a track's lock; others wait, one per
+    parameter with its latest value, for the next turn of the message loop. */
+class TQControlsManager : private juce::AsyncUpdater
 {
 public:
-    explicit TQControlsManager (TQSession& owner);
+    TQControlsManager (TQSession& owner, TQActionManager& actions);
+    ~TQControlsManager() override;
 
-    /** Hands a value to the host parameter of that index; does nothing without host parameters. */
+    //==============================================================================
+    /** The plug-in's parameters (message thread; null detaches them before they go). */
+    void setHostParameters (TQHostParameters* parameters);
+    bool hasHostParameters() const noexcept   { return hostParameters.load() != nullptr; }
+
+    /** Hands a value to the host parameter of that index: at once on the message thread
+        outside a track lock, else at the next turn of the message loop; nothing without
+        host parameters (the standalone program). */
     void setValueNotifyingHost (TQExposedParameterId index, float value);
 
+    //==============================================================================
     /** The single dice entry point: track 0 rolls all tracks, 1 to 8 one; absent options take
-        the manager's current settings. */
+        the manager's current settings. One undo step; a RANDOM roll that finds no preset
+        changes nothing. */
     void randomize (std::uint8_t track, bool useAi, std::optional<TQDiceMode> mode = {},
                     std::optional<TQGenerationSelection> selection = {});
 
+    /** A roll asked for by the host's dice triggers or a learned control: track 0 rolls the
+        selected track (all when none is), 1 to 8 one; A.I. is on when any genre is
+        selected for it. Safe on the audio thread. */
+    void randomizeFromTrigger (std::uint8_t track);
+
+    /** Re-rolls one lane of the selected track or of all tracks, in one undo step. */
+    void randomizeLane (TQSequencerMode lane, bool notifyTrack);
+
+    /** Resets the lane that the sequencer shows, in the selected track or all, in one undo step. */
+    void resetSelectedTab();
+
+    /** First or last step of the play range of the selected track, or of all tracks with the
+        step read in the grid of track 1. */
+    void setFirstStep (std::uint8_t step);
+    void setLastStep (std::uint8_t step);
+
+    /** Unlocks a track (0 to 7) and its steps and switches every step off, in one undo step. */
+    void eraseTrack (std::uint8_t trackIndex);
+
+    /** Every track volume 0.9 and pan 0, the master volume 0.9; no undo step of its own. */
+    void resetMixer();
+
+    /** Starts (on) or ends the temporary randomisation of the selected track (-1), of all
+        tracks (0) or of one (1 to 8). The patterns are backed up before anything is rolled
+        and restored when it ends; the rolls make no undo step. Unless fromHost, host
+        parameter 66 + track tells the host. */
+    void setTemporarilyRandomForTrack (bool on, int track, bool notify, bool fromHost);
+
+    /** Host parameter ids. */
+    enum : int
+    {
+        masterVolumeId = 0, volumeId = 1, panId = 9, quantizationId = 17, cutoffId = 25,
+        resonanceId = 33, muteId = 41, soloId = 49, randomizeAllId = 57, randomizeTrackId = 58,
+        temporaryAllId = 66, temporaryTrackId = 67, filterActiveId = 75, complexityId = 83
+    };
+
 private:
+    struct Request
+    {
+        enum Kind : std::uint8_t { roll, triggerRoll, temporary };
+        Kind kind = roll;
+        std::uint8_t track = 0;
+        bool flag = false;              // useAi of a roll, on of a temporary randomisation
+        std::int8_t mode = -1;          // -1: the manager's setting
+        std::int8_t selection = -1;
+        bool notify = true;
+        bool fromHost = false;
+    };
+
+    static bool isMessageThread();
+    bool isTrackLockHeld() const;
+    void post (const Request& request);
+    void perform (const Request& request);
+    void queueEcho (TQExposedParameterId id, float value);
+    void dropQueuedEcho (TQExposedParameterId id);
+    void flushEchoes();
+    void handleAsyncUpdate() override;
+    void applyTemporary (bool on, int track, bool notify, bool fromHost);
+
+    template <typename Fn> void forDesignatedTracks (std::uint8_t selected, Fn&& fn);
+
     TQSession& manager;
+    TQActionManager& actionManager;
+    std::atomic<TQHostParameters*> hostParameters { nullptr };
+
+    // Waiting work, filled from any thread without allocating, emptied on the message thread.
+    static constexpr int requestCapacity = 64;
+    juce::SpinLock queueLock;
+    std::array<Request, requestCapacity> requests {};
+    int requestHead = 0, numRequests = 0;
+    std::array<TQExposedParameterId, TQHostParameters::numParameters> echoOrder {};
+    std::array<float, TQHostParameters::numParameters> echoValues {};
+    int numEchoes = 0;
+    std::atomic<bool> pendingFromOtherThread { false };
 
     JUCE_DECLARE_NON_COPYABLE (TQControlsManager)
 };

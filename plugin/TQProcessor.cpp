@@ -19,7 +19,7 @@ juce::AudioProcessor::BusesProperties TQProcessor::makeBusesProperties()
     return props;
 }
 
-TQProcessor::TQProcessor()
+TQProcessor::TQProcessor (bool withHostParameters)
     : juce::AudioProcessor (makeBusesProperties()),
       playhead (&callbackLock),
       manager (callbackLock, playhead, editorState.getPopupController()),
@@ -27,6 +27,9 @@ TQProcessor::TQProcessor()
       performanceManager (&manager.getPerformanceManager())
 {
     manager.setLowerPanel (&editorState);
+
+    if (withHostParameters)
+        hostParameters = std::make_unique<TQHostParameterSet> (*this, manager);
 }
 
 TQProcessor::~TQProcessor() = default;

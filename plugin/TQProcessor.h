@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQEditorState.h"
+#include "TQHostParameterSet.h"
 #include "TQManager.h"
 #include "TQPlayhead.h"
 #include "TQProcessorListener.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 /** The one audio processor of every deliverable. */
 class TQProcessor : public juce::AudioProcessor
@@ -20,7 +22,8 @@ public:
     static constexpr int numTracks = 8;
     static constexpr int numOutputBuses = numTracks + 1;
 
-    TQProcessor();
+    /** The plug-ins expose the host parameters; the standalone program has none. */
+    explicit TQProcessor (bool withHostParameters = isRunningAsPlugin());
     ~TQProcessor() override;
 
     const juce::String getName() const override;
@@ -59,6 +62,9 @@ public:
     TQManager& getManager() noexcept       { return manager; }
     TQEditorState& getEditorState() noexcept   { return editorState; }
 
+    /** The host parameters, or null in the standalone program. */
+    TQHostParameterSet* getHostParameters() noexcept   { return hostParameters.get(); }
+
     /** Writes a performance flag and announces it; an unchanged flag is neither written nor announced. */
     void setPerformanceCue (int trackIndex, bool on);
     void setPerformanceSolo (int index, bool on);
@@ -86,6 +92,7 @@ private:
     TQPlayhead playhead;
     TQEditorState editorState;
     TQManager manager;
+    std::unique_ptr<TQHostParameterSet> hostParameters;   // after the manager: detaches before it goes
     TQMidiManager* midiManager = nullptr;
     TQPerformanceManager* performanceManager = nullptr;
 

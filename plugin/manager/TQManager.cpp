@@ -16,7 +16,7 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
       midiManager (*this),
       actionManager (*this),
       performanceManager (*this),
-      controlsManager (*this),
+      controlsManager (*this, actionManager),
       presetManager (*this),
       sampleManager (*this, formatManager)
 {
@@ -53,13 +53,15 @@ void TQManager::setMasterVolume (float newVolume, bool fromHost)
     if (newVolume == masterVolume.load())
         return;
 
-    const juce::ScopedLock sl (settingsLock);
-    masterVolume = newVolume;
+    {
+        const juce::ScopedLock sl (settingsLock);
+        masterVolume = newVolume;
+        listeners.call ([this] (Listener& l) { l.masterVolumeChanged (masterVolume.load()); });
+    }
 
-    if (! fromHost && isRunningAsPlugin())
-        controlsManager.setValueNotifyingHost (0, newVolume);
-
-    listeners.call ([this] (Listener& l) { l.masterVolumeChanged (masterVolume.load()); });
+    // The host is told outside the settings lock, which the host's own thread may want.
+    if (! fromHost)
+        controlsManager.setValueNotifyingHost (0, newVolume);   // nothing in the standalone program
 }
 
 void TQManager::setGlobalComplexityPercentage (std::uint8_t percent, bool notifyHost, bool notifyListeners)
@@ -71,7 +73,7 @@ void TQManager::setGlobalComplexityPercentage (std::uint8_t percent, bool notify
 
     globalComplexityPercentage = percent;
 
-    if (notifyHost && isRunningAsPlugin())
+    if (notifyHost)
         controlsManager.setValueNotifyingHost (83, (float) percent / 100.0f);
 
     if (notifyListeners)
@@ -260,10 +262,13 @@ bool TQManager::exportAudio (std::uint8_t trackIndex, const juce::File& file, st
 }
 
 //==============================================================================
-bool TQManager::rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection)
+bool TQManager::rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection,
+                            bool undoStep)
 {
     if (trackNumber > numTracks)
         return false;
+
+    const juce::ScopedLock rl (rollLock);
 
     auto& presets = presetManager;
 
@@ -277,7 +282,9 @@ bool TQManager::rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mod
     }
 
     auto& actions = actionManager;
-    actions.startAction();
+
+    if (undoStep)
+        actions.startAction();
 
     // A roll of all tracks that makes new patterns starts the linear group from empty
     // patterns, so that the grouped tracks share out the steps afresh.
@@ -293,8 +300,20 @@ bool TQManager::rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mod
 
     // Keys that locked tracks did not take never feed a later roll.
     presets.clearPickedPresets();
-    actions.endAction();
+
+    if (undoStep)
+        actions.endAction();
+
     return true;
+}
+
+bool TQManager::isAnyGenreSelectedForAi() const
+{
+    for (const auto& [tag, selected] : presetManager.getGenreTags())
+        if (selected)
+            return true;
+
+    return false;
 }
 
 void TQManager::setValueNotifyingHost (int parameterIndex, float value)

@@ -80,7 +80,7 @@ public:
     TQPresetManager& getPresetManager() noexcept             { return presetManager; }
     TQSampleManager& getSampleManager() noexcept             { return sampleManager; }
 
-    float getMasterVolume() const noexcept                   { return masterVolume.load(); }
+    float getMasterVolume() const noexcept override          { return masterVolume.load(); }
 
     /** The live track at that index, or null outside 0 to 7. */
     TQTrack* getTrack (int index) const noexcept override    { return juce::isPositiveAndBelow (index, numTracks) ? tracks[(size_t) index].get() : nullptr; }
@@ -105,7 +105,7 @@ public:
 
     /** Stores the master volume, brought into 0..1; non-finite values are ignored. Unless
         it comes from the host, a plug-in sends it to host parameter 0. */
-    void setMasterVolume (float newVolume, bool fromHost = false);
+    void setMasterVolume (float newVolume, bool fromHost = false) override;
 
     //==============================================================================
     // Global settings. A setter given the current value does nothing, except
@@ -131,7 +131,7 @@ public:
     void randomizeSamples();
 
     bool isAiActive() const noexcept override                     { return aiActive.load(); }
-    TQSequencerMode getSequencerMode() const noexcept             { return sequencerMode.load(); }
+    TQSequencerMode getSequencerMode() const noexcept override    { return sequencerMode.load(); }
     bool isFlamViewActive() const noexcept                        { return flamViewActive.load(); }
 
     void addListener (Listener* l)      { listeners.add (l); }
@@ -156,7 +156,10 @@ public:
     /** Rolls one track (1 to 8) or all (0) in one undo step, as the dice entry points do:
         in RANDOM mode the source presets are picked first and nothing happens when none
         was found. Returns whether a roll took place. */
-    bool rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection) override;
+    bool rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection,
+                     bool undoStep = true) override;
+
+    bool isAnyGenreSelectedForAi() const override;
 
     PresetChoice takePresetForRoll (TQDiceMode mode, juce::Random& random) override;
     int getMidiOutputChannel (int trackIndex) const noexcept override;
@@ -186,6 +189,10 @@ public:
 
     juce::Random random;
     juce::CriticalSection settingsLock;
+
+    /** Held for a whole roll, from the pick of its presets to the last track that takes one,
+        so that two rolls never share the picked-preset queue. Taken before any other lock. */
+    juce::CriticalSection rollLock;
 
 private:
     const TQRenderLock& callbackLock;

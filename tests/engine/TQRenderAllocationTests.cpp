@@ -514,3 +514,40 @@ TEST (RenderAllocation, NotificationsQueuedPastTheQueueCapacityAllocateNothing)
     EXPECT_EQ (events.seen, expected);
     EXPECT_TRUE (events.onMessageThread);
 }
+
+TEST (RenderAllocation, HostAutomationOnTheAudioThreadNeverAllocates)
+{
+    TQProcessor processor { true };
+    processor.prepareToPlay (44100.0, 512);
+    const std::vector<juce::AudioProcessorParameter*> parameters (processor.getParameters().begin(),
+                                                                  processor.getParameters().end());
+    ASSERT_EQ (parameters.size(), 84u);
+
+    long counted = -1, sanity = 0;
+    std::atomic<bool> done { false };
+
+    // Every parameter, dice triggers and temporary randomisation included, as a host's
+    // automation writes them before a block.
+    std::thread audio ([&]
+    {
+        countedAllocations = 0;
+        countThisThread = true;
+        delete new int (1);   // the counter itself works
+        sanity = countedAllocations.exchange (0);
+
+        for (float value : { 1.0f, 0.0f, 0.37f, 1.0f, 0.64f, 0.0f })
+            for (auto* p : parameters)
+                p->setValue (value);
+
+        countThisThread = false;
+        counted = countedAllocations.load();
+        done = true;
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return done.load(); }, 60000));
+    audio.join();
+    runMessageLoopFor (50);   // the rolls asked for are carried out here
+
+    EXPECT_EQ (sanity, 1);
+    EXPECT_EQ (counted, 0);
+}
