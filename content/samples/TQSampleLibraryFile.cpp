@@ -13,7 +13,9 @@ namespace
 
     bool isUsableAbsolutePath (const juce::String& path)
     {
-        return path.isNotEmpty() && juce::File::isAbsolutePath (path) && ! path.containsAnyOf ("\r\n\t");
+        // juce::File would read a leading "~" as the home folder.
+        return path.isNotEmpty() && juce::File::isAbsolutePath (path) && ! path.startsWithChar ('~')
+            && ! path.containsAnyOf ("\r\n\t");
     }
 
     std::vector<juce::String> readPaths (tqk::Reader& r, std::uint32_t id, bool folders)
