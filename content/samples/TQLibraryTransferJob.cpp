@@ -44,7 +44,14 @@ juce::Array<juce::File> TQSampleManager::TransferState::listFiles() const
     if (! oldRoot.isDirectory() || audioWildcard.isEmpty())
         return {};
 
-    return oldRoot.findChildFiles (juce::File::findFiles, true, audioWildcard, juce::File::FollowSymlinks::no);
+    auto files = oldRoot.findChildFiles (juce::File::findFiles, true, audioWildcard, juce::File::FollowSymlinks::no);
+
+    // Linked folders are not entered; they move as links.
+    for (auto& folder : oldRoot.findChildFiles (juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::no))
+        if (folder.isSymbolicLink())
+            files.add (folder);
+
+    return files;
 }
 
 bool TQSampleManager::TransferState::place (const juce::File& source)

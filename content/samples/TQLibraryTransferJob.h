@@ -23,7 +23,7 @@ struct TQSampleManager::TransferState
     TransferState (juce::File from, juce::File to, juce::String wildcard)
         : oldRoot (std::move (from)), newRoot (std::move (to)), audioWildcard (std::move (wildcard)) {}
 
-    /** Every library file and where it goes; symlinked folders are not entered. */
+    /** Every audio file of the library, and its linked folders (which are not entered). */
     juce::Array<juce::File> listFiles() const;
 
     /** Places one file under the new root (never over another file); false when it could not. */

@@ -26,6 +26,7 @@ struct LibraryTransfer : SampleLibrary
         root.getChildFile ("Factory Samples/readme.txt").replaceWithText ("stays");
         outside = wav (temp.file ("Outside/linked.wav"), 300);
         ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("Factory Samples/out.wav"), false));
+        ASSERT_TRUE (outside.getParentDirectory().createSymbolicLink (root.getChildFile ("Imported Samples/Linked"), false));
 
         for (auto& path : files)
             bytes.set (path, contentOf (root.getChildFile (path)));
@@ -92,6 +93,8 @@ TEST_F (LibraryTransfer, AMoveCarriesEveryFileAndTheMarksAlong)
 
     // The link still leads out, the text file stays, the outside file is untouched.
     EXPECT_TRUE (newRoot.getChildFile ("Factory Samples/out.wav").isSymbolicLink());
+    EXPECT_EQ (newRoot.getChildFile ("Imported Samples/Linked").getLinkedTarget(), outside.getParentDirectory());
+    EXPECT_FALSE (root.getChildFile ("Imported Samples/Linked").exists());
     EXPECT_TRUE (outside.existsAsFile());
     EXPECT_TRUE (root.getChildFile ("Factory Samples/readme.txt").existsAsFile());
 
