@@ -148,3 +148,25 @@ TEST_F (SampleLoading, PicksAskedForOnAnotherThreadAreMadeOnTheMessageThread)
     EXPECT_EQ (settledFile (1), b);
     EXPECT_EQ (settledFile (5), a);
 }
+
+TEST_F (SampleLoading, OnlyTheThirdFailedAttemptOfAPickIsReported)
+{
+    // Links to files that are gone: listed, but refused when loaded.
+    const auto folder = temp.file ("Kit");
+    const auto a = wav (folder.getChildFile ("a.wav"));
+
+    for (auto* name : { "b.wav", "c.wav", "d.wav" })
+        ASSERT_TRUE (temp.file ("gone.wav").createSymbolicLink (folder.getChildFile (name), false));
+
+    if (TQSampleFolder::list (folder, samples->getAudioWildcard(), true).size() != 4)
+        GTEST_SKIP() << "dangling links are not listed here";
+
+    loadAndWait (6, a);
+    const auto shown = popups().size();
+
+    samples->stepSampleInFolder (6, 1);
+    settle();
+    ASSERT_EQ (popups().size(), shown + 1);
+    EXPECT_EQ (popups().getLast().text, folder.getChildFile ("d.wav").getFullPathName());
+    EXPECT_EQ (sampleOf (6).getFile().getFile(), a);
+}
