@@ -16,6 +16,9 @@ public:
     {
         TQPopupType type;
         juce::String text;
+        std::function<void (int)> callback = {};
+        double* progress = nullptr;
+        bool open = true;
     };
 
     TQPopupController();
@@ -24,11 +27,17 @@ public:
     void addPopupMessage (TQPopupType type, const juce::String& text,
                           std::function<void (int)> callback = {}, double* progress = nullptr) override;
 
+    void removePopupMessage (TQPopupType type, int result) override;
+
+    /** True while a popup of that type is open (message thread). */
+    bool isOpen (TQPopupType type) const;
+
     /** The messages shown so far, newest last (message thread). */
     const juce::Array<Message>& getMessages() const noexcept   { return messages; }
 
 private:
-    void show (TQPopupType type, const juce::String& text);
+    void show (TQPopupType type, const juce::String& text, std::function<void (int)> callback, double* progress);
+    void close (TQPopupType type, int result);
 
     juce::Array<Message> messages;
     juce::WeakReference<TQPopupController> selfReference;   // set once by the constructor

@@ -10,5 +10,8 @@ enum class TQPopupType : std::uint8_t
     presetSaveFailed = 7,
     presetExists = 8,
     newerVersion = 10,
-    missingSamples = 12
+    libraryLocationFailed = 11,
+    missingSamples = 12,
+    confirmLibraryTransfer = 24,
+    libraryTransferProgress = 27
 };

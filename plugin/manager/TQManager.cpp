@@ -9,6 +9,17 @@
 
 #include <cmath>
 
+namespace
+{
+    juce::AudioFormatManager& withBasicFormats (juce::AudioFormatManager& formats)
+    {
+        if (formats.getNumKnownFormats() == 0)
+            formats.registerBasicFormats();
+
+        return formats;
+    }
+}
+
 TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupSink)
     : callbackLock (lock),
       playhead (ph),
@@ -18,14 +29,15 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
       performanceManager (*this),
       controlsManager (*this, actionManager),
       presetManager (*this),
-      sampleManager (*this, formatManager)
+      sampleManager (*this, withBasicFormats (formatManager), callbackLock)
 {
-    formatManager.registerBasicFormats();
-
     for (int i = 0; i < numTracks; ++i)
     {
         tracks[(size_t) i] = std::make_unique<TQTrack> (*this, formatManager, (std::uint8_t) i, playhead);
         tracks[(size_t) i]->listeners.add (&performanceManager);
+
+        // A file loaded from outside the library is remembered among the user samples.
+        tracks[(size_t) i]->sample.onFileLoaded = [this] (const tqk::File& f) { sampleManager.addToUserSamples (f); };
     }
 
     // The factory "Empty" preset keeps the default pattern and sounds; then the first roll
@@ -221,7 +233,7 @@ void TQManager::randomizeSamples()
     actionManager.startAction();
 
     for (std::uint8_t i = 0; i < numTracks; ++i)
-        sampleManager.loadRandomSampleFromFolder (i, false);
+        sampleManager.loadRandomSampleFromFolder (i);
 
     {
         const juce::ScopedLock sl (settingsLock);

@@ -205,9 +205,9 @@ private:
     TQActionManager actionManager;
     TQPerformanceManager performanceManager;
     TQControlsManager controlsManager;
+    juce::AudioFormatManager formatManager;   // before the sample manager, which takes its wildcard
     TQPresetManager presetManager;
     TQSampleManager sampleManager;
-    juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache thumbnailCache { 8 };
     tqk::SamplePlayer previewPlayer { 0.708f };
     std::array<std::unique_ptr<TQTrack>, numTracks> tracks;

@@ -1,0 +1,210 @@
+#include "TQLibraryTransferJob.h"
+
+#include "TQPopups.h"
+#include "TQSession.h"
+
+namespace
+{
+    bool sameContent (const juce::File& a, const juce::File& b)
+    {
+        if (! a.existsAsFile() || ! b.existsAsFile() || a.getSize() != b.getSize())
+            return false;
+
+        juce::FileInputStream ia (a), ib (b);
+
+        if (! ia.openedOk() || ! ib.openedOk())
+            return false;
+
+        juce::HeapBlock<char> bufferA (65536), bufferB (65536);
+
+        for (;;)
+        {
+            const auto na = ia.read (bufferA, 65536);
+            const auto nb = ib.read (bufferB, 65536);
+
+            if (na != nb || na < 0)
+                return false;
+
+            if (na == 0)
+                return ! ia.getStatus().failed() && ! ib.getStatus().failed();
+
+            if (std::memcmp (bufferA, bufferB, (size_t) na) != 0)
+                return false;
+        }
+    }
+
+    bool isInside (const juce::File& f, const juce::File& folder)
+    {
+        return f.isAChildOf (folder);
+    }
+}
+
+juce::Array<juce::File> TQSampleManager::TransferState::listFiles() const
+{
+    if (! oldRoot.isDirectory() || audioWildcard.isEmpty())
+        return {};
+
+    auto files = oldRoot.findChildFiles (juce::File::findFiles, true, audioWildcard, juce::File::FollowSymlinks::no);
+
+    // Linked folders are not entered; they move as links.
+    for (auto& folder : oldRoot.findChildFiles (juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::no))
+        if (folder.isSymbolicLink())
+            files.add (folder);
+
+    return files;
+}
+
+bool TQSampleManager::TransferState::place (const juce::File& source)
+{
+    if (! isInside (source, oldRoot))
+        return false;
+
+    const auto target = newRoot.getChildFile (source.getRelativePathFrom (oldRoot));
+
+    if (! isInside (target, newRoot) || ! target.getParentDirectory().createDirectory())
+        return false;
+
+    if (source.isSymbolicLink())
+    {
+        // A link is carried as a link; one into the library points to the moved place.
+        auto linked = source.getLinkedTarget();
+
+        if (isInside (linked, oldRoot))
+            linked = newRoot.getChildFile (linked.getRelativePathFrom (oldRoot));
+
+        if (target.exists() || target.isSymbolicLink())
+        {
+            if (! (target.isSymbolicLink() && target.getLinkedTarget() == linked))
+                return false;
+
+            placed.push_back ({ source, target, false });
+            return true;
+        }
+
+        if (! linked.createSymbolicLink (target, false) || ! target.isSymbolicLink())
+            return false;
+
+        placed.push_back ({ source, target, true });
+        return true;
+    }
+
+    if (target.exists() || target.isSymbolicLink())
+    {
+        // Never over another file; the same file there already counts as placed.
+        if (target.isSymbolicLink() || ! sameContent (source, target))
+            return false;
+
+        placed.push_back ({ source, target, false });
+        return true;
+    }
+
+    if (! source.copyFileTo (target) || ! sameContent (source, target))
+    {
+        target.deleteFile();
+        return false;
+    }
+
+    placed.push_back ({ source, target, true });
+    return true;
+}
+
+void TQSampleManager::TransferState::removeCopies()
+{
+    for (auto& p : placed)
+        if (p.createdByMove)
+            p.target.deleteFile();
+
+    placed.clear();
+}
+
+void TQSampleManager::TransferState::removeSources()
+{
+    for (auto& p : placed)
+    {
+        const bool inPlace = p.target.isSymbolicLink() || sameContent (p.source, p.target);
+
+        if (inPlace && isInside (p.source, oldRoot))
+            p.source.deleteFile();
+    }
+}
+
+//==============================================================================
+TQSampleManager::LibraryTransferJob::LibraryTransferJob (std::shared_ptr<TransferState> s,
+                                                        juce::WeakReference<TQSampleManager> o)
+    : juce::ThreadPoolJob (transferJobName), state (std::move (s)), owner (std::move (o))
+{
+}
+
+juce::ThreadPoolJob::JobStatus TQSampleManager::LibraryTransferJob::runJob()
+{
+    auto& s = *state;
+    s.progress = 0.0;
+
+    const auto files = s.listFiles();
+    const auto step = files.isEmpty() ? 1.0 : 1.0 / files.size();
+    double shown = 0.0;
+
+    auto cancelled = [this, &s]
+    {
+        if (shouldExit())
+            return true;
+
+        const juce::ScopedLock sl (s.lock);
+        return s.decision == TransferState::Decision::cancel;
+    };
+
+    for (auto& f : files)
+    {
+        if (cancelled())
+            break;
+
+        if (! s.place (f))
+            s.failures.add (f.getFullPathName());
+
+        s.progress = s.progress.load() + step;
+
+        if (s.progress.load() - shown >= 0.01)
+        {
+            shown = s.progress.load();
+            juce::MessageManager::callAsync ([weak = owner, st = state]
+            {
+                if (auto* m = weak.get(); m != nullptr && m->transfer == st)
+                    m->transferProgress = st->progress.load();
+            });
+        }
+    }
+
+    bool removeOwnCopies = false;
+
+    {
+        const juce::ScopedLock sl (s.lock);
+        s.jobDone = true;
+
+        // Once the message thread has cancelled, the copies are the job's to remove; a stop
+        // asked by the pool alone (the manager going) ends the move the same way.
+        if (s.decision == TransferState::Decision::cancel || (shouldExit() && s.decision == TransferState::Decision::none))
+        {
+            s.decision = TransferState::Decision::cancel;
+            removeOwnCopies = true;
+        }
+    }
+
+    if (removeOwnCopies)
+    {
+        s.removeCopies();
+        return jobHasFinished;
+    }
+
+    s.progress = 1.0;
+
+    juce::MessageManager::callAsync ([weak = owner, st = state]
+    {
+        if (auto* m = weak.get(); m != nullptr && m->transfer == st)
+        {
+            m->transferProgress = 1.0;
+            m->manager.getPopups().removePopupMessage (TQPopupType::libraryTransferProgress, 1);
+        }
+    });
+
+    return jobHasFinished;
+}

@@ -1,0 +1,212 @@
+#include "TQSampleLibraryFixture.h"
+
+#include <thread>
+
+using namespace tqtest;
+
+namespace
+{
+/** A library with nested folders, names that differ only in case, a hidden file, a text file
+    and a link that leads out of it. */
+struct LibraryTransfer : SampleLibrary
+{
+    void SetUp() override
+    {
+        SampleLibrary::SetUp();
+
+        int length = 200;
+
+        for (auto* path : { "Factory Samples/Kit/s2.wav", "Factory Samples/Kit/s10.wav", "Factory Samples/Kit/S10.wav",
+                            "Factory Samples/.hidden.wav", "Imported Samples/Pack/Deep/loop.wav", "Exported Loops/take.wav" })
+        {
+            wav (root.getChildFile (path), length += 8);
+            files.add (path);
+        }
+
+        root.getChildFile ("Factory Samples/readme.txt").replaceWithText ("stays");
+        outside = wav (temp.file ("Outside/linked.wav"), 300);
+        ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("Factory Samples/out.wav"), false));
+        ASSERT_TRUE (outside.getParentDirectory().createSymbolicLink (root.getChildFile ("Imported Samples/Linked"), false));
+
+        for (auto& path : files)
+            bytes.set (path, contentOf (root.getChildFile (path)));
+
+        favorite = root.getChildFile ("Exported Loops/take.wav");
+        samples->setFavorite (tqk::File (favorite), true);
+        newRoot = temp.file ("New/Tactera 4");
+        settle();
+    }
+
+    static juce::String contentOf (const juce::File& f)
+    {
+        juce::MemoryBlock b;
+        f.loadFileAsData (b);
+        return b.toBase64Encoding();
+    }
+
+    /** Starts a move and answers the confirmation. */
+    void startMove (int answer = TQPopups::resultYes)
+    {
+        samples->setLibraryPath (newRoot);
+        ASSERT_TRUE (controller().isOpen (TQPopupType::confirmLibraryTransfer));
+        controller().removePopupMessage (TQPopupType::confirmLibraryTransfer, answer);
+    }
+
+    /** Every library file is whole under the root in use, and the stored file names that root. */
+    void expectLibraryAt (const juce::File& expected)
+    {
+        EXPECT_EQ (TQPaths::instance().getLibraryRoot(), expected);
+        ASSERT_TRUE (stored().root.has_value());
+        EXPECT_EQ (*stored().root, expected);
+
+        for (auto& path : files)
+            EXPECT_EQ (contentOf (expected.getChildFile (path)), bytes[path]) << path;
+
+        EXPECT_EQ (contentOf (outside), contentOf (expected.getChildFile ("Factory Samples/out.wav")));
+    }
+
+    void expectNoCopiesAt (const juce::File& place)
+    {
+        for (auto& path : files)
+            EXPECT_FALSE (place.getChildFile (path).exists()) << path;
+    }
+
+    juce::StringArray files;
+    juce::StringPairArray bytes { false };   // keys that differ only in case are two files
+    juce::File outside, favorite, newRoot;
+};
+} // namespace
+
+TEST_F (LibraryTransfer, AMoveCarriesEveryFileAndTheMarksAlong)
+{
+    bool told = false;
+    samples->onLibraryPathChanged = [&told] { told = true; };
+
+    startMove();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! controller().isOpen (TQPopupType::libraryTransferProgress); }, 60000));
+    settle();
+
+    EXPECT_TRUE (told);
+    EXPECT_EQ (samples->transferProgress, 1.0);
+    expectLibraryAt (newRoot);
+    expectNoCopiesAt (root);
+
+    // The link still leads out, the text file stays, the outside file is untouched.
+    EXPECT_TRUE (newRoot.getChildFile ("Factory Samples/out.wav").isSymbolicLink());
+    EXPECT_EQ (newRoot.getChildFile ("Imported Samples/Linked").getLinkedTarget(), outside.getParentDirectory());
+    EXPECT_FALSE (root.getChildFile ("Imported Samples/Linked").exists());
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_TRUE (root.getChildFile ("Factory Samples/readme.txt").existsAsFile());
+
+    const auto moved = newRoot.getChildFile ("Exported Loops/take.wav");
+    EXPECT_EQ (samples->getFavorites().count (tqk::File (moved)), 1u);
+    ASSERT_TRUE (stored().favorites.has_value());
+    EXPECT_EQ (*stored().favorites, std::vector<juce::String> { moved.getFullPathName() });
+
+    // A stored relative path resolves under the new root.
+    EXPECT_EQ (TQSampleManager::fileFromLibraryPath ("Factory Samples/Kit/s2.wav").getFile(),
+               newRoot.getChildFile ("Factory Samples/Kit/s2.wav"));
+}
+
+TEST_F (LibraryTransfer, ANewRootInsideOrAroundTheOldOneIsRefused)
+{
+    const juce::File refused[] = { root.getChildFile ("Factory Samples/Inner"), root.getParentDirectory(), temp.folder };
+
+    for (auto& target : refused)
+    {
+        const auto shown = popups().size();
+        samples->setLibraryPath (target);
+        ASSERT_EQ (popups().size(), shown + 1) << target.getFullPathName();
+        EXPECT_EQ (popups().getLast().type, TQPopupType::libraryLocationFailed);
+    }
+
+    // The same root asks nothing; "Loops2"-like siblings are not inside.
+    const auto shown = popups().size();
+    samples->setLibraryPath (root);
+    EXPECT_EQ (popups().size(), shown);
+
+    newRoot = temp.file ("Library/Tactera 42");
+    startMove();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! controller().isOpen (TQPopupType::libraryTransferProgress); }, 60000));
+    settle();
+    expectLibraryAt (newRoot);
+}
+
+TEST_F (LibraryTransfer, NoMovesNothingAndCancelOnlyMakesTheFolders)
+{
+    startMove (TQPopups::resultNo);
+    EXPECT_FALSE (newRoot.exists());
+
+    startMove (TQPopups::resultCancel);
+    EXPECT_TRUE (newRoot.getChildFile ("Imported Samples").isDirectory());
+    EXPECT_TRUE (newRoot.getChildFile ("Exported Loops").isDirectory());
+    EXPECT_FALSE (controller().isOpen (TQPopupType::libraryTransferProgress));
+    settle();
+    EXPECT_EQ (TQPaths::instance().getLibraryRoot(), root);
+    expectNoCopiesAt (newRoot);
+}
+
+TEST_F (LibraryTransfer, CancelWinsAloneWhenItComesFirst)
+{
+    // Cancelled while the job runs, and after it has gone through every file but before its
+    // report arrived: either way the copies go and the root stays.
+    for (bool afterTheJob : { false, true })
+    {
+        SCOPED_TRACE (afterTheJob ? "after the job" : "while it runs");
+        startMove();
+
+        if (afterTheJob)
+            while (manager.getThreadPool().hasJobNamed (TQSampleManager::transferJobName))
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        controller().removePopupMessage (TQPopupType::libraryTransferProgress, TQPopups::resultCancel);
+        settle();
+
+        EXPECT_EQ (TQPaths::instance().getLibraryRoot(), root);
+        expectNoCopiesAt (newRoot);
+
+        for (auto& path : files)
+            EXPECT_EQ (contentOf (root.getChildFile (path)), bytes[path]) << path;
+    }
+}
+
+TEST_F (LibraryTransfer, AFileInTheWayOrAFailureHalfWayLeavesTheLibraryWhereItWas)
+{
+    struct Case { const char* name; std::function<void (const juce::File&)> prepare; };
+    const Case cases[] = {
+        { "another file at a target", [] (const juce::File& target)
+          {
+              target.getChildFile ("Factory Samples/Kit/s10.wav").getParentDirectory().createDirectory();
+              target.getChildFile ("Factory Samples/Kit/s10.wav").replaceWithText ("the user's own file");
+          } },
+        { "a folder that cannot be made", [] (const juce::File& target)
+          {
+              target.getChildFile ("Imported Samples/Pack").getParentDirectory().createDirectory();
+              target.getChildFile ("Imported Samples/Pack").replaceWithText ("a file where a folder should be");
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        newRoot = temp.file (juce::String ("Target ") + c.name);
+        c.prepare (newRoot);
+        const auto shown = popups().size();
+
+        startMove();
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! controller().isOpen (TQPopupType::libraryTransferProgress); }, 60000));
+        settle();
+
+        ASSERT_GT (popups().size(), shown);
+        EXPECT_EQ (popups().getLast().type, TQPopupType::libraryLocationFailed);
+        EXPECT_EQ (TQPaths::instance().getLibraryRoot(), root);
+
+        for (auto& path : files)
+            EXPECT_EQ (contentOf (root.getChildFile (path)), bytes[path]) << path;
+
+        EXPECT_FALSE (newRoot.getChildFile ("Factory Samples/Kit/s2.wav").exists());
+    }
+
+    EXPECT_EQ (newRoot.getChildFile ("Imported Samples/Pack").loadFileAsString(), "a file where a folder should be");
+    EXPECT_EQ (temp.file ("Target another file at a target/Factory Samples/Kit/s10.wav").loadFileAsString(), "the user's own file");
+}
