@@ -44,6 +44,15 @@ public:
     virtual void setAiActive (bool on) = 0;
     virtual void setDiceMode (TQDiceMode mode) = 0;
 
+    /** The master volume, 0 to 1; a setter given another value stores it brought into range
+        and, unless it comes from the host, echoes it to host parameter 0. */
+    virtual float getMasterVolume() const noexcept = 0;
+    virtual void setMasterVolume (float newVolume, bool fromHost = false) = 0;
+
+    /** The performance cue flags of the eight tracks and the nine solo flags (0 all
+        sequencers, 1 to 8 the tracks); all clear without a processor. */
+    virtual void getPerformanceFlags (std::array<bool, numTracks>& cue, std::array<bool, numTracks + 1>& solo) const = 0;
+
     /** Hands a value to the host parameter of that index (nothing without host parameters). */
     virtual void setValueNotifyingHost (int parameterIndex, float value) = 0;
 
@@ -51,6 +60,10 @@ public:
         current settings. */
     virtual void randomize (std::uint8_t track, bool useAi, std::optional<TQDiceMode> mode = {},
                             std::optional<TQGenerationSelection> selection = {}) = 0;
+
+    /** The roll of a temporary randomisation of one track (1 to 8): a pattern that plays only
+        while it is held, so it makes no undo step and is never autosaved. */
+    virtual void randomizeTemporarily (std::uint8_t track, TQDiceMode mode) = 0;
 
     /** Rolls one track (1 to 8) or all (0) in one undo step; false when nothing was rolled. */
     virtual bool rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection) = 0;

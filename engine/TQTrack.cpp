@@ -233,10 +233,8 @@ void TQTrack::setTemporarilyRandom (bool on, bool shouldNotify)
             backupSteps = steps;
         }
 
-        // The roll takes the locks it needs itself; it may open an undo step, which must not
-        // wait for the processor while this track's lock is held.
-        manager->randomize ((std::uint8_t) (index.load() + 1), false,
-                                                 manager->getDiceMode(), TQGenerationSelection::pattern);
+        // The roll takes the locks it needs itself, with this track's lock released.
+        manager->randomizeTemporarily ((std::uint8_t) (index.load() + 1), manager->getDiceMode());
     }
     else
     {

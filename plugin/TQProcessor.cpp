@@ -26,6 +26,7 @@ TQProcessor::TQProcessor()
       performanceManager (&manager.getPerformanceManager())
 {
     manager.setLowerPanel (&editorState);
+    manager.setPerformanceFlags (cueFlags, soloFlags);
 }
 
 TQProcessor::~TQProcessor() = default;

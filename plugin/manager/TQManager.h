@@ -80,7 +80,7 @@ public:
     TQPresetManager& getPresetManager() noexcept             { return presetManager; }
     TQSampleManager& getSampleManager() noexcept             { return sampleManager; }
 
-    float getMasterVolume() const noexcept                   { return masterVolume.load(); }
+    float getMasterVolume() const noexcept override          { return masterVolume.load(); }
 
     /** The live track at that index, or null outside 0 to 7. */
     TQTrack* getTrack (int index) const noexcept override    { return juce::isPositiveAndBelow (index, numTracks) ? tracks[(size_t) index].get() : nullptr; }
@@ -105,7 +105,17 @@ public:
 
     /** Stores the master volume, brought into 0..1; non-finite values are ignored. Unless
         it comes from the host, a plug-in sends it to host parameter 0. */
-    void setMasterVolume (float newVolume, bool fromHost = false);
+    void setMasterVolume (float newVolume, bool fromHost = false) override;
+
+    /** Where the processor keeps its performance cue and solo flags (set once, at start-up). */
+    void setPerformanceFlags (const std::array<std::atomic<bool>, numTracks>& cue,
+                              const std::array<std::atomic<bool>, numTracks + 1>& solo) noexcept
+    {
+        cueFlags = &cue;
+        soloFlags = &solo;
+    }
+
+    void getPerformanceFlags (std::array<bool, numTracks>& cue, std::array<bool, numTracks + 1>& solo) const override;
 
     //==============================================================================
     // Global settings. A setter given the current value does nothing, except
@@ -158,6 +168,7 @@ public:
         was found. Returns whether a roll took place. */
     bool rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection) override;
 
+    void randomizeTemporarily (std::uint8_t track, TQDiceMode mode) override;
     PresetChoice takePresetForRoll (TQDiceMode mode, juce::Random& random) override;
     int getMidiOutputChannel (int trackIndex) const noexcept override;
     std::array<std::uint8_t, numTracks> getMidiImportNotes() const override;
@@ -192,6 +203,8 @@ private:
     TQPlayhead& playhead;
     TQPopups& popups;
     TQLowerPanel* lowerPanel = nullptr;
+    const std::array<std::atomic<bool>, numTracks>* cueFlags = nullptr;
+    const std::array<std::atomic<bool>, numTracks + 1>* soloFlags = nullptr;
 
     tqk::ThreadPool pool;
     TQMidiManager midiManager;
