@@ -760,6 +760,8 @@ std::unique_ptr<TQActionManager::StoredBank> TQActionManager::readSnapshots (tqk
             r.saved = element.readOr (savedId, false);
             r.locked = element.readOr (lockedId, false);
             const bool valid = element.readOr (validId, false);
+            r.valid = valid;
+            stored->flagsRead[slot] = true;
 
             if (valid)
             {
@@ -825,7 +827,6 @@ std::unique_ptr<TQActionManager::StoredBank> TQActionManager::readSnapshots (tqk
         }
         catch (const std::exception&)
         {
-            r.valid = false;
             stored->failed[slot] = true;
         }
     }
@@ -846,9 +847,13 @@ void TQActionManager::installSnapshots (const StoredBank& stored)
         if (stored.failed[slot])
         {
             // A damaged slot is emptied and unlocked; its saved flag stays as it was read.
-            r.saved = in.saved;
-            r.valid = true;
-            r.locked = in.locked;
+            if (stored.flagsRead[slot])
+            {
+                r.saved = in.saved;
+                r.locked = in.locked;
+                r.valid = in.valid;
+            }
+
             resetSnapshotLocked (slot);
             listeners.call (&Listener::snapshotChanged, slot);
             continue;

@@ -124,6 +124,7 @@ public:
     {
         std::array<TQStateRecord, numSlots> slots;
         std::array<bool, numSlots> failed {};
+        std::array<bool, numSlots> flagsRead {};   // of a failed slot: its three flags were read
     };
 
     static std::unique_ptr<StoredBank> readSnapshots (tqk::Reader& reader);
