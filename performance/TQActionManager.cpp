@@ -480,15 +480,24 @@ void TQActionManager::loadSnapshot (std::uint8_t slot)
     if (slot >= numSlots)
         return;
 
+    // A recall never restores the sound: the copy leaves out the files, so that the audio
+    // thread (performance keys) copies no strings.
     TQStateRecord copy;
 
     {
         const juce::ScopedLock sl (lock);
+        const auto& r = bank[slot];
 
-        if (! bank[slot].valid)
+        if (! r.valid)
             return;
 
-        copy = bank[slot];
+        copy.valid = true;
+        copy.masterVolume = r.masterVolume;
+        copy.cueFlags = r.cueFlags;
+        copy.soloFlags = r.soloFlags;
+
+        for (size_t t = 0; t < copy.tracks.size(); ++t)
+            static_cast<TQTrackStateValues&> (copy.tracks[t]) = r.tracks[t];
     }
 
     startAction();
@@ -873,10 +882,8 @@ void TQActionManager::installSnapshots (const StoredBank& stored)
             {
                 auto& s = r.tracks[t];
                 const auto& read = in.tracks[t];
-                const auto file = std::move (s.sampleFile);   // not stored: kept as it was
                 const auto filter = std::make_tuple (s.filterFrequency, s.filterResonance, s.filterActive, s.filterType);
-                s = read;
-                s.sampleFile = file;
+                static_cast<TQTrackStateValues&> (s) = read;   // the file is not stored: kept as it was
                 std::tie (s.filterFrequency, s.filterResonance, s.filterActive, s.filterType) = filter;
 
                 // Not stored either: the dice of the track as it is now.

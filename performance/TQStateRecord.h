@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdint>
 
-/** One track as a state record holds it. */
-struct TQTrackStateRecord
+/** The plain values of one track in a state record: copied without allocating. */
+struct TQTrackStateValues
 {
-    TQTrackStateRecord()
+    TQTrackStateValues()
     {
         for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
         {
@@ -48,6 +48,11 @@ struct TQTrackStateRecord
     bool filterActive = false;
     std::uint8_t filterType = 0;
     TQTrackBase::JoinGroups joinGroups;
+};
+
+/** One track as a state record holds it: its plain values and its sample file. */
+struct TQTrackStateRecord : TQTrackStateValues
+{
     tqk::File sampleFile;
 };
 
