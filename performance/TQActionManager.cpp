@@ -347,15 +347,41 @@ void TQActionManager::applySound (const TQStateRecord& r)
 
 void TQActionManager::startAction()
 {
+    openAction();
+}
+
+bool TQActionManager::isParticipant (juce::Thread::ThreadID thread) const noexcept
+{
+    for (int i = 0; i < numParticipants; ++i)
+        if (participants[(size_t) i] == thread)
+            return true;
+
+    return false;
+}
+
+bool TQActionManager::openAction()
+{
     const juce::ScopedLock sl (lock);
 
-    // Actions do not nest: a start inside an open action (of any thread) joins it.
-    if (ignoresBracket() || actionOpen)
-        return;
+    if (ignoresBracket())
+        return false;
+
+    const auto me = juce::Thread::getCurrentThreadId();
+
+    // Actions do not nest: a start inside an open action joins it, and another thread that
+    // joins keeps the action open until its own end.
+    if (actionOpen)
+    {
+        if (! isParticipant (me) && numParticipants < (int) participants.size())
+            participants[(size_t) numParticipants++] = me;
+
+        return false;
+    }
 
     flushPendingFiles();
     actionOpen = true;
-    actionOwner = juce::Thread::getCurrentThreadId();
+    participants[0] = me;
+    numParticipants = 1;
     modifiedSinceSnapshotLoad = true;
 
     if (currentSnapshot != noSnapshot && ! autosaveRemix())
@@ -372,16 +398,28 @@ void TQActionManager::startAction()
     }
 
     captureInto (ring[(size_t) ringIndex], true);
+    return true;
 }
 
 void TQActionManager::endAction()
 {
     const juce::ScopedLock sl (lock);
+    const auto me = juce::Thread::getCurrentThreadId();
 
-    if (ignoresBracket() || ! actionOpen || actionOwner != juce::Thread::getCurrentThreadId())
+    if (ignoresBracket() || ! actionOpen || ! isParticipant (me))
         return;
 
-    closeAction();
+    for (int i = 0; i < numParticipants; ++i)
+    {
+        if (participants[(size_t) i] == me)
+        {
+            participants[(size_t) i] = participants[(size_t) --numParticipants];
+            break;
+        }
+    }
+
+    if (numParticipants == 0)
+        closeAction();
 }
 
 void TQActionManager::closeAction()
@@ -390,7 +428,7 @@ void TQActionManager::closeAction()
         return;
 
     actionOpen = false;
-    actionOwner = nullptr;
+    numParticipants = 0;
 
     if (currentSnapshot != noSnapshot && autosaveRemix())
         saveSnapshotLocked (currentSnapshot);
@@ -500,14 +538,7 @@ void TQActionManager::loadSnapshot (std::uint8_t slot)
             static_cast<TQTrackStateValues&> (copy.tracks[t]) = r.tracks[t];
     }
 
-    startAction();
-    bool opened = false;
-
-    {
-        const juce::ScopedLock sl (lock);
-        opened = actionOpen && actionOwner == juce::Thread::getCurrentThreadId();
-    }
-
+    const bool opened = openAction();
     applyRecord (copy, false);
 
     const juce::ScopedLock sl (lock);
@@ -517,7 +548,7 @@ void TQActionManager::loadSnapshot (std::uint8_t slot)
     if (opened && actionOpen)
     {
         actionOpen = false;
-        actionOwner = nullptr;
+        numParticipants = 0;
         ringIndex = wrapRing (ringIndex + 1);
     }
 
@@ -560,7 +591,7 @@ void TQActionManager::reset()
     ringIndex = 0;
     redoCount = 0;
     actionOpen = false;
-    actionOwner = nullptr;
+    numParticipants = 0;
 
     for (auto& r : ring)
         r.valid = false;

@@ -30,8 +30,9 @@ class TQSession;
     lock waits for the callback lock. A capture holds each track's lock only to copy plain
     values; the sample files are copied after it, and not at all on the audio thread, where
     they are filled in later on the message thread (the files of a track change only there).
-    An open action belongs to the thread that opened it: a start or end from another thread
-    meanwhile joins that action instead of cutting it short.
+    Actions do not nest: a start inside an open action joins it. Another thread that starts
+    while an action is open joins it too, and the action ends when every thread inside it has
+    ended its bracket, so that neither cuts the other's short.
 */
 class TQActionManager : private juce::AsyncUpdater
 {
@@ -150,7 +151,8 @@ private:
     int ringIndex = 0;
     int redoCount = 0;
     bool actionOpen = false;
-    juce::Thread::ThreadID actionOwner = nullptr;
+    std::array<juce::Thread::ThreadID, 8> participants {};   // the threads inside the open action
+    int numParticipants = 0;
     bool applying = false;
     juce::Thread::ThreadID applyingThread = nullptr;
     std::uint8_t currentSnapshot = noSnapshot;
@@ -163,6 +165,8 @@ private:
     void captureFiles (TQStateRecord& r);
     void captureInto (TQStateRecord& r, bool forRing);
     void flushPendingFiles();
+    bool openAction();
+    bool isParticipant (juce::Thread::ThreadID thread) const noexcept;
     void closeAction();
     void saveSnapshotLocked (std::uint8_t slot);
     void resetSnapshotLocked (std::uint8_t slot);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -365,7 +366,7 @@ TEST_F (Actions, TemporaryRollsStayOutOfTheRingAndTheAutosave)
 }
 
 //==============================================================================
-TEST_F (Actions, TheAudioThreadCapturesNoFilesAndItsStepsAreKept)
+TEST_F (Actions, BracketsOfOtherThreadsAreKeptAndTheAudioThreadCapturesNoFiles)
 {
     const auto a = writeSample ("c.wav");
     loadAndWait (*manager.getTrack (0), a);
@@ -382,14 +383,34 @@ TEST_F (Actions, TheAudioThreadCapturesNoFilesAndItsStepsAreKept)
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! actions.getRecord (Bank::ring, 0).filesPending; }));
     EXPECT_EQ (actions.getRecord (Bank::ring, 0).tracks[0].sampleFile.getFile(), a);
 
-    // A start and end of another thread inside an open drag join it instead of closing it.
+    // Another thread's bracket inside an open drag joins it, and the drag's end waits for its end.
     actions.startAction();
     track.setPan (-5);
-    std::thread other ([&] { edit ([&] { track.setVolume (0.66f); }); });
-    other.join();
+    std::atomic<int> phase { 0 };
+    std::thread other ([&]
+    {
+        actions.startAction();
+        track.setVolume (0.66f);
+        phase = 1;
+
+        while (phase.load() != 2)
+            std::this_thread::yield();
+
+        actions.endAction();
+    });
+
+    while (phase.load() != 1)
+        std::this_thread::yield();
+
     track.setPan (-7);
     actions.endAction();
+    phase = 2;
+    other.join();
+    edit ([&] { track.setPan (20); });
 
+    actions.undo();
+    EXPECT_EQ (track.pan.load(), -7);
+    EXPECT_EQ (track.volume.load(), 0.66f);
     actions.undo();
     EXPECT_EQ (track.pan.load(), 0);
     EXPECT_EQ (track.volume.load(), 0.33f);
