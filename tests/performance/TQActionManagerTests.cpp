@@ -485,6 +485,27 @@ TEST_F (Actions, SnapshotBankBytesRoundTrip)
     EXPECT_EQ (b.masterVolume, a.masterVolume);
     EXPECT_EQ (second.getCurrentSnapshot(), TQActionManager::noSnapshot);   // never current after a read
     EXPECT_EQ (heard.take(), juce::StringArray ({ "slot 2", "current" }));
+
+    // The bank travels in the host state; a preset without it empties the bank.
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    TQProcessor third;
+    third.setStateInformation (state.getData(), (int) state.getSize());
+    auto& restored = third.getManager().getActionManager();
+    EXPECT_TRUE (restored.getRecord (Bank::snapshots, 2).valid);
+    EXPECT_TRUE (restored.getRecord (Bank::snapshots, 9).locked);
+    EXPECT_EQ (restored.getRecord (Bank::snapshots, 2).tracks[2].pan, -50);
+
+    tqtest::PresetContent empty;
+    const auto preset = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no bank.tqp");
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (preset, empty));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (preset.loadFileAsData (bytes));
+    juce::MemoryInputStream in (bytes, false);
+    tqk::Reader reader (in);
+    third.getManager().loadState (reader, true, LoadingMode::everything);
+    EXPECT_FALSE (restored.getRecord (Bank::snapshots, 2).valid);
+    EXPECT_FALSE (restored.getRecord (Bank::snapshots, 9).locked);
 }
 
 TEST_F (Actions, DamagedSnapshotSlotsAreEmptiedOrBroughtIntoRange)
