@@ -57,6 +57,10 @@ TQActionManager::TQActionManager (TQSession& owner, const TQRenderLock& renderLo
       callbackLock (renderLock)
 {
     tqk::RealtimeQueueDrainer::add (*this, flushRequested);
+
+    // Created here, on the message thread, so that an action on the audio thread never is
+    // the first to ask for the settings (which reads their file).
+    TQSettings::instance();
 }
 
 TQActionManager::~TQActionManager()
