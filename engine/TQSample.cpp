@@ -149,13 +149,8 @@ void TQSample::resetParameters()
 
     const TQRenderLock::ScopedLockType trackLock (track->lock);
 
-    {
-        const juce::ScopedLock sl (lock);
-        setStartPosition (0.0, juce::sendNotification);
-        setEndPosition (1.0, juce::sendNotification);
-        setFadeIn (0.0);
-        setFadeOut (0.0);
-    }
+    setWindow (0.0, 1.0);
+    setFades (0.0, 0.0);
 
     resetTrackParameters();
 }
@@ -177,6 +172,39 @@ void TQSample::setEndPosition (double x, juce::NotificationType notification)
 
     if (notification != juce::dontSendNotification)
         notify (&Listener::endPositionChanged);
+}
+
+void TQSample::setWindow (double start, double end)
+{
+    start = std::isfinite (start) ? juce::jlimit (0.0, 1.0, start) : 0.0;
+    end = std::isfinite (end) ? juce::jlimit (start, 1.0, end) : 1.0;
+
+    {
+        const juce::ScopedLock sl (lock);
+        startPosition = start;
+        endPosition = end;
+    }
+
+    notify (&Listener::startPositionChanged);
+    notify (&Listener::endPositionChanged);
+}
+
+void TQSample::setFades (double in, double out)
+{
+    if (lockParams.load())
+        return;
+
+    out = std::isfinite (out) ? juce::jlimit (0.0, 1.0, out) : 0.0;
+    in = std::isfinite (in) ? juce::jlimit (0.0, 1.0 - out, in) : 0.0;
+
+    {
+        const juce::ScopedLock sl (lock);
+        fadeIn = in;
+        fadeOut = out;
+    }
+
+    notify (&Listener::fadeInChanged);
+    notify (&Listener::fadeOutChanged);
 }
 
 void TQSample::setFadeIn (double x)

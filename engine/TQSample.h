@@ -50,6 +50,14 @@ public:
 
     void setStartPosition (double position, juce::NotificationType notification);
     void setEndPosition (double position, juce::NotificationType notification);
+    /** Start and end together, as a record holds them: the start brought into 0 to 1, then
+        the end into start to 1. */
+    void setWindow (double start, double end);
+
+    /** Both fades together: the fade-out as given, the fade-in shortened so that the two
+        add up to at most 1. Nothing while the parameters are locked. */
+    void setFades (double fadeInLength, double fadeOutLength);
+
     void setFadeIn (double length);
     void setFadeOut (double length);
     void setReverse (bool shouldReverse);

@@ -46,6 +46,15 @@ public:
     virtual void setAiActive (bool on) = 0;
     virtual void setDiceMode (TQDiceMode mode) = 0;
 
+    /** The master volume, 0 to 1; a setter given another value stores it brought into range
+        and, unless it comes from the host, echoes it to host parameter 0. */
+    virtual float getMasterVolume() const noexcept = 0;
+    virtual void setMasterVolume (float newVolume, bool fromHost = false) = 0;
+
+    /** The performance cue flags of the eight tracks and the nine solo flags (0 all
+        sequencers, 1 to 8 the tracks); all clear without a processor. */
+    virtual void getPerformanceFlags (std::array<bool, numTracks>& cue, std::array<bool, numTracks + 1>& solo) const = 0;
+
     /** Hands a value to the host parameter of that index (nothing without host parameters). */
     virtual void setValueNotifyingHost (int parameterIndex, float value) = 0;
 
@@ -62,9 +71,11 @@ public:
     /** True when any genre of the library is selected for A.I. rolls (message thread). */
     virtual bool isAnyGenreSelectedForAi() const = 0;
 
-    /** The master volume, 0 to 1; a change not from the host is echoed to it. */
-    virtual float getMasterVolume() const noexcept = 0;
-    virtual void setMasterVolume (float newVolume, bool fromHost = false) = 0;
+
+    /** The roll of a temporary randomisation of one track (1 to 8): a pattern that plays only
+        while it is held, so it makes no undo step and is never autosaved. */
+    virtual void randomizeTemporarily (std::uint8_t track, TQDiceMode mode) = 0;
+
 
     /** The key of the preset that a track's RANDOM (next picked) or SMART (random smart) roll
         takes, with its file; an empty key when there is none. */

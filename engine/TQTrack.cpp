@@ -223,9 +223,9 @@ void TQTrack::setTemporarilyRandom (bool on, bool shouldNotify)
     {
         backUpPattern();
 
-        // The roll takes the locks it needs itself, and a temporary roll makes no undo step.
-        manager->rollTracks ((std::uint8_t) (index.load() + 1), false, manager->getDiceMode(),
-                             TQGenerationSelection::pattern, false);
+        // The roll takes the locks it needs itself, with this track's lock released; a
+        // temporary roll makes no undo step and is never autosaved.
+        manager->randomizeTemporarily ((std::uint8_t) (index.load() + 1), manager->getDiceMode());
     }
     else
     {

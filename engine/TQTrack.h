@@ -216,7 +216,6 @@ public:
     juce::Random random;
     TQRenderLock lock;   // taken by the render: other threads hold it only for short, allocation-free work
     tqk::ListenerList<Listener> listeners;
-    Pattern backupSteps;
 
     /** The step the view shows as playing (written by the render). */
     std::uint8_t getPlayingStep() const noexcept   { return playingStep.load(); }
@@ -237,6 +236,13 @@ public:
     void setShuffleQuietly (double shuffle) noexcept         { settings.setShuffle (shuffle); }
     void setDelayQuietly (int milliseconds) noexcept         { settings.setDelay (milliseconds, playhead->sampleRate); }
 
+    /** The join groups as given, with no check or notification; the caller holds the track
+        lock and announces the pattern itself. */
+    void setJoinGroupsQuietly (const JoinGroups& groups) noexcept   { joinGroups = groups; }
+
+    /** The pattern that a temporary roll backed up (read under the track lock). */
+    const Pattern& getBackedUpPattern() const noexcept   { return backupSteps; }
+
     /** Keeps the sample through random sample picks. */
     void setSampleLock (bool locked);
 
@@ -245,6 +251,7 @@ private:
     void notify (Fn&& fn)   { listeners.call (std::forward<Fn> (fn)); }
 
     JoinGroups joinGroups;
+    Pattern backupSteps;
 
     // Written by the render, read by the views.
     std::atomic<std::uint8_t> infinityCount { 0 };

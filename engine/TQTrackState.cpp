@@ -339,27 +339,64 @@ void TQTrackState::save (TQTrack& track, tqk::Writer& w)
     w.write (rangeEndId, track.range.end);
     w.writeRaw (joinGroupsId, track.joinGroups);
 
-    {
-        auto pattern = w.beginElement (patternId);
-        pattern.writeArray (stepArrayId, TQTrackBase::numSteps, [&track] (size_t i, tqk::RecordWriter& r)
-        {
-            const auto& s = track.steps[i];
-            r.write (stepActiveId, s.active);
-            r.write (stepDensityId, s.density);
-            r.write (stepPitchId, s.pitch);
-            r.write (stepFlamId, s.flam);
-            r.write (stepVolumeId, s.volume);
-            r.write (stepPanId, s.pan);
-            r.write (stepLockId, s.lock);
-            r.write (stepJoinStartId, s.joinStart);
-            r.write (stepJoinEndId, s.joinEnd);
-        });
-        pattern.endElement();
-    }
+    writeSteps (w, track.steps);
 
     auto dice = w.beginElement (diceId);
     TQDiceState::save (track.dice, dice);
     dice.endElement();
+}
+
+//==============================================================================
+void TQTrackState::writeSteps (tqk::Writer& w, const TQTrackBase::Pattern& steps)
+{
+    auto pattern = w.beginElement (patternId);
+    pattern.writeArray (stepArrayId, TQTrackBase::numSteps, [&steps] (size_t i, tqk::RecordWriter& r)
+    {
+        const auto& s = steps[i];
+        r.write (stepActiveId, s.active);
+        r.write (stepDensityId, s.density);
+        r.write (stepPitchId, s.pitch);
+        r.write (stepFlamId, s.flam);
+        r.write (stepVolumeId, s.volume);
+        r.write (stepPanId, s.pan);
+        r.write (stepLockId, s.lock);
+        r.write (stepJoinStartId, s.joinStart);
+        r.write (stepJoinEndId, s.joinEnd);
+    });
+    pattern.endElement();
+}
+
+int TQTrackState::readSteps (tqk::Reader& r, TQTrackBase::Pattern& steps)
+{
+    static const StepRecordLayout stepLayout;
+    int numStored = 0;
+
+    auto pattern = r.openContainer (patternId);
+    pattern.readArray (stepArrayId,
+                       [&steps, &numStored] (size_t index, const std::uint8_t* bytes, size_t length)
+                       {
+                           if (index >= (size_t) TQTrackBase::numSteps)
+                               return false;
+
+                           TQTrackBase::Step s;
+
+                           if (! stepLayout.read (bytes, length, s))
+                               return false;
+
+                           steps[index] = limitedStep (s, (std::uint8_t) index);
+                           numStored = (int) index + 1;
+                           return true;
+                       },
+                       [&steps, &numStored] (size_t index, tqk::RecordReader& record)
+                       {
+                           if (index >= (size_t) TQTrackBase::numSteps)
+                               return;
+
+                           steps[index] = checkedStep (record, (std::uint8_t) index);
+                           numStored = (int) index + 1;
+                       });
+
+    return numStored;
 }
 
 //==============================================================================
@@ -439,34 +476,7 @@ TQTrackState::Data TQTrackState::read (tqk::Reader& r, LoadingMode mode, std::ui
         d.steps[i].joinStart = d.steps[i].joinEnd = i;
 
     if (mode != LoadingMode::samplePartOnly)
-    {
-        static const StepRecordLayout stepLayout;
-
-        auto pattern = r.openContainer (patternId);
-        pattern.readArray (stepArrayId,
-                           [&d] (size_t index, const std::uint8_t* bytes, size_t length)
-                           {
-                               if (index >= (size_t) TQTrackBase::numSteps)
-                                   return false;
-
-                               TQTrackBase::Step s;
-
-                               if (! stepLayout.read (bytes, length, s))
-                                   return false;
-
-                               d.steps[index] = limitedStep (s, (std::uint8_t) index);
-                               d.numStoredSteps = (int) index + 1;
-                               return true;
-                           },
-                           [&d] (size_t index, tqk::RecordReader& record)
-                           {
-                               if (index >= (size_t) TQTrackBase::numSteps)
-                                   return;
-
-                               d.steps[index] = checkedStep (record, (std::uint8_t) index);
-                               d.numStoredSteps = (int) index + 1;
-                           });
-    }
+    d.numStoredSteps = readSteps (r, d.steps);
 
     if (mode == LoadingMode::everything || mode == LoadingMode::queued)
     {

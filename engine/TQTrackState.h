@@ -50,6 +50,13 @@ public:
         exceptions when a required element is missing or damaged. */
     static Data read (tqk::Reader& reader, LoadingMode mode, std::uint8_t trackIndex);
 
+    /** The steps as the pattern container of a track element: one routine writes them and
+        one reads them, for project states, presets and snapshot slots alike. readSteps brings
+        every value into its range, keeps the steps it finds no record for and returns how
+        many records it read; it throws when the container is missing or damaged. */
+    static void writeSteps (tqk::Writer& writer, const TQTrackBase::Pattern& steps);
+    static int readSteps (tqk::Reader& reader, TQTrackBase::Pattern& steps);
+
     /** Applies checked data: applySample, then applySettings. */
     static void apply (TQTrack& track, const Data& data, LoadingMode mode);
 

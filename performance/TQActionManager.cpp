@@ -1,32 +1,950 @@
 #include "TQActionManager.h"
 
-TQActionManager::TQActionManager (TQSession& owner)
-    : manager (owner)
+#include "TQSession.h"
+#include "TQSettings.h"
+#include "TQTrack.h"
+#include "TQTrackState.h"
+#include "tqkRealtimeScope.h"
+
+#include <cmath>
+
+namespace
 {
+    int wrapRing (int i) noexcept
+    {
+        const auto m = i % TQActionManager::ringSize;
+        return m < 0 ? m + TQActionManager::ringSize : m;
+    }
+
+    bool autosaveRemix()
+    {
+        return TQSettings::instance().autosaveRemix.load();
+    }
+
+    thread_local int temporaryEditDepth = 0;
+
+    constexpr std::array<std::uint32_t, TQActionManager::numSlots> slotIds
+    {
+        0xFC271057, 0xFB270EC4, 0xFE27137D, 0xFD2711EA, 0xF8270A0B, 0xF7270878,
+        0xFA270D31, 0xF9270B9E, 0xF42703BF, 0xF327022C, 0x527C8A1C, 0x537C8BAF,
+        0x547C8D42, 0x557C8ED5, 0x4E7C83D0, 0x4F7C8563, 0x507C86F6, 0x517C8889,
+        0x5A7C96B4, 0x5B7C9847, 0x64836237, 0x638360A4, 0x6683655D, 0x658363CA
+    };
+
+    enum SlotIds : std::uint32_t
+    {
+        savedId = 0x60785EF2, lockedId = 0xEF0D7842, validId = 0x5FC26BFD,
+        slotMasterVolumeId = 0xE35D330D, soloFlagsId = 0xCADED925, cueFlagsId = 0x048C2E33,
+        slotRangeStartId = 0xBD4FB077, slotRangeEndId = 0xC387A7D2
+    };
+
+    using Ids = TQTrackState;
+
+    double limitDouble (double x, double lo, double hi, double fallback) noexcept
+    {
+        return std::isfinite (x) ? juce::jlimit (lo, hi, x) : fallback;
+    }
 }
+
+//==============================================================================
+TQActionManager::ScopedTemporaryEdit::ScopedTemporaryEdit() noexcept    { ++temporaryEditDepth; }
+TQActionManager::ScopedTemporaryEdit::~ScopedTemporaryEdit() noexcept   { --temporaryEditDepth; }
+bool TQActionManager::ScopedTemporaryEdit::isActive() noexcept          { return temporaryEditDepth > 0; }
+
+//==============================================================================
+TQActionManager::TQActionManager (TQSession& owner, const TQRenderLock& renderLock)
+    : manager (owner),
+      callbackLock (renderLock)
+{
+    tqk::RealtimeQueueDrainer::add (*this, flushRequested);
+
+    // Created here, on the message thread, so that an action on the audio thread never is
+    // the first to ask for the settings (which reads their file).
+    TQSettings::instance();
+}
+
+TQActionManager::~TQActionManager()
+{
+    tqk::RealtimeQueueDrainer::remove (*this);
+    cancelPendingUpdate();
+}
+
+TQStateRecord& TQActionManager::record (Bank b, std::uint8_t index)
+{
+    return b == Bank::ring ? ring[(size_t) (index % ringSize)] : bank[(size_t) (index % numSlots)];
+}
+
+bool TQActionManager::ignoresBracket() const
+{
+    return ScopedTemporaryEdit::isActive() || (applying && applyingThread == juce::Thread::getCurrentThreadId());
+}
+
+//==============================================================================
+// Capture
+
+void TQActionManager::capturePlain (TQStateRecord& r, bool forRing)
+{
+    auto& playhead = manager.getPlayhead();
+    r.masterVolume = manager.getMasterVolume();
+
+    if (forRing)
+    {
+        if (! playhead.syncToHost.load() && TQPlayhead::isValidTempo (playhead.tempo.load()))
+            r.tempo = playhead.tempo.load();
+
+        r.manualTrigger = playhead.performanceMode.load();
+    }
+
+    for (int i = 0; i < TQSession::numTracks; ++i)
+    {
+        auto* t = manager.getTrack (i);
+
+        if (t == nullptr)
+            continue;
+
+        auto& s = r.tracks[(size_t) i];
+
+        // Plain values only under the locks: no string, no allocation.
+        const TQRenderLock::ScopedLockType tl (t->lock);
+
+        // A temporarily randomised pattern only plays while it is held: the pattern it
+        // stands in for is the one recorded.
+        s.steps = t->getSettings().isTemporarilyRandom() ? t->getBackedUpPattern() : t->getSteps();
+        s.rangeStart = t->getRange().start;
+        s.rangeEnd = t->getRange().end;
+        s.joinGroups = t->getJoinGroups();
+        s.quantization = t->getSettings().getQuantization();
+        s.shuffle = t->getSettings().getShuffle();
+        s.volume = t->getSettings().getVolume();
+        s.pan = t->getSettings().getPan();
+        s.infinity = t->getSettings().isInfinityOn();
+        s.infinityTimes = t->getSettings().getInfinityTimes();
+        s.scaleId = t->dice.pitchScale.id;
+
+        for (size_t lane = 0; lane < s.diceLaneLocks.size(); ++lane)
+            s.diceLaneLocks[lane] = t->dice.locks[lane].load();
+
+        s.lockTrack = t->getSettings().isTrackLocked();
+        s.solo = t->getSettings().isSolo();
+        s.mute = t->getSettings().isMuted();
+        s.delay = t->getSettings().getDelay();
+        s.tune = t->getSettings().getTune();
+        s.filterFrequency = t->getSettings().getCutoff();
+        s.filterResonance = t->getSettings().getResonance();
+        s.filterActive = t->getSettings().isFilterActive();
+        s.filterType = t->getSettings().getFilterType();
+
+        auto& sample = t->sample;
+        s.reverse = sample.isReversed();
+        s.sampleParametersLocked = sample.getLockParams();
+
+        const juce::ScopedLock sl (sample.lock);
+        s.sampleStart = sample.startPosition;
+        s.sampleEnd = sample.endPosition;
+        s.fadeIn = sample.fadeIn;
+        s.fadeOut = sample.fadeOut;
+    }
+
+    if (! forRing)
+        manager.getPerformanceFlags (r.cueFlags, r.soloFlags);
+
+    r.valid = true;
+}
+
+void TQActionManager::captureFiles (TQStateRecord& r)
+{
+    for (int i = 0; i < TQSession::numTracks; ++i)
+        if (auto* t = manager.getTrack (i))
+            r.tracks[(size_t) i].sampleFile = t->sample.getFileToSave();
+
+    r.filesPending = false;
+}
+
+void TQActionManager::captureInto (TQStateRecord& r, bool forRing)
+{
+    capturePlain (r, forRing);
+
+    if (tqk::RealtimeScope::isActive())
+    {
+        // The audio thread copies no strings: the files are taken on the message thread,
+        // before anything reads this record. Until then they change nowhere else.
+        r.filesPending = true;
+        flushRequested = true;
+        return;
+    }
+
+    captureFiles (r);
+}
+
+void TQActionManager::flushPendingFiles()
+{
+    if (tqk::RealtimeScope::isActive())
+        return;
+
+    for (auto& r : ring)
+        if (r.filesPending)
+            captureFiles (r);
+
+    for (auto& r : bank)
+        if (r.filesPending)
+            captureFiles (r);
+}
+
+void TQActionManager::handleAsyncUpdate()
+{
+    const juce::ScopedLock sl (lock);
+    flushPendingFiles();
+}
+
+void TQActionManager::captureState (Bank b, std::uint8_t index)
+{
+    const juce::ScopedLock sl (lock);
+    flushPendingFiles();
+    captureInto (record (b, index), b == Bank::ring);
+}
+
+//==============================================================================
+// Apply
+
+void TQActionManager::applyState (Bank b, std::uint8_t index)
+{
+    TQStateRecord copy;
+
+    {
+        const juce::ScopedLock sl (lock);
+        flushPendingFiles();
+        copy = record (b, index);
+    }
+
+    if (copy.valid)
+        applyRecord (copy, b == Bank::ring);
+}
+
+void TQActionManager::applyRecord (const TQStateRecord& r, bool forRing)
+{
+    {
+        // An audio block sees the record's pattern and mix whole or not at all.
+        const TQRenderLock::ScopedLockType cl (callbackLock);
+        const juce::ScopedLock sl (lock);
+        const auto wasApplying = applying;
+        const auto previousThread = applyingThread;
+        applying = true;
+        applyingThread = juce::Thread::getCurrentThreadId();
+
+        applyPlain (r, forRing);
+
+        applying = wasApplying;
+        applyingThread = previousThread;
+    }
+
+    // The sound loads files and starts pool jobs: with no render lock held.
+    if (forRing)
+        applySound (r);
+}
+
+void TQActionManager::applyPlain (const TQStateRecord& r, bool forRing)
+{
+    auto& playhead = manager.getPlayhead();
+
+    if (forRing && ! playhead.syncToHost.load() && TQPlayhead::isValidTempo (r.tempo))
+        playhead.setTempo (r.tempo);
+
+    if (std::isfinite (r.masterVolume) && r.masterVolume != manager.getMasterVolume())
+        manager.setMasterVolume (r.masterVolume);
+
+    if (forRing)
+        playhead.setPerformanceMode (r.manualTrigger);
+
+    for (int i = 0; i < TQSession::numTracks; ++i)
+    {
+        auto* track = manager.getTrack (i);
+
+        if (track == nullptr)
+            continue;
+
+        auto& t = *track;
+        const auto& s = r.tracks[(size_t) i];
+
+        // The note length first: switching the triplet grid rescales the range and separates
+        // the joins, which the recorded steps then bring back as they were.
+        if (s.quantization != t.getSettings().getQuantization() && ! t.getSettings().isTrackLocked())
+            t.setQuantization (juce::jmin<TQNoteLength> (s.quantization, TQPlayhead::numNoteLengths - 1), true, false);
+
+        if (s.shuffle != t.getSettings().getShuffle() && ! t.getSettings().isTrackLocked())
+            t.setShuffle (s.shuffle);
+
+        {
+            const TQRenderLock::ScopedLockType tl (t.lock);
+            t.setJoinGroupsQuietly (s.joinGroups);
+        }
+
+        t.loadPattern (s.steps, ! forRing);
+
+        {
+            // The range belongs to the record also on a locked track.
+            const TQRenderLock::ScopedLockType tl (t.lock);
+            const bool wasLocked = t.getSettings().isTrackLocked();
+            t.setLockTrackQuietly (false);
+            t.setRange ({ juce::jmin (s.rangeStart, s.rangeEnd), juce::jmax (s.rangeStart, s.rangeEnd) });
+            t.setLockTrackQuietly (wasLocked);
+        }
+
+        t.setVolume (s.volume);
+        t.setPan (s.pan);
+        t.setLockTrack (s.lockTrack);
+        t.setSolo (s.solo);
+        t.setMute (s.mute);
+
+        if (s.delay != t.getSettings().getDelay() && ! t.getSettings().isTrackLocked())
+            t.setDelay ((double) s.delay);
+
+        t.dice.setLockSteps (s.diceLaneLocks[0]);
+        t.dice.setLockDensity (s.diceLaneLocks[1]);
+        t.dice.setLockPitch (s.diceLaneLocks[2]);
+        t.dice.setLockVolume (s.diceLaneLocks[3]);
+        t.dice.setLockPan (s.diceLaneLocks[4]);
+        t.dice.setPitchScaleId (s.scaleId);
+    }
+}
+
+void TQActionManager::applySound (const TQStateRecord& r)
+{
+    for (int i = 0; i < TQSession::numTracks; ++i)
+    {
+        auto* track = manager.getTrack (i);
+
+        if (track == nullptr)
+            continue;
+
+        auto& t = *track;
+        auto& sample = t.sample;
+        const auto& s = r.tracks[(size_t) i];
+
+        // A missing file gives the missing-samples popup and keeps the sample it had.
+        if (s.sampleFile.isEmpty())
+            sample.clearFile();
+        else
+            sample.loadFile (s.sampleFile, false);
+
+        // Unlocked first when the record's parameters are free, locked last when they are not,
+        // so that the window, fades and tune are the record's either way.
+        if (! s.sampleParametersLocked)
+            sample.setLockParams (false);
+
+        sample.setWindow (s.sampleStart, s.sampleEnd);
+        sample.setFades (s.fadeIn, s.fadeOut);
+        sample.setReverse (s.reverse);
+        t.setTune (s.tune);
+        sample.setLockParams (s.sampleParametersLocked);
+
+        t.setFilterActive (s.filterActive, true, false);
+        t.setFilterFrequency (s.filterFrequency, true, false);
+        t.setFilterResonance (s.filterResonance, true, false);
+        t.setFilterType ((TQFilterType) juce::jmin<std::uint8_t> (s.filterType, 2), true);
+        t.setInfinity (s.infinity, true);
+        t.setInfinityTimes (juce::jmax<std::uint8_t> (1, s.infinityTimes), true);
+    }
+}
+
+//==============================================================================
+// The bracket
 
 void TQActionManager::startAction()
 {
+    openAction();
+}
+
+bool TQActionManager::isParticipant (juce::Thread::ThreadID thread) const noexcept
+{
+    for (int i = 0; i < numParticipants; ++i)
+        if (participants[(size_t) i] == thread)
+            return true;
+
+    return false;
+}
+
+bool TQActionManager::openAction()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (ignoresBracket())
+        return false;
+
+    const auto me = juce::Thread::getCurrentThreadId();
+
+    // Actions do not nest: a start inside an open action joins it, and another thread that
+    // joins keeps the action open until its own end.
+    if (actionOpen)
+    {
+        if (! isParticipant (me) && numParticipants < (int) participants.size())
+            participants[(size_t) numParticipants++] = me;
+
+        return false;
+    }
+
+    flushPendingFiles();
     actionOpen = true;
+    participants[0] = me;
+    numParticipants = 1;
+    modifiedSinceSnapshotLoad = true;
+
+    if (currentSnapshot != noSnapshot && ! autosaveRemix())
+    {
+        currentSnapshot = noSnapshot;
+        listeners.call (&Listener::currentSnapshotChanged);
+    }
+
+    while (redoCount > 0)
+    {
+        ring[(size_t) ringIndex].valid = false;
+        ringIndex = wrapRing (ringIndex - 1);
+        --redoCount;
+    }
+
+    captureInto (ring[(size_t) ringIndex], true);
+    return true;
 }
 
 void TQActionManager::endAction()
 {
+    const juce::ScopedLock sl (lock);
+    const auto me = juce::Thread::getCurrentThreadId();
+
+    if (ignoresBracket() || ! actionOpen || ! isParticipant (me))
+        return;
+
+    for (int i = 0; i < numParticipants; ++i)
+    {
+        if (participants[(size_t) i] == me)
+        {
+            participants[(size_t) i] = participants[(size_t) --numParticipants];
+            break;
+        }
+    }
+
+    if (numParticipants == 0)
+        closeAction();
+}
+
+void TQActionManager::closeAction()
+{
+    if (! actionOpen)
+        return;
+
     actionOpen = false;
+    numParticipants = 0;
+
+    if (currentSnapshot != noSnapshot && autosaveRemix())
+        saveSnapshotLocked (currentSnapshot);
+
+    ringIndex = wrapRing (ringIndex + 1);
+}
+
+void TQActionManager::undo()
+{
+    TQStateRecord target;
+
+    {
+        const juce::ScopedLock sl (lock);
+        flushPendingFiles();
+        closeAction();
+
+        const auto t = wrapRing (ringIndex - redoCount - 1);
+
+        if (! ring[(size_t) t].valid || redoCount >= ringSize - 1)
+            return;
+
+        if (redoCount == 0)
+            captureInto (ring[(size_t) ringIndex], true);
+
+        ++redoCount;
+        target = ring[(size_t) t];
+    }
+
+    applyRecord (target, true);
+}
+
+void TQActionManager::redo()
+{
+    TQStateRecord target;
+
+    {
+        const juce::ScopedLock sl (lock);
+        flushPendingFiles();
+        closeAction();
+
+        if (redoCount <= 0)
+            return;
+
+        --redoCount;
+        target = ring[(size_t) wrapRing (ringIndex - redoCount)];
+    }
+
+    applyRecord (target, true);
+}
+
+bool TQActionManager::canUndo() const
+{
+    const juce::ScopedLock sl (lock);
+    return redoCount < ringSize - 1 && ring[(size_t) wrapRing (ringIndex - redoCount - 1)].valid;
+}
+
+bool TQActionManager::canRedo() const
+{
+    const juce::ScopedLock sl (lock);
+    return redoCount > 0;
+}
+
+//==============================================================================
+// The snapshot bank
+
+void TQActionManager::saveSnapshotLocked (std::uint8_t slot)
+{
+    captureInto (bank[slot], false);
+    bank[slot].saved = true;
+    currentSnapshot = slot;
+    listeners.call (&Listener::currentSnapshotChanged);
+    listeners.call (&Listener::snapshotChanged, slot);
+}
+
+void TQActionManager::saveSnapshot (std::uint8_t slot)
+{
+    if (slot >= numSlots)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    flushPendingFiles();
+    saveSnapshotLocked (slot);
+}
+
+void TQActionManager::loadSnapshot (std::uint8_t slot)
+{
+    if (slot >= numSlots)
+        return;
+
+    // A recall never restores the sound: the copy leaves out the files, so that the audio
+    // thread (performance keys) copies no strings.
+    TQStateRecord copy;
+
+    {
+        const juce::ScopedLock sl (lock);
+        const auto& r = bank[slot];
+
+        if (! r.valid)
+            return;
+
+        copy.valid = true;
+        copy.masterVolume = r.masterVolume;
+        copy.cueFlags = r.cueFlags;
+        copy.soloFlags = r.soloFlags;
+
+        for (size_t t = 0; t < copy.tracks.size(); ++t)
+            static_cast<TQTrackStateValues&> (copy.tracks[t]) = r.tracks[t];
+    }
+
+    const bool opened = openAction();
+    applyRecord (copy, false);
+
+    const juce::ScopedLock sl (lock);
+
+    // The recall is an undo step of its own, so that undo brings back the pattern it
+    // replaced; it autosaves nothing (the slot it leaves keeps what it held).
+    if (opened && actionOpen)
+    {
+        actionOpen = false;
+        numParticipants = 0;
+        ringIndex = wrapRing (ringIndex + 1);
+    }
+
+    currentSnapshot = slot;
+    modifiedSinceSnapshotLoad = false;
+    listeners.call (&Listener::currentSnapshotChanged);
+}
+
+void TQActionManager::resetSnapshotLocked (std::uint8_t slot)
+{
+    auto& r = bank[slot];
+
+    if (! r.valid && ! r.locked)
+        return;
+
+    r.valid = false;
+    r.locked = false;
+
+    if (currentSnapshot == slot)
+    {
+        currentSnapshot = noSnapshot;
+        listeners.call (&Listener::currentSnapshotChanged);
+    }
+
+    listeners.call (&Listener::snapshotChanged, slot);
+}
+
+void TQActionManager::resetSnapshot (std::uint8_t slot)
+{
+    if (slot >= numSlots)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    resetSnapshotLocked (slot);
 }
 
 void TQActionManager::reset()
 {
-    juce::ignoreUnused (manager);
+    const juce::ScopedLock sl (lock);
+    ringIndex = 0;
+    redoCount = 0;
     actionOpen = false;
+    numParticipants = 0;
+
+    for (auto& r : ring)
+        r.valid = false;
+
+    for (auto& r : bank)
+    {
+        r.valid = false;
+        r.locked = false;
+    }
+
+    currentSnapshot = noSnapshot;
     ++numResets;
+    listeners.call (&Listener::currentSnapshotChanged);
 }
 
-void TQActionManager::serializeSnapshots (tqk::Writer&)
+void TQActionManager::moveSnapshot (std::uint8_t from, std::uint8_t to)
 {
-    // The bank holds no snapshot yet: an empty container stands for 24 empty slots.
+    if (from >= numSlots || to >= numSlots || from == to)
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    // An empty slot has nothing to move: dropping it on a filled one must not wipe that.
+    if (! bank[from].valid)
+        return;
+
+    flushPendingFiles();
+    const bool wasLocked = bank[to].locked;
+    bank[to] = bank[from];
+    bank[to].locked = wasLocked;
+    bank[to].saved = true;
+    bank[from].valid = false;
+
+    if (currentSnapshot == from)
+    {
+        currentSnapshot = to;
+        listeners.call (&Listener::currentSnapshotChanged);
+    }
+
+    listeners.call (&Listener::snapshotChanged, from);
+    listeners.call (&Listener::snapshotChanged, to);
 }
 
-void TQActionManager::deserializeSnapshots (tqk::Reader&)
+void TQActionManager::generateSnapshot (std::uint8_t slot)
 {
+    if (slot >= numSlots)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    flushPendingFiles();
+
+    if (currentSnapshot == slot)
+    {
+        currentSnapshot = noSnapshot;
+        listeners.call (&Listener::currentSnapshotChanged);
+    }
+
+    auto& r = bank[slot];
+    captureInto (r, false);
+    r.saved = false;
+
+    for (int i = 0; i < TQSession::numTracks; ++i)
+    {
+        auto* t = manager.getTrack (i);
+
+        if (t == nullptr)
+            continue;
+
+        // The grouped tracks share out the steps of the slot: each one's free steps are those
+        // that no other grouped track plays in the slot, as remixed so far.
+        std::uint32_t mask = 0;
+
+        if (t->getSettings().isLinearGroupActive())
+        {
+            mask = 0xffffffffu;
+
+            for (int o = 0; o < TQSession::numTracks; ++o)
+            {
+                auto* other = manager.getTrack (o);
+
+                if (o == i || other == nullptr || ! other->getSettings().isLinearGroupActive())
+                    continue;
+
+                for (int k = 0; k < TQTrackBase::numSteps; ++k)
+                    if (r.tracks[(size_t) o].steps[(size_t) k].active)
+                        mask &= ~(1u << k);
+            }
+        }
+
+        t->remixPattern (r.tracks[(size_t) i].steps.data(), mask);
+    }
+
+    r.cueFlags = {};
+    r.soloFlags = {};
+    listeners.call (&Listener::snapshotChanged, slot);
+}
+
+void TQActionManager::generateAllSnapshots()
+{
+    for (std::uint8_t slot = 0; slot < numSlots; ++slot)
+    {
+        bool locked = false;
+
+        {
+            const juce::ScopedLock sl (lock);
+            locked = bank[slot].locked;
+        }
+
+        if (! locked)
+            generateSnapshot (slot);
+    }
+}
+
+void TQActionManager::setSnapshotLocked (std::uint8_t slot, bool locked)
+{
+    if (slot >= numSlots)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    bank[slot].locked = locked;
+}
+
+TQStateRecord TQActionManager::getRecord (Bank b, std::uint8_t index) const
+{
+    const juce::ScopedLock sl (lock);
+    return const_cast<TQActionManager*> (this)->record (b, index);
+}
+
+std::uint8_t TQActionManager::getCurrentSnapshot() const
+{
+    const juce::ScopedLock sl (lock);
+    return currentSnapshot;
+}
+
+//==============================================================================
+// The bank in a stored state
+
+void TQActionManager::serializeSnapshots (tqk::Writer& writer)
+{
+    // Copied under the lock, written after it.
+    std::unique_ptr<std::array<TQStateRecord, numSlots>> copy;
+
+    {
+        const juce::ScopedLock sl (lock);
+        copy = std::make_unique<std::array<TQStateRecord, numSlots>> (bank);
+    }
+
+    for (size_t slot = 0; slot < (size_t) numSlots; ++slot)
+    {
+        const auto& r = (*copy)[slot];
+        auto element = writer.beginElement (slotIds[slot]);
+        element.write (savedId, r.saved);
+        element.write (lockedId, r.locked);
+        element.write (validId, r.valid);
+
+        if (r.valid)
+        {
+            element.write (slotMasterVolumeId, r.masterVolume);
+            element.writeRaw (soloFlagsId, r.soloFlags);
+            element.writeRaw (cueFlagsId, r.cueFlags);
+
+            for (size_t t = 0; t < r.tracks.size(); ++t)
+            {
+                const auto& s = r.tracks[t];
+                auto track = element.beginElement (TQTrackState::trackElementIds[t]);
+                track.write (Ids::muteId, s.mute);
+                track.write (Ids::soloId, s.solo);
+                track.write (Ids::lockTrackId, s.lockTrack);
+                track.write (Ids::quantizationId, (std::int32_t) s.quantization);
+                track.write (Ids::shuffleId, s.shuffle);
+                track.write (Ids::volumeId, s.volume);
+                track.write (Ids::panId, s.pan);
+                track.write (Ids::delayId, (std::int32_t) s.delay);
+                track.write (Ids::tuneId, (std::int32_t) s.tune);
+                track.write (Ids::lockParamsId, s.sampleParametersLocked);
+                track.write (Ids::infinityId, s.infinity);
+                track.write (Ids::infinityTimesId, s.infinityTimes);
+                track.write (Ids::startPositionId, s.sampleStart);
+                track.write (Ids::endPositionId, s.sampleEnd);
+                track.write (Ids::fadeInId, s.fadeIn);
+                track.write (Ids::fadeOutId, s.fadeOut);
+                track.write (Ids::reverseId, s.reverse);
+                track.write (slotRangeStartId, s.rangeStart);
+                track.write (slotRangeEndId, s.rangeEnd);
+                track.writeRaw (Ids::joinGroupsId, s.joinGroups);
+                TQTrackState::writeSteps (track, s.steps);
+                track.endElement();
+            }
+        }
+
+        element.endElement();
+    }
+}
+
+std::unique_ptr<TQActionManager::StoredBank> TQActionManager::readSnapshots (tqk::Reader& reader)
+{
+    auto stored = std::make_unique<StoredBank>();
+
+    for (size_t slot = 0; slot < (size_t) numSlots; ++slot)
+    {
+        auto& r = stored->slots[slot];
+
+        try
+        {
+            auto element = reader.openContainer (slotIds[slot]);
+            r.saved = element.readOr (savedId, false);
+            r.locked = element.readOr (lockedId, false);
+            const bool valid = element.readOr (validId, false);
+            r.valid = valid;
+            stored->flagsRead[slot] = true;
+
+            if (valid)
+            {
+                std::array<std::uint8_t, 9> solo {};
+                std::array<std::uint8_t, 8> cue {};
+                element.readRawIfPresent (soloFlagsId, solo);
+                element.readRawIfPresent (cueFlagsId, cue);
+
+                for (size_t k = 0; k < solo.size(); ++k) r.soloFlags[k] = solo[k] != 0;
+                for (size_t k = 0; k < cue.size(); ++k)  r.cueFlags[k] = cue[k] != 0;
+
+                r.masterVolume = (float) limitDouble (element.readOr (slotMasterVolumeId, 0.9f), 0.0, 1.0, 0.9);
+
+                for (size_t t = 0; t < r.tracks.size(); ++t)
+                {
+                    auto track = element.openContainer (TQTrackState::trackElementIds[t]);
+                    auto& s = r.tracks[t];
+                    s.mute = track.readOr (Ids::muteId, false);
+                    s.solo = track.readOr (Ids::soloId, false);
+                    s.lockTrack = track.readOr (Ids::lockTrackId, false);
+
+                    const auto q = track.readOr (Ids::quantizationId, (std::int32_t) TQPlayhead::sixteenthNote);
+                    s.quantization = q >= 0 && q < TQPlayhead::numNoteLengths ? (TQNoteLength) q : TQPlayhead::sixteenthNote;
+                    s.shuffle = limitDouble (track.readOr (Ids::shuffleId, 0.0), 0.0, 100.0, 0.0);
+                    s.volume = (float) limitDouble (track.readOr (Ids::volumeId, 0.9f), 0.0, 1.0, 0.9);
+                    s.pan = juce::jlimit<std::int8_t> (-50, 50, track.readOr (Ids::panId, (std::int8_t) 0));
+                    s.delay = juce::jlimit (0, 250, (int) track.readOr (Ids::delayId, (std::int32_t) 0));
+                    s.tune = juce::jlimit (-48, 48, (int) track.readOr (Ids::tuneId, (std::int32_t) 0));
+                    s.sampleParametersLocked = track.readOr (Ids::lockParamsId, false);
+                    s.infinity = track.readOr (Ids::infinityId, false);
+                    s.infinityTimes = juce::jmax<std::uint8_t> (1, track.readOr (Ids::infinityTimesId, (std::uint8_t) 1));
+                    s.sampleStart = limitDouble (track.readOr (Ids::startPositionId, 0.0), 0.0, 1.0, 0.0);
+                    s.sampleEnd = limitDouble (track.readOr (Ids::endPositionId, 1.0), s.sampleStart, 1.0, 1.0);
+                    s.fadeOut = limitDouble (track.readOr (Ids::fadeOutId, 0.0), 0.0, 1.0, 0.0);
+                    s.fadeIn = limitDouble (track.readOr (Ids::fadeInId, 0.0), 0.0, 1.0 - s.fadeOut, 0.0);
+                    s.reverse = track.readOr (Ids::reverseId, false);
+
+                    auto start = juce::jmin<std::uint8_t> (track.readOr (slotRangeStartId, (std::uint8_t) 0), 31);
+                    auto end = juce::jmin<std::uint8_t> (track.readOr (slotRangeEndId, (std::uint8_t) 31), 31);
+
+                    if (start > end)
+                        std::swap (start, end);
+
+                    s.rangeStart = start;
+                    s.rangeEnd = end;
+
+                    TQTrackBase::JoinGroups groups {};
+
+                    if (track.readRawIfPresent (Ids::joinGroupsId, groups))
+                    {
+                        for (size_t g = 0; g < 8; ++g)
+                        {
+                            s.joinGroups[0][g] = groups[0][g] >= 1 && groups[0][g] <= 4 ? groups[0][g] : (std::uint8_t) 4;
+                            s.joinGroups[1][g] = groups[1][g] == 1 || groups[1][g] == 3 ? groups[1][g] : (std::uint8_t) 3;
+                        }
+                    }
+
+                    TQTrackState::readSteps (track, s.steps);
+                }
+
+                r.valid = true;
+            }
+        }
+        catch (const std::exception&)
+        {
+            stored->failed[slot] = true;
+        }
+    }
+
+    return stored;
+}
+
+void TQActionManager::installSnapshots (const StoredBank& stored)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (std::uint8_t slot = 0; slot < numSlots; ++slot)
+    {
+        auto& r = bank[slot];
+        const auto& in = stored.slots[slot];
+        const bool wasFilled = r.valid;
+
+        if (stored.failed[slot])
+        {
+            // A damaged slot is emptied and unlocked; its saved flag stays as it was read.
+            if (stored.flagsRead[slot])
+            {
+                r.saved = in.saved;
+                r.locked = in.locked;
+                r.valid = in.valid;
+            }
+
+            resetSnapshotLocked (slot);
+            listeners.call (&Listener::snapshotChanged, slot);
+            continue;
+        }
+
+        r.saved = in.saved;
+        r.locked = in.locked;
+        r.valid = in.valid;
+
+        if (in.valid)
+        {
+            r.masterVolume = in.masterVolume;
+            r.soloFlags = in.soloFlags;
+            r.cueFlags = in.cueFlags;
+
+            for (size_t t = 0; t < r.tracks.size(); ++t)
+            {
+                auto& s = r.tracks[t];
+                const auto& read = in.tracks[t];
+                const auto filter = std::make_tuple (s.filterFrequency, s.filterResonance, s.filterActive, s.filterType);
+                static_cast<TQTrackStateValues&> (s) = read;   // the file is not stored: kept as it was
+                std::tie (s.filterFrequency, s.filterResonance, s.filterActive, s.filterType) = filter;
+
+                // Not stored either: the dice of the track as it is now.
+                if (auto* track = manager.getTrack ((int) t))
+                {
+                    s.scaleId = track->dice.pitchScale.id;
+
+                    for (size_t lane = 0; lane < s.diceLaneLocks.size(); ++lane)
+                        s.diceLaneLocks[lane] = track->dice.locks[lane].load();
+                }
+            }
+
+            listeners.call (&Listener::snapshotChanged, slot);
+        }
+        else if (wasFilled)
+        {
+            listeners.call (&Listener::snapshotChanged, slot);
+        }
+    }
+
+    currentSnapshot = noSnapshot;
+    listeners.call (&Listener::currentSnapshotChanged);
+}
+
+void TQActionManager::deserializeSnapshots (tqk::Reader& reader)
+{
+    const auto stored = readSnapshots (reader);
+    installSnapshots (*stored);
 }

@@ -468,8 +468,7 @@ void TQControlsManager::applyTemporary (bool on, int track, bool notify, bool fr
 
         // Temporary rolls stay out of the undo ring.
         for (auto* t : affected)
-            manager.rollTracks ((std::uint8_t) (t->getIndex() + 1), false, manager.getDiceMode(),
-                                TQGenerationSelection::pattern, false);
+            manager.randomizeTemporarily ((std::uint8_t) (t->getIndex() + 1), manager.getDiceMode());
     }
     else
     {

@@ -27,6 +27,7 @@ TQProcessor::TQProcessor (bool withHostParameters)
       performanceManager (&manager.getPerformanceManager())
 {
     manager.setLowerPanel (&editorState);
+    manager.setPerformanceFlags (cueFlags, soloFlags);
 
     if (withHostParameters)
         hostParameters = std::make_unique<TQHostParameterSet> (*this, manager);

@@ -25,7 +25,7 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
       playhead (ph),
       popups (popupSink),
       midiManager (*this),
-      actionManager (*this),
+      actionManager (*this, lock),
       performanceManager (*this),
       controlsManager (*this, actionManager),
       presetManager (*this),
@@ -337,6 +337,21 @@ void TQManager::randomize (std::uint8_t track, bool useAi, std::optional<TQDiceM
                            std::optional<TQGenerationSelection> selection)
 {
     controlsManager.randomize (track, useAi, mode, selection);
+}
+
+void TQManager::randomizeTemporarily (std::uint8_t track, TQDiceMode mode)
+{
+    const TQActionManager::ScopedTemporaryEdit temporary;
+    controlsManager.randomize (track, false, mode, TQGenerationSelection::pattern);
+}
+
+void TQManager::getPerformanceFlags (std::array<bool, numTracks>& cue, std::array<bool, numTracks + 1>& solo) const
+{
+    for (size_t i = 0; i < cue.size(); ++i)
+        cue[i] = cueFlags != nullptr && (*cueFlags)[i].load();
+
+    for (size_t i = 0; i < solo.size(); ++i)
+        solo[i] = soloFlags != nullptr && (*soloFlags)[i].load();
 }
 
 TQSession::PresetChoice TQManager::takePresetForRoll (TQDiceMode mode, juce::Random& trackRandom)

@@ -107,6 +107,16 @@ public:
         it comes from the host, a plug-in sends it to host parameter 0. */
     void setMasterVolume (float newVolume, bool fromHost = false) override;
 
+    /** Where the processor keeps its performance cue and solo flags (set once, at start-up). */
+    void setPerformanceFlags (const std::array<std::atomic<bool>, numTracks>& cue,
+                              const std::array<std::atomic<bool>, numTracks + 1>& solo) noexcept
+    {
+        cueFlags = &cue;
+        soloFlags = &solo;
+    }
+
+    void getPerformanceFlags (std::array<bool, numTracks>& cue, std::array<bool, numTracks + 1>& solo) const override;
+
     //==============================================================================
     // Global settings. A setter given the current value does nothing, except
     // setSequencerMode, which always announces the mode.
@@ -161,6 +171,7 @@ public:
 
     bool isAnyGenreSelectedForAi() const override;
 
+    void randomizeTemporarily (std::uint8_t track, TQDiceMode mode) override;
     PresetChoice takePresetForRoll (TQDiceMode mode, juce::Random& random) override;
     int getMidiOutputChannel (int trackIndex) const noexcept override;
     std::array<std::uint8_t, numTracks> getMidiImportNotes() const override;
@@ -199,6 +210,8 @@ private:
     TQPlayhead& playhead;
     TQPopups& popups;
     TQLowerPanel* lowerPanel = nullptr;
+    const std::array<std::atomic<bool>, numTracks>* cueFlags = nullptr;
+    const std::array<std::atomic<bool>, numTracks + 1>* soloFlags = nullptr;
 
     tqk::ThreadPool pool;
     TQMidiManager midiManager;

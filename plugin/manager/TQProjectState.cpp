@@ -16,6 +16,7 @@ namespace
     struct ProjectData
     {
         std::optional<tqk::Reader> midi, performance, snapshots;
+        std::unique_ptr<TQActionManager::StoredBank> bank;
         std::uint8_t selectedTrack = 0;
         TQSequencerMode sequencerMode = TQSequencerMode::steps;
         bool aiActive = false;
@@ -179,6 +180,10 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
         d.lockMidiOutputNotes = reader.readOr (lockMidiOutputNotesId, false);
         d.performance = reader.findChild (performanceId);
         d.snapshots = reader.findChild (snapshotsId);
+
+        // Read and checked here, installed under the lock.
+        if (d.snapshots)
+            d.bank = TQActionManager::readSnapshots (*d.snapshots);
     }
 
     //==============================================================================
@@ -235,17 +240,20 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
             if (plugin && ! isPreset)
                 manager.setLockMidiOutputNotes (d.lockMidiOutputNotes);
 
-            if (d.snapshots)
+            if (d.bank != nullptr)
             {
-                manager.getActionManager().deserializeSnapshots (*d.snapshots);
+                manager.getActionManager().installSnapshots (*d.bank);
             }
             else
             {
                 auto& performance = manager.getPerformanceManager();
                 const juce::ScopedLock sl (performance.lock);
 
-                for (std::uint8_t slot = 0; slot < 24; ++slot)
+                for (std::uint8_t slot = 0; slot < TQActionManager::numSlots; ++slot)
+                {
                     performance.clearSnapshot (slot);
+                    manager.getActionManager().resetSnapshot (slot);
+                }
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 #include <thread>
+#include "tqkRealtimeScope.h"
 
 // A counting global operator new for this test binary. It counts only on a thread that has
 // switched counting on, and only while it is on, so every other test is unaffected. Outside
@@ -550,4 +551,57 @@ TEST (RenderAllocation, HostAutomationOnTheAudioThreadNeverAllocates)
 
     EXPECT_EQ (sanity, 1);
     EXPECT_EQ (counted, 0);
+}
+
+TEST (RenderAllocation, UndoStepsAndSnapshotsOnTheAudioThreadAllocateNothing)
+{
+    TempFolder folder;
+    const auto sound = folder.file ("sound.wav");
+    ASSERT_TRUE (writeAudioFile (sound, makeSine (6000, 220.0, 48000.0, 0.5f, 2), 48000.0));
+
+    RenderRig rig (44100.0, 512);
+
+    for (int t = 0; t < 8; ++t)
+        ASSERT_TRUE (rig.load (t, sound));
+
+    auto& actions = rig.manager().getActionManager();
+    rig.track (2).setStepActive (4, true);
+    actions.saveSnapshot (3);   // on the message thread, with its files
+
+    long sanity = -1;
+    long counted = -1;
+
+    // As a learned action or a performance key runs: inside a block, under the callback lock.
+    std::thread audio ([&]
+    {
+        const tqk::RealtimeScope realtime;
+        const TQRenderLock::ScopedLockType block (rig.processor.getCallbackLock());
+        auto& track = rig.track (2);
+
+        countedAllocations = 0;
+        countThisThread = true;
+        delete new int (1);
+        sanity = countedAllocations.exchange (0);
+
+        for (int i = 0; i < 50; ++i)
+        {
+            actions.startAction();
+            track.setStepActive ((std::uint8_t) (i % 32), i % 2 == 0);
+            actions.endAction();
+            actions.saveSnapshot (5);
+            actions.loadSnapshot (3);
+            actions.generateSnapshot (7);
+        }
+
+        counted = countedAllocations.load();
+        countThisThread = false;
+    });
+
+    audio.join();
+    EXPECT_EQ (sanity, 1);
+    EXPECT_EQ (counted, 0);
+
+    // The files of the audio thread's records are filled in on the message thread.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! actions.getRecord (TQActionManager::Bank::snapshots, 5).filesPending; }));
+    EXPECT_EQ (actions.getRecord (TQActionManager::Bank::snapshots, 5).tracks[2].sampleFile.getFile(), sound);
 }
