@@ -281,19 +281,20 @@ void TQTrackState::loadSampleFile (TQTrack& track, juce::String path)
 
     // A plain relative path has no ".." part.
     const bool unresolved = resolved.getFullPathName().isEmpty();
+    const bool climbs = ! unresolved && ! isPlainRelativePath (path) && climbsOut (path.replaceCharacter ('\\', '/'));
 
-    if (unresolved || (! isPlainRelativePath (path) && climbsOut (path.replaceCharacter ('\\', '/')))
-         || ! TQSample::isRegularFile (resolved))
+    // The file loaded already stays, as loadFile would keep it: its sound is in memory, so the
+    // disk is not asked again. The reference (with its URL) is only built for a file that is
+    // really requested.
+    if (! unresolved && ! climbs && track.sample.isLoadedFromPath (resolved.getFullPathName()))
+        return;
+
+    if (unresolved || climbs || ! TQSample::isRegularFile (resolved))
     {
         track.manager->getPopups().addPopupMessage (TQPopupType::missingSamples,
-                                                             unresolved ? path : resolved.getFullPathName());
+                                                    unresolved ? path : resolved.getFullPathName());
         return;
     }
-
-    // The file loaded already stays, as loadFile would keep it; the reference (with its URL)
-    // is only built for a file that is really requested.
-    if (track.sample.isLoadedFromPath (resolved.getFullPathName()))
-        return;
 
     track.sample.loadFile (tqk::File (resolved), false);
 }
