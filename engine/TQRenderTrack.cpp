@@ -29,6 +29,9 @@ bool TQRenderSample::open (const std::function<bool()>& shouldExit)
     if (! wanted || path.isEmpty() || formatManager == nullptr || ! juce::File::isAbsolutePath (path))
         return false;
 
+    // Decoding waits for the disk: never while the live render could be waiting for a lock.
+    TQRenderLock::expectNoneHeld ("decoding a sample for the offline render");
+
     const juce::File f (path);
     auto reader = openReader (*formatManager, f, shouldExit);
 

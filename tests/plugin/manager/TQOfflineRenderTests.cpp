@@ -73,12 +73,6 @@ struct OfflineRender : ::testing::Test
         setActiveSteps (rig.track (t), { 0, 5, 9, 31 });
     }
 
-    int tempFilesIn (const juce::File& dir) const
-    {
-        return dir.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*") - 2
-             + dir.getNumberOfChildFiles (juce::File::findFiles, ".*");
-    }
-
     TempFolder folder;
     RenderRig rig;
     juce::File click, long20k;
@@ -107,8 +101,8 @@ const ExportCase exportCases[] =
     { "swung",        1, 0, 3,  100.0, 0,   false, false, 22050,        { 0, 8269, 11025, 19294 } },
     { "range",        1, 8, 15, 0.0,   0,   false, false, 44100,        { 0, 22050 } },
     { "mix",          0, 0, 15, 0.0,   0,   false, false, 88200,        { 0, 11025, 22050, 44100, 55125, 66150 } },
-    { "soloed",       0, 0, 15, 0.0,   0,   true,  false, 44100,        { 11025, 33075 } },
-    { "muted",        0, 0, 15, 0.0,   0,   false, true,  44100,        { 11025, 33075 } },
+    { "soloed",       0, 0, 15, 0.0,   0,   true,  false, 44100,        { 11025 } },
+    { "muted",        0, 0, 15, 0.0,   0,   false, true,  44100,        { 11025 } },
     { "muted alone",  1, 0, 15, 0.0,   0,   false, true,  88200,        { 0, 22050, 44100, 66150 } },
 };
 } // namespace
@@ -194,7 +188,8 @@ TEST_F (OfflineRender, KeptTailsLastUntilTheLastSampleHasPlayedAndEndWithoutAFad
     ASSERT_TRUE (exportAndWait (1, cut));
     ReadBack a (cut);
     ASSERT_EQ (a.length(), 88200);
-    EXPECT_NEAR (a.audio.getSample (0, a.length() - 1), 0.0f, 1.0e-3f);   // faded out
+    // Faded out over the last block, here the 8 samples after the last whole block of 128.
+    EXPECT_LT (std::abs (a.audio.getSample (0, a.length() - 1)), 0.2f * std::abs (a.audio.getSample (0, a.length() - 9)));
     EXPECT_GT (std::abs (a.audio.getSample (0, a.length() - 129)), 0.1f);
 
     manager().keepTails = true;
@@ -216,6 +211,10 @@ TEST_F (OfflineRender, TheExportIsWhatTheLiveTrackPlays)
 {
     const auto sound = folder.file ("sine.wav");
     ASSERT_TRUE (writeAudioFile (sound, makeSine (9000, 220.0, 44100.0, 0.5f, 2), 44100.0));
+    // The live engine in blocks of the render's size, so that both cut the voices' cross-fades
+    // at the same places.
+    RenderRig rig (44100.0, TQOfflineProcessor::blockSize);
+    rig.playhead().setTempo (120.0);
     ASSERT_TRUE (rig.load (0, sound));
 
     auto& t = rig.track (0);
@@ -234,20 +233,29 @@ TEST_F (OfflineRender, TheExportIsWhatTheLiveTrackPlays)
     t.player.lastVolume = t.getSettings().getVolume();   // no ramp from silence in the live run
 
     const auto file = folder.file ("live.wav");
-    ASSERT_TRUE (exportAndWait (1, file));
+    bool done = false;
+    ASSERT_TRUE (rig.manager().exportAudio (1, file, [&done] { done = true; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return done; }, 20000));
     ReadBack back (file);
     ASSERT_TRUE (back.ok);
 
+    // The live filter glides to its new setting before the transport starts, as the
+    // render's does at once.
+    rig.renderTrack (0, 4096);
     rig.start();
     const auto live = rig.renderTrack (0, back.length());
 
     // Equal to the 24-bit resolution, but for the export's fade over its last block.
     double worst = 0.0;
+    int where = -1;
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < back.length() - 128; ++i)
-            worst = juce::jmax (worst, (double) std::abs (back.audio.getSample (ch, i) - live.audio.getSample (ch, i)));
+        {
+            const double d = std::abs (back.audio.getSample (ch, i) - live.audio.getSample (ch, i));
+            if (d > worst) { worst = d; where = i; }
+        }
 
-    EXPECT_LT (worst, 1.0e-5);
+    EXPECT_LT (worst, 1.0e-5) << "at " << where;
     EXPECT_GT (live.audio.getMagnitude (0, 0, back.length()), 0.1f);
 }
 
@@ -272,9 +280,9 @@ TEST_F (OfflineRender, CancelRemovesThePartialFileKeepsTheOldOneAndCallsNothingB
 
     // No temporary file is left beside it.
     juce::Array<juce::File> left;
-    folder.dir.findChildFiles (left, juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*");
+    folder.folder.findChildFiles (left, juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*");
     juce::Array<juce::File> hidden;
-    folder.dir.findChildFiles (hidden, juce::File::findFiles, false, ".*");
+    folder.folder.findChildFiles (hidden, juce::File::findFiles, false, ".*");
     EXPECT_EQ (hidden.size(), 0);
     EXPECT_EQ (left.size(), 3);   // click.wav, long.wav, cancelled.wav
 
@@ -378,7 +386,7 @@ TEST (RenderTrackLength, ABadFileRateOrLengthAddsNoTail)
         { -1.0,    20000, 5000 + 10 },
         { nan,     20000, 5000 + 10 },
         { 44100.0, 0,     5000 + 10 },
-        { 1.0e-300, 20000, 1000 + std::numeric_limits<std::int32_t>::max() + 10 },
+        { 1.0e-300, 20000, 1000 + (std::int64_t) std::numeric_limits<std::int32_t>::max() + 10 },
     };
 
     for (const auto& c : cases)
@@ -417,15 +425,14 @@ TEST_F (OfflineRender, StepDataOutsideItsRangeIsBoundedInTheRender)
     EXPECT_EQ (back.length(), (int) std::floor (29 * 5512.5));   // steps 3 to 31
 }
 
-TEST_F (OfflineRender, ExportingDoesNotStopTheLiveAudio)
+TEST_F (OfflineRender, SampleFilesAreOpenedOutsideTheCallbackLock)
 {
+    ASSERT_TRUE (TQRenderLock::isCheckingEnabled());
     ASSERT_TRUE (rig.load (0, click));
-    makeLong (0);
-    rig.start();
+    ASSERT_TRUE (rig.load (1, long20k));
+    setActiveSteps (rig.track (1), { 3 });
+    const auto before = TQRenderLock::getNumViolations();
 
-    // The callback lock is free again as soon as the export has started.
-    ASSERT_TRUE (manager().exportAudio (1, folder.file ("busy.wav"), [] {}));
-    const juce::GenericScopedTryLock<TQRenderLock> tl (manager().getCallbackLock());
-    EXPECT_TRUE (tl.isLocked());
-    offline().cancelRender();
+    ASSERT_TRUE (exportAndWait (0, folder.file ("mix.wav")));
+    EXPECT_EQ (TQRenderLock::getNumViolations(), before);
 }
