@@ -180,7 +180,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
     }
 
     const double cellLength = track.playhead->getCellLength (track.getSettings().getQuantization());
-    const bool clockRuns = clockEnd < 0 || track.playhead->getPosition() <= clockEnd;
+    const bool clockRuns = clockEnd < 0 || track.playhead->getPosition() < clockEnd;
 
     if (track.playhead->playing.load() && cellLength > 0.0 && clockRuns)
     {
@@ -230,6 +230,10 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
         for (int i = 0; i < n; ++i)
         {
             const int u = s + i;
+
+            if (clockEnd >= 0 && position + u >= clockEnd)
+                break;   // an offline track's clock has stopped: only the voice rings on
+
             const auto before = samplesSinceStart++;
 
             if (before < delayInSamples)

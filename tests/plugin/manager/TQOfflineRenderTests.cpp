@@ -201,10 +201,27 @@ TEST_F (OfflineRender, KeptTailsLastUntilTheLastSampleHasPlayedAndEndWithoutAFad
     EXPECT_GT (std::abs (b.audio.getSample (0, 88200 + 1000)), 0.1f);   // still sounding
     EXPECT_GT (std::abs (b.audio.getSample (0, b.length() - 200)), 0.1f); // no fade at the end
 
-    // The pattern does not start again inside the tail.
-    const auto onsets = findOnsets (b.audio.getReadPointer (0), b.length(), 0.01f);
-    for (auto o : onsets)
-        EXPECT_LT (o, 88200);
+}
+
+TEST_F (OfflineRender, NoNoteStartsInsideAKeptTail)
+{
+    const auto sparse = folder.file ("sparse.wav");
+    ASSERT_TRUE (writeAudioFile (sparse, makeClick (20000, clickAt), 44100.0));
+    ASSERT_TRUE (rig.load (0, sparse));
+    rig.track (0).setRange ({ 0, 15 });
+    setActiveSteps (rig.track (0), { 0, 15 });
+    manager().keepTails = true;
+
+    const auto file = folder.file ("tail.wav");
+    ASSERT_TRUE (exportAndWait (1, file));
+    ReadBack back (file);
+    ASSERT_EQ (back.length(), 82687 + 20000);
+
+    // Steps 0 and 15 once; step 0 does not come again at 88200.
+    const auto onsets = findOnsets (back.audio.getReadPointer (0), back.length(), 0.01f);
+    ASSERT_EQ (onsets.size(), 2);
+    EXPECT_EQ (onsets[0], clickAt);
+    EXPECT_EQ (onsets[1], 82688 + clickAt);
 }
 
 TEST_F (OfflineRender, TheExportIsWhatTheLiveTrackPlays)
