@@ -66,11 +66,15 @@ struct OfflineRender : ::testing::Test
         return runMessageLoopUntil ([&] { return done; }, 20000);
     }
 
-    /** Gives a track a long pattern, so that its render takes a while. */
-    void makeLong (int t)
+    /** Gives a track a long pattern (32 whole notes, 64 s at 120 bpm); slow, it lasts an
+        hour, so that its render is sure to be running for a while. */
+    void makeLong (int t, bool slow = false)
     {
-        rig.track (t).setQuantization (0, true, false);   // whole notes: 32 of them, 64 s
+        rig.track (t).setQuantization (0, true, false);
         setActiveSteps (rig.track (t), { 0, 5, 9, 31 });
+
+        if (slow)
+            rig.playhead().setTempo (2.0);
     }
 
     TempFolder folder;
@@ -279,7 +283,7 @@ TEST_F (OfflineRender, TheExportIsWhatTheLiveTrackPlays)
 TEST_F (OfflineRender, CancelRemovesThePartialFileKeepsTheOldOneAndCallsNothingBack)
 {
     ASSERT_TRUE (rig.load (0, click));
-    makeLong (0);
+    makeLong (0, true);
 
     const auto file = folder.file ("cancelled.wav");
     ASSERT_TRUE (file.replaceWithText ("old"));
@@ -306,6 +310,7 @@ TEST_F (OfflineRender, CancelRemovesThePartialFileKeepsTheOldOneAndCallsNothingB
     // Cancelling again, or with nothing running, changes nothing; the next export works.
     offline().cancelRender();
     rig.track (0).setQuantization (TQPlayhead::sixteenthNote, true, false);
+    rig.playhead().setTempo (120.0);
     ASSERT_TRUE (exportAndWait (1, file));
     EXPECT_TRUE (ReadBack (file).ok);
     offline().cancelRender();
@@ -315,7 +320,7 @@ TEST_F (OfflineRender, CancelRemovesThePartialFileKeepsTheOldOneAndCallsNothingB
 TEST_F (OfflineRender, ASecondExportDuringARenderIsRefused)
 {
     ASSERT_TRUE (rig.load (0, click));
-    makeLong (0);
+    makeLong (0, true);
     const auto first = folder.file ("first.wav");
     const auto second = folder.file ("second.wav");
     const auto popupsBefore = popupMessages (manager()).size();
