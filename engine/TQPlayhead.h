@@ -80,6 +80,11 @@ public:
     std::atomic<bool> playing { false };
     std::atomic<bool> performanceMode { false };
 
+    /** Set while an offline render runs, with the samples it has rendered so far; written
+        only by the offline render, read by the export's progress display. */
+    std::atomic<bool> rendering { false };
+    std::atomic<std::int64_t> renderPosition { 0 };
+
     tqk::ListenerList<Listener> listeners;
 
 public:

@@ -82,7 +82,7 @@ public:
     TQTrackPlayer player { *this };
 
     /** Asks every other track of the same choke group to fade out. */
-    void chokeOtherTracks();
+    void chokeOtherTracks() override;
 
 
     //==============================================================================
@@ -190,10 +190,6 @@ public:
         patternChanged and rangeChanged are announced. */
     void applyPatternState (const PatternState& state);
 
-    /** The join group sizes, to read; the join edits change them. Like the steps, a reader on
-        another thread holds the track lock while it looks. */
-    const JoinGroups& getJoinGroups() const noexcept   { return joinGroups; }
-
     /** Works out the REMIX that infinity plays at the next loop restart, so that the render
         only swaps it in (message thread; a timer keeps it fresh while infinity is on). */
     void prepareInfinityRemix();
@@ -214,7 +210,6 @@ public:
     TQDice dice;
     TQTrackEffects effects;
     juce::Random random;
-    TQRenderLock lock;   // taken by the render: other threads hold it only for short, allocation-free work
     tqk::ListenerList<Listener> listeners;
 
     /** The step the view shows as playing (written by the render). */
@@ -250,7 +245,6 @@ private:
     template <typename Fn>
     void notify (Fn&& fn)   { listeners.call (std::forward<Fn> (fn)); }
 
-    JoinGroups joinGroups;
     Pattern backupSteps;
 
     // Written by the render, read by the views.

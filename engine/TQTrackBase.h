@@ -2,6 +2,7 @@
 
 #include "TQAudioSource.h"
 #include "TQPlayhead.h"
+#include "TQRenderLock.h"
 #include "TQSampleBase.h"
 #include "TQTrackSettings.h"
 
@@ -94,6 +95,10 @@ public:
     void triggerVoice (const juce::AudioSourceChannelInfo& info, int offset, bool halve,
                        const Step* step, std::uint8_t note, float velocity);
 
+    /** Asks the other tracks of this track's choke group to fade out (the render, when a
+        note of this track starts). */
+    virtual void chokeOtherTracks() {}
+
     /** Starts the sounding voice's fade to silence (the render, or another thread holding
         the track lock). */
     void fadeOutVoice() noexcept   { voiceGain.setTargetValue (0.0f); }
@@ -121,6 +126,14 @@ public:
     const Pattern& getSteps() const noexcept   { return steps; }
     TQTrackRange getRange() const noexcept     { return range; }
 
+    /** The join group sizes, to read; the join edits change them. Like the steps, a reader on
+        another thread holds the track lock while it looks. */
+    const JoinGroups& getJoinGroups() const noexcept   { return joinGroups; }
+
+    /** Taken by the render for the whole block: other threads hold it only for short,
+        allocation-free work. */
+    TQRenderLock lock;
+
     const Step& getStep (int index) const noexcept
     {
         jassert (juce::isPositiveAndBelow (index, numSteps));
@@ -131,6 +144,9 @@ protected:
     TQTrackSettings settings;
     Pattern steps;
     TQTrackRange range;
+    JoinGroups joinGroups {};
+
+    friend class TQTrackPlayer;
 
     JUCE_DECLARE_NON_COPYABLE (TQTrackBase)
 };

@@ -8,7 +8,14 @@
 #include <cmath>
 
 TQTrackPlayer::TQTrackPlayer (TQTrack& t)
-    : track (t)
+    : track (t), live (&t)
+{
+    outputGain.setCurrentAndTargetValue (1.0f);
+    previewGain.setCurrentAndTargetValue (1.0f);
+}
+
+TQTrackPlayer::TQTrackPlayer (TQTrackBase& t, Offline settings)
+    : clockEnd (settings.clockEnd), track (t), live (nullptr)
 {
     outputGain.setCurrentAndTargetValue (1.0f);
     previewGain.setCurrentAndTargetValue (1.0f);
@@ -29,13 +36,13 @@ void TQTrackPlayer::setAudible (bool audible) noexcept
 
 int TQTrackPlayer::midiChannel() const noexcept
 {
-    const int byte = track.manager->getMidiOutputChannel ((int) track.index.load() % 8);
+    const int byte = live->manager->getMidiOutputChannel ((int) live->index.load() % 8);
     return byte == 0 ? 1 : juce::jmin (byte, 16);
 }
 
 void TQTrackPlayer::sendNoteOff (juce::MidiBuffer& midi, int samplePosition)
 {
-    if (! noteSounding)
+    if (! noteSounding || live == nullptr)
         return;
 
     midi.addEvent (juce::MidiMessage::noteOff (lastNoteOn.getChannel(), lastNoteOn.getNoteNumber(), (std::uint8_t) 0),
@@ -45,6 +52,9 @@ void TQTrackPlayer::sendNoteOff (juce::MidiBuffer& midi, int samplePosition)
 
 void TQTrackPlayer::sendNoteOn (juce::MidiBuffer& midi, int samplePosition, bool halve)
 {
+    if (live == nullptr)
+        return;
+
     const auto& step = track.steps[currentStep];
     const int velocity = juce::jmin (127, halve ? (step.volume >> 1) : (int) step.volume);
     lastNoteOn = juce::MidiMessage::noteOn (midiChannel(), step.pitch & 0x7f, (std::uint8_t) velocity);
@@ -88,11 +98,11 @@ void TQTrackPlayer::updatePlayingStep (double cellLength)
     if (lastStepCounter != z && lastNotePhase > q)
     {
         const int next = currentStep + 1;
-        track.playingStep = (std::uint8_t) ((next < track.range.start || next > track.range.end) ? track.range.start : next);
+        live->playingStep = (std::uint8_t) ((next < track.range.start || next > track.range.end) ? track.range.start : next);
     }
     else
     {
-        track.playingStep = currentStep;
+        live->playingStep = currentStep;
     }
 }
 
@@ -104,7 +114,9 @@ void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::Midi
     if (! renderVoiceLocked (info, midi, wasPlaying))
         return;
 
-    track.effects.process (*info.buffer, info.startSample, info.numSamples);
+    if (live != nullptr)
+        live->effects.process (*info.buffer, info.startSample, info.numSamples);
+
     finishLocked (info, wasPlaying);
 }
 
@@ -125,15 +137,16 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
     auto& buffer = *info.buffer;
     const int s = info.startSample;
     const int n = info.numSamples;
-    wasPlaying = track.sample.isPlayingInWindow();
+    auto& sample = *track.voiceSample;
+    wasPlaying = sample.isPlayingInWindow();
 
     if (n <= 0 || buffer.getNumChannels() < 2)
         return false;
 
-    if (chokeRequested.exchange (false) && track.sample.loaded.load() && track.voiceGain.getTargetValue() != 0.0f)
+    if (chokeRequested.exchange (false) && sample.loaded.load() && track.voiceGain.getTargetValue() != 0.0f)
         track.voiceGain.setTargetValue (0.0f);
 
-    const bool loaded = track.sample.loaded.load() && track.voice != nullptr;
+    const bool loaded = sample.loaded.load() && track.voice != nullptr;
 
     if (loaded)
         track.voice->getNextAudioBlock (info);
@@ -156,19 +169,20 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
         track.fadePosition += TQTrackBase::crossfadeLength;
     }
 
-    if (track.previewReleaseRequested.exchange (false))
+    if (live != nullptr && live->previewReleaseRequested.exchange (false))
         previewGain.setTargetValue (0.0f);
 
-    if (track.previewRequested.exchange (false))
+    if (live != nullptr && live->previewRequested.exchange (false))
     {
         previewGain.setCurrentAndTargetValue (1.0f);
-        track.triggerVoice (info, 0, false, nullptr, track.previewNote.load(), track.previewVelocity.load());
+        track.triggerVoice (info, 0, false, nullptr, live->previewNote.load(), live->previewVelocity.load());
         previewPlaying = true;
     }
 
     const double cellLength = track.playhead->getCellLength (track.getSettings().getQuantization());
+    const bool clockRuns = clockEnd < 0 || track.playhead->getPosition() < clockEnd;
 
-    if (track.playhead->playing.load() && cellLength > 0.0)
+    if (track.playhead->playing.load() && cellLength > 0.0 && clockRuns)
     {
         if (! running)
         {
@@ -216,6 +230,10 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
         for (int i = 0; i < n; ++i)
         {
             const int u = s + i;
+
+            if (clockEnd >= 0 && position + u >= clockEnd)
+                break;   // an offline track's clock has stopped: only the voice rings on
+
             const auto before = samplesSinceStart++;
 
             if (before < delayInSamples)
@@ -267,26 +285,26 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
                 sendNoteOff (midi, u);
                 currentStep = y;
 
-                if (running && y == first)
+                if (running && y == first && live != nullptr)
                 {
                     if (track.getSettings().isInfinityOn())
                     {
                         // A count of 0, or one lowered below the passes already made, re-rolls now.
-                        track.infinityCount = (std::uint8_t) juce::jmin (255, track.infinityCount.load() + 1);
+                        live->infinityCount = (std::uint8_t) juce::jmin (255, live->infinityCount.load() + 1);
 
-                        if (track.infinityCount.load() >= track.getSettings().getInfinityTimes())
+                        if (live->infinityCount.load() >= track.getSettings().getInfinityTimes())
                         {
-                            track.applyInfinityRemix();
-                            track.infinityCount = 0;
+                            live->applyInfinityRemix();
+                            live->infinityCount = 0;
 
                             // While INSTANT is held its backup stays: releasing it still returns
                             // to the pattern from before the press.
                             if (! track.getSettings().isTemporarilyRandom())
-                                track.listeners.call ([this] (TQTrack::Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (track.index.load() + 1), false); });
+                                live->listeners.call ([this] (TQTrack::Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (live->index.load() + 1), false); });
                         }
                     }
 
-                    track.listeners.call ([this] (TQTrack::Listener& l) { l.loopRestarted (track.index.load(), track.infinityCount.load()); });
+                    live->listeners.call ([this] (TQTrack::Listener& l) { l.loopRestarted (live->index.load(), live->infinityCount.load()); });
                 }
 
                 const auto k = (std::int64_t) (((f - partStart) / (j * partLength)) * partLength * cellLength);
@@ -301,7 +319,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
 
                     track.triggerVoice (info, i, halve, &track.steps[currentStep], 60, 1.0f);
 
-                    if (track.getSettings().getChokeGroup() != 0 && track.sample.loaded.load() && outputGain.getTargetValue() != 0.0f)
+                    if (track.getSettings().getChokeGroup() != 0 && sample.loaded.load() && outputGain.getTargetValue() != 0.0f)
                         track.chokeOtherTracks();
                 }
 
@@ -375,7 +393,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
             i = jumpTo;
         }
     }
-    else
+    else if (clockRuns)
     {
         samplesSinceStart = 0;
     }
@@ -394,7 +412,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
         else if (track.voiceGain.getTargetValue() == 0.0f)
         {
             // A choke has faded the voice out: stop it for good.
-            track.sample.stop();
+            sample.stop();
 
             if (track.voice != nullptr)
                 track.voice->flushBuffers();
@@ -406,7 +424,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
 
     if (track.playhead->playing.load())
     {
-        if (cellLength > 0.0)
+        if (cellLength > 0.0 && live != nullptr)
             updatePlayingStep (cellLength);
     }
     else if (running && ! previewPlaying)
@@ -415,16 +433,17 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
         for (int ch = 0; ch < 2; ++ch)
             buffer.applyGainRamp (ch, s, n, 1.0f, 0.0f);
 
-        if (track.sample.loaded.load())
+        if (sample.loaded.load())
         {
-            track.sample.stop();
+            sample.stop();
 
             if (track.voice != nullptr)
                 track.voice->flushBuffers();
         }
 
         sendNoteOff (midi, s + n - 1);
-        track.infinityCount = 0;
+        if (live != nullptr)
+            live->infinityCount = 0;
         running = false;
     }
 
@@ -432,7 +451,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
     {
         bool stillFading = false;
 
-        if (track.sample.loaded.load())
+        if (sample.loaded.load())
         {
             if (previewGain.isSmoothing())
                 applySmoothedGain (buffer, s, n, previewGain);
@@ -441,7 +460,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
 
             if (! stillFading)
             {
-                track.sample.stop();
+                sample.stop();
 
                 if (track.voice != nullptr)
                     track.voice->flushBuffers();
@@ -480,12 +499,15 @@ void TQTrackPlayer::finishLocked (const juce::AudioSourceChannelInfo& info, bool
         else if (x < 0.0f)
             TQSpanOps::applyGainRamp (buffer, 1, s, n, 1.0f + x, 1.0f + x);
 
-        const bool silent = buffer.hasBeenCleared();
-        track.peakLeft.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (0, s), n));
-        track.peakRight.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (1, s), n));
+        if (live != nullptr)
+        {
+            const bool silent = buffer.hasBeenCleared();
+            live->peakLeft.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (0, s), n));
+            live->peakRight.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (1, s), n));
+        }
     }
 
-    if (wasPlaying && ! track.sample.isPlayingInWindow() && track.manager->isCueHeld())
-        track.listeners.call ([this] (TQTrack::Listener& l) { l.samplePlaybackFinished (track.index.load()); });
+    if (live != nullptr && wasPlaying && ! live->sample.isPlayingInWindow() && live->manager->isCueHeld())
+        live->listeners.call ([this] (TQTrack::Listener& l) { l.samplePlaybackFinished (live->index.load()); });
 }
 

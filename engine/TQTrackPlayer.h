@@ -6,15 +6,30 @@
 #include <cstdint>
 
 class TQTrack;
+class TQTrackBase;
 
-/** The audio-thread part of a live track: its step clock, the notes it starts on the voice,
-    the gains of mute, preview and choke, and the MIDI of its notes. It renders the track's
+/** The audio-thread part of a track: its step clock, the notes it starts on the voice, the
+    gains of mute, preview and choke, and the MIDI of its notes. It renders the track's
     pattern and settings as they are at each block, under the track lock, and its state
-    belongs to the audio thread (other threads touch it only under that lock). */
+    belongs to the rendering thread (other threads touch it only under that lock).
+
+    The live tracks and the offline render share this one clock. An offline player has no
+    live track behind it: it sends no MIDI, takes no preview, plays no infinity remix and
+    shows no playing step or meters; it reads its clock from the playhead it was given. */
 class TQTrackPlayer
 {
 public:
     explicit TQTrackPlayer (TQTrack& track);
+
+    /** How an offline track differs from a live one. */
+    struct Offline
+    {
+        /** With kept tails: the position after which no new note starts, so that only the
+            sounding voice rings out (-1: the clock runs to the end). */
+        std::int64_t clockEnd = -1;
+    };
+
+    TQTrackPlayer (TQTrackBase& track, Offline settings);
 
     /** The gain ramps at a new sample rate (message thread, before playback). */
     void prepare (double sampleRate);
@@ -55,6 +70,9 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> previewGain;
     float lastVolume = 0.0f;
 
+    /** The offline setting (see Offline); -1 for a live track. */
+    std::int64_t clockEnd = -1;
+
     /** Set by another track of the choke group; the render takes it. */
     std::atomic<bool> chokeRequested { false };
 
@@ -68,7 +86,8 @@ private:
                                    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& gain);
     void updatePlayingStep (double cellLength);
 
-    TQTrack& track;
+    TQTrackBase& track;
+    TQTrack* live;   // null for an offline track
 
     JUCE_DECLARE_NON_COPYABLE (TQTrackPlayer)
 };

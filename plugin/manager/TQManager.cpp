@@ -40,6 +40,8 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
         tracks[(size_t) i]->sample.onFileLoaded = [this] (const tqk::File& f) { sampleManager.addToUserSamples (f); };
     }
 
+    offlineProcessor = std::make_unique<TQOfflineProcessor> (*this, playhead, callbackLock);
+
     // The factory "Empty" preset keeps the default pattern and sounds; then the first roll
     // of all tracks (nothing happens with an empty library).
     presetManager.createEmptyPreset();
@@ -48,7 +50,8 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
 
 TQManager::~TQManager()
 {
-    // Running jobs may still touch the tracks and managers: stop them first.
+    // A running export and running jobs may still touch the tracks and managers: stop them first.
+    offlineProcessor.reset();
     pool.cancelAllJobs();
 
     for (auto& t : tracks)
@@ -266,10 +269,17 @@ bool TQManager::exportMidiFile (const juce::File& file, std::uint8_t trackIndex)
 
 bool TQManager::exportAudio (std::uint8_t trackIndex, const juce::File& file, std::function<void()> onDone)
 {
-    juce::ignoreUnused (trackIndex, file, onDone);
+    // The render takes the callback lock itself, only while it copies the tracks: their
+    // sample files are opened after it, so the live audio goes on meanwhile.
+    const auto result = offlineProcessor->renderToFile (trackIndex, file, keepTails.load(), std::move (onDone),
+                                                        [this] { popups.addPopupMessage ((TQPopupType) 15, {}); });
 
-    // The offline render is not part of this build yet: say so instead of pretending.
-    popups.addPopupMessage ((TQPopupType) 15, {});   // "Failed to export audio/midi file"
+    if (result == TQOfflineProcessor::Start::started)
+        return true;
+
+    if (result != TQOfflineProcessor::Start::busy)
+        popups.addPopupMessage ((TQPopupType) 15, {});   // "Failed to export audio/midi file"
+
     return false;
 }
 

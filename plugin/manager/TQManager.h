@@ -7,6 +7,7 @@
 #include "TQGenerationSelection.h"
 #include "TQControlsManager.h"
 #include "TQMidiManager.h"
+#include "TQOfflineProcessor.h"
 #include "TQPerformanceManager.h"
 #include "TQPopups.h"
 #include "TQPresetManager.h"
@@ -184,9 +185,13 @@ public:
         true when the whole file was written. An existing file is replaced only then. */
     bool exportMidiFile (const juce::File& file, std::uint8_t trackIndex);
 
-    /** Hands an audio export to the offline render; false (with a popup) while no render
-        is available. */
+    /** Starts the offline render of one track (1 to 8) or the mix (0) into a WAV file, with
+        the keep-tails setting; onDone runs on the message thread once the file is in place.
+        False when it did not start: while another export runs, or (with a popup) when there
+        is nothing to render or the file cannot be written; an existing file is then kept. */
     bool exportAudio (std::uint8_t trackIndex, const juce::File& file, std::function<void()> onDone);
+
+    TQOfflineProcessor& getOfflineProcessor() noexcept   { return *offlineProcessor; }
 
     static constexpr float defaultMasterVolume = 0.9f;
 
@@ -231,6 +236,9 @@ private:
     std::atomic<bool> aiActive { false };
 
     tqk::ListenerList<Listener> listeners;
+
+    // Last, so that a running export ends before anything it was built from goes.
+    std::unique_ptr<TQOfflineProcessor> offlineProcessor;
 
     friend class TQProjectState;
 

@@ -1,0 +1,288 @@
+#include "TQOfflineProcessor.h"
+
+#include "TQSession.h"
+#include "TQTrack.h"
+
+#include <juce_events/juce_events.h>
+
+TQOfflineProcessor::TQOfflineProcessor (TQSession& s, TQPlayhead& p, const TQRenderLock& lock)
+    : juce::Thread ("com.ostrovane.tactera4_Render"),
+      session (s),
+      playhead (p),
+      callbackLock (lock)
+{
+    clock.syncToHost = false;
+    selfRef = this;   // the weak reference's anchor, made here and not on the render thread
+}
+
+TQOfflineProcessor::~TQOfflineProcessor()
+{
+    cancelRender();
+    stopThread (-1);
+    masterReference.clear();
+}
+
+juce::String TQOfflineProcessor::description()
+{
+    return "Sample created with Ostrovane Tactera 4";
+}
+
+void TQOfflineProcessor::chokeGroup (const TQRenderTrack& from) noexcept
+{
+    const auto group = from.getSettings().getChokeGroup();
+
+    if (group == 0)
+        return;
+
+    for (auto& t : renderTracks)
+        if (t.get() != &from && t->trackIndex != from.trackIndex && t->getSettings().getChokeGroup() == group)
+            t->player.chokeRequested = true;   // taken when that track next renders, as live
+}
+
+void TQOfflineProcessor::discardTracks()
+{
+    renderTracks.clear();
+    renderLength = 0;
+}
+
+TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, const juce::File& file, bool shouldKeepTails,
+                                                            std::function<void()> done, std::function<void()> failedCallback)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (isRendering() || isThreadRunning())
+        return Start::busy;
+
+    if (track > TQSession::numTracks)
+        return Start::nothingToRender;
+
+    discardTracks();
+    keepTails = shouldKeepTails;
+
+    // The render's own transport, frozen at the rate and tempo of the start.
+    clock.sampleRate = playhead.sampleRate > 0.0 ? playhead.sampleRate : 44100.0;
+    clock.tempo = TQPlayhead::isValidTempo (playhead.tempo.load()) ? playhead.tempo.load() : TQPlayhead::defaultTempo;
+    clock.recomputeLengths();
+    clock.setPosition (0);
+    clock.playing = true;
+
+    // Everything that allocates is built before the lock; under it only plain values are copied.
+    std::array<std::unique_ptr<TQRenderTrack>, TQSession::numTracks> candidates;
+
+    for (int t = 0; t < TQSession::numTracks; ++t)
+        if (auto* live = session.getTrack (t))
+            candidates[(size_t) t] = std::make_unique<TQRenderTrack> (clock, live->formatManager, this);
+
+    std::array<bool, TQSession::numTracks> chosen {};
+
+    {
+        const TQRenderLock::ScopedLockType sl (callbackLock);
+        bool anySolo = false;
+
+        for (int t = 0; t < TQSession::numTracks; ++t)
+            if (auto* live = session.getTrack (t))
+                anySolo = anySolo || live->getSettings().isSolo();
+
+        for (int t = 0; t < TQSession::numTracks; ++t)
+        {
+            auto* live = session.getTrack (t);
+
+            if (live == nullptr || candidates[(size_t) t] == nullptr || ! live->sample.isLoaded())
+                continue;
+
+            const auto& settings = live->getSettings();
+            chosen[(size_t) t] = track != 0 ? (t + 1 == track)
+                                            : (! settings.isMuted() && (settings.isSolo() || ! anySolo));
+
+            if (chosen[(size_t) t])
+                candidates[(size_t) t]->copyFrom (*live, (std::uint8_t) TQTrackBase::numSteps);
+        }
+    }
+
+    // The files are decoded after the lock, so the live audio never waits for the disk.
+    std::int64_t longest = 0, longestPattern = 0;
+
+    for (int t = 0; t < TQSession::numTracks; ++t)
+    {
+        if (! chosen[(size_t) t])
+            continue;
+
+        auto& rt = candidates[(size_t) t];
+        rt->openSample (keepTails, [] { return false; });
+        rt->prepareToPlay (blockSize);
+        longest = juce::jmax (longest, rt->renderLength);
+        longestPattern = juce::jmax (longestPattern, rt->patternLength);
+        renderTracks.push_back (std::move (rt));
+    }
+
+    if (renderTracks.empty() || longest <= 0)
+    {
+        discardTracks();
+        return Start::nothingToRender;
+    }
+
+    // With kept tails no track starts a note past the end of the longest pattern: what
+    // follows is only the sounding voices ringing out.
+    for (auto& rt : renderTracks)
+        rt->setClockEnd (keepTails ? longestPattern + rt->getSettings().getDelaySamples() : -1);
+
+    renderLength = longest;
+
+    // The file: a temporary one beside the target, put in place when the render has finished.
+    if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().isDirectory())
+    {
+        discardTracks();
+        return Start::cannotWrite;
+    }
+
+    auto temp = std::make_unique<juce::TemporaryFile> (file, juce::TemporaryFile::useHiddenFile);
+    auto stream = std::make_unique<juce::FileOutputStream> (temp->getFile(), 32768);
+
+    if (! stream->openedOk())
+    {
+        discardTracks();
+        return Start::cannotWrite;
+    }
+
+    const auto metadata = juce::WavAudioFormat::createBWAVMetadata (description(), {}, {}, juce::Time::getCurrentTime(), 0, {});
+    std::unique_ptr<juce::AudioFormatWriter> newWriter (wavFormat.createWriterFor (stream.get(), clock.sampleRate, 2, 24, metadata, 0));
+
+    if (newWriter == nullptr)
+    {
+        stream.reset();
+        discardTracks();
+        return Start::cannotWrite;
+    }
+
+    stream.release();   // the writer owns it now
+    writer = std::move (newWriter);
+    tempFile = std::move (temp);
+    targetFile = file;
+    finished = false;
+    failed = false;
+    onDone = std::move (done);
+    onFailed = std::move (failedCallback);
+    ++generation;
+    playhead.renderPosition = 0;
+    playhead.rendering = true;
+    startThread (juce::Thread::Priority::high);
+    return Start::started;
+}
+
+void TQOfflineProcessor::run()
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto total = renderLength.load();
+    std::int64_t position = 0;
+    int gathered = 0;
+    bool writeOk = true;
+
+    while (! threadShouldExit())
+    {
+        const int len = (int) juce::jmin ((std::int64_t) blockSize, total - position);
+
+        if (len <= 0)
+        {
+            finished = true;
+            break;
+        }
+
+        mixBuffer.clear();
+        clock.setPosition (position);
+
+        for (auto& t : renderTracks)
+        {
+            trackBuffer.clear();
+            t->renderNextBlock (juce::AudioSourceChannelInfo (&trackBuffer, 0, len));
+
+            if (! trackBuffer.hasBeenCleared())
+                for (int ch = 0; ch < 2; ++ch)
+                    mixBuffer.addFrom (ch, 0, trackBuffer, ch, 0, len);
+        }
+
+        position += len;
+        const bool last = position >= total;
+
+        if (last && ! keepTails)
+            for (int ch = 0; ch < 2; ++ch)
+                mixBuffer.applyGainRamp (ch, 0, len, 1.0f, 0.0f);
+
+        for (int ch = 0; ch < 2; ++ch)
+            writeBuffer.copyFrom (ch, gathered, mixBuffer, ch, 0, len);
+
+        gathered += len;
+
+        // The writer gets large blocks; it is never flushed in between.
+        if (last || gathered + blockSize > writeBlockSize)
+        {
+            writeOk = writer->writeFromAudioSampleBuffer (writeBuffer, 0, gathered);
+            gathered = 0;
+        }
+
+        playhead.renderPosition = position;
+
+        if (! writeOk)
+            break;
+
+        if (last)
+        {
+            finished = true;
+            break;
+        }
+    }
+
+    writer.reset();   // completes and closes the temporary file
+
+    const bool complete = finished.load() && writeOk && ! threadShouldExit();
+    const bool succeeded = complete && tempFile != nullptr && tempFile->overwriteTargetFileWithTemporary();
+    failed = complete && ! succeeded;
+    tempFile.reset();   // removes what is left of the temporary file
+    renderTracks.clear();
+    playhead.rendering = false;
+
+    if (complete)
+    {
+        auto self = selfRef;
+        const auto g = generation.load();
+
+        juce::MessageManager::callAsync ([self, g, succeeded]
+        {
+            auto* p = self.get();
+
+            if (p == nullptr || p->generation.load() != g)
+                return;
+
+            auto callback = std::move (succeeded ? p->onDone : p->onFailed);
+            p->onDone = nullptr;
+            p->onFailed = nullptr;
+
+            if (callback)
+                callback();
+        });
+    }
+}
+
+void TQOfflineProcessor::cancelRender()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! isRendering() && ! isThreadRunning())
+        return;
+
+    // The thread ends at its next block; nothing it uses is freed before it has.
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
+
+    if (finished.load() && ! failed.load())
+        return;   // the file was already complete and in place: its completion still comes
+
+    ++generation;   // drops a completion already posted
+    writer.reset();
+    tempFile.reset();
+    targetFile = juce::File();
+    renderTracks.clear();
+    onDone = nullptr;
+    onFailed = nullptr;
+    finished = false;
+    playhead.rendering = false;
+}

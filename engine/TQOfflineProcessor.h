@@ -1,0 +1,103 @@
+#pragma once
+
+#include "TQPlayhead.h"
+#include "TQRenderLock.h"
+#include "TQRenderTrack.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TQSession;
+
+/** Renders one pass of the pattern (one track, or the mix) to a WAV file on a thread of its
+    own, faster than real time: 2 channels, 24 bits, at the playhead's rate, with a broadcast
+    wave description. It renders copies of the live tracks (TQRenderTrack) on a clock of its
+    own, so the live engine goes on playing and editing goes on while the file is written.
+
+    The file is written to a temporary file beside the target and put in its place only when
+    the render has finished: a failed or cancelled render leaves the target as it was. One
+    render runs at a time; a second request while one runs is refused.
+*/
+class TQOfflineProcessor : private juce::Thread
+{
+public:
+    /** callbackLock: the lock the live render runs under, held while the tracks are copied. */
+    TQOfflineProcessor (TQSession& session, TQPlayhead& playhead, const TQRenderLock& callbackLock);
+    ~TQOfflineProcessor() override;
+
+    enum class Start
+    {
+        started,
+        busy,             // a render is running
+        nothingToRender,  // no chosen track has a sample
+        cannotWrite       // the file could not be created
+    };
+
+    /** track 0 renders the mix of the loaded, unmuted tracks (only the soloed ones while any
+        is soloed), 1 to 8 that track alone whatever its mute and solo. Message thread. onDone
+        runs later on the message thread once the file is complete and in place; onFailed
+        (when given) instead, if writing or replacing the file failed. Nothing is called back
+        unless the result is `started`. */
+    Start renderToFile (std::uint8_t track, const juce::File& file, bool keepTails,
+                        std::function<void()> onDone, std::function<void()> onFailed = {});
+
+    /** Stops a running render, waits for its thread to end and removes its partial file; no
+        callback follows. Nothing when no render runs. Message thread. */
+    void cancelRender();
+
+    /** True from a started render until it has ended (finished, failed or cancelled). */
+    bool isRendering() const noexcept   { return playhead.rendering.load(); }
+
+    /** The samples of the render, and those written so far (any thread). */
+    std::int64_t getRenderLength() const noexcept   { return renderLength.load(); }
+    std::int64_t getRenderPosition() const noexcept { return playhead.renderPosition.load(); }
+
+    /** Called by a render track whose note starts: the other tracks of its choke group fade. */
+    void chokeGroup (const TQRenderTrack& from) noexcept;
+
+    static constexpr int blockSize = 128;
+
+    /** Samples gathered before each write to the file. */
+    static constexpr int writeBlockSize = 16384;
+
+    /** The text of the broadcast wave description. */
+    static juce::String description();
+
+private:
+    void run() override;
+    void discardTracks();
+    void ended (bool succeeded);
+
+    TQSession& session;
+    TQPlayhead& playhead;
+    const TQRenderLock& callbackLock;
+    TQPlayhead clock { nullptr };   // the render's own transport: rate, tempo, position
+
+    juce::WavAudioFormat wavFormat;
+    std::unique_ptr<juce::TemporaryFile> tempFile;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::File targetFile;
+    std::vector<std::unique_ptr<TQRenderTrack>> renderTracks;
+    std::atomic<std::int64_t> renderLength { 0 };
+    bool keepTails = false;
+    std::function<void()> onDone, onFailed;
+    std::atomic<bool> finished { false };
+    std::atomic<bool> failed { false };
+
+    juce::AudioBuffer<float> trackBuffer { 2, blockSize };
+    juce::AudioBuffer<float> mixBuffer { 2, blockSize };
+    juce::AudioBuffer<float> writeBuffer { 2, writeBlockSize };
+
+    /** Counts renders; a completion posted by an older render than the current one is dropped. */
+    std::atomic<std::uint32_t> generation { 0 };
+
+    juce::WeakReference<TQOfflineProcessor> selfRef;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TQOfflineProcessor)
+    JUCE_DECLARE_NON_COPYABLE (TQOfflineProcessor)
+};

@@ -1,0 +1,177 @@
+#include "TQRenderTrack.h"
+
+#include "TQOfflineProcessor.h"
+#include "TQTrack.h"
+
+#include <cmath>
+#include <limits>
+
+//==============================================================================
+TQRenderSample::TQRenderSample (juce::AudioFormatManager* formats)
+    : TQSampleBase (formats)
+{
+}
+
+void TQRenderSample::copyFrom (const TQSampleBase& live)
+{
+    const juce::ScopedLock sl (live.lock);
+    wanted = live.loaded.load();
+    path = live.file.fullPath;   // a shared string: no allocation
+    startPosition = live.startPosition;
+    endPosition = live.endPosition;
+    fadeIn = live.fadeIn;
+    fadeOut = live.fadeOut;
+    reverse = live.reverse.load();
+}
+
+bool TQRenderSample::open (const std::function<bool()>& shouldExit)
+{
+    if (! wanted || path.isEmpty() || formatManager == nullptr || ! juce::File::isAbsolutePath (path))
+        return false;
+
+    // Decoding waits for the disk: never while the live render could be waiting for a lock.
+    TQRenderLock::expectNoneHeld ("decoding a sample for the offline render");
+
+    const juce::File f (path);
+    auto reader = openReader (*formatManager, f, shouldExit);
+
+    if (reader == nullptr)
+        return false;
+
+    installReader (std::move (reader), tqk::File (f));
+    return true;
+}
+
+//==============================================================================
+TQRenderTrack::TQRenderTrack (TQPlayhead& clock, juce::AudioFormatManager* formats, TQOfflineProcessor* o)
+    : TQTrackBase (clock), renderSample (formats), owner (o)
+{
+    voiceSample = &renderSample;
+
+    for (auto& g : joinGroups[0]) g = 4;
+    for (auto& g : joinGroups[1]) g = 3;
+}
+
+TQRenderTrack::~TQRenderTrack() = default;
+
+void TQRenderTrack::copyFrom (const TQTrack& live, std::uint8_t numStepsToCopy)
+{
+    const TQRenderLock::ScopedLockType sl (live.lock);
+    const auto& from = live.getSettings();
+
+    trackIndex = live.getIndex();
+    range = live.getRange();
+    joinGroups = live.getJoinGroups();
+
+    // Step data that reached the track past its setters is brought into what the clock can
+    // play: a known density, joins inside the pattern and in order.
+    const int count = juce::jlimit (0, numSteps, (int) numStepsToCopy);
+
+    for (int i = 0; i < numSteps; ++i)
+    {
+        auto st = i < count ? live.getStep (i) : Step {};
+        st.density = (std::uint8_t) juce::jmin<int> (st.density, (int) densityHits.size() - 1);
+        st.pitch = (std::uint8_t) (st.pitch & 0x7f);
+        st.volume = (std::uint8_t) juce::jmin<int> (st.volume, 127);
+        st.pan = (std::int8_t) juce::jlimit (-50, 50, (int) st.pan);
+        st.joinStart = (std::uint8_t) juce::jmin<int> (st.joinStart, i);
+        st.joinEnd = (std::uint8_t) juce::jlimit (i, numSteps - 1, (int) st.joinEnd);
+        steps[(size_t) i] = st;
+    }
+
+    for (auto& row : joinGroups)
+        for (auto& g : row)
+            g = (std::uint8_t) juce::jlimit (1, 8, (int) g);
+
+    settings.setQuantization ((TQNoteLength) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, (int) from.getQuantization()));
+    settings.setShuffle (juce::jlimit (0.0, 100.0, std::isfinite (from.getShuffle()) ? from.getShuffle() : 0.0));
+    settings.setTripletMode (from.isTripletMode());
+    settings.setDelay (juce::jlimit (0, 250, from.getDelay()), playhead->sampleRate);
+    settings.setVolume (juce::jlimit (0.0f, 1.0f, from.getVolume()));
+    settings.setPan ((std::int8_t) juce::jlimit (-50, 50, (int) from.getPan()));
+    settings.setTune (juce::jlimit (-48, 48, from.getTune()));
+    settings.setChokeGroup (from.getChokeGroup());
+    settings.setCutoff (from.getCutoff());
+    settings.setResonance (from.getResonance());
+    settings.setFilterType (from.getFilterType());
+    settings.setFilterActive (from.isFilterActive());
+    // Density and pan bypass, mute, solo and infinity stay off in the render.
+
+    effects.setCutoffFrequency (from.getCutoff());
+    effects.setResonance (from.getResonance());
+    effects.setType (from.getFilterType());
+    effects.setActive (from.isFilterActive());
+
+    renderSample.copyFrom (live.sample);
+}
+
+std::int64_t TQRenderTrack::lengthOf (std::int64_t pattern, std::int64_t tail, bool keepTails,
+                                      double outputRate, double fileRate, std::int64_t fileLength, int delaySamples) noexcept
+{
+    std::int64_t tailEnd = 0;
+
+    // A file that gave no rate or length (or could not be opened) adds no tail.
+    if (keepTails && fileRate > 0.0 && std::isfinite (fileRate) && outputRate > 0.0 && fileLength > 0)
+    {
+        const double samples = outputRate / fileRate * (double) fileLength;
+        const double limit = (double) std::numeric_limits<std::int32_t>::max();
+        tailEnd = tail + (std::int64_t) juce::jlimit (0.0, limit, samples);
+    }
+
+    return juce::jmax (pattern, tailEnd) + juce::jmax (0, delaySamples);
+}
+
+void TQRenderTrack::openSample (bool keepTails, const std::function<bool()>& shouldExit)
+{
+    renderSample.open (shouldExit);
+
+    const auto q = getSettings().getQuantization();
+    const double stepLength = playhead->getNoteLength (q);
+
+    auto first = (int) juce::jmin<std::uint8_t> (range.start, numSteps - 1);
+    auto last = (int) juce::jmin<std::uint8_t> (range.end, numSteps - 1);
+
+    if (first > last)
+        std::swap (first, last);
+
+    int lastActive = 0;
+
+    for (int i = 0; i < numSteps; ++i)
+        if (steps[(size_t) i].active)
+            lastActive = i;
+
+    patternLength = (std::int64_t) std::floor ((double) (last - first + 1) * stepLength);
+    tailStart = keepTails ? (std::int64_t) ((double) lastActive * stepLength) : 0;
+    renderLength = lengthOf (patternLength, tailStart, keepTails, playhead->sampleRate,
+                             renderSample.loaded.load() ? renderSample.sampleRate.load() : 0.0,
+                             renderSample.loaded.load() ? (std::int64_t) renderSample.lengthInSamples.load() : 0,
+                             getSettings().getDelaySamples());
+}
+
+void TQRenderTrack::prepareToPlay (int newBlockSize)
+{
+    TQTrackBase::prepareToPlay (newBlockSize);
+    player.prepare (playhead->sampleRate);
+    effects.prepare (playhead->sampleRate, newBlockSize);
+    player.lastVolume = getSettings().getVolume();   // a constant gain: no ramp from silence
+    noMidi.ensureSize (64);
+}
+
+void TQRenderTrack::renderNextBlock (const juce::AudioSourceChannelInfo& info)
+{
+    bool wasPlaying = false;
+    noMidi.clear();
+
+    if (! player.renderVoice (info, noMidi, wasPlaying))
+        return;
+
+    effects.process (*info.buffer, info.startSample, info.numSamples);   // passes through while off
+
+    player.finish (info, wasPlaying);
+}
+
+void TQRenderTrack::chokeOtherTracks()
+{
+    if (owner != nullptr)
+        owner->chokeGroup (*this);
+}

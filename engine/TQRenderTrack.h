@@ -1,0 +1,89 @@
+#pragma once
+
+#include "TQSampleBase.h"
+#include "TQTrackBase.h"
+#include "TQTrackEffects.h"
+#include "TQTrackPlayer.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <functional>
+
+class TQTrack;
+class TQOfflineProcessor;
+
+/** The sample of a render track: the live sample's window and shape, and its file decoded
+    again into memory of its own, so that the render never reads the live voice's data. */
+class TQRenderSample : public TQSampleBase
+{
+public:
+    explicit TQRenderSample (juce::AudioFormatManager* formatManager);
+
+    /** Takes the live sample's window, fades, reverse and file path (plain values, under the
+        live sample's lock; nothing is allocated). */
+    void copyFrom (const TQSampleBase& live);
+
+    /** Decodes the copied file (never under a render lock). False, and silent with a length
+        of 0, when no format reads it. */
+    bool open (const std::function<bool()>& shouldExit);
+
+    /** Whether the live sample was loaded when it was copied. */
+    bool wanted = false;
+    juce::String path;
+
+    JUCE_DECLARE_NON_COPYABLE (TQRenderSample)
+};
+
+/** The offline copy of one live track. It plays the copied pattern and sound on the live
+    tracks' own step clock and voice (TQTrackPlayer, TQAudioSource, TQTrackEffects), driven by
+    the render's clock: from the first step of its range at the first sample, with no MIDI,
+    mute, solo, cue, preview, infinity or play offset, density and pan always applied, and its
+    volume as a constant gain. */
+class TQRenderTrack : public TQTrackBase
+{
+public:
+    /** clock is the render's own playhead (its rate, tempo and position); owner receives the
+        chokes. */
+    TQRenderTrack (TQPlayhead& clock, juce::AudioFormatManager* formatManager, TQOfflineProcessor* owner);
+    ~TQRenderTrack() override;
+
+    /** Copies the live track's pattern and settings: plain values, nothing allocated, so the
+        caller may hold the callback lock. Takes the live track's lock for the copy. */
+    void copyFrom (const TQTrack& live, std::uint8_t numSteps);
+
+    /** After the copy, outside every render lock: decodes the sample and works out the
+        render length. */
+    void openSample (bool keepTails, const std::function<bool()>& shouldExit);
+
+    /** The position from which no new note starts (kept tails; -1: never). */
+    void setClockEnd (std::int64_t position) noexcept   { player.clockEnd = position; }
+
+    void prepareToPlay (int blockSize) override;
+
+    /** Renders info.numSamples into a cleared stereo buffer at the render clock's position. */
+    void renderNextBlock (const juce::AudioSourceChannelInfo& info);
+
+    void chokeOtherTracks() override;
+
+    /** The samples this track needs, and its pattern alone (one pass, no delay, no tail). */
+    std::int64_t renderLength = 0;
+    std::int64_t patternLength = 0;
+    std::int64_t tailStart = 0;
+
+    std::uint8_t trackIndex = 0;
+    TQRenderSample renderSample;
+    TQTrackEffects effects;
+    TQTrackPlayer player { *this, TQTrackPlayer::Offline {} };
+
+    /** A track's render length: its pattern, or with kept tails the end of its last step's
+        sample at the output rate if that is later, plus its delay. */
+    static std::int64_t lengthOf (std::int64_t patternLength, std::int64_t tailStart, bool keepTails,
+                                  double outputRate, double fileRate, std::int64_t fileLength, int delaySamples) noexcept;
+
+private:
+    TQOfflineProcessor* owner;
+    juce::MidiBuffer noMidi;
+
+    JUCE_DECLARE_NON_COPYABLE (TQRenderTrack)
+};

@@ -1,0 +1,460 @@
+#include "TQRenderRig.h"
+#include "TQOfflineProcessor.h"
+#include "TQTestPopups.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tqtest;
+
+namespace
+{
+constexpr int clickAt = 64;
+
+/** A WAV file read back whole. */
+struct ReadBack
+{
+    explicit ReadBack (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+        if (reader == nullptr)
+            return;
+
+        ok = true;
+        channels = (int) reader->numChannels;
+        bits = (int) reader->bitsPerSample;
+        rate = reader->sampleRate;
+        description = reader->metadataValues[juce::WavAudioFormat::bwavDescription];
+        audio.setSize (channels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    }
+
+    int length() const   { return audio.getNumSamples(); }
+
+    bool ok = false;
+    int channels = 0, bits = 0;
+    double rate = 0.0;
+    juce::String description;
+    juce::AudioBuffer<float> audio;
+};
+
+struct OfflineRender : ::testing::Test
+{
+    void SetUp() override
+    {
+        click = folder.file ("click.wav");
+        ASSERT_TRUE (writeAudioFile (click, makeClick (2000, clickAt), 44100.0));
+        long20k = folder.file ("long.wav");
+        ASSERT_TRUE (writeAudioFile (long20k, makeConstant (20000, 0.5f), 44100.0));
+        rig.playhead().setTempo (120.0);
+    }
+
+    TQManager& manager()   { return rig.manager(); }
+    TQOfflineProcessor& offline()   { return manager().getOfflineProcessor(); }
+
+    /** Exports and waits for the completion; true when it came. */
+    bool exportAndWait (std::uint8_t track, const juce::File& file)
+    {
+        bool done = false;
+
+        if (! manager().exportAudio (track, file, [&done] { done = true; }))
+            return false;
+
+        return runMessageLoopUntil ([&] { return done; }, 20000);
+    }
+
+    /** Gives a track a long pattern (32 whole notes, 64 s at 120 bpm); slow, it lasts an
+        hour, so that its render is sure to be running for a while. */
+    void makeLong (int t, bool slow = false)
+    {
+        rig.track (t).setQuantization (0, true, false);
+        setActiveSteps (rig.track (t), { 0, 5, 9, 31 });
+
+        if (slow)
+            rig.playhead().setTempo (2.0);
+    }
+
+    TempFolder folder;
+    RenderRig rig;
+    juce::File click, long20k;
+};
+
+//==============================================================================
+struct ExportCase
+{
+    const char* name;
+    std::uint8_t exported;   // 0 the mix, 1 to 8 one track
+    int first, last;
+    double shuffle;
+    int delayMs;
+    bool soloSecond, muteFirst;
+    std::int64_t length;
+    std::vector<int> onsets;
+};
+
+// 120 bpm at 44100 Hz: a sixteenth is 5512.5 samples, and a note starts at the first
+// sample at or after its grid point. Track 1 plays steps 0, 4, 8 and 12 (and 1 to 3 when
+// swung); track 2, a range 0..7, only step 2 (at 11025), twice in a 16-step mix.
+const ExportCase exportCases[] =
+{
+    { "straight",     1, 0, 15, 0.0,   0,   false, false, 88200,        { 0, 22050, 44100, 66150 } },
+    { "delayed",      1, 0, 15, 0.0,   100, false, false, 88200 + 4410, { 4410, 26460, 48510, 70560 } },
+    { "swung",        1, 0, 3,  100.0, 0,   false, false, 22050,        { 0, 8269, 11025, 19294 } },
+    { "range",        1, 8, 15, 0.0,   0,   false, false, 44100,        { 0, 22050 } },
+    { "mix",          0, 0, 15, 0.0,   0,   false, false, 88200,        { 0, 11025, 22050, 44100, 55125, 66150 } },
+    { "soloed",       0, 0, 15, 0.0,   0,   true,  false, 44100,        { 11025 } },
+    { "muted",        0, 0, 15, 0.0,   0,   false, true,  44100,        { 11025 } },
+    { "muted alone",  1, 0, 15, 0.0,   0,   false, true,  88200,        { 0, 22050, 44100, 66150 } },
+};
+} // namespace
+
+TEST_F (OfflineRender, LengthsAndOnsetsFollowTheGrid)
+{
+    for (const auto& c : exportCases)
+    {
+        SCOPED_TRACE (c.name);
+        RenderRig r;
+        r.playhead().setTempo (120.0);
+        ASSERT_TRUE (r.load (0, click));
+        ASSERT_TRUE (r.load (1, click));
+
+        auto& one = r.track (0);
+        one.setRange ({ (std::uint8_t) c.first, (std::uint8_t) c.last });
+        setActiveSteps (one, c.shuffle > 0.0 ? std::initializer_list<int> { 0, 1, 2, 3 } : std::initializer_list<int> { 0, 4, 8, 12 });
+
+        if (c.first == 8)
+            setActiveSteps (one, { 8, 12 });
+
+        one.setShuffle (c.shuffle);
+        one.setDelay (c.delayMs);
+        one.setMute (c.muteFirst);
+
+        auto& two = r.track (1);
+        two.setRange ({ 0, 7 });
+        setActiveSteps (two, { 2 });
+        two.setSolo (c.soloSecond);
+
+        if (c.exported == 1 && ! c.muteFirst)
+            two.sample.clearFile();   // only the first track in a track export
+
+        const auto file = folder.file (juce::String ("export_") + juce::String (c.name).replace (" ", "_") + ".wav");
+        bool done = false;
+        ASSERT_TRUE (r.manager().exportAudio (c.exported, file, [&done] { done = true; }));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return done; }, 20000));
+
+        ReadBack back (file);
+        ASSERT_TRUE (back.ok);
+        EXPECT_EQ (back.length(), c.length);
+
+        const auto onsets = findOnsets (back.audio.getReadPointer (0), back.length(), 0.01f);
+        ASSERT_EQ ((size_t) onsets.size(), c.onsets.size());
+
+        for (size_t i = 0; i < c.onsets.size(); ++i)
+            EXPECT_EQ (onsets[(int) i], c.onsets[i] + clickAt) << "onset " << i;
+    }
+}
+
+TEST_F (OfflineRender, TheFileIsStereoTwentyFourBitBroadcastWaveAtThePlayheadRate)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        RenderRig r (rate);
+        ASSERT_TRUE (r.load (0, click));
+        setActiveSteps (r.track (0), { 0 });
+        r.track (0).setRange ({ 0, 3 });
+
+        const auto file = folder.file ("format" + juce::String ((int) rate) + ".wav");
+        bool done = false;
+        ASSERT_TRUE (r.manager().exportAudio (1, file, [&done] { done = true; }));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return done; }, 20000));
+
+        ReadBack back (file);
+        ASSERT_TRUE (back.ok);
+        EXPECT_EQ (back.channels, 2);
+        EXPECT_EQ (back.bits, 24);
+        EXPECT_EQ (back.rate, rate);
+        EXPECT_EQ (back.description, "Sample created with Ostrovane Tactera 4");
+        EXPECT_EQ (back.length(), (int) std::floor (4 * r.playhead().getNoteLength (TQPlayhead::sixteenthNote)));
+    }
+}
+
+TEST_F (OfflineRender, KeptTailsLastUntilTheLastSampleHasPlayedAndEndWithoutAFade)
+{
+    ASSERT_TRUE (rig.load (0, long20k));
+    auto& t = rig.track (0);
+    t.setRange ({ 0, 15 });
+    setActiveSteps (t, { 0, 15 });
+
+    const auto cut = folder.file ("cut.wav");
+    ASSERT_TRUE (exportAndWait (1, cut));
+    ReadBack a (cut);
+    ASSERT_EQ (a.length(), 88200);
+    // Faded out over the last block, here the 8 samples after the last whole block of 128.
+    EXPECT_LT (std::abs (a.audio.getSample (0, a.length() - 1)), 0.2f * std::abs (a.audio.getSample (0, a.length() - 9)));
+    EXPECT_GT (std::abs (a.audio.getSample (0, a.length() - 129)), 0.1f);
+
+    manager().keepTails = true;
+    const auto kept = folder.file ("kept.wav");
+    ASSERT_TRUE (exportAndWait (1, kept));
+    ReadBack b (kept);
+    // The last active step starts at 15 sixteenths (82687 samples); its sample lasts 20000.
+    ASSERT_EQ (b.length(), 82687 + 20000);
+    EXPECT_GT (std::abs (b.audio.getSample (0, 88200 + 1000)), 0.1f);   // still sounding
+    EXPECT_GT (std::abs (b.audio.getSample (0, b.length() - 200)), 0.1f); // no fade at the end
+
+}
+
+TEST_F (OfflineRender, NoNoteStartsInsideAKeptTail)
+{
+    const auto sparse = folder.file ("sparse.wav");
+    ASSERT_TRUE (writeAudioFile (sparse, makeClick (20000, clickAt), 44100.0));
+    ASSERT_TRUE (rig.load (0, sparse));
+    rig.track (0).setRange ({ 0, 15 });
+    setActiveSteps (rig.track (0), { 0, 15 });
+    manager().keepTails = true;
+
+    const auto file = folder.file ("tail.wav");
+    ASSERT_TRUE (exportAndWait (1, file));
+    ReadBack back (file);
+    ASSERT_EQ (back.length(), 82687 + 20000);
+
+    // Steps 0 and 15 once; step 0 does not come again at 88200.
+    const auto onsets = findOnsets (back.audio.getReadPointer (0), back.length(), 0.01f);
+    ASSERT_EQ (onsets.size(), 2);
+    EXPECT_EQ (onsets[0], clickAt);
+    EXPECT_EQ (onsets[1], 82688 + clickAt);
+}
+
+TEST_F (OfflineRender, TheExportIsWhatTheLiveTrackPlays)
+{
+    const auto sound = folder.file ("sine.wav");
+    ASSERT_TRUE (writeAudioFile (sound, makeSine (9000, 220.0, 44100.0, 0.5f, 2), 44100.0));
+    // The live engine in blocks of the render's size, so that both cut the voices' cross-fades
+    // at the same places.
+    RenderRig rig (44100.0, TQOfflineProcessor::blockSize);
+    rig.playhead().setTempo (120.0);
+    ASSERT_TRUE (rig.load (0, sound));
+
+    auto& t = rig.track (0);
+    t.setRange ({ 0, 15 });
+    setActiveSteps (t, { 0, 2, 3, 6, 9, 13 });
+    t.setStepDensity (3, 2);
+    t.setStepDensity (9, 3);
+    t.setStepPitch (6, 67);
+    t.setStepPan (13, -30);
+    t.setStepFlam (2, 20);
+    t.setShuffle (40.0);
+    t.setDelay (20);
+    t.setPan (10);
+    t.setFilterActive (true, true, false);
+    t.setFilterFrequency (2000.0f, true, false);
+    t.player.lastVolume = t.getSettings().getVolume();   // no ramp from silence in the live run
+
+    const auto file = folder.file ("live.wav");
+    bool done = false;
+    ASSERT_TRUE (rig.manager().exportAudio (1, file, [&done] { done = true; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return done; }, 20000));
+    ReadBack back (file);
+    ASSERT_TRUE (back.ok);
+
+    // The live filter glides to its new setting before the transport starts, as the
+    // render's does at once.
+    rig.renderTrack (0, 4096);
+    rig.start();
+    const auto live = rig.renderTrack (0, back.length());
+
+    // Equal to the 24-bit resolution, but for the export's fade over its last block.
+    double worst = 0.0;
+    int where = -1;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < back.length() - 128; ++i)
+        {
+            const double d = std::abs (back.audio.getSample (ch, i) - live.audio.getSample (ch, i));
+            if (d > worst) { worst = d; where = i; }
+        }
+
+    EXPECT_LT (worst, 1.0e-5) << "at " << where;
+    EXPECT_GT (live.audio.getMagnitude (0, 0, back.length()), 0.1f);
+}
+
+TEST_F (OfflineRender, CancelRemovesThePartialFileKeepsTheOldOneAndCallsNothingBack)
+{
+    ASSERT_TRUE (rig.load (0, click));
+    makeLong (0, true);
+
+    const auto file = folder.file ("cancelled.wav");
+    ASSERT_TRUE (file.replaceWithText ("old"));
+    bool done = false;
+    ASSERT_TRUE (manager().exportAudio (1, file, [&done] { done = true; }));
+    EXPECT_TRUE (offline().isRendering());
+    EXPECT_TRUE (rig.playhead().rendering.load());
+
+    offline().cancelRender();
+    EXPECT_FALSE (offline().isRendering());
+    EXPECT_FALSE (rig.playhead().rendering.load());
+    runMessageLoopFor (100);
+    EXPECT_FALSE (done);
+    EXPECT_EQ (file.loadFileAsString(), "old");
+
+    // No temporary file is left beside it.
+    juce::Array<juce::File> left;
+    folder.folder.findChildFiles (left, juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*");
+    juce::Array<juce::File> hidden;
+    folder.folder.findChildFiles (hidden, juce::File::findFiles, false, ".*");
+    EXPECT_EQ (hidden.size(), 0);
+    EXPECT_EQ (left.size(), 3);   // click.wav, long.wav, cancelled.wav
+
+    // Cancelling again, or with nothing running, changes nothing; the next export works.
+    offline().cancelRender();
+    rig.track (0).setQuantization (TQPlayhead::sixteenthNote, true, false);
+    rig.playhead().setTempo (120.0);
+    ASSERT_TRUE (exportAndWait (1, file));
+    EXPECT_TRUE (ReadBack (file).ok);
+    offline().cancelRender();
+    EXPECT_TRUE (ReadBack (file).ok);
+}
+
+TEST_F (OfflineRender, ASecondExportDuringARenderIsRefused)
+{
+    ASSERT_TRUE (rig.load (0, click));
+    makeLong (0, true);
+    const auto first = folder.file ("first.wav");
+    const auto second = folder.file ("second.wav");
+    const auto popupsBefore = popupMessages (manager()).size();
+
+    ASSERT_TRUE (manager().exportAudio (1, first, [] {}));
+    EXPECT_FALSE (manager().exportAudio (1, second, [] {}));
+    EXPECT_FALSE (second.exists());
+    EXPECT_EQ (popupMessages (manager()).size(), popupsBefore);   // refused quietly: the first goes on
+    EXPECT_TRUE (offline().isRendering());
+
+    // Its progress is readable while it runs: it only grows and stays inside the length.
+    std::int64_t previous = 0;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto now = offline().getRenderPosition();
+        EXPECT_GE (now, previous);
+        EXPECT_LE (now, offline().getRenderLength());
+        previous = now;
+        juce::Thread::sleep (1);
+    }
+
+    offline().cancelRender();
+    EXPECT_FALSE (first.exists());
+}
+
+TEST_F (OfflineRender, AFailedStartKeepsNothingForTheNextExport)
+{
+    ASSERT_TRUE (rig.load (0, click));
+    ASSERT_TRUE (rig.load (1, click));
+    makeLong (0);
+    rig.track (1).setRange ({ 0, 3 });
+    setActiveSteps (rig.track (1), { 0 });
+
+    bool done = false;
+    const auto unwritable = folder.file ("missing").getChildFile ("loop.wav");
+    EXPECT_FALSE (manager().exportAudio (1, unwritable, [&done] { done = true; }));
+    EXPECT_FALSE (offline().isRendering());
+    EXPECT_EQ ((int) popupMessages (manager()).getLast().type, 15);
+
+    // The second export holds only its own track: the long one of the failed start is gone.
+    const auto file = folder.file ("short.wav");
+    ASSERT_TRUE (exportAndWait (2, file));
+    EXPECT_EQ (ReadBack (file).length(), 22050);
+    runMessageLoopFor (20);
+    EXPECT_FALSE (done);
+}
+
+TEST_F (OfflineRender, NothingToRenderKeepsTheFileAndCallsNothingBack)
+{
+    const auto file = folder.file ("empty.wav");
+    ASSERT_TRUE (file.replaceWithText ("old"));
+    bool done = false;
+    EXPECT_FALSE (manager().exportAudio (0, file, [&done] { done = true; }));
+    runMessageLoopFor (20);
+    EXPECT_FALSE (done);
+    EXPECT_EQ (file.loadFileAsString(), "old");
+}
+
+TEST_F (OfflineRender, ASampleFileThatCannotBeOpenedGivesThePatternLength)
+{
+    const auto gone = folder.file ("gone.wav");
+    ASSERT_TRUE (writeAudioFile (gone, makeClick (2000, clickAt), 44100.0));
+    ASSERT_TRUE (rig.load (0, gone));
+    ASSERT_TRUE (gone.deleteFile());
+    rig.track (0).setRange ({ 0, 7 });
+    setActiveSteps (rig.track (0), { 7 });
+    manager().keepTails = true;
+
+    const auto file = folder.file ("silent.wav");
+    ASSERT_TRUE (exportAndWait (1, file));
+    ReadBack back (file);
+    EXPECT_EQ (back.length(), 44100);
+    EXPECT_EQ (back.audio.getMagnitude (0, back.length()), 0.0f);
+}
+
+TEST (RenderTrackLength, ABadFileRateOrLengthAddsNoTail)
+{
+    struct Case { double fileRate; std::int64_t fileLength; std::int64_t expected; };
+    const double nan = std::nan ("");
+    const Case cases[] =
+    {
+        { 44100.0, 20000, 1000 + 20000 + 10 },
+        { 22050.0, 20000, 1000 + 40000 + 10 },
+        { 0.0,     20000, 5000 + 10 },
+        { -1.0,    20000, 5000 + 10 },
+        { nan,     20000, 5000 + 10 },
+        { 44100.0, 0,     5000 + 10 },
+        { 1.0e-300, 20000, 1000 + (std::int64_t) std::numeric_limits<std::int32_t>::max() + 10 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (TQRenderTrack::lengthOf (5000, 1000, true, 44100.0, c.fileRate, c.fileLength, 10), c.expected) << c.fileRate;
+
+    EXPECT_EQ (TQRenderTrack::lengthOf (5000, 1000, false, 44100.0, 44100.0, 20000, 10), 5010);
+}
+
+TEST_F (OfflineRender, StepDataOutsideItsRangeIsBoundedInTheRender)
+{
+    ASSERT_TRUE (rig.load (0, click));
+    auto state = rig.track (0).getPatternState();
+
+    for (auto& s : state.steps)
+    {
+        s.active = true;
+        s.density = 200;
+        s.pitch = 250;
+        s.joinStart = 40;
+        s.joinEnd = 2;
+        s.volume = 255;
+        s.pan = -128;
+    }
+
+    state.range = { 40, 3 };
+    for (auto& row : state.joinGroups)
+        for (auto& g : row)
+            g = 0;
+
+    rig.track (0).applyPatternState (state);
+
+    const auto file = folder.file ("bounded.wav");
+    ASSERT_TRUE (exportAndWait (1, file));
+    ReadBack back (file);
+    ASSERT_TRUE (back.ok);
+    EXPECT_EQ (back.length(), (int) std::floor (29 * 5512.5));   // steps 3 to 31
+}
+
+TEST_F (OfflineRender, SampleFilesAreOpenedOutsideTheCallbackLock)
+{
+    ASSERT_TRUE (TQRenderLock::isCheckingEnabled());
+    ASSERT_TRUE (rig.load (0, click));
+    ASSERT_TRUE (rig.load (1, long20k));
+    setActiveSteps (rig.track (1), { 3 });
+    const auto before = TQRenderLock::getNumViolations();
+
+    ASSERT_TRUE (exportAndWait (0, folder.file ("mix.wav")));
+    EXPECT_EQ (TQRenderLock::getNumViolations(), before);
+}
