@@ -148,12 +148,21 @@ struct WindowInfo
     int width = 0, height = 0;
 };
 
+/** The top-level window of that title (its name is a UTF-8 string, which only the tree
+    listing of xwininfo shows), with its size and whether it is on the screen. */
 std::optional<WindowInfo> findWindow (const VirtualDisplay& display, const std::string& title)
 {
-    const auto text = juce::String (runAndRead ("xwininfo -display " + display.name() + " -name '" + title + "' 2>/dev/null"));
+    const auto tree = juce::StringArray::fromLines (runAndRead ("xwininfo -display " + display.name() + " -root -children 2>/dev/null"));
+    juce::String id;
 
-    if (! text.contains ("Window id:"))
+    for (const auto& line : tree)
+        if (line.contains ("\"" + juce::String (title) + "\":"))
+            id = line.trim().upToFirstOccurrenceOf (" ", false, false);
+
+    if (! id.startsWith ("0x"))
         return {};
+
+    const auto text = juce::String (runAndRead ("xwininfo -display " + display.name() + " -id " + id.toStdString() + " 2>/dev/null"));
 
     auto value = [&text] (const char* key)
     {
@@ -235,8 +244,9 @@ TEST_F (StandaloneProgram, ShowsItsWindowEndsOnATerminationSignalAndKeepsItsStat
 
         const auto window = run.waitForWindow (*display);
         ASSERT_TRUE (window.has_value()) << "the main window did not appear";
-        EXPECT_EQ (window->width, 1024);
-        EXPECT_EQ (window->height, 768 + 26);   // the editor under the title bar
+        // The editor under the 26-pixel title bar, inside the window's one-pixel border.
+        EXPECT_EQ (window->width, 1 + 1024 + 1);
+        EXPECT_EQ (window->height, 1 + 26 + 768 + 1);
 
         run.program.signal (SIGTERM);
         const auto status = run.program.waitFor (30000);
