@@ -248,6 +248,10 @@ TEST_F (StandaloneProgram, ShowsItsWindowEndsOnATerminationSignalAndKeepsItsStat
         EXPECT_EQ (window->width, 1 + 1024 + 1);
         EXPECT_EQ (window->height, 1 + 26 + 768 + 1);
 
+        // SIGUSR1 asks for a rescan of the libraries, which does not end the program.
+        run.program.signal (SIGUSR1);
+        EXPECT_FALSE (run.program.waitFor (500).has_value()) << "ended by SIGUSR1";
+
         run.program.signal (SIGTERM);
         const auto status = run.program.waitFor (30000);
         ASSERT_TRUE (status.has_value()) << "still running after SIGTERM";
