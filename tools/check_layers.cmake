@@ -2,12 +2,12 @@
 # includes a test header. Run with: cmake -DROOT=<source tree> -P tools/check_layers.cmake
 #
 # The layers, lowest first; each may include its own headers and those of the layers below:
-#   foundation <- engine <- content, performance <- manager <- editor <- plugin
+#   foundation <- engine <- content, performance <- manager <- editor <- plugin <- standalone
 if(NOT ROOT)
     message(FATAL_ERROR "ROOT is not set")
 endif()
 
-set(layers foundation engine content performance manager editor plugin)
+set(layers foundation engine content performance manager editor plugin standalone)
 set(dirs_foundation foundation)
 set(dirs_engine engine)
 set(dirs_content content)
@@ -15,6 +15,7 @@ set(dirs_performance performance)
 set(dirs_manager plugin/manager)
 set(dirs_editor editor browser panels settings)
 set(dirs_plugin plugin)
+set(dirs_standalone standalone)
 # What each layer may include, besides its own headers.
 set(below_foundation "")
 set(below_engine foundation)
@@ -23,6 +24,7 @@ set(below_performance foundation engine)
 set(below_manager foundation engine content performance)
 set(below_editor foundation engine content performance manager)
 set(below_plugin foundation engine content performance manager editor)
+set(below_standalone foundation engine content performance manager editor plugin)
 
 # The layer of every header, by file name (include paths are flat within a layer).
 function(files_of_layer layer out)
