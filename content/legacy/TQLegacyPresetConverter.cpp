@@ -302,8 +302,21 @@ std::uint8_t TQLegacyPresetConverter::convertLegacyTrack (tqk::Writer& w, const 
 {
     w.write (Ids::samplePathId, samplePath);
 
+    // Every track carries a pattern and a dice container (empty steps, no dice settings when
+    // the document has none): the track loader requires both and would otherwise refuse the
+    // whole preset.
+    const auto writeEmptyDice = [&w]
+    {
+        TQTrackState::writeSteps (w, defaultSteps());
+        auto dw = w.beginElement (Ids::diceId);
+        dw.endElement();
+    };
+
     if (track == nullptr)
+    {
+        writeEmptyDice();
         return 0;
+    }
 
     const auto& e = *track;
     w.write (Ids::muteId, flagValue (e, "mute", false));
@@ -338,7 +351,10 @@ std::uint8_t TQLegacyPresetConverter::convertLegacyTrack (tqk::Writer& w, const 
     const auto* rangeElement = childNamed (track, "Range");
 
     if (rangeElement == nullptr)
+    {
+        writeEmptyDice();
         return 0;
+    }
 
     TQTrackRange range;
     range.end = (std::uint8_t) juce::jmin (intValue (*rangeElement, "end", 31) & 0xff, TQTrackBase::numSteps - 1);
