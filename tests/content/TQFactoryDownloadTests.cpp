@@ -308,6 +308,22 @@ TEST_F (FactoryDownload, SkipWithoutAJobClearsTheOfferAndReportsFalse)
     EXPECT_TRUE (oldContentKept());
 }
 
+TEST_F (FactoryDownload, ALocalBuildInstallsTheArchiveItWroteFromItsFileAddress)
+{
+    const juce::URL url (factorySoundsetDownloadUrl);
+
+    if (! url.isLocalFile())
+        GTEST_SKIP() << "a release address";
+
+    ASSERT_TRUE (url.getLocalFile().existsAsFile()) << url.toString (false);
+    start (factorySoundsetDownloadUrl);
+    waitForResult();
+
+    EXPECT_EQ (results, std::vector<bool> { true });
+    EXPECT_EQ (presets->factoryFolder.findChildFiles (juce::File::findFiles, false, "*.tqp").size(), factoryFolderFileCount);
+    EXPECT_TRUE (url.getLocalFile().existsAsFile());   // the build's archive is read, never moved
+}
+
 TEST_F (FactoryDownload, RecognisesOnlyTheFactoryPack)
 {
     const auto file = temp.folder.getChildFile ("a.tqpack");
