@@ -149,8 +149,11 @@ TEST (LegacyPresetConversion, TableOfDocuments)
               EXPECT_FALSE (c.track1->steps[0].active);
               EXPECT_FLOAT_EQ (c.masterVolume, 0.9f);
           } },
-        { "deeply nested", legacy ("v='1'", juce::String ("<a>").repeatedString ("<a>", 100000)), false, false, {} },
+        { "deeply nested", legacy ("v='1'", juce::String::repeatedString ("<a>", 100000)), false, false, {} },
         { "not XML", "<<<>>", false, false, {} },
+        { "a run of brackets", juce::String::repeatedString ("<", 1 << 20), false, false, {} },
+        { "entities", "<!DOCTYPE d [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;'>]>"
+                      + legacy ("v='1' s0='&b;'", "<Tracks/>"), false, false, {} },
     };
 
     for (const auto& c : cases)
