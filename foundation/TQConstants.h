@@ -556,6 +556,12 @@ inline constexpr std::array<const char*, 68> genreNames {{
     "Urban", "World",
 }};
 
+/** The factory sound set: a kit and five grooves for every genre. The Factory folder holds
+    these and the preset "Empty"; the first-run check offers the download until it does. */
+inline constexpr int factoryPresetsPerGenre = 6;
+inline constexpr int factoryPresetCount = factoryPresetsPerGenre * (int) (genreNames.size() - 1);
+inline constexpr int factoryFolderFileCount = factoryPresetCount + 1;
+
 /** The default icon (a track-icon key) of each of the eight tracks. */
 inline constexpr std::array<const char*, 8> defaultTrackIcons {{
     "nounbassdrum1201764", "nounsnare1917617", "nounhihatcymbal393108", "nounhihatcymbal393108",

@@ -52,6 +52,15 @@ inline constexpr char legacyPackTag[] = "Ostrovane.Tactera3_Pack";
 inline constexpr char factorySoundsetPath[] = "/Tactera_4/Tactera+4+-+Factory+Soundset.tqpack";
 inline constexpr char factorySoundsetUrl[] = TQ_FACTORY_DOWNLOAD_HOST "/Tactera_4/Tactera+4+-+Factory+Soundset.tqpack";
 
+// Where this build downloads the factory sound set from (the build setting
+// TQ_FACTORY_DOWNLOAD_URL): the release address above, or for a local build
+// the archive that the build itself wrote, as a file:// address.
+#ifdef TQ_FACTORY_DOWNLOAD_URL
+ inline constexpr char factorySoundsetDownloadUrl[] = TQ_FACTORY_DOWNLOAD_URL;
+#else
+ inline constexpr char factorySoundsetDownloadUrl[] = TQ_FACTORY_DOWNLOAD_HOST "/Tactera_4/Tactera+4+-+Factory+Soundset.tqpack";
+#endif
+
 //==============================================================================
 /** The per-user data folder: the application-data folder, "Ostrovane",
     "Tactera 4". Built on the first call (thread-safe), then fixed. */

@@ -26,6 +26,7 @@ struct PresetTrack
     TQTrackBase::Pattern steps {};
     TQTrackRange range;
     std::uint8_t noteLength = 7;                                   // a straight sixteenth
+    double shuffle = 0.0;                                          // 0 to 100; stored only when set
     std::array<std::array<std::uint8_t, 8>, 2> joinGroups { { { 4, 4, 4, 4, 4, 4, 4, 4 }, { 3, 3, 3, 3, 3, 3, 3, 3 } } };
     juce::String samplePath;                                       // as stored: relative to the library root, "/" separated
     bool writeJoinGroups = true;
@@ -88,6 +89,10 @@ public:
         using Ids = TQTrackState;
         w.write (Ids::samplePathId, track.samplePath);
         w.write (Ids::quantizationId, track.noteLength);
+
+        if (track.shuffle != 0.0)
+            w.write (Ids::shuffleId, track.shuffle);
+
         w.write (Ids::rangeStartId, track.range.start);
         w.write (Ids::rangeEndId, track.range.end);
 

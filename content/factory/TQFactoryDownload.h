@@ -1,0 +1,72 @@
+#pragma once
+
+#include "TQPaths.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class TQPresetManager;
+class TQSession;
+
+/** The download of the factory sound set: fetches the archive, and only once it has arrived
+    whole and opens as the factory pack replaces the old factory presets and samples with it.
+
+    A failed or cancelled download, an archive that is not the factory pack and an install
+    that fails all leave the old factory content as it was; the panel hears false for each.
+    The old content is moved aside while the new one installs and moved back when it fails.
+
+    The job runs on the session's pool under the name "import-pack_factory"; SKIP calls it
+    off through the pool by that name. Popups and the panel's callback are posted, so the job
+    never waits for the message thread.
+*/
+class TQFactoryDownload
+{
+public:
+    /** Installs a downloaded factory archive (the pack import): presets into the Factory
+        folder, samples into "Factory Samples". Runs on the pool thread; it stops early when
+        job.shouldExit() turns true and then returns false. */
+    using Installer = std::function<bool (const juce::File& archive, juce::ThreadPoolJob& job, std::atomic<double>& progress)>;
+
+    struct Setup
+    {
+        juce::String url { factorySoundsetDownloadUrl };
+        juce::File localFile { factorySoundsetDownloadFile() };
+        juce::File samplesFolder;          // the library root's "Factory Samples"
+        Installer installer;
+        int connectionTimeoutMs = 20000;
+    };
+
+    TQFactoryDownload (TQPresetManager& presets, TQSession& session, Setup setup);
+
+    /** Calls off a running download and drops the callbacks it had posted. */
+    ~TQFactoryDownload();
+
+    /** Starts the download and install on the pool; progress runs 0 to 0.8 while the archive
+        arrives and on to 1 through the install. */
+    void importFactory (std::atomic<double>* progress);
+
+    /** skip true (SKIP): stops the job, clears and saves the offer. false: the download could
+        not be made. Both post false to the panel's callback and reset the progress. */
+    void cancelFactoryImport (bool skip);
+
+    /** True when the archive holds a pack index naming the factory pack and its author. */
+    static bool isFactoryArchive (const juce::File& archive);
+
+    static constexpr const char* jobName = "import-pack_factory";
+    static constexpr int bufferBytes = 262144;
+
+private:
+    class ImportFactoryJob;
+
+    void postDone (bool ok);
+
+    TQPresetManager& presets;
+    TQSession& session;
+    Setup setup;
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (TQFactoryDownload)
+};

@@ -1,0 +1,340 @@
+#include "TQAudioFixtures.h"
+#include "TQFactoryDownload.h"
+#include "TQMessageLoop.h"
+#include "TQPresetLibraryWriter.h"
+#include "TQProcessor.h"
+#include "TQTestPopups.h"
+#include "tqkZip.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+namespace
+{
+/** One GET on 127.0.0.1 answered with a status line, a Content-Length and (part of) a body,
+    optionally trickled so that a download is still running when the test acts. */
+struct LoopbackServer
+{
+    LoopbackServer (int status, juce::MemoryBlock bodyIn, juce::int64 bytesToSend = -1, int trickleMs = 0)
+        : body (std::move (bodyIn))
+    {
+        // The client may hang up mid-body (a cancelled download); that must not end the test run.
+        std::signal (SIGPIPE, SIG_IGN);
+        EXPECT_TRUE (listener.createListener (0, "127.0.0.1"));
+        port = listener.getBoundPort();
+        const auto sendCount = bytesToSend < 0 ? (juce::int64) body.getSize() : bytesToSend;
+
+        thread = std::thread ([this, status, sendCount, trickleMs]
+        {
+            std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
+
+            if (client == nullptr)
+                return;
+
+            juce::String request;
+            char c = 0;
+
+            while (! request.endsWith ("\r\n\r\n") && client->read (&c, 1, true) == 1)
+                request += c;
+
+            const auto head = "HTTP/1.1 " + juce::String (status) + (status == 200 ? " OK" : " Not Found")
+                            + "\r\nContent-Length: " + juce::String ((juce::int64) body.getSize())
+                            + "\r\nConnection: close\r\n\r\n";
+            client->write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
+
+            const int chunk = trickleMs > 0 ? 16384 : 1 << 20;
+
+            for (juce::int64 sent = 0; sent < sendCount && ! stop;)
+            {
+                const int n = (int) juce::jmin<juce::int64> (chunk, sendCount - sent);
+
+                if (client->write (static_cast<const char*> (body.getData()) + sent, n) != n)
+                    break;
+
+                sent += n;
+
+                if (trickleMs > 0)
+                    juce::Thread::sleep (trickleMs);
+            }
+
+            client->close();
+        });
+    }
+
+    ~LoopbackServer()
+    {
+        stop = true;
+        listener.close();
+        thread.join();
+    }
+
+    juce::String url() const { return "http://127.0.0.1:" + juce::String (port) + "/Tactera_4/Tactera+4+-+Factory+Soundset.tqpack"; }
+
+    juce::StreamingSocket listener;
+    juce::MemoryBlock body;
+    int port = 0;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+/** A small pack archive: an index with the given name and author, presets and samples. */
+juce::MemoryBlock makeArchive (const juce::String& name, const juce::String& author, int numPresets = 3, int padBytes = 0)
+{
+    const auto scratch = juce::File::createTempFile (".tqp");
+    std::vector<juce::MemoryBlock> presets;
+
+    for (int i = 0; i < numPresets; ++i)
+    {
+        tqtest::PresetContent content;
+        content.tags = { (std::uint8_t) (1 + i), 0, 0 };
+        tqtest::PresetLibraryWriter::writePreset (scratch, content);
+        juce::MemoryBlock b;
+        scratch.loadFileAsData (b);
+        presets.push_back (b);
+    }
+
+    scratch.deleteFile();
+
+    juce::MemoryOutputStream indexStream;
+    {
+        tqk::Writer w (indexStream);
+        w.write (0x76D28A1A, (std::uint8_t) 1);
+        w.write (0x8D39BDE6, name);
+        w.write (0x4F7ABA56, author);
+        w.writeList (0x35713697, [] (size_t i) { return std::make_tuple ("Groove " + juce::String ((int) i), (std::uint16_t) 1,
+                                                                          (std::uint16_t) 0, (std::uint16_t) 0, (std::uint16_t) 0,
+                                                                          (std::uint16_t) 0, (std::uint16_t) 0, (std::uint16_t) 0,
+                                                                          (std::uint16_t) 0); }, presets.size());
+        w.write (0x5C26F3BC, std::vector<juce::String> { "Kick 01.wav" });
+        w.finish();
+    }
+
+    auto index = std::make_shared<juce::MemoryBlock> (indexStream.getMemoryBlock());
+    auto sample = std::make_shared<juce::MemoryBlock> ((size_t) (4096 + padBytes), true);
+    auto files = std::make_shared<std::vector<juce::MemoryBlock>> (presets);
+    tqk::ZipWriter zip;
+    zip.addEntry ([index] { return std::make_unique<juce::MemoryInputStream> (*index, false); }, "packV4.tqx", 0);
+    zip.addEntry ([sample] { return std::make_unique<juce::MemoryInputStream> (*sample, false); }, "_samples/s0", 0);
+
+    for (size_t i = 0; i < files->size(); ++i)
+        zip.addEntry ([files, i] { return std::make_unique<juce::MemoryInputStream> ((*files)[i], false); },
+                      "_presets/p" + juce::String ((int) i) + ".tqp", 0);
+
+    const auto file = juce::File::createTempFile (".tqpack");
+    {
+        juce::FileOutputStream out (file);
+        zip.writeToStream (out, (double*) nullptr);
+    }
+
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    file.deleteFile();
+    return data;
+}
+
+juce::MemoryBlock factoryArchive (int padBytes = 0) { return makeArchive (factorySoundsetName, "Ostrovane", 3, padBytes); }
+
+struct FactoryDownload : ::testing::Test
+{
+    void SetUp() override
+    {
+        presets = std::make_unique<TQPresetManager> (manager, temp.folder.getChildFile ("Presets"));
+        presets->factoryImportDoneCallback = [this] (bool ok) { results.push_back (ok); };
+
+        // The old factory content, which only a whole, genuine archive may replace.
+        presets->factoryFolder.createDirectory();
+        samplesFolder.createDirectory();
+        presets->factoryFolder.getChildFile ("Old.tqp").replaceWithText ("old");
+        samplesFolder.getChildFile ("Old.wav").replaceWithText ("old");
+    }
+
+    void TearDown() override
+    {
+        download.reset();
+        tqtest::runMessageLoopUntil ([this] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }, 60000);
+    }
+
+    /** The pack import in small: every preset entry into the Factory folder, every sample
+        into "Factory Samples", stopping when asked. */
+    bool install (const juce::File& archive, juce::ThreadPoolJob& job, std::atomic<double>& progress)
+    {
+        installStartProgress = progress.load();
+        auto zip = tqk::ZipReader::open (archive.createInputStream());
+
+        if (zip == nullptr || ! installerSucceeds)
+            return false;
+
+        for (int i = 0; i < zip->getNumEntries(); ++i)
+        {
+            if (job.shouldExit())
+                return false;
+
+            const auto name = zip->getEntry (i)->name;
+
+            if (name.startsWith ("_presets/"))
+                zip->extractEntry (i, presets->factoryFolder.getChildFile (name.fromFirstOccurrenceOf ("/", false, false)));
+            else if (name.startsWith ("_samples/"))
+                zip->extractEntry (i, samplesFolder.getChildFile (name.fromFirstOccurrenceOf ("/", false, false) + ".wav"));
+        }
+
+        progress = 1.0;
+        return true;
+    }
+
+    void start (const juce::String& url)
+    {
+        TQFactoryDownload::Setup setup;
+        setup.url = url;
+        setup.localFile = temp.folder.getChildFile ("Tactera 4 - Factory Soundset.tqpack");
+        setup.samplesFolder = samplesFolder;
+        setup.connectionTimeoutMs = 5000;
+        setup.installer = [this] (const juce::File& a, juce::ThreadPoolJob& j, std::atomic<double>& p) { return install (a, j, p); };
+        download = std::make_unique<TQFactoryDownload> (*presets, manager, setup);
+        download->importFactory (&presets->importProgress);
+    }
+
+    void waitForResult()
+    {
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return ! results.empty() && ! manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName); }, 30000));
+        tqtest::runMessageLoopFor (50);
+    }
+
+    bool oldContentKept() const
+    {
+        return presets->factoryFolder.getChildFile ("Old.tqp").existsAsFile() && samplesFolder.getChildFile ("Old.wav").existsAsFile()
+            && ! presets->factoryFolder.getChildFile ("p0.tqp").exists();
+    }
+
+    bool popupShown (TQPopupType type)
+    {
+        const auto& messages = tqtest::popupMessages (manager);
+
+        for (int i = popupsBefore; i < messages.size(); ++i)
+            if (messages[i].type == type)
+                return true;
+        return false;
+    }
+
+    tqtest::TempFolder temp;
+    TQProcessor processor;
+    TQManager& manager = processor.getManager();
+    std::unique_ptr<TQPresetManager> presets;
+    std::unique_ptr<TQFactoryDownload> download;
+    juce::File samplesFolder = temp.folder.getChildFile ("Factory Samples");
+    std::vector<bool> results;
+    std::atomic<double> installStartProgress { -1.0 };
+    bool installerSucceeds = true;
+    int popupsBefore = 0;
+};
+
+TEST_F (FactoryDownload, AWholeFactoryArchiveReplacesTheOldContent)
+{
+    LoopbackServer server (200, factoryArchive());
+    start (server.url());
+    waitForResult();
+
+    EXPECT_EQ (results, std::vector<bool> { true });
+    EXPECT_DOUBLE_EQ (installStartProgress.load(), (double) 0.8f);
+    EXPECT_DOUBLE_EQ (presets->importProgress.load(), 1.0);
+    EXPECT_FALSE (presets->factoryFolder.getChildFile ("Old.tqp").exists());
+    EXPECT_TRUE (presets->factoryFolder.getChildFile ("p2.tqp").existsAsFile());
+    EXPECT_TRUE (presets->factoryFolder.getChildFile ("Empty.tqp").existsAsFile());
+    EXPECT_TRUE (samplesFolder.getChildFile ("s0.wav").existsAsFile());
+    EXPECT_FALSE (temp.folder.getChildFile ("Tactera 4 - Factory Soundset.tqpack").exists());
+    EXPECT_EQ (temp.folder.findChildFiles (juce::File::findDirectories, true, ".previous-*", juce::File::FollowSymlinks::no).size(), 0);
+}
+
+TEST_F (FactoryDownload, EveryFailureKeepsTheOldContentAndReportsFalse)
+{
+    struct Case { const char* what; int status; juce::MemoryBlock body; juce::int64 sent; bool installs; TQPopupType popup; };
+    const auto archive = factoryArchive();
+    const Case cases[] = {
+        { "short body", 200, archive, (juce::int64) archive.getSize() - 100, true, TQPopupType::factoryDownloadFailed },
+        { "404", 404, archive, -1, true, TQPopupType::factoryDownloadFailed },
+        { "another pack", 200, makeArchive ("Other Pack", "Ostrovane"), -1, true, TQPopupType::packImportFailed },
+        { "failed install", 200, archive, -1, false, TQPopupType::packImportFailed },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        results.clear();
+        popupsBefore = tqtest::popupMessages (manager).size();
+        installerSucceeds = c.installs;
+        LoopbackServer server (c.status, c.body, c.sent);
+        start (server.url());
+        waitForResult();
+
+        EXPECT_EQ (results, std::vector<bool> { false });
+        EXPECT_TRUE (popupShown (c.popup));
+        EXPECT_TRUE (oldContentKept());
+        EXPECT_DOUBLE_EQ (presets->importProgress.load(), 0.0);
+        EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, false, "*.tqpack*").size(), 0);
+    }
+}
+
+TEST_F (FactoryDownload, SkipDuringTheDownloadStopsTheJobByNameAndKeepsTheOldContent)
+{
+    LoopbackServer server (200, factoryArchive (4 << 20), -1, 10);
+    start (server.url());
+
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->importProgress.load() > 0.0; }, 20000));
+    EXPECT_LE (presets->importProgress.load(), 0.8);
+
+    download->cancelFactoryImport (true);
+    EXPECT_FALSE (manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName));
+    tqtest::runMessageLoopFor (100);
+
+    EXPECT_EQ (results, std::vector<bool> { false });
+    EXPECT_FALSE (presets->offerFactoryContent.load());
+    EXPECT_DOUBLE_EQ (presets->importProgress.load(), 0.0);
+    EXPECT_TRUE (oldContentKept());
+    EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, false, "*.tqpack*").size(), 0);
+}
+
+TEST_F (FactoryDownload, SkipWithoutAJobClearsTheOfferAndReportsFalse)
+{
+    start ("http://127.0.0.1:1/none");   // refused at once
+    waitForResult();
+    results.clear();
+
+    download->cancelFactoryImport (true);
+    tqtest::runMessageLoopFor (50);
+
+    EXPECT_EQ (results, std::vector<bool> { false });
+    EXPECT_FALSE (presets->offerFactoryContent.load());
+    EXPECT_TRUE (oldContentKept());
+}
+
+TEST_F (FactoryDownload, ALocalBuildInstallsTheArchiveItWroteFromItsFileAddress)
+{
+    const juce::URL url (factorySoundsetDownloadUrl);
+
+    if (! url.isLocalFile())
+        GTEST_SKIP() << "a release address";
+
+    ASSERT_TRUE (url.getLocalFile().existsAsFile()) << url.toString (false);
+    start (factorySoundsetDownloadUrl);
+    waitForResult();
+
+    EXPECT_EQ (results, std::vector<bool> { true });
+    EXPECT_EQ (presets->factoryFolder.findChildFiles (juce::File::findFiles, false, "*.tqp").size(), factoryFolderFileCount);
+    EXPECT_TRUE (url.getLocalFile().existsAsFile());   // the build's archive is read, never moved
+}
+
+TEST_F (FactoryDownload, RecognisesOnlyTheFactoryPack)
+{
+    const auto file = temp.folder.getChildFile ("a.tqpack");
+    file.replaceWithData (factoryArchive().getData(), factoryArchive().getSize());
+    EXPECT_TRUE (TQFactoryDownload::isFactoryArchive (file));
+
+    const auto other = makeArchive (factorySoundsetName, "Someone");
+    file.replaceWithData (other.getData(), other.getSize());
+    EXPECT_FALSE (TQFactoryDownload::isFactoryArchive (file));
+
+    file.replaceWithText ("not an archive");
+    EXPECT_FALSE (TQFactoryDownload::isFactoryArchive (file));
+}
+} // namespace
