@@ -54,9 +54,10 @@ class TQSession;
       -  TQBrowserState's key lock, the catalogue's process-wide write lock and its save
          coordinator's popup lock are leaves: nothing else is taken while one is held, and
          the write lock and the popup lock are never held together.
-      -  TQPackImport's reservation lock (the pack names of running imports) is a leaf too:
-         an import job reads the catalogue's pack names under the catalogue lock alone and
-         only then takes the reservation lock, which the message thread takes alone.
+      0. TQPackImport's reservation lock (the pack names of running imports), above the
+         catalogue lock: an import job holds it while it reads the catalogue's pack names
+         (taking the catalogue lock inside it); the message thread takes it only alone,
+         never while holding the catalogue lock.
     No lock that the render takes (TQRenderLock) is held while one of these is taken, as
     preset files are read under the catalogue lock; the track locks read for the current
     level are taken with none of these held. Listeners may be called with the catalogue lock

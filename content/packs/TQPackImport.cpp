@@ -338,16 +338,11 @@ bool TQPackImport::Job::reserveName (const juce::String& packName)
 
     if (auto s = shared.lock())
     {
-        // The catalogue's names first (its lock alone), then the reservations (a leaf). A
+        // The catalogue's names and the reservations are read under the reservation lock. A
         // finished import adds its pack before it gives up its reservation, so a name is
         // always seen in one of the two.
-        bool inCatalogue = false;
-        {
-            const juce::ScopedLock sl (s->lock);
-
-            if (s->owner != nullptr)
-                inCatalogue = s->owner->presets.getPackIndex (packName) >= 0;
-        }
+        const juce::ScopedLock sl (s->lock);
+        const bool inCatalogue = s->owner == nullptr || s->owner->presets.getPackIndex (packName) >= 0;
 
         if (! inCatalogue && s->reserve (packName))
         {
@@ -394,10 +389,30 @@ bool TQPackImport::Job::prepareSampleFolder()
         const auto imported = libraryRoot.getChildFile (importedSamplesFolderName);
         sampleFolder = imported.getChildFile (outcome.pack->name);
 
+        // A folder that another pack still owns (one renamed since it was installed) is not
+        // shared: removing either pack later must leave the other's samples.
+        juce::StringArray claimed;
+
+        if (auto s = shared.lock())
+        {
+            const juce::ScopedLock sl (s->lock);
+
+            if (s->owner != nullptr)
+            {
+                const juce::ScopedLock cl (s->owner->presets.contentLock);
+
+                for (auto& p : s->owner->presets.packs)
+                    claimed.add (p->samplesFolder);
+            }
+        }
+
+        for (int n = 2; claimed.contains (sampleFolder.getFileName(), true); ++n)
+            sampleFolder = imported.getChildFile (outcome.pack->name + " (" + juce::String (n) + ")");
+
         if (! sampleFolder.isAChildOf (imported))
             return false;
 
-        outcome.samplesFolder = outcome.pack->name;
+        outcome.samplesFolder = sampleFolder.getFileName();
     }
 
     noteFolder (sampleFolder);

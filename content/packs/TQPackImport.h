@@ -24,8 +24,8 @@ namespace tqk { class ZipReader; }
     callback runs there.
 
     While an import runs, its pack name is reserved (ignoring case), so two imports of one
-    pack cannot both install. The reservation lock is a leaf: nothing else is taken while it
-    is held.
+    pack cannot both install. The reservation lock comes before the catalogue lock: a job
+    reads the catalogue's pack names while it holds it; the message thread takes it alone.
 */
 class TQPackImport
 {
