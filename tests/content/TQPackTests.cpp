@@ -332,6 +332,7 @@ TEST_F (PackLibrary, HostileNamesStayInsideTheirFolders)
     EXPECT_TRUE (samples.getChildFile ("absolute.wav").existsAsFile());
     EXPECT_FALSE (samples.getChildFile ("big.wav").exists());   // damaged: never reported installed
 
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }, 30000));
     juce::StringArray stray = filesOutside ({ presetsRoot.getChildFile ("Imported/Escape"), samples,
                                               presetsRoot.getChildFile ("ImageCache") });
 
