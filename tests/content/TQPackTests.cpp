@@ -515,3 +515,37 @@ TEST_F (PackLibrary, ALegacyPackConvertsItsPresets)
     EXPECT_EQ (presets->getIndexedKeys (3, 7), (std::set<juce::String> { "IOld/One", "IOld/Two" }));
     EXPECT_TRUE (presetsRoot.getChildFile ("Imported/Old").findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
 }
+
+TEST_F (PackLibrary, AFlacExportListsAndStoresFlacSamples)
+{
+    const auto wav = libraryRoot.getChildFile ("A/loop.wav");
+    wav.getParentDirectory().createDirectory();
+    tqtest::writeAudioFile (wav, tqtest::makeRamp (1000), 44100.0, 24);
+    presetBytes (presetsRoot.getChildFile ("User/L.tqp"), "A/loop.wav");
+    presets->updateContent();
+
+    auto pack = std::make_unique<TQPresetManager::Pack>();
+    pack->name = "Flac";
+    pack->presetKeys = { "UL" };
+    ASSERT_TRUE (presets->addPack (pack));
+
+    const auto archive = temp.file ("flac.tqpack");
+    presets->exportPack ("Flac", archive, {}, true);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! manager.getThreadPool().hasJobNamed ("export-pack"); }, 30000));
+
+    auto zip = tqk::ZipReader::open (archive.createInputStream());
+    ASSERT_NE (zip, nullptr);
+    juce::MemoryBlock index;
+    ASSERT_TRUE (TQPackArchive::readEntry (*zip, zip->findEntry (packIndexFileName), index));
+    juce::MemoryInputStream in (index, false);
+    tqk::Reader r (in);
+    EXPECT_EQ (r.readOr<std::vector<juce::String>> (Ids::samples, {}), std::vector<juce::String> { "loop.flac" });
+
+    juce::MemoryBlock flac;
+    ASSERT_TRUE (TQPackArchive::readEntry (*zip, zip->findEntry (TQPackArchive::sampleEntryName (0)), flac));
+    juce::FlacAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (flac, false), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 1000);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+}
