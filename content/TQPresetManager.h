@@ -304,7 +304,7 @@ public:
     Tags& currentPresetTags { browser.currentPresetTags };
     juce::MemoryBlock& stateBeforePreview { browser.stateBeforePreview };
     bool& stopTransportAfterPreview { browser.stopTransportAfterPreview };
-    std::atomic<double> importProgress { 0.0 };
+    std::atomic<double>& importProgress { imports.progressValue() };
     std::atomic<double>& exportProgress { exports.progress };
 
     /** Guards the rescan and the catalogue sets; re-entrant on its own thread. */

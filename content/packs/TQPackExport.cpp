@@ -76,16 +76,15 @@ class TQPackExport::Job : public juce::ThreadPoolJob
 {
 public:
     Job (TQSession& s, Pack p, const juce::File& imageCache, const juce::File& presetsRoot,
-         juce::File t, std::atomic<double>& prog, bool flac, std::function<void()> done,
-         std::shared_ptr<std::atomic<int>> runningCount, double* shown)
+         juce::File t, std::shared_ptr<Progress> prog, bool flac, std::function<void()> done, double* shown)
         : juce::ThreadPoolJob ("export-pack"), session (s), pack (std::move (p)), imageCacheFolder (imageCache),
-          folders (presetsRoot), target (std::move (t)), progress (prog), convertToFlac (flac),
-          onDone (std::move (done)), running (std::move (runningCount)), shownProgress (shown)
+          folders (presetsRoot), target (std::move (t)), state (std::move (prog)), progress (state->value),
+          convertToFlac (flac), onDone (std::move (done)), shownProgress (shown)
     {
-        ++*running;
+        ++state->running;
     }
 
-    ~Job() override   { --*running; }
+    ~Job() override   { --state->running; }
 
     JobStatus runJob() override
     {
@@ -273,10 +272,10 @@ private:
     const juce::File imageCacheFolder;
     const TQPresetFolders folders;   // its own copy: the job may outlive the catalogue
     const juce::File target;
+    const std::shared_ptr<Progress> state;
     std::atomic<double>& progress;
     const bool convertToFlac;
     const std::function<void()> onDone;
-    std::shared_ptr<std::atomic<int>> running;
     double* shownProgress;
 
     std::vector<Sample> samples;
@@ -285,7 +284,7 @@ private:
 
 //==============================================================================
 TQPackExport::TQPackExport (TQPresetManager& p)
-    : presets (p), running (std::make_shared<std::atomic<int>> (0))
+    : presets (p)
 {
 }
 
@@ -325,8 +324,7 @@ void TQPackExport::exportPack (const juce::String& packName, const juce::File& t
     startTimerHz (20);
 
     presets.manager.getThreadPool().addJob (new Job (presets.manager, std::move (copy), presets.imageCacheFolder,
-                                                     presets.factoryFolder.getParentDirectory(), target, progress, convertToFlac, std::move (onDone), running,
-                                                     &shownProgress),
+                                                     presets.factoryFolder.getParentDirectory(), target, state, convertToFlac, std::move (onDone), &shownProgress),
                                             true);
 }
 
@@ -334,6 +332,6 @@ void TQPackExport::timerCallback()
 {
     shownProgress = progress.load();
 
-    if (running->load() == 0)
+    if (state->running.load() == 0)
         stopTimer();
 }

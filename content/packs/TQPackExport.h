@@ -39,13 +39,23 @@ public:
     class Job;
     class FlacStream;
 
-    std::atomic<double> progress { 0.0 };
+private:
+    /** What the jobs write; lives as long as the last of them. */
+    struct Progress
+    {
+        std::atomic<double> value { 0.0 };
+        std::atomic<int> running { 0 };
+    };
+
+    std::shared_ptr<Progress> state { std::make_shared<Progress>() };
+
+public:
+    std::atomic<double>& progress { state->value };
 
 private:
     void timerCallback() override;
 
     TQPresetManager& presets;
-    std::shared_ptr<std::atomic<int>> running;
     double shownProgress = 0.0;   // message thread: what the popup reads
 
     JUCE_DECLARE_NON_COPYABLE (TQPackExport)

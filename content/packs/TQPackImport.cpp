@@ -18,6 +18,7 @@ struct TQPackImport::Shared
     juce::CriticalSection lock;            // a leaf
     TQPackImport* owner = nullptr;         // under lock; null once the part has gone
     juce::StringArray reservedNames;       // under lock
+    std::atomic<double> progress { 0.0 };
 
     bool reserve (const juce::String& packName)
     {
@@ -48,6 +49,11 @@ bool TQPackImport::importPack (const juce::URL& pack, const juce::String& name, 
 {
     presets.manager.getThreadPool().addJob (new Job (*this, pack, name, displayName, &presets.importProgress), true);
     return true;
+}
+
+std::atomic<double>& TQPackImport::progressValue() noexcept
+{
+    return shared->progress;
 }
 
 bool TQPackImport::isNameReserved (const juce::String& packName) const
@@ -140,7 +146,7 @@ TQPackImport::Job::~Job() = default;
 juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
 {
     const bool browserImport = ! isRemote && name != "factory" && displayName != "factory";
-    auto post = [weak = shared] (std::function<void (TQPackImport&)> fn)
+    auto post = [weak = std::weak_ptr<Shared> (shared)] (std::function<void (TQPackImport&)> fn)
     {
         juce::MessageManager::callAsync ([weak, fn = std::move (fn)]
         {
@@ -336,7 +342,7 @@ bool TQPackImport::Job::reserveName (const juce::String& packName)
 {
     bool taken = true;
 
-    if (auto s = shared.lock())
+    if (auto s = shared)
     {
         // The catalogue's names and the reservations are read under the reservation lock. A
         // finished import adds its pack before it gives up its reservation, so a name is
@@ -393,7 +399,7 @@ bool TQPackImport::Job::prepareSampleFolder()
         // shared: removing either pack later must leave the other's samples.
         juce::StringArray claimed;
 
-        if (auto s = shared.lock())
+        if (auto s = shared)
         {
             const juce::ScopedLock sl (s->lock);
 

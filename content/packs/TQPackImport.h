@@ -46,6 +46,9 @@ public:
     /** Queues the import of the archive; name "factory" marks the factory job. */
     bool importPack (const juce::URL& pack, const juce::String& name, const juce::String& displayName);
 
+    /** The progress value of the imports; it lives as long as the last job that writes it. */
+    std::atomic<double>& progressValue() noexcept;
+
     /** True while an import of that pack name (ignoring case) is running. */
     bool isNameReserved (const juce::String& packName) const;
 
@@ -149,7 +152,7 @@ private:
     void noteCreated (const juce::File& f);
     void noteFolder (const juce::File& folder);
 
-    std::weak_ptr<Shared> shared;
+    std::shared_ptr<Shared> shared;
     TQSession& session;
     const juce::URL packUrl;
     const juce::String name, displayName;
