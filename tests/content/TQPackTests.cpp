@@ -549,3 +549,27 @@ TEST_F (PackLibrary, AFlacExportListsAndStoresFlacSamples)
     EXPECT_EQ (reader->lengthInSamples, 1000);
     EXPECT_EQ (reader->bitsPerSample, 24u);
 }
+
+TEST_F (PackLibrary, APackImageIsScaledStoredAndRemovedWithItsPack)
+{
+    tqtest::PresetLibraryWriter::writePreset (presetsRoot.getChildFile ("User/P.tqp"), {});
+    presets->updateContent();
+    auto pack = std::make_unique<TQPresetManager::Pack>();
+    pack->name = "Pictured";
+    pack->presetKeys = { "UP" };
+    ASSERT_TRUE (presets->addPack (pack));
+
+    juce::Image image (juce::Image::RGB, 400, 100, true);
+    presets->setPackImage (0, juce::File(), image, nullptr);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->packs[0]->image.first.isNotEmpty(); }, 30000));
+
+    EXPECT_EQ (presets->packs[0]->image.second.getWidth(), 200);
+    EXPECT_EQ (presets->packs[0]->image.second.getHeight(), 50);
+    const auto file = presetsRoot.getChildFile ("ImageCache").getChildFile (presets->packs[0]->image.first + ".png");
+    EXPECT_TRUE (file.existsAsFile());
+
+    presets->removePack ("pictured", false, false);
+    EXPECT_TRUE (presets->packs.empty());
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (presetsRoot.getChildFile ("User/P.tqp").existsAsFile());   // a user preset stays unless asked
+}
