@@ -1,6 +1,7 @@
 #include "TQPresetManager.h"
 
 #include "TQConstants.h"
+#include "TQLegacyPresetConverter.h"
 #include "TQSession.h"
 #include "TQPaths.h"
 #include "TQPlayhead.h"
@@ -28,6 +29,13 @@ TQPresetManager::TQPresetManager (TQSession& owner, const juce::File& presetsRoo
       files (owner, folders),
       browser (emptyPresetKey)
 {
+    // The presets of the earlier XML packs are converted as those packs are imported.
+    legacyPresetConverter = [] (const juce::XmlElement& xml, const juce::File& target,
+                                TQPackImport::Tags& tags, std::uint8_t& level)
+    {
+        return TQLegacyPresetConverter::convertLegacyPreset (xml, target, tags.data(), &level);
+    };
+
     if (! folders.createAll())
         showPopup ((int) TQPopupType::presetSystemFailed, {});
 
@@ -226,12 +234,27 @@ void TQPresetManager::preloadPreset (const juce::String& key)
 
 bool TQPresetManager::renamePreset (const juce::String& oldKey, const juce::String& newKey)
 {
-    const auto name = newKey.substring (1);
+    const auto name = getPresetDisplayName (newKey);
 
     {
         const juce::ScopedLock sl (catalogue.lock);
 
-        if (catalogue.factoryPresets.count ("F" + name) > 0 || catalogue.userPresets.count (newKey) > 0)
+        // The target's own set decides: the factory set for a factory key, the user set (and
+        // the factory names, which user presets never take) for a user key, the pack's keys
+        // for an imported one. An existing file is never replaced either.
+        bool taken = false;
+
+        if (newKey.startsWithChar ('F'))
+            taken = catalogue.factoryPresets.count (newKey) > 0;
+        else if (newKey.startsWithChar ('I'))
+            taken = std::any_of (catalogue.packs.begin(), catalogue.packs.end(),
+                                 [&newKey] (const auto& p) { return p->presetKeys.count (newKey) > 0; });
+        else
+            taken = catalogue.factoryPresets.count ("F" + name) > 0 || catalogue.userPresets.count (newKey) > 0;
+
+        const auto target = getPresetFile (newKey);
+
+        if (taken || (newKey != oldKey && target.exists() && target != getPresetFile (oldKey)))
         {
             showPopup ((int) TQPopupType::presetExists, name);
             return false;

@@ -2,6 +2,9 @@
 
 #include "LoadingMode.h"
 #include "TQBrowserState.h"
+#include "TQPackCatalogue.h"
+#include "TQPackExport.h"
+#include "TQPackImport.h"
 #include "TQGenreIndex.h"
 #include "TQPresetCatalogue.h"
 #include "TQPresetFiles.h"
@@ -36,8 +39,12 @@ class TQSession;
       - TQGenreIndex       the genre index, the smart marks and the roll picker
       - TQPresetFiles      reading, writing, renaming and deleting preset files
       - TQBrowserState     what the browser shows, selects and searches
-    A further part sits beside these, reaches the others through references given at its
-    construction and takes its locks in the order below.
+    The pack parts sit beside these and reach them through the manager:
+      - TQPackCatalogue    adding, renaming and removing packs, their images and presets
+      - TQPackImport       installing pack archives (with TQLegacyPackImport for the XML ones)
+      - TQPackExport       writing a pack into an archive
+    Pack imports and exports run on the pool and hand what the catalogue learns to the message
+    thread; packs are found by name when an answer arrives, never by a row kept from before.
 
     Lock order (a lock may be taken while holding only the ones above it, never the other
     way round):
@@ -47,6 +54,10 @@ class TQSession;
       -  TQBrowserState's key lock, the catalogue's process-wide write lock and its save
          coordinator's popup lock are leaves: nothing else is taken while one is held, and
          the write lock and the popup lock are never held together.
+      0. TQPackImport's reservation lock (the pack names of running imports), above the
+         catalogue lock: an import job holds it while it reads the catalogue's pack names
+         (taking the catalogue lock inside it); the message thread takes it only alone,
+         never while holding the catalogue lock.
     No lock that the render takes (TQRenderLock) is held while one of these is taken, as
     preset files are read under the catalogue lock; the track locks read for the current
     level are taken with none of these held. Listeners may be called with the catalogue lock
@@ -61,6 +72,13 @@ class TQPresetManager
     TQPresetCatalogue catalogue;
     TQPresetFiles files;
     TQBrowserState browser;
+    TQPackCatalogue packCatalogue { *this };
+    TQPackImport imports { *this };
+    TQPackExport exports { *this };
+
+    friend class TQPackCatalogue;
+    friend class TQPackImport;
+    friend class TQPackExport;
 
 public:
     using Tags = TQGenreIndex::Tags;
@@ -213,6 +231,51 @@ public:
     int getPackIndexForPreset (const juce::String& key) const   { return catalogue.getPackIndexForPreset (key); }
 
     //==============================================================================
+    // Packs
+
+    /** The index of the pack of that name, ignoring case; -1 when none. */
+    int getPackIndex (const juce::String& name) const   { return packCatalogue.getPackIndex (name); }
+
+    /** Inserts the pack at its sorted place and selects it; false (the caller keeps it) when
+        its name is taken ignoring case, by a pack or a running import, or is no valid name. */
+    bool addPack (std::unique_ptr<Pack>& pack)          { return packCatalogue.addPack (pack); }
+
+    /** Renames the selected pack, with its preset folder and imported keys. */
+    bool setCurrentPackName (const juce::String& name)  { return packCatalogue.setCurrentPackName (name); }
+
+    /** Removes the pack of that name with its presets (user presets too when asked), its preset
+        folder, its image and, when asked, its imported samples. */
+    void removePack (const juce::String& packName, bool deleteUserPresets, bool deleteSamples)
+    {
+        packCatalogue.removePack (packName, deleteUserPresets, deleteSamples);
+    }
+
+    void setPackImage (short packIndex, const juce::File& chosenFile, const juce::Image& image,
+                       std::pair<juce::String, juce::Image>* target)
+    {
+        packCatalogue.setPackImage (packIndex, chosenFile, image, target);
+    }
+
+    void assignPresetToPack (juce::String key, short packIndex)   { packCatalogue.assignPresetToPack (std::move (key), packIndex); }
+
+    /** Queues the import of a pack archive on the pool; the finished callback follows on the
+        message thread, also after a failure. */
+    bool importPack (const juce::URL& pack, const juce::String& name, const juce::String& displayName)
+    {
+        return imports.importPack (pack, name, displayName);
+    }
+
+    /** Exports the pack of that name into an archive at target on the pool. */
+    void exportPack (const juce::String& packName, const juce::File& target, std::function<void()> onDone, bool convertToFlac)
+    {
+        exports.exportPack (packName, target, std::move (onDone), convertToFlac);
+    }
+
+    /** Turns a preset of the earlier XML format into a preset file during a legacy pack
+        import; presets are skipped while it is empty. */
+    TQPackImport::LegacyConverter& legacyPresetConverter { imports.legacyConverter };
+
+    //==============================================================================
     std::function<void()> importProgressCallback;
     std::function<void()> importFinishedCallback;
     std::function<void (bool)> factoryImportDoneCallback;
@@ -241,8 +304,8 @@ public:
     Tags& currentPresetTags { browser.currentPresetTags };
     juce::MemoryBlock& stateBeforePreview { browser.stateBeforePreview };
     bool& stopTransportAfterPreview { browser.stopTransportAfterPreview };
-    std::atomic<double> importProgress { 0.0 };
-    std::atomic<double> exportProgress { 0.0 };
+    std::atomic<double>& importProgress { imports.progressValue() };
+    std::atomic<double>& exportProgress { exports.progress };
 
     /** Guards the rescan and the catalogue sets; re-entrant on its own thread. */
     juce::CriticalSection& contentLock { catalogue.lock };

@@ -32,6 +32,7 @@ namespace
         constexpr std::uint32_t packImage = 0xB35135FA;
         constexpr std::uint32_t packKeys = 0x35713697;
         constexpr std::uint32_t knownPresets = 0x5A0C71E3;
+        constexpr std::uint32_t packSamplesFolder = 0x7C41E2B5;
     }
 
     /** One preset of the catalogue's record of what the files held: key, level, the three
@@ -56,6 +57,7 @@ struct TQPresetCatalogue::CatalogueSnapshot
     {
         juce::String name, author, description, imageName;
         std::vector<juce::String> keys;
+        juce::String samplesFolder;
     };
 
     bool offerFactoryContent = true;
@@ -234,7 +236,12 @@ bool TQPresetCatalogue::readCatalogue (KnownPresets& stored, const PresetReader&
 
                 pack->author = record.readOr<juce::String> (Ids::packAuthor, {});
                 pack->description = record.readOr<juce::String> (Ids::packDescription, {});
-                pack->samplesFolder = pack->name;
+                // The sample folder keeps the name the pack was installed under; a record
+                // written before it was stored names its folder after the pack.
+                pack->samplesFolder = record.readOr<juce::String> (Ids::packSamplesFolder, pack->name);
+
+                if (pack->samplesFolder.isNotEmpty() && ! TQPresetFolders::isValidItemName (pack->samplesFolder))
+                    pack->samplesFolder = {};
 
                 const auto imageName = record.readOr<juce::String> (Ids::packImage, {});
                 const auto& imageCacheFolder = folders.imageCacheFolder;
@@ -461,7 +468,7 @@ TQPresetCatalogue::CatalogueSnapshot TQPresetCatalogue::takeSnapshot() const
 
     for (auto& p : packs)
         s.packs.push_back ({ p->name, p->author, p->description, p->image.first,
-                             std::vector<juce::String> (p->presetKeys.begin(), p->presetKeys.end()) });
+                             std::vector<juce::String> (p->presetKeys.begin(), p->presetKeys.end()), p->samplesFolder });
 
     s.knownPresets.assign (knownPresets.begin(), knownPresets.end());
     return s;
@@ -484,6 +491,7 @@ bool TQPresetCatalogue::writeCatalogue (const CatalogueSnapshot& s, const juce::
             rw.write (Ids::packDescription, p.description);
             rw.write (Ids::packImage, p.imageName);
             rw.write (Ids::packKeys, p.keys);
+            rw.write (Ids::packSamplesFolder, p.samplesFolder);
         });
         w.writeList (Ids::knownPresets, [&s] (size_t i)
         {

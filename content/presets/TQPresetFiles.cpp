@@ -257,7 +257,8 @@ bool TQPresetFiles::movePresetFile (const juce::String& oldKey, const juce::Stri
     const auto oldFile = folders.getPresetFile (oldKey);
     const auto newFile = folders.getPresetFile (newKey);
 
-    return oldFile != juce::File() && newFile != juce::File() && oldFile.existsAsFile()
+    // A rename never replaces another preset's file.
+    return oldFile != juce::File() && newFile != juce::File() && oldFile.existsAsFile() && ! newFile.exists()
            && newFile.getParentDirectory().createDirectory() && moveOver (oldFile, newFile);
 }
 

@@ -32,12 +32,18 @@ bool TQPresetFolders::isValidItemName (const juce::String& name)
         if (*p < 0x20 || *p == 0x7f)
             return false;
 
-   #if JUCE_WINDOWS
+    // A drive or stream separator on Windows; refused everywhere so that a name is valid on
+    // every system the library may travel to.
     if (name.containsChar (':'))
         return false;
-   #endif
 
     return true;
+}
+
+juce::String TQPresetFolders::itemNameFrom (const juce::String& text)
+{
+    const auto last = text.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+    return isValidItemName (last) ? last : juce::String();
 }
 
 bool TQPresetFolders::isValidKey (const juce::String& key)

@@ -24,6 +24,10 @@ public:
         leading "~". */
     static bool isValidItemName (const juce::String& name);
 
+    /** The last path component of a name from outside (an archive, an index, the user), or ""
+        when that component is not a valid name (see isValidItemName). */
+    static juce::String itemNameFrom (const juce::String& text);
+
     /** True when the key's name parts are valid names (see isValidItemName). */
     static bool isValidKey (const juce::String& key);
 

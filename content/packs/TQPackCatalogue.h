@@ -1,0 +1,52 @@
+#pragma once
+
+#include "TQPresetCatalogue.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+#include <utility>
+
+class TQPresetManager;
+
+/** The operations on the catalogue's packs: finding, adding, renaming and removing packs,
+    their images and the presets assigned to them. Message thread; the image job scales and
+    writes on the pool and hands its result back to the message thread.
+
+    A renamed pack takes its preset folder and its imported keys with it; its sample folder
+    keeps the name it was installed under (stored with the pack), so removing the pack later
+    deletes its own folders only.
+*/
+class TQPackCatalogue
+{
+public:
+    using Pack = TQPresetCatalogue::Pack;
+
+    explicit TQPackCatalogue (TQPresetManager& presets);
+    ~TQPackCatalogue();
+
+    /** The index of the pack of that name ignoring case, or -1. */
+    int getPackIndex (const juce::String& name) const;
+
+    bool addPack (std::unique_ptr<Pack>& pack);
+    bool setCurrentPackName (const juce::String& name);
+    void removePack (const juce::String& packName, bool deleteUserPresets, bool deleteSamples);
+    void setPackImage (short packIndex, const juce::File& chosenFile, const juce::Image& image,
+                       std::pair<juce::String, juce::Image>* target);
+    void assignPresetToPack (juce::String key, short packIndex);
+
+private:
+    class CreateImageJob;
+    struct Alive { TQPackCatalogue* owner = nullptr; };
+
+    /** Carries a preset's favourite and smart marks, filing and current, pending and preloaded
+        roles over to its new key. */
+    void followKey (const juce::String& oldKey, const juce::String& newKey);
+    void imageWritten (short packIndex, const juce::String& packName, std::pair<juce::String, juce::Image>* target,
+                       const juce::String& imageName, const juce::Image& image);
+
+    TQPresetManager& presets;
+    std::shared_ptr<Alive> alive;
+
+    JUCE_DECLARE_NON_COPYABLE (TQPackCatalogue)
+};

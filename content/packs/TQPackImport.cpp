@@ -1,0 +1,596 @@
+#include "TQPackImport.h"
+
+#include "TQLegacyPackImport.h"
+#include "TQPackArchive.h"
+#include "TQPaths.h"
+#include "TQPopups.h"
+#include "TQPresetFiles.h"
+#include "TQPresetFolders.h"
+#include "TQPresetManager.h"
+#include "TQSession.h"
+#include "tqkReader.h"
+#include "tqkZip.h"
+
+//==============================================================================
+/** What the jobs share with the part that made them; outlives the part while a job runs. */
+struct TQPackImport::Shared
+{
+    juce::CriticalSection lock;            // a leaf
+    TQPackImport* owner = nullptr;         // under lock; null once the part has gone
+    juce::StringArray reservedNames;       // under lock
+    std::atomic<double> progress { 0.0 };
+
+    bool reserve (const juce::String& packName)
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (reservedNames.contains (packName, true))
+            return false;
+
+        reservedNames.add (packName);
+        return true;
+    }
+};
+
+//==============================================================================
+TQPackImport::TQPackImport (TQPresetManager& p)
+    : presets (p), shared (std::make_shared<Shared>())
+{
+    shared->owner = this;
+}
+
+TQPackImport::~TQPackImport()
+{
+    const juce::ScopedLock sl (shared->lock);
+    shared->owner = nullptr;
+}
+
+bool TQPackImport::importPack (const juce::URL& pack, const juce::String& name, const juce::String& displayName)
+{
+    presets.manager.getThreadPool().addJob (new Job (*this, pack, name, displayName, &presets.importProgress), true);
+    return true;
+}
+
+std::atomic<double>& TQPackImport::progressValue() noexcept
+{
+    return shared->progress;
+}
+
+bool TQPackImport::isNameReserved (const juce::String& packName) const
+{
+    const juce::ScopedLock sl (shared->lock);
+    return shared->reservedNames.contains (packName, true);
+}
+
+void TQPackImport::finish (Outcome& outcome)
+{
+    auto& catalogue = presets.catalogue;
+
+    if (outcome.installed)
+    {
+        if (outcome.factory)
+        {
+            {
+                const juce::ScopedLock sl (catalogue.lock);
+
+                for (auto& [key, filing] : outcome.filings)
+                    catalogue.factoryPresets.insert (key);
+            }
+
+            for (auto& [key, filing] : outcome.filings)
+                presets.indexPreset (key, filing.first, filing.second);
+
+            presets.saveContent (presets.libraryFile);
+        }
+        else if (presets.getPackIndex (outcome.pack->name) >= 0)
+        {
+            // Installed meanwhile under another spelling: this copy gives way.
+            for (auto& path : outcome.createdFiles)
+                juce::File (path).deleteFile();
+
+            presets.showPopup ((int) TQPopupType::packExists, outcome.pack->name);
+        }
+        else
+        {
+            outcome.pack->samplesFolder = outcome.samplesFolder;
+
+            {
+                const juce::ScopedLock sl (catalogue.lock);
+                catalogue.packs.push_back (std::move (outcome.pack));
+            }
+
+            for (auto& [key, filing] : outcome.filings)
+                presets.indexPreset (key, filing.first, filing.second);
+
+            presets.saveContent (presets.libraryFile);
+            presets.listeners.call ([] (TQPresetManager::Listener& l) { l.packsChanged(); });
+            presets.setBrowserFolder (TQPresetManager::FolderId::Pack, (short) (catalogue.packs.size() - 1));
+        }
+    }
+
+    if (outcome.reservedName.isNotEmpty())
+    {
+        const juce::ScopedLock sl (shared->lock);
+        shared->reservedNames.removeString (outcome.reservedName, true);
+    }
+
+    if (presets.importFinishedCallback)
+        presets.importFinishedCallback();
+}
+
+//==============================================================================
+TQPackImport::Job::Job (TQPackImport& owner, const juce::URL& pack, const juce::String& n, const juce::String& dn,
+                        std::atomic<double>* p)
+    : juce::ThreadPoolJob (jobNameFor (n)),
+      shared (owner.shared),
+      session (owner.presets.manager),
+      packUrl (pack), name (n), displayName (dn), progress (p),
+      isRemote (! pack.isLocalFile() && n.isNotEmpty()),
+      importedFolder (owner.presets.importedFolder),
+      factoryFolder (owner.presets.factoryFolder),
+      imageCacheFolder (owner.presets.imageCacheFolder),
+      libraryRoot (TQPaths::instance().getLibraryRoot()),
+      factoryNames ([&owner]
+      {
+          const juce::ScopedLock sl (owner.presets.contentLock);
+          return owner.presets.factoryPresets;
+      }()),
+      legacyConverter (owner.legacyConverter)
+{
+    if (progress != nullptr)
+        progress->store (0.0);
+}
+
+TQPackImport::Job::~Job() = default;
+
+juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
+{
+    const bool browserImport = ! isRemote && name != "factory" && displayName != "factory";
+    auto post = [weak = std::weak_ptr<Shared> (shared)] (std::function<void (TQPackImport&)> fn)
+    {
+        juce::MessageManager::callAsync ([weak, fn = std::move (fn)]
+        {
+            if (auto s = weak.lock())
+            {
+                // The part lives on the message thread, so it cannot go while this runs.
+                TQPackImport* owner = nullptr;
+                {
+                    const juce::ScopedLock sl (s->lock);
+                    owner = s->owner;
+                }
+
+                if (owner != nullptr)
+                    fn (*owner);
+            }
+        });
+    };
+
+    if (browserImport)
+    {
+        if (progress != nullptr)
+            progress->store (0.1);
+
+        post ([] (TQPackImport& o) { if (o.presets.importProgressCallback) o.presets.importProgressCallback(); });
+    }
+
+    bool ok = false;
+
+    try
+    {
+        std::unique_ptr<juce::InputStream> in;
+
+        if (packUrl.isLocalFile())
+            in = packUrl.getLocalFile().createInputStream();
+        else
+            in = packUrl.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                                .withConnectionTimeoutMs (1000));
+
+        if (in != nullptr)
+            if (auto reader = tqk::ZipReader::open (std::move (in)))
+                ok = run (*reader);
+    }
+    catch (const std::exception&)
+    {
+        ok = false;
+    }
+
+    if (! ok)
+    {
+        rollback();
+        reportFailure();
+        outcome.installed = false;
+        outcome.pack.reset();
+        outcome.filings.clear();
+    }
+    else
+    {
+        outcome.installed = true;
+    }
+
+    auto done = std::make_shared<Outcome> (std::move (outcome));
+    post ([done] (TQPackImport& o) { o.finish (*done); });
+
+    // A posted outcome that never arrives (the part went first) still releases the name.
+    return jobHasFinished;
+}
+
+bool TQPackImport::Job::run (tqk::ZipReader& archive)
+{
+    zip = &archive;
+    outcome.pack = std::make_unique<Pack>();
+    const int v4 = archive.findEntry (packIndexFileName);
+
+    if (v4 >= 0)
+        return importV4 (archive, v4);
+
+    const int legacy = archive.findEntry (legacyPackIndexFileName);
+
+    if (legacy >= 0)
+        return TQLegacyPackImport::run (*this, archive, legacy);
+
+    return false;
+}
+
+bool TQPackImport::Job::importV4 (tqk::ZipReader& archive, int indexEntry)
+{
+    juce::MemoryBlock data;
+
+    if (! TQPackArchive::readEntry (archive, indexEntry, data))
+        return false;
+
+    juce::MemoryInputStream in (data, false);
+    tqk::Reader r (in);
+
+    namespace Ids = TQPackArchive::Ids;
+    auto& pack = *outcome.pack;
+    pack.name = TQPresetFolders::itemNameFrom (r.readOr<juce::String> (Ids::name, {}));
+    pack.author = r.readOr<juce::String> (Ids::author, {});
+    pack.description = r.readOr<juce::String> (Ids::description, {});
+    decideFactory();
+
+    if (pack.name.isEmpty())
+        return false;
+
+    if (! outcome.factory && ! reserveName (pack.name))
+        return false;
+
+    if (! prepareDestination())
+        return false;
+
+    if (! outcome.factory)
+        importImage (r.readOr<juce::String> (Ids::image, {}));
+
+    juce::StringArray sampleList;
+
+    for (auto& s : r.readOr<std::vector<juce::String>> (Ids::samples, {}))
+        sampleList.add (s);
+
+    std::vector<TQPackArchive::PresetItem> items;
+    r.readList<TQPackArchive::PresetItem> (Ids::presets, [&items] (size_t, const TQPackArchive::PresetItem& item)
+    {
+        items.push_back (item);
+    });
+
+    if (! prepareSampleFolder())
+        return false;
+
+    const double sampleStep = sampleList.isEmpty() ? 0.0 : (1.0 - getProgress()) * 0.5 / sampleList.size();
+
+    for (int i = 0; i < sampleList.size(); ++i)
+    {
+        if (shouldExit())
+            return false;
+
+        extractSample (i, sampleList);
+        addProgress (sampleStep);
+    }
+
+    if (shouldExit())
+        return false;
+
+    const double presetStep = items.empty() ? 0.0 : (1.0 - getProgress()) / (double) items.size();
+
+    for (size_t k = 0; k < items.size(); ++k)
+    {
+        addProgress (presetStep);
+        const auto& item = items[k];
+        const int entry = archive.findEntry (TQPackArchive::presetEntryName ((int) k));
+
+        if (entry < 0)
+            continue;
+
+        juce::MemoryBlock preset;
+
+        if (! TQPackArchive::readEntry (archive, entry, preset))
+            continue;
+
+        const std::array<int, 8> numbers { std::get<1> (item), std::get<2> (item), std::get<3> (item), std::get<4> (item),
+                                           std::get<5> (item), std::get<6> (item), std::get<7> (item), std::get<8> (item) };
+
+        try
+        {
+            Tags tags { 0, 0, 0 };
+            std::uint8_t level = 0;
+            const auto rewritten = TQPackArchive::withSamplePaths (preset, samplePathsFor (numbers, sampleList), tags, level);
+            writePreset (std::get<0> (item), rewritten, level, tags);
+        }
+        catch (const std::exception&)
+        {
+            // A damaged preset is skipped; the others still install.
+        }
+    }
+
+    if (progress != nullptr)
+        progress->store (1.0);
+
+    // A pack none of whose presets could be installed is damaged.
+    return outcome.factory ? ! outcome.filings.empty() : ! pack.presetKeys.empty();
+}
+
+//==============================================================================
+void TQPackImport::Job::decideFactory()
+{
+    outcome.factory = isFactoryIdentity (outcome.pack->author, outcome.pack->name);
+}
+
+bool TQPackImport::Job::isFactoryIdentity (const juce::String& author, const juce::String& packName)
+{
+    return author == makerFolderName && packName == factorySoundsetName;
+}
+
+bool TQPackImport::Job::reserveName (const juce::String& packName)
+{
+    bool taken = true;
+
+    if (auto s = shared)
+    {
+        // The catalogue's names and the reservations are read under the reservation lock. A
+        // finished import adds its pack before it gives up its reservation, so a name is
+        // always seen in one of the two.
+        const juce::ScopedLock sl (s->lock);
+        const bool inCatalogue = s->owner == nullptr || s->owner->presets.getPackIndex (packName) >= 0;
+
+        if (! inCatalogue && s->reserve (packName))
+        {
+            outcome.reservedName = packName;
+            taken = false;
+        }
+    }
+
+    if (taken)
+    {
+        session.getPopups().addPopupMessage (TQPopupType::packExists, packName);
+        failureShown = true;
+    }
+
+    return ! taken;
+}
+
+bool TQPackImport::Job::prepareDestination()
+{
+    if (outcome.factory)
+    {
+        destination = factoryFolder;
+    }
+    else
+    {
+        destination = importedFolder.getChildFile (outcome.pack->name);
+
+        if (! destination.isAChildOf (importedFolder))
+            return false;
+    }
+
+    noteFolder (destination);
+    return destination.createDirectory().wasOk();
+}
+
+bool TQPackImport::Job::prepareSampleFolder()
+{
+    if (outcome.factory)
+    {
+        sampleFolder = libraryRoot.getChildFile (factorySamplesFolderName);
+    }
+    else
+    {
+        const auto imported = libraryRoot.getChildFile (importedSamplesFolderName);
+        sampleFolder = imported.getChildFile (outcome.pack->name);
+
+        // A folder that another pack still owns (one renamed since it was installed) is not
+        // shared: removing either pack later must leave the other's samples.
+        juce::StringArray claimed;
+
+        if (auto s = shared)
+        {
+            const juce::ScopedLock sl (s->lock);
+
+            if (s->owner != nullptr)
+            {
+                const juce::ScopedLock cl (s->owner->presets.contentLock);
+
+                for (auto& p : s->owner->presets.packs)
+                    claimed.add (p->samplesFolder);
+            }
+        }
+
+        for (int n = 2; claimed.contains (sampleFolder.getFileName(), true); ++n)
+            sampleFolder = imported.getChildFile (outcome.pack->name + " (" + juce::String (n) + ")");
+
+        if (! sampleFolder.isAChildOf (imported))
+            return false;
+
+        outcome.samplesFolder = sampleFolder.getFileName();
+    }
+
+    noteFolder (sampleFolder);
+    return sampleFolder.createDirectory().wasOk();
+}
+
+void TQPackImport::Job::importImage (const juce::String& imageText)
+{
+    const auto imageName = TQPresetFolders::itemNameFrom (imageText);
+
+    if (imageName.isEmpty() || zip == nullptr)
+        return;
+
+    const int entry = zip->findEntry (imageName + ".png");
+
+    if (entry < 0)
+        return;
+
+    auto target = imageCacheFolder.getChildFile (imageName + ".png");
+
+    if (target.exists())
+        target = target.getNonexistentSibling (true);
+
+    if (! target.isAChildOf (imageCacheFolder) || ! imageCacheFolder.createDirectory().wasOk())
+        return;
+
+    if (! zip->extractEntry (entry, target))
+        return;
+
+    noteCreated (target);
+    const auto image = juce::ImageFileFormat::loadFrom (target);
+
+    if (image.isValid())
+        outcome.pack->image = { target.getFileNameWithoutExtension(), image };
+}
+
+void TQPackImport::Job::extractSample (int i, juce::StringArray& sampleList)
+{
+    const auto sampleName = TQPresetFolders::itemNameFrom (sampleList[i]);
+    sampleList.set (i, sampleName);   // a refused name stays bare: no track points at it
+
+    if (sampleName.isEmpty() || zip == nullptr)
+        return;
+
+    const int entry = zip->findEntry (TQPackArchive::sampleEntryName (i));
+
+    if (entry < 0)
+        return;
+
+    auto target = sampleFolder.getChildFile (sampleName);
+
+    if (target.exists())
+        target = target.getNonexistentSibling (true);
+
+    if (! target.isAChildOf (sampleFolder))
+        return;
+
+    if (zip->extractEntry (entry, target))
+    {
+        noteCreated (target);
+        sampleList.set (i, target.getFullPathName());
+    }
+}
+
+std::array<juce::String, 8> TQPackImport::Job::samplePathsFor (const std::array<int, 8>& numbers,
+                                                                const juce::StringArray& sampleList) const
+{
+    std::array<juce::String, 8> paths;
+
+    for (size_t t = 0; t < 8; ++t)
+    {
+        const int v = numbers[t];
+
+        if (v < 1 || v > sampleList.size())
+            continue;
+
+        const auto& installed = sampleList[v - 1];
+
+        if (! juce::File::isAbsolutePath (installed))
+            continue;
+
+        const juce::File file (installed);
+
+        if (file.existsAsFile() && file.isAChildOf (sampleFolder))
+            paths[t] = TQPackArchive::libraryPathOf (file, libraryRoot);
+    }
+
+    return paths;
+}
+
+bool TQPackImport::Job::writePreset (const juce::String& presetText, const juce::MemoryBlock& data,
+                                     std::uint8_t level, const Tags& tags)
+{
+    const auto presetName = TQPresetFolders::itemNameFrom (presetText);
+
+    if (presetName.isEmpty())
+        return false;
+
+    const auto target = destination.getChildFile (presetName + presetExtension);
+
+    if (! target.isAChildOf (destination))
+        return false;
+
+    const bool written = TQPresetFiles::writeFileSafely (target, [&data] (juce::OutputStream& out)
+    {
+        return out.write (data.getData(), data.getSize());
+    });
+
+    if (! written)
+        return false;
+
+    noteCreated (target);
+    const auto key = outcome.factory ? "F" + presetName : "I" + outcome.pack->name + "/" + presetName;
+
+    if (! outcome.factory)
+        outcome.pack->presetKeys.insert (key);
+
+    outcome.filings.push_back ({ key, { level, tags } });
+    return true;
+}
+
+void TQPackImport::Job::addProgress (double step)
+{
+    if (progress != nullptr)
+        progress->store (juce::jmin (1.0, progress->load() + step));
+}
+
+bool TQPackImport::Job::isInside (const juce::File& f) const
+{
+    for (auto* root : { &importedFolder, &factoryFolder, &imageCacheFolder, &libraryRoot })
+        if (f.isAChildOf (*root))
+            return true;
+
+    return false;
+}
+
+void TQPackImport::Job::noteCreated (const juce::File& f)
+{
+    outcome.createdFiles.addIfNotAlreadyThere (f.getFullPathName());
+}
+
+void TQPackImport::Job::noteFolder (const juce::File& folder)
+{
+    if (! folder.exists())
+        createdFolders.add (folder);
+}
+
+void TQPackImport::Job::rollback()
+{
+    for (auto& path : outcome.createdFiles)
+    {
+        const juce::File f (path);
+
+        if (isInside (f) && f.existsAsFile())
+            f.deleteFile();
+    }
+
+    outcome.createdFiles.clear();
+
+    for (int i = createdFolders.size(); --i >= 0;)
+    {
+        const auto& folder = createdFolders.getReference (i);
+
+        if (isInside (folder) && folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+            folder.deleteFile();
+    }
+}
+
+void TQPackImport::Job::reportFailure()
+{
+    if (! failureShown)
+        session.getPopups().addPopupMessage (TQPopupType::packImportFailed, {});
+
+    failureShown = true;
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "TQGenreIndex.h"
+#include "TQPresetCatalogue.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+class TQPresetManager;
+class TQSession;
+
+namespace tqk { class ZipReader; }
+
+/** Installs pack archives: a pool job per archive extracts the samples into the sample
+    library, rewrites each preset so that its tracks name the installed samples and writes it
+    into the pack's folder. What the catalogue learns of it (the pack record, the presets to
+    file, the catalogue save, the notifications) is handed to the message thread when the job
+    ends; a job that fails removes every file it wrote, and either way the import's finished
+    callback runs there.
+
+    While an import runs, its pack name is reserved (ignoring case), so two imports of one
+    pack cannot both install. The reservation lock comes before the catalogue lock: a job
+    reads the catalogue's pack names while it holds it; the message thread takes it alone.
+*/
+class TQPackImport
+{
+public:
+    using Pack = TQPresetCatalogue::Pack;
+    using Tags = TQGenreIndex::Tags;
+
+    /** Converts a preset of the earlier XML format into a preset file at target; false when it
+        is not one. */
+    using LegacyConverter = std::function<bool (const juce::XmlElement& xml, const juce::File& target,
+                                                Tags& tags, std::uint8_t& level)>;
+
+    explicit TQPackImport (TQPresetManager& presets);
+
+    /** Jobs still running afterwards hand their outcome to nobody. */
+    ~TQPackImport();
+
+    /** Queues the import of the archive; name "factory" marks the factory job. */
+    bool importPack (const juce::URL& pack, const juce::String& name, const juce::String& displayName);
+
+    /** The progress value of the imports; it lives as long as the last job that writes it. */
+    std::atomic<double>& progressValue() noexcept;
+
+    /** True while an import of that pack name (ignoring case) is running. */
+    bool isNameReserved (const juce::String& packName) const;
+
+    /** The job name of the browser's imports ("import-pack_" followed by the given name). */
+    static juce::String jobNameFor (const juce::String& name)   { return "import-pack_" + name; }
+
+    LegacyConverter legacyConverter;
+
+    class Job;
+    struct Shared;
+    struct Outcome;
+
+private:
+    void finish (Outcome& outcome);
+
+    TQPresetManager& presets;
+    std::shared_ptr<Shared> shared;
+
+    JUCE_DECLARE_NON_COPYABLE (TQPackImport)
+};
+
+//==============================================================================
+/** What a finished import job hands to the message thread. */
+struct TQPackImport::Outcome
+{
+    bool installed = false;
+    bool factory = false;
+    std::unique_ptr<Pack> pack;                 // the record, without samplesFolder
+    juce::String samplesFolder;                 // the folder under "Imported Samples"
+    std::vector<std::pair<juce::String, TQGenreIndex::Filing>> filings;
+    juce::StringArray createdFiles;             // what a late refusal still has to remove
+    juce::String reservedName;
+};
+
+//==============================================================================
+/** The import of one archive on a pool thread. */
+class TQPackImport::Job : public juce::ThreadPoolJob
+{
+public:
+    /** The folders, the library root and the factory preset names are taken when it is made. */
+    Job (TQPackImport& owner, const juce::URL& pack, const juce::String& name, const juce::String& displayName,
+         std::atomic<double>* progress);
+
+    ~Job() override;
+
+    JobStatus runJob() override;
+
+    //==============================================================================
+    // Steps that the legacy branch shares.
+
+    /** Reserves the pack name; false (popup 4 with the name) when a pack or another running
+        import holds it. */
+    bool reserveName (const juce::String& packName);
+
+    /** Creates the pack's preset folder (Factory for the factory set); false when the name or
+        the folder is refused. */
+    bool prepareDestination();
+
+    /** Extracts the image entry under a free name into the image cache. */
+    void importImage (const juce::String& imageName);
+
+    /** Extracts sample i of the list into the sample folder under its own name (or the first
+        free bracketed one) and replaces the list entry by the installed file's full path. */
+    void extractSample (int i, juce::StringArray& sampleList);
+
+    /** The eight sample paths for these sample numbers: "" for none, a number past the list or a
+        sample that was not installed. */
+    std::array<juce::String, 8> samplePathsFor (const std::array<int, 8>& numbers, const juce::StringArray& sampleList) const;
+
+    /** Writes the preset (already holding its sample paths) under the name, registers its key
+        and filing; false when the name is refused or the file cannot be written. */
+    bool writePreset (const juce::String& presetName, const juce::MemoryBlock& data, std::uint8_t level, const Tags& tags);
+
+    /** Removes every file the job wrote, and the folders it made that are left empty. */
+    void rollback();
+
+    void reportFailure();
+
+    void addProgress (double step);
+    double getProgress() const   { return progress != nullptr ? progress->load() : 0.0; }
+
+    /** Marks the job as the factory set's when the record's author and name are its. */
+    void decideFactory();
+
+    bool isFactory() const noexcept   { return outcome.factory; }
+    const std::set<juce::String>& getFactoryNames() const noexcept   { return factoryNames; }
+    const LegacyConverter& getLegacyConverter() const noexcept { return legacyConverter; }
+    Pack& getPack() noexcept   { return *outcome.pack; }
+    const juce::File& getDestination() const noexcept   { return destination; }
+    const juce::File& getSampleFolder() const noexcept  { return sampleFolder; }
+
+    /** Creates the sample folder; false when it cannot be made. */
+    bool prepareSampleFolder();
+
+    static bool isFactoryIdentity (const juce::String& author, const juce::String& packName);
+
+private:
+    bool run (tqk::ZipReader& zip);
+    bool importV4 (tqk::ZipReader& zip, int indexEntry);
+    bool isInside (const juce::File& f) const;
+    void noteCreated (const juce::File& f);
+    void noteFolder (const juce::File& folder);
+
+    std::shared_ptr<Shared> shared;
+    TQSession& session;
+    const juce::URL packUrl;
+    const juce::String name, displayName;
+    std::atomic<double>* progress;
+    const bool isRemote;
+
+    const juce::File importedFolder, factoryFolder, imageCacheFolder, libraryRoot;
+    const std::set<juce::String> factoryNames;
+    const LegacyConverter legacyConverter;
+
+    tqk::ZipReader* zip = nullptr;
+    juce::File destination, sampleFolder;
+    juce::Array<juce::File> createdFolders;
+    Outcome outcome;
+    bool failureShown = false;
+
+    JUCE_DECLARE_NON_COPYABLE (Job)
+};

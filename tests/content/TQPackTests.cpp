@@ -1,0 +1,575 @@
+#include "TQAudioFixtures.h"
+#include "TQMessageLoop.h"
+#include "TQPackArchive.h"
+#include "TQPaths.h"
+#include "TQPresetLibraryWriter.h"
+#include "TQProcessor.h"
+#include "tqkReader.h"
+#include "tqkWriter.h"
+#include "tqkZip.h"
+
+#include "TQTestPopups.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace Ids = TQPackArchive::Ids;
+
+struct ArchiveSample   { juce::String name; juce::MemoryBlock bytes; };
+struct ArchivePreset   { juce::String name; std::array<std::uint16_t, 8> samples {}; juce::MemoryBlock bytes; };
+
+/** A pack archive as the exporter writes one, built from its parts. */
+struct ArchiveContent
+{
+    juce::String name = "Drums", author = "Someone", image;
+    std::vector<ArchiveSample> samples;
+    std::vector<ArchivePreset> presets;
+    bool writeIndex = true;
+};
+
+juce::MemoryBlock bytesOf (const juce::File& f)
+{
+    juce::MemoryBlock b;
+    f.loadFileAsData (b);
+    return b;
+}
+
+juce::MemoryBlock wavBytes (const juce::File& scratch)
+{
+    tqtest::writeAudioFile (scratch, tqtest::makeClick (256), 44100.0);
+    return bytesOf (scratch);
+}
+
+juce::MemoryBlock presetBytes (const juce::File& scratch, const juce::String& samplePath = "Some/Where/kick.wav")
+{
+    tqtest::PresetContent c;
+    c.level = 2;
+    c.tags = { 5, 255, 255 };
+    c.tracks[0].samplePath = samplePath;
+    tqtest::PresetLibraryWriter::writePreset (scratch, c);
+    return bytesOf (scratch);
+}
+
+bool writeArchive (const juce::File& target, const ArchiveContent& a)
+{
+    tqk::ZipWriter zip;
+    auto add = [&zip] (const juce::MemoryBlock& b, const juce::String& path)
+    {
+        zip.addEntry ([b] { return std::make_unique<juce::MemoryInputStream> (b, true); }, path, 0);
+    };
+
+    for (size_t i = 0; i < a.samples.size(); ++i)
+        add (a.samples[i].bytes, TQPackArchive::sampleEntryName ((int) i));
+
+    for (size_t k = 0; k < a.presets.size(); ++k)
+        add (a.presets[k].bytes, TQPackArchive::presetEntryName ((int) k));
+
+    if (a.writeIndex)
+    {
+        juce::MemoryOutputStream index;
+        {
+            tqk::Writer w (index);
+            w.write (Ids::version, TQPackArchive::formatVersion);
+            w.write (Ids::name, a.name);
+            w.write (Ids::author, a.author);
+            w.write (Ids::description, juce::String ("d"));
+
+            if (a.image.isNotEmpty())
+                w.write (Ids::image, a.image);
+
+            w.writeList (Ids::presets, [&a] (size_t k)
+            {
+                const auto& p = a.presets[k];
+                return TQPackArchive::PresetItem (p.name, p.samples[0], p.samples[1], p.samples[2], p.samples[3],
+                                                  p.samples[4], p.samples[5], p.samples[6], p.samples[7]);
+            }, a.presets.size());
+            w.write (Ids::presetCount, (std::uint16_t) a.presets.size());
+            std::vector<juce::String> names;
+
+            for (auto& s : a.samples)
+                names.push_back (s.name);
+
+            w.write (Ids::samples, names);
+            w.finish();
+        }
+        add (index.getMemoryBlock(), packIndexFileName);
+    }
+
+    target.deleteFile();
+    juce::FileOutputStream out (target);
+    return out.openedOk() && zip.writeToStream (out, (double*) nullptr);
+}
+
+/** Makes the stored sizes of one entry claim far more than its data. */
+void claimHugeSize (const juce::File& archive, const juce::String& entryName)
+{
+    auto data = bytesOf (archive);
+    auto* b = static_cast<std::uint8_t*> (data.getData());
+    const auto name = entryName.toStdString();
+
+    auto patch = [b] (size_t at) { b[at] = 0xF0; b[at + 1] = 0xFF; b[at + 2] = 0xFF; b[at + 3] = 0x0F; };
+
+    for (size_t i = 0; i + 46 + name.size() <= data.getSize(); ++i)
+    {
+        const bool central = b[i] == 0x50 && b[i + 1] == 0x4b && b[i + 2] == 0x01 && b[i + 3] == 0x02;
+        const bool local = b[i] == 0x50 && b[i + 1] == 0x4b && b[i + 2] == 0x03 && b[i + 3] == 0x04;
+
+        if (central && std::memcmp (b + i + 46, name.data(), name.size()) == 0)
+            patch (i + 24);   // uncompressed size
+
+        if (local && std::memcmp (b + i + 30, name.data(), name.size()) == 0)
+            patch (i + 22);
+    }
+
+    archive.replaceWithData (data.getData(), data.getSize());
+}
+
+struct PackLibrary : ::testing::Test
+{
+    void SetUp() override
+    {
+        previousRoot = TQPaths::instance().getLibraryRoot();
+        libraryRoot = temp.file ("Library/Tactera 4");
+        libraryRoot.createDirectory();
+        TQPaths::instance().setLibraryRoot (libraryRoot);
+        presetsRoot = temp.file ("Presets");
+        presets = std::make_unique<TQPresetManager> (manager, presetsRoot);
+        presets->importFinishedCallback = [this] { ++finished; };
+    }
+
+    void TearDown() override
+    {
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this]
+        {
+            auto& pool = manager.getThreadPool();
+            return ! pool.hasJobNamed ("save-library") && ! pool.hasJobNamed ("import-pack_") && ! pool.hasJobNamed ("export-pack");
+        }, 60000));
+        presets.reset();
+        TQPaths::instance().setLibraryRoot (previousRoot);
+    }
+
+    /** Imports the archive and runs the message loop until its finished callback has run. */
+    void import (const juce::File& archive, int expectedFinished = -1)
+    {
+        const int target = expectedFinished < 0 ? finished + 1 : expectedFinished;
+        presets->importPack (juce::URL (archive), {}, {});
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return finished >= target; }, 30000));
+    }
+
+    ArchiveContent normalPack()
+    {
+        ArchiveContent a;
+        a.samples = { { "kick.wav", wavBytes (temp.file ("s1.wav")) }, { "snare.wav", wavBytes (temp.file ("s2.wav")) } };
+        a.presets = { { "Groove", { 1, 2, 0, 9 }, presetBytes (temp.file ("p1.tqp")) },
+                      { "Fill", { 2 }, presetBytes (temp.file ("p2.tqp")) } };
+        return a;
+    }
+
+    juce::String samplePathIn (const juce::File& preset, int track = 0)
+    {
+        juce::FileInputStream in (preset);
+        tqk::Reader r (in);
+        return r.openContainer (TQPackArchive::trackIds[(size_t) track]).readOr<juce::String> (Ids::samplePath, {});
+    }
+
+    juce::File importedSamples (const juce::String& pack) const
+    {
+        return libraryRoot.getChildFile ("Imported Samples").getChildFile (pack);
+    }
+
+    /** Every file below the temporary folder that is not inside one of the allowed folders. */
+    juce::StringArray filesOutside (std::initializer_list<juce::File> allowed) const
+    {
+        juce::StringArray stray;
+
+        for (auto& f : temp.folder.findChildFiles (juce::File::findFiles, true))
+        {
+            bool inside = false;
+
+            for (auto& a : allowed)
+                inside |= f.isAChildOf (a);
+
+            if (! inside)
+                stray.add (f.getFullPathName());
+        }
+
+        return stray;
+    }
+
+    std::size_t popupCount (TQPopupType type)
+    {
+        const auto& all = tqtest::popupMessages (manager);
+        return (std::size_t) std::count_if (all.begin(), all.end(), [type] (const auto& m) { return m.type == type; });
+    }
+
+    tqtest::TempFolder temp;
+    TQProcessor processor;
+    TQManager& manager = processor.getManager();
+    juce::File previousRoot, libraryRoot, presetsRoot;
+    std::unique_ptr<TQPresetManager> presets;
+    int finished = 0;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (PackLibrary, APackInstallsWithItsSamplesAndIsSaved)
+{
+    const auto archive = temp.file ("drums.tqpack");
+    ASSERT_TRUE (writeArchive (archive, normalPack()));
+    import (archive);
+
+    ASSERT_EQ (presets->packs.size(), 1u);
+    const auto& pack = *presets->packs[0];
+    EXPECT_EQ (pack.name, "Drums");
+    EXPECT_EQ (pack.samplesFolder, "Drums");
+    EXPECT_EQ (pack.presetKeys, (std::set<juce::String> { "IDrums/Fill", "IDrums/Groove" }));
+    EXPECT_EQ (presets->getBrowserPackIndex(), 0);
+
+    const auto groove = presetsRoot.getChildFile ("Imported/Drums/Groove.tqp");
+    EXPECT_EQ (samplePathIn (groove, 0), juce::String ("Imported Samples/Drums/kick.wav").replace ("/", juce::File::getSeparatorString()));
+    EXPECT_EQ (samplePathIn (groove, 1), juce::String ("Imported Samples/Drums/snare.wav").replace ("/", juce::File::getSeparatorString()));
+    EXPECT_EQ (samplePathIn (groove, 3), "");   // a number past the list
+    EXPECT_TRUE (importedSamples ("Drums").getChildFile ("kick.wav").existsAsFile());
+    EXPECT_EQ (presets->getIndexedKeys (2, 5), (std::set<juce::String> { "IDrums/Fill", "IDrums/Groove" }));
+
+    // The catalogue on disk knows the pack.
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }, 30000));
+    presets = std::make_unique<TQPresetManager> (manager, presetsRoot);
+    ASSERT_EQ (presets->packs.size(), 1u);
+    EXPECT_EQ (presets->packs[0]->presetKeys.size(), 2u);
+}
+
+TEST_F (PackLibrary, ImportsOfOnePackNameIgnoringCaseInstallOnce)
+{
+    auto a = normalPack();
+    const auto first = temp.file ("a.tqpack"), second = temp.file ("b.tqpack");
+    ASSERT_TRUE (writeArchive (first, a));
+    a.name = "DRUMS";
+    ASSERT_TRUE (writeArchive (second, a));
+
+    presets->importPack (juce::URL (first), {}, {});
+    presets->importPack (juce::URL (second), {}, {});
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return finished >= 2; }, 30000));
+
+    EXPECT_EQ (presets->packs.size(), 1u);
+    EXPECT_EQ (popupCount (TQPopupType::packExists), 1u);
+
+    // The refused one left none of its files.
+    const auto loser = presets->packs[0]->name == "Drums" ? juce::String ("DRUMS") : juce::String ("Drums");
+    EXPECT_FALSE (presetsRoot.getChildFile ("Imported").getChildFile (loser).exists());
+    EXPECT_FALSE (importedSamples (loser).exists());
+
+    // And importing it again later is refused too, with nothing written.
+    import (first);
+    EXPECT_EQ (presets->packs.size(), 1u);
+    EXPECT_EQ (popupCount (TQPopupType::packExists), 2u);
+}
+
+TEST_F (PackLibrary, FailedImportsEndWithTheirCallbackAndLeaveNothing)
+{
+    struct Case { const char* what; std::function<void (ArchiveContent&, const juce::File&)> damage; };
+
+    const Case cases[] = {
+        { "no index", [] (ArchiveContent& a, const juce::File&) { a.writeIndex = false; } },
+        { "no archive", [] (ArchiveContent&, const juce::File& f) { f.replaceWithText ("not a zip"); } },
+        { "only preset damaged", [] (ArchiveContent& a, const juce::File&) { a.presets.resize (1); a.presets[0].bytes = juce::MemoryBlock ("tqstjunk", 8); } },
+        { "preset claims a huge size", [] (ArchiveContent& a, const juce::File&) { a.presets.resize (1); } },
+        { "hostile pack name", [] (ArchiveContent& a, const juce::File&) { a.name = ".."; } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto a = normalPack();
+        const auto archive = temp.file ("bad.tqpack");
+        c.damage (a, archive);
+
+        if (juce::String (c.what) != "no archive")
+        {
+            ASSERT_TRUE (writeArchive (archive, a));
+
+            if (juce::String (c.what) == "preset claims a huge size")
+                claimHugeSize (archive, TQPackArchive::presetEntryName (0));
+        }
+
+        const auto before = popupCount (TQPopupType::packImportFailed);
+        import (archive);
+
+        EXPECT_TRUE (presets->packs.empty());
+        EXPECT_EQ (popupCount (TQPopupType::packImportFailed), before + 1);
+        EXPECT_TRUE (presetsRoot.getChildFile ("Imported").findChildFiles (juce::File::findFiles, true).isEmpty());
+        EXPECT_TRUE (libraryRoot.findChildFiles (juce::File::findFiles, true).isEmpty());
+    }
+}
+
+TEST_F (PackLibrary, HostileNamesStayInsideTheirFolders)
+{
+    auto a = normalPack();
+    a.name = "../../Escape";   // its last component only: "Escape"
+    a.image = "../../../img";
+    a.samples = { { "../../../../evil.wav", wavBytes (temp.file ("e1.wav")) },
+                  { "/tmp/absolute.wav", wavBytes (temp.file ("e2.wav")) },
+                  { "~", wavBytes (temp.file ("e3.wav")) },
+                  { juce::String::repeatedString ("x", 400) + ".wav", wavBytes (temp.file ("e4.wav")) },
+                  { "big.wav", wavBytes (temp.file ("e5.wav")) } };
+    a.presets = { { "../../../Outside", { 1, 2, 3, 4, 5 }, presetBytes (temp.file ("h1.tqp")) },
+                  { "Inside", { 1, 2, 3, 4, 5 }, presetBytes (temp.file ("h2.tqp")) },
+                  { "a:b", { 1 }, presetBytes (temp.file ("h3.tqp")) } };
+
+    const auto archive = temp.file ("hostile.tqpack");
+    ASSERT_TRUE (writeArchive (archive, a));
+    claimHugeSize (archive, TQPackArchive::sampleEntryName (4));
+
+    const auto scratch = temp.folder.findChildFiles (juce::File::findFiles, false);
+    import (archive);
+
+    ASSERT_EQ (presets->packs.size(), 1u);
+    EXPECT_EQ (presets->packs[0]->name, "Escape");
+
+    const auto samples = importedSamples ("Escape");
+    EXPECT_TRUE (samples.getChildFile ("evil.wav").existsAsFile());
+    EXPECT_TRUE (samples.getChildFile ("absolute.wav").existsAsFile());
+    EXPECT_FALSE (samples.getChildFile ("big.wav").exists());   // damaged: never reported installed
+
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }, 30000));
+    juce::StringArray stray = filesOutside ({ presetsRoot.getChildFile ("Imported/Escape"), samples,
+                                              presetsRoot.getChildFile ("ImageCache") });
+
+    for (auto& f : scratch)
+        stray.removeString (f.getFullPathName());
+
+    stray.removeString (presetsRoot.getChildFile ("library.tqx").getFullPathName());
+
+    EXPECT_TRUE (stray.isEmpty()) << stray.joinIntoString ("\n");
+
+    const auto inside = presetsRoot.getChildFile ("Imported/Escape/Inside.tqp");
+    ASSERT_TRUE (inside.existsAsFile());
+    EXPECT_TRUE (presetsRoot.getChildFile ("Imported/Escape/Outside.tqp").existsAsFile());
+    EXPECT_FALSE (presetsRoot.getChildFile ("Imported/Escape/a:b.tqp").exists());
+    EXPECT_EQ (samplePathIn (inside, 2), "");   // "~" refused
+    EXPECT_EQ (samplePathIn (inside, 3), "");   // too long to create
+    EXPECT_EQ (samplePathIn (inside, 4), "");   // claimed more than it held
+}
+
+TEST_F (PackLibrary, TheFactorySetInstallsAsFactoryPresets)
+{
+    auto a = normalPack();
+    a.name = factorySoundsetName;
+    a.author = "Ostrovane";
+    const auto archive = temp.file ("factory.tqpack");
+    ASSERT_TRUE (writeArchive (archive, a));
+    import (archive);
+
+    EXPECT_TRUE (presets->packs.empty());
+    EXPECT_EQ (presets->factoryPresets.count ("FGroove"), 1u);
+    EXPECT_TRUE (presetsRoot.getChildFile ("Factory/Groove.tqp").existsAsFile());
+    EXPECT_TRUE (libraryRoot.getChildFile ("Factory Samples/kick.wav").existsAsFile());
+
+    // The same identity with another author is an ordinary pack.
+    a.author = "ostrovane";
+    ASSERT_TRUE (writeArchive (archive, a));
+    import (archive);
+    ASSERT_EQ (presets->packs.size(), 1u);
+    EXPECT_EQ (presets->packs[0]->name, factorySoundsetName);
+}
+
+TEST_F (PackLibrary, ARenamedPackTakesItsFoldersAndRemovalDeletesOnlyItsOwn)
+{
+    const auto archive = temp.file ("drums.tqpack");
+    ASSERT_TRUE (writeArchive (archive, normalPack()));
+    import (archive);
+    presets->setFavorite ("IDrums/Groove", true);
+
+    presets->setBrowserFolder (TQPresetManager::FolderId::Pack, 0);
+    ASSERT_TRUE (presets->setCurrentPackName ("Beats"));
+    EXPECT_FALSE (presets->setCurrentPackName ("beats"));
+    EXPECT_FALSE (presets->setCurrentPackName ("../x"));
+
+    EXPECT_EQ (presets->packs[0]->presetKeys, (std::set<juce::String> { "IBeats/Fill", "IBeats/Groove" }));
+    EXPECT_TRUE (presets->getPresetFile ("IBeats/Groove").existsAsFile());
+    EXPECT_EQ (presets->favorites.count ("IBeats/Groove"), 1u);
+    EXPECT_EQ (presets->getPackIndexForPreset ("IBeats/Fill"), 0);
+
+    // A new pack of the old name gets folders of its own.
+    import (archive);
+    ASSERT_EQ (presets->packs.size(), 2u);
+
+    presets->removePack ("Beats", true, true);
+    ASSERT_EQ (presets->packs.size(), 1u);
+    EXPECT_EQ (presets->packs[0]->name, "Drums");
+    EXPECT_FALSE (presetsRoot.getChildFile ("Imported/Beats").exists());
+    EXPECT_TRUE (presets->getPresetFile ("IDrums/Groove").existsAsFile());
+    EXPECT_EQ (presets->packs[0]->samplesFolder, "Drums (2)");
+    EXPECT_TRUE (importedSamples ("Drums (2)").getChildFile ("kick.wav").existsAsFile());
+    EXPECT_EQ (libraryRoot.getFileName(), "Tactera 4");
+    EXPECT_EQ (presets->favorites.count ("IBeats/Groove"), 0u);
+}
+
+TEST_F (PackLibrary, RenamingAPresetNeverReplacesAnother)
+{
+    const auto archive = temp.file ("drums.tqpack");
+    ASSERT_TRUE (writeArchive (archive, normalPack()));
+    import (archive);
+    const auto fill = bytesOf (presets->getPresetFile ("IDrums/Fill"));
+
+    EXPECT_FALSE (presets->renamePreset ("IDrums/Groove", "IDrums/Fill"));
+    EXPECT_EQ (bytesOf (presets->getPresetFile ("IDrums/Fill")), fill);
+    EXPECT_TRUE (presets->getPresetFile ("IDrums/Groove").existsAsFile());
+
+    // A file that the catalogue does not know is not replaced either.
+    tqtest::PresetLibraryWriter::writePreset (presetsRoot.getChildFile ("User/Stray.tqp"), {});
+    tqtest::PresetLibraryWriter::writePreset (presetsRoot.getChildFile ("User/Mine.tqp"), {});
+    presets->updateContent();
+    presetsRoot.getChildFile ("User/Hidden.tqp").replaceWithText ("x");
+    EXPECT_FALSE (presets->renamePreset ("UMine", "UHidden"));
+    EXPECT_EQ (presetsRoot.getChildFile ("User/Hidden.tqp").loadFileAsString(), "x");
+    EXPECT_FALSE (TQPresetManager::isValidItemName ("a:b"));
+}
+
+TEST_F (PackLibrary, ExportThenImportGivesThePackBack)
+{
+    // Two different samples of one name, and a damaged preset in the middle.
+    const auto s1 = libraryRoot.getChildFile ("A/snare.wav"), s2 = libraryRoot.getChildFile ("B/snare.wav");
+    s1.getParentDirectory().createDirectory();
+    s2.getParentDirectory().createDirectory();
+    tqtest::writeAudioFile (s1, tqtest::makeClick (256, 10), 44100.0);
+    tqtest::writeAudioFile (s2, tqtest::makeClick (512, 20), 44100.0);
+
+    const auto user = presetsRoot.getChildFile ("User");
+    presetBytes (user.getChildFile ("A1.tqp"), "A/snare.wav");
+    user.getChildFile ("B0.tqp").replaceWithText ("tqst damaged");
+    presetBytes (user.getChildFile ("C2.tqp"), "B/snare.wav");
+    presets->updateContent();
+
+    auto pack = std::make_unique<TQPresetManager::Pack>();
+    pack->name = "Mine";
+    pack->presetKeys = { "UA1", "UB0", "UC2" };
+    ASSERT_TRUE (presets->addPack (pack));
+
+    const auto archive = temp.file ("out/mine.tqpack");
+    bool done = false;
+    presets->exportPack ("mine", archive, [&done] { done = true; }, false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return done && ! manager.getThreadPool().hasJobNamed ("export-pack"); }, 30000));
+    EXPECT_EQ (presets->exportProgress.load(), 1.0);
+    EXPECT_EQ (popupCount (TQPopupType::packExportFailed), 0u);
+
+    presets->removePack ("Mine", true, false);
+    ASSERT_TRUE (presets->packs.empty());
+    import (archive);
+
+    ASSERT_EQ (presets->packs.size(), 1u);
+    EXPECT_EQ (presets->packs[0]->presetKeys, (std::set<juce::String> { "IMine/A1", "IMine/C2" }));
+
+    const auto a1 = samplePathIn (presets->getPresetFile ("IMine/A1"));
+    const auto c2 = samplePathIn (presets->getPresetFile ("IMine/C2"));
+    EXPECT_NE (a1, c2);
+    EXPECT_EQ (bytesOf (libraryRoot.getChildFile (a1)), bytesOf (s1));
+    EXPECT_EQ (bytesOf (libraryRoot.getChildFile (c2)), bytesOf (s2));
+}
+
+TEST_F (PackLibrary, ALegacyPackConvertsItsPresets)
+{
+    // A converter that writes an ordinary preset file: the conversion itself is not this part's.
+    presets->legacyPresetConverter = [] (const juce::XmlElement& xml, const juce::File& target, TQPresetManager::Tags& tags,
+                                         std::uint8_t& level)
+    {
+        if (xml.getIntAttribute ("version") > 3)
+            return false;
+
+        tqtest::PresetContent c;
+        c.level = level = 3;
+        c.tags = tags = { 7, 255, 255 };
+        return tqtest::PresetLibraryWriter::writePreset (target, c);
+    };
+
+    tqk::ZipWriter zip;
+    auto add = [&zip] (const juce::String& text, const juce::String& path)
+    {
+        juce::MemoryBlock b (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        zip.addEntry ([b] { return std::make_unique<juce::MemoryInputStream> (b, true); }, path, 0);
+    };
+
+    add ("<ostrovane.tactera3_pack name=\"Old\" author=\"x\"><Samples><s>../hat.wav</s></Samples>"
+         "<Presets><p name=\"One\" s0=\" 0\"/><p name=\"Empty\" s0=\"0\"/><p name=\"Two\"/><p name=\"Newer\"/></Presets>"
+         "</ostrovane.tactera3_pack>", legacyPackIndexFileName);
+    const auto wav = wavBytes (temp.file ("hat.wav"));
+    zip.addEntry ([wav] { return std::make_unique<juce::MemoryInputStream> (wav, true); }, TQPackArchive::sampleEntryName (0), 0);
+    add ("<Ostrovane.Tactera3_Preset version=\"2\"/>", TQPackArchive::presetEntryName (0));
+    add ("<Ostrovane.Tactera3_Preset version=\"2\"/>", TQPackArchive::presetEntryName (1));
+    add ("<Ostrovane.Tactera3_Preset version=\"2\"/>", TQPackArchive::presetEntryName (2));
+    add ("<Ostrovane.Tactera3_Preset version=\"4\"/>", TQPackArchive::presetEntryName (3));
+
+    const auto archive = temp.file ("old.tqpack");
+    {
+        juce::FileOutputStream out (archive);
+        ASSERT_TRUE (zip.writeToStream (out, (double*) nullptr));
+    }
+
+    import (archive);
+    ASSERT_EQ (presets->packs.size(), 1u);
+    EXPECT_EQ (presets->packs[0]->presetKeys, (std::set<juce::String> { "IOld/One", "IOld/Two" }));
+    EXPECT_EQ (samplePathIn (presets->getPresetFile ("IOld/One")),
+               juce::String ("Imported Samples/Old/hat.wav").replace ("/", juce::File::getSeparatorString()));
+    EXPECT_EQ (samplePathIn (presets->getPresetFile ("IOld/Two")), "");
+    EXPECT_EQ (presets->getIndexedKeys (3, 7), (std::set<juce::String> { "IOld/One", "IOld/Two" }));
+    EXPECT_TRUE (presetsRoot.getChildFile ("Imported/Old").findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
+}
+
+TEST_F (PackLibrary, AFlacExportListsAndStoresFlacSamples)
+{
+    const auto wav = libraryRoot.getChildFile ("A/loop.wav");
+    wav.getParentDirectory().createDirectory();
+    tqtest::writeAudioFile (wav, tqtest::makeRamp (1000), 44100.0, 24);
+    presetBytes (presetsRoot.getChildFile ("User/L.tqp"), "A/loop.wav");
+    presets->updateContent();
+
+    auto pack = std::make_unique<TQPresetManager::Pack>();
+    pack->name = "Flac";
+    pack->presetKeys = { "UL" };
+    ASSERT_TRUE (presets->addPack (pack));
+
+    const auto archive = temp.file ("flac.tqpack");
+    presets->exportPack ("Flac", archive, {}, true);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! manager.getThreadPool().hasJobNamed ("export-pack"); }, 30000));
+
+    auto zip = tqk::ZipReader::open (archive.createInputStream());
+    ASSERT_NE (zip, nullptr);
+    juce::MemoryBlock index;
+    ASSERT_TRUE (TQPackArchive::readEntry (*zip, zip->findEntry (packIndexFileName), index));
+    juce::MemoryInputStream in (index, false);
+    tqk::Reader r (in);
+    EXPECT_EQ (r.readOr<std::vector<juce::String>> (Ids::samples, {}), std::vector<juce::String> { "loop.flac" });
+
+    juce::MemoryBlock flac;
+    ASSERT_TRUE (TQPackArchive::readEntry (*zip, zip->findEntry (TQPackArchive::sampleEntryName (0)), flac));
+    juce::FlacAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (flac, false), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 1000);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+}
+
+TEST_F (PackLibrary, APackImageIsScaledStoredAndRemovedWithItsPack)
+{
+    tqtest::PresetLibraryWriter::writePreset (presetsRoot.getChildFile ("User/P.tqp"), {});
+    presets->updateContent();
+    auto pack = std::make_unique<TQPresetManager::Pack>();
+    pack->name = "Pictured";
+    pack->presetKeys = { "UP" };
+    ASSERT_TRUE (presets->addPack (pack));
+
+    juce::Image image (juce::Image::RGB, 400, 100, true);
+    presets->setPackImage (0, juce::File(), image, nullptr);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->packs[0]->image.first.isNotEmpty(); }, 30000));
+
+    EXPECT_EQ (presets->packs[0]->image.second.getWidth(), 200);
+    EXPECT_EQ (presets->packs[0]->image.second.getHeight(), 50);
+    const auto file = presetsRoot.getChildFile ("ImageCache").getChildFile (presets->packs[0]->image.first + ".png");
+    EXPECT_TRUE (file.existsAsFile());
+
+    presets->removePack ("pictured", false, false);
+    EXPECT_TRUE (presets->packs.empty());
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (presetsRoot.getChildFile ("User/P.tqp").existsAsFile());   // a user preset stays unless asked
+}
