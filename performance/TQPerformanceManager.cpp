@@ -22,7 +22,16 @@ namespace
 bool TQPerformanceManager::EventQueue::push (const PendingEvent& e) noexcept
 {
     if (size >= queueCapacity)
-        return false;
+    {
+        // A release is never lost, so that no key stays in effect: it takes the place of
+        // the oldest press. A press finds no room.
+        const auto oldestPress = e.press ? -1 : find (-1, true);
+
+        if (oldestPress < 0)
+            return false;
+
+        removeAt (oldestPress);
+    }
 
     events[(size_t) size++] = e;
     return true;
@@ -39,7 +48,7 @@ void TQPerformanceManager::EventQueue::removeAt (int index) noexcept
 int TQPerformanceManager::EventQueue::find (int key, bool press) const noexcept
 {
     for (int i = 0; i < size; ++i)
-        if (events[(size_t) i].key == key && events[(size_t) i].press == press)
+        if ((key < 0 || events[(size_t) i].key == key) && events[(size_t) i].press == press)
             return i;
 
     return -1;

@@ -90,7 +90,8 @@ public:
     static constexpr int releaseActiveSnapshot = -1;
 
     /** Queued key events at most (cue and sequencer keys while quantising, or keys waiting
-        for the message thread); a full queue drops further events. */
+        for the message thread); a full queue drops further presses, and a release takes the
+        place of the oldest press. */
     static constexpr int queueCapacity = 64;
 
     /** The callback lock is the one that the render runs under. */
@@ -174,6 +175,7 @@ private:
 
         bool push (const PendingEvent& e) noexcept;
         void removeAt (int index) noexcept;
+        /** The first press or release of the key (any key for -1), or -1. */
         int find (int key, bool press) const noexcept;
     };
 

@@ -274,12 +274,22 @@ TEST_F (Performance, QuantisedKeysThatComeAndGoWithinOneSixteenthDoNothing)
     EXPECT_TRUE (processor().getPerformanceCue (3));
 
     // The queue has a fixed size: a flood of presses fills it and no more.
+    pm().pressKey (6, 1.0f);
     pm().setQuantMode (true);
 
     for (int i = 0; i < 3 * TQPerformanceManager::queueCapacity; ++i)
         pm().pressKey (5, 1.0f);
 
     EXPECT_EQ (pm().getNumPendingEvents(), TQPerformanceManager::queueCapacity);
+
+    // A release still finds room, so the key ends when the queue is performed.
+    EXPECT_TRUE (processor().getPerformanceCue (6));
+    pm().releaseKey (6);
+    EXPECT_EQ (pm().getNumPendingEvents(), TQPerformanceManager::queueCapacity);
+    pm().setQuantMode (false);
+    EXPECT_FALSE (processor().getPerformanceCue (6));
+    EXPECT_FALSE (pm().isKeyInEffect (6));
+    EXPECT_TRUE (pm().isKeyInEffect (5));
 }
 
 TEST_F (Performance, OnScreenKeysNeverWaitForTheCallbackLockInsideTheKeyboardState)
