@@ -724,6 +724,22 @@ TQStateRecord TQActionManager::getRecord (Bank b, std::uint8_t index) const
     return const_cast<TQActionManager*> (this)->record (b, index);
 }
 
+TQActionManager::SlotFlags TQActionManager::getSlotFlags (std::uint8_t slot) const
+{
+    SlotFlags flags;
+
+    if (slot >= numSlots)
+        return flags;
+
+    const juce::ScopedLock sl (lock);
+    const auto& r = bank[slot];
+    flags.valid = r.valid;
+    flags.locked = r.locked;
+    flags.cueFlags = r.cueFlags;
+    flags.soloFlags = r.soloFlags;
+    return flags;
+}
+
 std::uint8_t TQActionManager::getCurrentSnapshot() const
 {
     const juce::ScopedLock sl (lock);

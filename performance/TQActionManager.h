@@ -94,6 +94,19 @@ public:
     /** A copy of a record, taken under the lock. */
     TQStateRecord getRecord (Bank bank, std::uint8_t index) const;
 
+    /** What a snapshot slot holds besides the model: its flags and the cue and solo flags it
+        stored. Copies no file, so the audio thread can ask it. */
+    struct SlotFlags
+    {
+        bool valid = false;
+        bool locked = false;
+        std::array<bool, 8> cueFlags {};
+        std::array<bool, 9> soloFlags {};
+    };
+
+    /** The flags of slot 0 to 23 (an empty, unlocked slot for any other). */
+    SlotFlags getSlotFlags (std::uint8_t slot) const;
+
     std::uint8_t getCurrentSnapshot() const;
     bool isModifiedSinceSnapshotLoad() const noexcept   { return modifiedSinceSnapshotLoad.load(); }
 

@@ -1,32 +1,682 @@
 #include "TQPerformanceManager.h"
 
-TQPerformanceManager::TQPerformanceManager (TQSession& owner)
-    : manager (owner)
+#include "TQPlayhead.h"
+#include "TQSession.h"
+#include "tqkRealtimeScope.h"
+
+#include <cmath>
+
+namespace
 {
-    pendingKeys.reserve (128);
+    bool isCueKey (int key) noexcept         { return key >= 0 && key < TQPerformanceManager::numCueKeys; }
+    bool isSequencerKey (int key) noexcept   { return key >= TQPerformanceManager::allSequencersKey && key <= TQPerformanceManager::allSequencersKey + 8; }
+    bool isSnapshotKey (int key) noexcept    { return key >= TQPerformanceManager::firstSnapshotKey && key < TQPerformanceManager::numKeys; }
+
+    /** Keys that change anything when performed (key 8 is taken and does nothing). */
+    bool hasEffect (int key) noexcept        { return isCueKey (key) || isSequencerKey (key) || isSnapshotKey (key); }
+
+    constexpr std::uint64_t bitOf (int key) noexcept   { return std::uint64_t { 1 } << key; }
 }
 
-void TQPerformanceManager::applyPendingEvents()
+//==============================================================================
+bool TQPerformanceManager::EventQueue::push (const PendingEvent& e) noexcept
 {
-    if (! quantise.load())
+    if (size >= queueCapacity)
+    {
+        // A release is never lost, so that no key stays in effect: it takes the place of
+        // the oldest press. A press finds no room.
+        const auto oldestPress = e.press ? -1 : find (-1, true);
+
+        if (oldestPress < 0)
+            return false;
+
+        removeAt (oldestPress);
+    }
+
+    events[(size_t) size++] = e;
+    return true;
+}
+
+void TQPerformanceManager::EventQueue::removeAt (int index) noexcept
+{
+    for (int i = index; i + 1 < size; ++i)
+        events[(size_t) i] = events[(size_t) i + 1];
+
+    --size;
+}
+
+int TQPerformanceManager::EventQueue::find (int key, bool press) const noexcept
+{
+    for (int i = 0; i < size; ++i)
+        if ((key < 0 || events[(size_t) i].key == key) && events[(size_t) i].press == press)
+            return i;
+
+    return -1;
+}
+
+//==============================================================================
+TQPerformanceManager::TQPerformanceManager (TQSession& owner, TQActionManager& actions, const TQRenderLock& renderLock)
+    : session (owner),
+      playhead (owner.getPlayhead()),
+      actionManager (actions),
+      callbackLock (renderLock)
+{
+    realtimeKeys.ensureSize (64);
+    keyboardState.addListener (this);
+}
+
+TQPerformanceManager::~TQPerformanceManager()
+{
+    cancelPendingUpdate();
+    keyboardState.removeListener (this);
+}
+
+//==============================================================================
+// Keys on the keyboard state
+
+void TQPerformanceManager::pressOnKeyboard (const juce::MidiMessage& message)
+{
+    // The caller holds the callback lock, which guards the buffer.
+    realtimeKeys.clear();
+    realtimeKeys.addEvent (message, 0);
+    keyboardState.processNextMidiBuffer (realtimeKeys, 0, 1, false);
+    realtimeKeys.clear();
+}
+
+void TQPerformanceManager::pressKey (int key, float velocity)
+{
+    if (! juce::isPositiveAndBelow (key, 128))
         return;
 
+    velocity = juce::jlimit (0.0f, 1.0f, std::isfinite (velocity) ? velocity : 0.0f);
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+
+    // The keyboard state's own noteOn keeps a history of events that grows and shrinks: not
+    // on the audio thread.
+    if (tqk::RealtimeScope::isActive())
+        pressOnKeyboard (juce::MidiMessage::noteOn (1, key, velocity));
+    else
+        keyboardState.noteOn (1, key, velocity);
+}
+
+void TQPerformanceManager::releaseKey (int key)
+{
+    if (! juce::isPositiveAndBelow (key, 128))
+        return;
+
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+
+    if (tqk::RealtimeScope::isActive())
+        pressOnKeyboard (juce::MidiMessage::noteOff (1, key));
+    else
+        keyboardState.noteOff (1, key, 0.0f);
+}
+
+bool TQPerformanceManager::defer (int key, bool press, float velocity)
+{
+    // The audio thread holds the callback lock (the host's player takes it around the
+    // block); a thread that took it through our lock object is safe as well.
+    if (tqk::RealtimeScope::isActive() || callbackLock.isHeldByCurrentThread())
+        return false;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (deferredLock);
+        deferred.push ({ velocity, press, key });
+    }
+
+    triggerAsyncUpdate();
+    return true;
+}
+
+void TQPerformanceManager::handleAsyncUpdate()
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+
+    for (;;)
+    {
+        PendingEvent e;
+
+        {
+            const juce::SpinLock::ScopedLockType sl (deferredLock);
+
+            if (deferred.size == 0)
+                break;
+
+            e = deferred.events[0];
+            deferred.removeAt (0);
+        }
+
+        if (e.press)
+            keyPressed (e.key, e.velocity);
+        else
+            keyReleased (e.key);
+    }
+}
+
+void TQPerformanceManager::handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int key, float velocity)
+{
+    if (midiChannel != 1 || ! hasEffect (key))
+        return;
+
+    if (! defer (key, true, velocity))
+        keyPressed (key, velocity);
+}
+
+void TQPerformanceManager::handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int key, float)
+{
+    if (midiChannel != 1 || ! hasEffect (key))
+        return;
+
+    if (! defer (key, false, 1.0f))
+        keyReleased (key);
+}
+
+void TQPerformanceManager::keyPressed (int key, float velocity)
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
     const juce::ScopedLock sl (lock);
 
-    if (pendingSnapshot == noPendingSnapshot && pendingKeys.empty())
+    if (isSnapshotKey (key))
+    {
+        // An empty slot, or cue or sequencer keys held (other than the key of all sequencers
+        // alone), store the present state into the slot; this press does nothing else.
+        const auto slot = (std::uint8_t) (key - firstSnapshotKey);
+        const bool store = ! actionManager.getSlotFlags (slot).valid || (heldKeys != 0 && heldKeys != bitOf (allSequencersKey));
+
+        if (store)
+        {
+            actionManager.saveSnapshot (slot);
+            return;
+        }
+    }
+
+    if (quantMode.load() && playhead.playing.load())
+        queueEvent (key, true, velocity);
+    else
+        performNoteOn (key, velocity);
+}
+
+void TQPerformanceManager::keyReleased (int key)
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    const juce::ScopedLock sl (lock);
+
+    if (quantMode.load() && playhead.playing.load())
+        queueEvent (key, false, 1.0f);
+    else
+        performNoteOff (key, false);
+}
+
+void TQPerformanceManager::queueEvent (int key, bool press, float velocity)
+{
+    if (isSnapshotKey (key))
+    {
+        const int slot = key - firstSnapshotKey;
+
+        if (press)
+            pendingSnapshot = slot;
+        else if (slot == activeSnapshot.load() || slot == pendingSnapshot.load())
+            pendingSnapshot = releaseActiveSnapshot;
+        else
+            return;
+    }
+    else
+    {
+        // A press and a release of the same key within one sixteenth cancel each other.
+        const auto opposite = pendingEvents.find (key, ! press);
+
+        if (opposite >= 0)
+            pendingEvents.removeAt (opposite);
+        else
+            pendingEvents.push ({ press ? velocity : 1.0f, press, key });
+
+        numPendingEvents = pendingEvents.size;
+    }
+
+    listeners.call (&Listener::performanceStateChanged);
+}
+
+//==============================================================================
+// Performing
+
+void TQPerformanceManager::performNoteOn (int key, float velocity)
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    const juce::ScopedLock sl (lock);
+
+    if (isSnapshotKey (key))
+    {
+        playSnapshot (key - firstSnapshotKey);
+        return;
+    }
+
+    if (! isCueKey (key) && ! isSequencerKey (key))
         return;
 
-    pendingKeys.clear();
-    pendingSnapshot = noPendingSnapshot;
-    juce::ignoreUnused (manager);
+    heldKeys |= bitOf (key);
+
+    if (isSequencerKey (key))
+    {
+        const int index = key - allSequencersKey;
+
+        // With hold, a second press of a soloing key releases it.
+        if (holdSolo.load() && getSoloFlag (index))
+        {
+            performNoteOff (key, true);
+            return;
+        }
+
+        setSolo (index, true);
+
+        if (playhead.performanceMode.load() && ! playhead.playing.load())
+            startTransport();
+
+        return;
+    }
+
+    auto* track = session.getTrack (key);
+
+    if (holdCue.load() && (track == nullptr || ! track->sample.isLoaded()))
+    {
+        // Nothing would end a held cue of a track without a sample.
+        performNoteOff (key, true);
+        return;
+    }
+
+    setCue (key, true);
+
+    if (track != nullptr)
+        track->setPreviewed (true, 60, velocity);
 }
+
+void TQPerformanceManager::performNoteOff (int key, bool force)
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    const juce::ScopedLock sl (lock);
+
+    if (isSnapshotKey (key))
+    {
+        releaseSnapshot (key, force);
+        return;
+    }
+
+    // A key that is not in effect has nothing to release.
+    if ((! isCueKey (key) && ! isSequencerKey (key)) || ! isHeld (key))
+        return;
+
+    const int index = key % 12;
+    bool keptBySnapshot = false;
+
+    if (const auto active = activeSnapshot.load(); active >= 0)
+    {
+        const auto stored = actionManager.getSlotFlags ((std::uint8_t) active);
+        keptBySnapshot = isCueKey (key) ? stored.cueFlags[(size_t) index] : stored.soloFlags[(size_t) index];
+    }
+
+    if (! keptBySnapshot)
+    {
+        if (isCueKey (key))
+        {
+            if (holdCue.load() && ! force)
+                return;
+
+            if (auto* track = session.getTrack (index))
+                track->setPreviewed (false, 60, 0.0f);
+
+            setCue (index, false);
+        }
+        else
+        {
+            if (holdSolo.load() && ! force)
+                return;
+
+            setSolo (index, false);
+        }
+    }
+
+    heldKeys &= ~bitOf (key);
+
+    if (playhead.performanceMode.load() && heldKeys == 0 && activeSnapshot.load() < 0)
+        stopTransport();
+}
+
+void TQPerformanceManager::playSnapshot (int slot)
+{
+    const auto stored = actionManager.getSlotFlags ((std::uint8_t) slot);
+
+    // The recall is no undo step and restores no sound: nothing of it touches a file.
+    if (stored.valid)
+        actionManager.loadSnapshot ((std::uint8_t) slot);
+
+    activeSnapshot = slot;
+
+    for (int i = 0; i <= 8; ++i)
+    {
+        if (i < numCueKeys)
+            setCue (i, (stored.valid && stored.cueFlags[(size_t) i]) || isHeld (i));
+
+        setSolo (i, (stored.valid && stored.soloFlags[(size_t) i]) || isHeld (i + allSequencersKey));
+    }
+
+    const bool retrigger = retriggerMode.load() && (! playhead.syncToHost.load() || playhead.performanceMode.load());
+
+    if (! playhead.playing.load() && playhead.performanceMode.load())
+        startTransport();
+    else if (playhead.playing.load() && retrigger)
+        playhead.setPosition (0);
+
+    if (retrigger)
+    {
+        for (int i = 0; i < TQSession::numTracks; ++i)
+        {
+            if (auto* track = session.getTrack (i))
+            {
+                const TQRenderLock::ScopedLockType tl (track->lock);
+                track->player.playOffset = 0;
+            }
+        }
+    }
+
+    listeners.call (&Listener::performanceStateChanged);
+}
+
+void TQPerformanceManager::releaseSnapshot (int key, bool force)
+{
+    if (holdSnapshot.load() && ! force)
+        return;
+
+    const int slot = activeSnapshot.load();
+
+    if (slot < 0 || key != slot + firstSnapshotKey)
+        return;
+
+    // The edits made while the snapshot was held go into its slot, unless it is locked.
+    if (actionManager.isModifiedSinceSnapshotLoad() && ! actionManager.getSlotFlags ((std::uint8_t) slot).locked)
+        actionManager.saveSnapshot ((std::uint8_t) slot);
+
+    for (int i = 0; i <= 8; ++i)
+    {
+        if (i < numCueKeys)
+            setCue (i, isHeld (i));
+
+        setSolo (i, isHeld (i + allSequencersKey));
+    }
+
+    activeSnapshot = -1;
+
+    if (playhead.performanceMode.load() && heldKeys == 0)
+        stopTransport();
+
+    listeners.call (&Listener::performanceStateChanged);
+}
+
+void TQPerformanceManager::startTransport()
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    playhead.setPosition (0);
+    playhead.setPlaying (true, true);
+}
+
+void TQPerformanceManager::stopTransport()
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+
+    if (playhead.playing.load())
+        playhead.setPlaying (false, false);
+}
+
+void TQPerformanceManager::setCue (int trackIndex, bool on)
+{
+    if (auto* flags = performanceFlags.load())
+        flags->setPerformanceCue (trackIndex, on);
+}
+
+void TQPerformanceManager::setSolo (int index, bool on)
+{
+    if (auto* flags = performanceFlags.load())
+        flags->setPerformanceSolo (index, on);
+}
+
+bool TQPerformanceManager::getCueFlag (int trackIndex) const noexcept
+{
+    auto* flags = performanceFlags.load();
+    return flags != nullptr && flags->getPerformanceCue (trackIndex);
+}
+
+bool TQPerformanceManager::getSoloFlag (int index) const noexcept
+{
+    auto* flags = performanceFlags.load();
+    return flags != nullptr && flags->getPerformanceSolo (index);
+}
+
+bool TQPerformanceManager::isKeyInEffect (int key) const noexcept
+{
+    const juce::ScopedLock sl (lock);
+    return isHeld (key);
+}
+
+void TQPerformanceManager::samplePlaybackFinished (std::uint8_t track)
+{
+    performNoteOff ((int) track, true);
+}
+
+//==============================================================================
+// The queue
+
+void TQPerformanceManager::applyPendingEvents (bool force)
+{
+    if (! force && (! quantMode.load() || (numPendingEvents.load() == 0 && pendingSnapshot.load() == noPendingSnapshot)))
+        return;
+
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    const juce::ScopedLock sl (lock);
+
+    if (! force && (! quantMode.load() || (pendingEvents.size == 0 && pendingSnapshot.load() == noPendingSnapshot)))
+        return;
+
+    applyPendingLocked();
+}
+
+void TQPerformanceManager::applyPendingLocked()
+{
+    const int snapshot = pendingSnapshot.load();
+
+    if (snapshot >= 0 && snapshot < noPendingSnapshot)
+        performNoteOn (snapshot + firstSnapshotKey, 1.0f);
+    else if (snapshot == releaseActiveSnapshot)
+        performNoteOff (activeSnapshot.load() + firstSnapshotKey, false);
+
+    // Performing never queues: the queue stays as it is while it is walked.
+    for (int i = 0; i < pendingEvents.size; ++i)
+    {
+        const auto e = pendingEvents.events[(size_t) i];
+
+        if (e.press)
+            performNoteOn (e.key, e.velocity);
+        else
+            performNoteOff (e.key, false);
+    }
+
+    pendingEvents.size = 0;
+    numPendingEvents = 0;
+    pendingSnapshot = noPendingSnapshot;
+    listeners.call (&Listener::performanceStateChanged);
+}
+
+//==============================================================================
+// Options
+
+void TQPerformanceManager::setHoldCue (bool on)
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    const juce::ScopedLock sl (lock);
+
+    if (holdCue.load() == on)
+        return;
+
+    holdCue = on;
+
+    // The cues that only the hold kept go now; a key still down stays.
+    if (! on)
+        for (int key = 0; key <= numCueKeys; ++key)
+            if (isHeld (key) && ! isPhysicallyDown (key))
+                performNoteOff (key, false);
+
+    listeners.call ([this] (Listener& l) { l.holdCueChanged (holdCue.load()); });
+}
+
+void TQPerformanceManager::setHoldSolo (bool on)
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    const juce::ScopedLock sl (lock);
+
+    if (holdSolo.load() == on)
+        return;
+
+    holdSolo = on;
+
+    if (! on)
+        for (int key = allSequencersKey; key <= allSequencersKey + 8; ++key)
+            if (isHeld (key) && ! isPhysicallyDown (key))
+                performNoteOff (key, false);
+
+    listeners.call ([this] (Listener& l) { l.holdSoloChanged (holdSolo.load()); });
+}
+
+void TQPerformanceManager::setHoldSnapshot (bool on)
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    const juce::ScopedLock sl (lock);
+
+    if (holdSnapshot.load() == on)
+        return;
+
+    holdSnapshot = on;
+
+    if (const int slot = activeSnapshot.load(); ! on && slot >= 0 && ! isPhysicallyDown (slot + firstSnapshotKey))
+        performNoteOff (slot + firstSnapshotKey, false);
+
+    listeners.call ([this] (Listener& l) { l.holdSnapshotChanged (holdSnapshot.load()); });
+}
+
+void TQPerformanceManager::setQuantMode (bool on)
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    const juce::ScopedLock sl (lock);
+
+    if (quantMode.load() == on)
+        return;
+
+    quantMode = on;
+
+    if (! on)
+        applyPendingLocked();
+
+    listeners.call ([this] (Listener& l) { l.quantModeChanged (quantMode.load()); });
+}
+
+void TQPerformanceManager::setRetriggerMode (bool on)
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    const juce::ScopedLock sl (lock);
+
+    if (retriggerMode.load() == on)
+        return;
+
+    retriggerMode = on;
+
+    if (! on)
+        applyPendingLocked();
+
+    listeners.call ([this] (Listener& l) { l.retriggerModeChanged (retriggerMode.load()); });
+}
+
+void TQPerformanceManager::setSnapshotAction (TQSnapshotAction action)
+{
+    snapshotAction = (std::uint8_t) action <= (std::uint8_t) TQSnapshotAction::clear ? action : TQSnapshotAction::none;
+    listeners.call ([this] (Listener& l) { l.snapshotActionChanged (snapshotAction.load()); });
+}
+
+//==============================================================================
+// Snapshots and keys
+
+void TQPerformanceManager::clearSnapshot (std::uint8_t slot)
+{
+    if (slot >= TQActionManager::numSlots)
+        return;
+
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    const juce::ScopedLock sl (lock);
+
+    actionManager.resetSnapshot (slot);
+
+    if (activeSnapshot.load() != (int) slot)
+        return;
+
+    // The flags belong to the keys while any is held; else they went with the snapshot.
+    if (heldKeys == 0)
+    {
+        for (int i = 0; i <= 8; ++i)
+        {
+            if (i < numCueKeys)
+                setCue (i, false);
+
+            setSolo (i, false);
+        }
+
+        if (playhead.performanceMode.load())
+            stopTransport();
+    }
+
+    activeSnapshot = -1;
+    listeners.call (&Listener::snapshotCleared);
+}
+
+void TQPerformanceManager::clearAllSnapshots()
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    const juce::ScopedLock sl (lock);
+
+    for (std::uint8_t slot = 0; slot < TQActionManager::numSlots; ++slot)
+        clearSnapshot (slot);
+}
+
+void TQPerformanceManager::releaseAllKeys()
+{
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    const juce::ScopedLock sl (lock);
+
+    if (const int slot = activeSnapshot.load(); slot >= 0)
+        performNoteOff (slot + firstSnapshotKey, true);
+
+    // Each forced release takes its key out of effect.
+    while (heldKeys != 0)
+    {
+        int key = 0;
+
+        while (! isHeld (key))
+            ++key;
+
+        performNoteOff (key, true);
+    }
+
+    pendingEvents.size = 0;
+    numPendingEvents = 0;
+    pendingSnapshot = noPendingSnapshot;
+
+    const juce::SpinLock::ScopedLockType dl (deferredLock);
+    deferred.size = 0;
+}
+
+//==============================================================================
+// The stored options
 
 namespace
 {
     enum : std::uint32_t
     {
         holdCueId = 0x37bf3c72, holdSoloId = 0xbb6fc928, holdSnapshotId = 0x0bcffc57,
-        quantiseId = 0x3f4f89ec, retriggerId = 0xe9b6144c, snapshotActionId = 0xc93abc9a
+        quantModeId = 0x3f4f89ec, retriggerModeId = 0xe9b6144c, snapshotActionId = 0xc93abc9a
     };
 }
 
@@ -35,39 +685,38 @@ void TQPerformanceManager::saveState (tqk::Writer& w)
     w.write (holdCueId, holdCue.load());
     w.write (holdSoloId, holdSolo.load());
     w.write (holdSnapshotId, holdSnapshot.load());
-    w.write (quantiseId, quantise.load());
-    w.write (retriggerId, retrigger.load());
+    w.write (quantModeId, quantMode.load());
+    w.write (retriggerModeId, retriggerMode.load());
     w.write (snapshotActionId, (std::int32_t) snapshotAction.load());
 }
 
 void TQPerformanceManager::loadState (tqk::Reader& r)
 {
+    bool cue = false, solo = false, snapshot = false, quant = false, retrigger = false;
+    std::int32_t action = 0;
+
+    // Everything is read before anything is applied: a damaged element keeps the options.
     try
     {
-        const bool cue = r.readOr (holdCueId, false);
-        const bool soloHold = r.readOr (holdSoloId, false);
-        const bool snapshotHold = r.readOr (holdSnapshotId, false);
-        const bool quant = r.readOr (quantiseId, false);
-        const bool retrig = r.readOr (retriggerId, false);
-        const auto action = r.readOr (snapshotActionId, (std::int32_t) 0);
-
-        holdCue = cue;
-        holdSolo = soloHold;
-        holdSnapshot = snapshotHold;
-        quantise = quant;
-        retrigger = retrig;
-        snapshotAction = juce::jlimit (0, 3, (int) action);
+        cue = r.readOr (holdCueId, false);
+        solo = r.readOr (holdSoloId, false);
+        snapshot = r.readOr (holdSnapshotId, false);
+        quant = r.readOr (quantModeId, false);
+        retrigger = r.readOr (retriggerModeId, false);
+        action = r.readOr (snapshotActionId, (std::int32_t) 0);
     }
-    catch (const tqk::SerializationError&)
+    catch (const std::exception&)
     {
-    }
-}
-
-void TQPerformanceManager::clearSnapshot (std::uint8_t slot)
-{
-    if (slot >= 24)
         return;
+    }
 
-    if (activeSnapshot == (int) slot)
-        activeSnapshot = -1;
+    setHoldCue (cue);
+    setHoldSolo (solo);
+    setHoldSnapshot (snapshot);
+    setQuantMode (quant);
+    setRetriggerMode (retrigger);
+
+    // A value past the last action is none.
+    setSnapshotAction (action >= 0 && action <= (std::int32_t) TQSnapshotAction::clear ? (TQSnapshotAction) action
+                                                                                       : TQSnapshotAction::none);
 }

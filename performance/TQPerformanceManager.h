@@ -1,55 +1,231 @@
 #pragma once
 
+#include "TQActionManager.h"
+#include "TQPerformanceFlags.h"
+#include "TQProcessorListener.h"
+#include "TQRenderLock.h"
 #include "TQTrack.h"
+#include "tqkListenerList.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
-#include <vector>
+#include <cstdint>
 
 class TQSession;
+class TQPlayhead;
 
-/** Performance mode: snapshots, cues and solos played from keys. */
-class TQPerformanceManager : public TQTrack::Listener
+/** The keyboard panel's snapshot mode: what a click on a snapshot key does. */
+enum class TQSnapshotAction : std::uint8_t
+{
+    none = 0,   // the keys play
+    move = 1,
+    lock = 2,
+    clear = 3
+};
+
+/** Performance mode: 48 keys that cue the tracks' samples, solo the sequencers and store and
+    recall the 24 snapshots of the action manager.
+
+    Keys (note numbers on the keyboard state, MIDI channel 1): 0..7 cue tracks 1..8, 8 does
+    nothing, 12 solos all sequencers, 13..20 the sequencers of tracks 1..8, 24..47 are the
+    snapshot slots 0..23; every other key does nothing.
+
+    Threads and locks. Keys are pressed on the audio thread (MIDI) and on the message thread
+    (the on-screen keyboard), always through the keyboard state, which calls its listeners
+    inside its own lock. Performing a key takes the processor's callback lock, then this
+    manager's lock, then (inside the flag setters) the processor's key-flag lock; nothing here
+    takes them the other way round. The audio thread holds the callback lock whenever it
+    presses a key, so it performs the key at once. Another thread that presses a key on the
+    keyboard state without holding the callback lock must not wait for it inside the keyboard
+    state's lock (the audio thread may hold the callback lock and wait for the keyboard
+    state): its key is queued and performed moments later on the message thread, under the
+    callback lock. pressKey and releaseKey take the callback lock first and so perform at once
+    on any thread.
+
+    Nothing here allocates or touches a file on the audio thread: the queues are fixed-size,
+    the notifications go through the listener lists' preallocated queues, and a snapshot
+    stored there leaves its sample files to the action manager's message-thread pass.
+*/
+class TQPerformanceManager : public juce::MidiKeyboardState::Listener,
+                             public TQProcessorListener,
+                             public TQTrack::Listener,
+                             private juce::AsyncUpdater
 {
 public:
-    struct KeyEvent
+    /** Notifications; from another thread they arrive later on the message thread, and each
+        value passed is the one the manager holds at delivery. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void snapshotCleared() {}
+        virtual void snapshotActionChanged (TQSnapshotAction) {}
+        virtual void holdCueChanged (bool) {}
+        virtual void holdSoloChanged (bool) {}
+        virtual void holdSnapshotChanged (bool) {}
+        virtual void quantModeChanged (bool) {}
+        virtual void retriggerModeChanged (bool) {}
+        /** A snapshot key was performed or released, or an event was queued or applied. */
+        virtual void performanceStateChanged() {}
+    };
+
+    /** One queued key event. */
+    struct PendingEvent
     {
         float velocity = 0.0f;
         bool press = false;
         int key = 0;
     };
 
+    static constexpr int numKeys = 48;
+    static constexpr int numCueKeys = 8;
+    static constexpr int allSequencersKey = 12;
+    static constexpr int firstSnapshotKey = 24;
     static constexpr int noPendingSnapshot = 4096;
+    static constexpr int releaseActiveSnapshot = -1;
 
-    explicit TQPerformanceManager (TQSession& owner);
+    /** Queued key events at most (cue and sequencer keys while quantising, or keys waiting
+        for the message thread); a full queue drops further presses, and a release takes the
+        place of the oldest press. */
+    static constexpr int queueCapacity = 64;
 
-    /** Plays the pending events when quantising and something is pending (audio thread). */
-    void applyPendingEvents();
+    /** The callback lock is the one that the render runs under. */
+    TQPerformanceManager (TQSession& session, TQActionManager& actions, const TQRenderLock& callbackLock);
+    ~TQPerformanceManager() override;
 
-    /** The performance options inside their container of a stored state. A damaged
-        container changes nothing. */
+    /** Where the cue and solo flags live (the processor), set once at start-up; null for
+        none, which leaves every flag clear. */
+    void setFlags (TQPerformanceFlags* flags) noexcept   { performanceFlags.store (flags); }
+
+    /** The 48 keys. The on-screen keyboard and the MIDI manager press and release them here. */
+    juce::MidiKeyboardState& getKeyboardState() noexcept   { return keyboardState; }
+
+    /** Press and release a key on the keyboard state, performed at once on any thread: the
+        callback lock is taken before the keyboard state's. On the audio thread (inside a
+        realtime scope) nothing is allocated. Velocity 0..1. */
+    void pressKey (int key, float velocity);
+    void releaseKey (int key);
+
+    //==============================================================================
+    // Options. A setter given the current value does nothing.
+    void setHoldCue (bool on);
+    void setHoldSolo (bool on);
+    void setHoldSnapshot (bool on);
+    void setQuantMode (bool on);
+    void setRetriggerMode (bool on);
+    /** Stores (values past 3 count as none) and announces it, also when unchanged. */
+    void setSnapshotAction (TQSnapshotAction action);
+
+    bool isHoldCue() const noexcept                   { return holdCue.load(); }
+    bool isHoldSolo() const noexcept                  { return holdSolo.load(); }
+    bool isHoldSnapshot() const noexcept              { return holdSnapshot.load(); }
+    bool isQuantMode() const noexcept                 { return quantMode.load(); }
+    bool isRetriggerMode() const noexcept             { return retriggerMode.load(); }
+    TQSnapshotAction getSnapshotAction() const noexcept   { return snapshotAction.load(); }
+
+    //==============================================================================
+    /** Performs the queued events: without force only while quantising with something
+        queued (the render calls it at each new sixteenth); with force always. */
+    void applyPendingEvents (bool force = false);
+
+    /** Empties a slot of the bank (0 to 23); clearing the active snapshot ends it. */
+    void clearSnapshot (std::uint8_t slot);
+    void clearAllSnapshots();
+
+    /** Releases every key in effect and the active snapshot, and drops the queue. */
+    void releaseAllKeys();
+
+    /** The slot being performed, or -1. */
+    int getActiveSnapshot() const noexcept    { return activeSnapshot.load(); }
+    /** The queued snapshot change: noPendingSnapshot, releaseActiveSnapshot or a slot. */
+    int getPendingSnapshot() const noexcept   { return pendingSnapshot.load(); }
+    int getNumPendingEvents() const noexcept  { return numPendingEvents.load(); }
+    /** A cue or sequencer key in effect. */
+    bool isKeyInEffect (int key) const noexcept;
+
+    bool getCueFlag (int trackIndex) const noexcept;
+    bool getSoloFlag (int index) const noexcept;
+
+    //==============================================================================
+    /** The six options inside their container of a stored state. A damaged container changes
+        nothing; each value read is brought into its range. */
     void saveState (tqk::Writer& writer);
     void loadState (tqk::Reader& reader);
 
-    /** Empties a snapshot slot (0 to 23); the caller holds the lock. */
-    void clearSnapshot (std::uint8_t slot);
+    void addListener (Listener* l)      { listeners.add (l); }
+    void removeListener (Listener* l)   { listeners.remove (l); }
 
-    std::atomic<bool> quantise { false };
+    tqk::ListenerList<Listener> listeners;
+
+    //==============================================================================
+    void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int key, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int key, float velocity) override;
+    void samplePlaybackFinished (std::uint8_t track) override;
+
+private:
+    struct EventQueue
+    {
+        std::array<PendingEvent, queueCapacity> events {};
+        int size = 0;
+
+        bool push (const PendingEvent& e) noexcept;
+        void removeAt (int index) noexcept;
+        /** The first press or release of the key (any key for -1), or -1. */
+        int find (int key, bool press) const noexcept;
+    };
+
+    TQSession& session;
+    TQPlayhead& playhead;
+    TQActionManager& actionManager;
+    const TQRenderLock& callbackLock;
+    std::atomic<TQPerformanceFlags*> performanceFlags { nullptr };
+
+    std::atomic<int> activeSnapshot { -1 };
+    std::atomic<int> pendingSnapshot { noPendingSnapshot };
+    juce::MidiKeyboardState keyboardState;
+    std::uint64_t heldKeys = 0;   // one bit for each cue and sequencer key in effect
+    EventQueue pendingEvents;
+    std::atomic<int> numPendingEvents { 0 };
     std::atomic<bool> holdCue { false };
     std::atomic<bool> holdSolo { false };
     std::atomic<bool> holdSnapshot { false };
-    std::atomic<bool> retrigger { false };
-    std::atomic<int> snapshotAction { 0 };
-    int pendingSnapshot = noPendingSnapshot;
-    int activeSnapshot = -1;
-    std::vector<KeyEvent> pendingKeys;
+    std::atomic<TQSnapshotAction> snapshotAction { TQSnapshotAction::none };
+    std::atomic<bool> quantMode { false };
+    std::atomic<bool> retriggerMode { false };
     juce::CriticalSection lock;
 
-private:
-    TQSession& manager;
+    // Keys pressed on the keyboard state by a thread without the callback lock, waiting for
+    // the message thread.
+    juce::SpinLock deferredLock;
+    EventQueue deferred;
+
+    // The audio thread's presses through pressKey, kept at a fixed size.
+    juce::MidiBuffer realtimeKeys;
+
+    void keyPressed (int key, float velocity);
+    void keyReleased (int key);
+    void performNoteOn (int key, float velocity);
+    void performNoteOff (int key, bool force);
+    void playSnapshot (int slot);
+    void releaseSnapshot (int key, bool force);
+    void queueEvent (int key, bool press, float velocity);
+    void applyPendingLocked();
+    void pressOnKeyboard (const juce::MidiMessage& message);
+
+    void setCue (int trackIndex, bool on);
+    void setSolo (int index, bool on);
+    bool isHeld (int key) const noexcept   { return key >= 0 && key < numKeys && (heldKeys >> key & 1u) != 0; }
+    bool isPhysicallyDown (int key) const noexcept   { return keyboardState.isNoteOn (1, key); }
+    void startTransport();
+    void stopTransport();
+
+    bool defer (int key, bool press, float velocity);
+    void handleAsyncUpdate() override;
 
     JUCE_DECLARE_NON_COPYABLE (TQPerformanceManager)
 };

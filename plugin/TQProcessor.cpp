@@ -27,13 +27,17 @@ TQProcessor::TQProcessor (bool withHostParameters)
       performanceManager (&manager.getPerformanceManager())
 {
     manager.setLowerPanel (&editorState);
-    manager.setPerformanceFlags (cueFlags, soloFlags);
+    manager.setPerformanceFlags (this);
 
     if (withHostParameters)
         hostParameters = std::make_unique<TQHostParameterSet> (*this, manager);
 }
 
-TQProcessor::~TQProcessor() = default;
+TQProcessor::~TQProcessor()
+{
+    // The flags go before the manager does.
+    manager.setPerformanceFlags (nullptr);
+}
 
 const juce::String TQProcessor::getName() const
 {

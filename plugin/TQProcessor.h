@@ -3,6 +3,7 @@
 #include "TQEditorState.h"
 #include "TQHostParameterSet.h"
 #include "TQManager.h"
+#include "TQPerformanceFlags.h"
 #include "TQPlayhead.h"
 #include "TQProcessorListener.h"
 #include "TQRenderLock.h"
@@ -16,7 +17,8 @@
 #include <memory>
 
 /** The one audio processor of every deliverable. */
-class TQProcessor : public juce::AudioProcessor
+class TQProcessor : public juce::AudioProcessor,
+                    public TQPerformanceFlags
 {
 public:
     static constexpr int numTracks = 8;
@@ -66,10 +68,10 @@ public:
     TQHostParameterSet* getHostParameters() noexcept   { return hostParameters.get(); }
 
     /** Writes a performance flag and announces it; an unchanged flag is neither written nor announced. */
-    void setPerformanceCue (int trackIndex, bool on);
-    void setPerformanceSolo (int index, bool on);
-    bool getPerformanceCue (int trackIndex) const noexcept;
-    bool getPerformanceSolo (int index) const noexcept;
+    void setPerformanceCue (int trackIndex, bool on) override;
+    void setPerformanceSolo (int index, bool on) override;
+    bool getPerformanceCue (int trackIndex) const noexcept override;
+    bool getPerformanceSolo (int index) const noexcept override;
 
     void addProcessorListener (TQProcessorListener* l)      { listeners.add (l); }
     void removeProcessorListener (TQProcessorListener* l)   { listeners.remove (l); }
@@ -105,12 +107,9 @@ private:
     juce::MidiBuffer chunkMidi;
     juce::MidiBuffer chunkOutMidi;
 
-public:
-    // Written directly by the performance manager and copied by the snapshots.
+    // Written by the performance manager through the setters, under the key-flag lock.
     std::array<std::atomic<bool>, numTracks> cueFlags {};
     std::array<std::atomic<bool>, numTracks + 1> soloFlags {};
-
-private:
     juce::CriticalSection flagLock;
     tqk::ListenerList<TQProcessorListener> listeners;
 

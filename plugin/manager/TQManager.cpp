@@ -26,7 +26,7 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
       popups (popupSink),
       midiManager (*this),
       actionManager (*this, lock),
-      performanceManager (*this),
+      performanceManager (*this, actionManager, lock),
       controlsManager (*this, actionManager),
       presetManager (*this),
       sampleManager (*this, withBasicFormats (formatManager), callbackLock)
@@ -358,10 +358,10 @@ void TQManager::randomizeTemporarily (std::uint8_t track, TQDiceMode mode)
 void TQManager::getPerformanceFlags (std::array<bool, numTracks>& cue, std::array<bool, numTracks + 1>& solo) const
 {
     for (size_t i = 0; i < cue.size(); ++i)
-        cue[i] = cueFlags != nullptr && (*cueFlags)[i].load();
+        cue[i] = performanceManager.getCueFlag ((int) i);
 
     for (size_t i = 0; i < solo.size(); ++i)
-        solo[i] = soloFlags != nullptr && (*soloFlags)[i].load();
+        solo[i] = performanceManager.getSoloFlag ((int) i);
 }
 
 TQSession::PresetChoice TQManager::takePresetForRoll (TQDiceMode mode, juce::Random& trackRandom)
@@ -392,5 +392,5 @@ std::array<std::uint8_t, TQManager::numTracks> TQManager::getMidiImportNotes() c
 
 bool TQManager::isCueHeld() const noexcept
 {
-    return performanceManager.holdCue.load();
+    return performanceManager.isHoldCue();
 }

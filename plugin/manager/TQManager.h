@@ -108,13 +108,9 @@ public:
         it comes from the host, a plug-in sends it to host parameter 0. */
     void setMasterVolume (float newVolume, bool fromHost = false) override;
 
-    /** Where the processor keeps its performance cue and solo flags (set once, at start-up). */
-    void setPerformanceFlags (const std::array<std::atomic<bool>, numTracks>& cue,
-                              const std::array<std::atomic<bool>, numTracks + 1>& solo) noexcept
-    {
-        cueFlags = &cue;
-        soloFlags = &solo;
-    }
+    /** Where the performance cue and solo flags live (the processor; set at start-up, null
+        when it goes). */
+    void setPerformanceFlags (TQPerformanceFlags* flags) noexcept   { performanceManager.setFlags (flags); }
 
     void getPerformanceFlags (std::array<bool, numTracks>& cue, std::array<bool, numTracks + 1>& solo) const override;
 
@@ -215,8 +211,6 @@ private:
     TQPlayhead& playhead;
     TQPopups& popups;
     TQLowerPanel* lowerPanel = nullptr;
-    const std::array<std::atomic<bool>, numTracks>* cueFlags = nullptr;
-    const std::array<std::atomic<bool>, numTracks + 1>* soloFlags = nullptr;
 
     tqk::ThreadPool pool;
     TQMidiManager midiManager;

@@ -246,14 +246,7 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
             }
             else
             {
-                auto& performance = manager.getPerformanceManager();
-                const juce::ScopedLock sl (performance.lock);
-
-                for (std::uint8_t slot = 0; slot < TQActionManager::numSlots; ++slot)
-                {
-                    performance.clearSnapshot (slot);
-                    manager.getActionManager().resetSnapshot (slot);
-                }
+                manager.getPerformanceManager().clearAllSnapshots();
             }
         }
     }

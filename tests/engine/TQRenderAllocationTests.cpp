@@ -605,3 +605,69 @@ TEST (RenderAllocation, UndoStepsAndSnapshotsOnTheAudioThreadAllocateNothing)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! actions.getRecord (TQActionManager::Bank::snapshots, 5).filesPending; }));
     EXPECT_EQ (actions.getRecord (TQActionManager::Bank::snapshots, 5).tracks[2].sampleFile.getFile(), sound);
 }
+
+TEST (RenderAllocation, PerformanceKeysOnTheAudioThreadAllocateNothing)
+{
+    TempFolder folder;
+    const auto sound = folder.file ("sound.wav");
+    ASSERT_TRUE (writeAudioFile (sound, makeSine (6000, 220.0, 48000.0, 0.5f, 2), 48000.0));
+
+    RenderRig rig (44100.0, 512);
+
+    for (int t = 0; t < 2; ++t)
+        ASSERT_TRUE (rig.load (t, sound));
+
+    auto& performance = rig.manager().getPerformanceManager();
+    rig.manager().getActionManager().saveSnapshot (3);   // on the message thread, with its files
+    rig.start();
+
+    long sanity = -1;
+    long counted = -1;
+
+    // As MIDI keys arrive: inside a block, under the callback lock. Every kind of key, the
+    // hold options, a store into an empty slot, recalls and the quantised queue.
+    std::thread audio ([&]
+    {
+        const tqk::RealtimeScope realtime;
+        const TQRenderLock::ScopedLockType block (rig.processor.getCallbackLock());
+
+        countedAllocations = 0;
+        countThisThread = true;
+        delete new int (1);
+        sanity = countedAllocations.exchange (0);
+
+        for (int i = 0; i < 50; ++i)
+        {
+            for (int key : { 0, 1, 5, 8, 12, 13, 20, 27, 34, 47, 60 })
+            {
+                performance.pressKey (key, 0.7f);
+                performance.releaseKey (key);
+            }
+
+            performance.setHoldCue (i % 2 == 0);
+            performance.setHoldSolo (i % 3 == 0);
+            performance.setHoldSnapshot (i % 4 == 0);
+            performance.setQuantMode (true);
+
+            for (int key : { 1, 14, 27, 2 })
+                performance.pressKey (key, 1.0f);
+
+            performance.releaseKey (14);
+            performance.applyPendingEvents();
+            performance.releaseKey (27);
+            performance.setQuantMode (false);
+            performance.releaseKey (1);
+            performance.releaseKey (2);
+        }
+
+        counted = countedAllocations.load();
+        countThisThread = false;
+    });
+
+    audio.join();
+    runMessageLoopFor (50);
+
+    EXPECT_EQ (sanity, 1);
+    EXPECT_EQ (counted, 0);
+    EXPECT_TRUE (rig.manager().getActionManager().getSlotFlags (10).valid);   // key 34 stored it
+}

@@ -523,7 +523,7 @@ TEST_F (TrackRender, EndOfTheVoiceIsReportedWhileCuesAreHeld)
 
     rig.stop();
     rig.render (512);
-    rig.manager().getPerformanceManager().holdCue = true;
+    rig.manager().getPerformanceManager().setHoldCue (true);
     rig.start();
     rig.render (4096);
     EXPECT_EQ (finished.tracks, std::vector<int> ({ 1 }));

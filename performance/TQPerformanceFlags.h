@@ -1,0 +1,23 @@
+#pragma once
+
+/** The performance cue and solo flags, kept by whoever renders them (the processor, which
+    reads the solo flags in its audio callback) and written by the performance manager.
+
+    A setter stores the flag under the owner's key-flag lock and announces a change to the
+    owner's TQProcessorListener list; an unchanged flag is neither stored nor announced. The
+    key-flag lock is the innermost lock of a key press: nothing is taken while it is held.
+    The getters read without a lock from any thread. */
+class TQPerformanceFlags
+{
+public:
+    virtual ~TQPerformanceFlags() = default;
+
+    /** Track index 0..7; other indexes are ignored. */
+    virtual void setPerformanceCue (int trackIndex, bool on) = 0;
+
+    /** Index 0 is all sequencers at once, 1..8 the tracks; other indexes are ignored. */
+    virtual void setPerformanceSolo (int index, bool on) = 0;
+
+    virtual bool getPerformanceCue (int trackIndex) const noexcept = 0;
+    virtual bool getPerformanceSolo (int index) const noexcept = 0;
+};

@@ -1,0 +1,436 @@
+#include "TQAudioFixtures.h"
+#include "TQMessageLoop.h"
+#include "TQRenderRig.h"
+#include "tqkRealtimeScope.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace tqtest;
+
+namespace
+{
+/** A processor with a sample in track 1 (not in track 4) and slot 5 filled. */
+struct Performance : ::testing::Test
+{
+    void SetUp() override
+    {
+        const auto sound = folder.file ("sound.wav");
+        ASSERT_TRUE (writeAudioFile (sound, makeSine (4800, 220.0, 48000.0, 0.5f, 1), 48000.0));
+        ASSERT_TRUE (rig.load (1, sound));
+        actions().saveSnapshot (5);
+    }
+
+    TQPerformanceManager& pm()      { return rig.manager().getPerformanceManager(); }
+    TQActionManager& actions()      { return rig.manager().getActionManager(); }
+    TQProcessor& processor()        { return rig.processor; }
+
+    TempFolder folder;
+    RenderRig rig { 48000.0, 512 };
+};
+} // namespace
+
+TEST_F (Performance, EachKindOfKeyWithAndWithoutHold)
+{
+    enum class Hold { none, cue, solo, snapshot };
+
+    // What a key shows: its cue or solo flag, or for a snapshot key that its slot is active.
+    struct Case { const char* name; int key; Hold hold; bool afterPress; bool afterRelease; bool afterSecondPress; };
+    const Case cases[] = {
+        { "cue with a sample",               1, Hold::none,     true,  false, true },
+        { "held cue with a sample",          1, Hold::cue,      true,  true,  true },
+        { "cue without a sample",            4, Hold::none,     true,  false, true },
+        { "held cue without a sample",       4, Hold::cue,      false, false, false },
+        { "key 8",                           8, Hold::none,     false, false, false },
+        { "all sequencers",                 12, Hold::none,     true,  false, true },
+        { "sequencer of track 2",           14, Hold::none,     true,  false, true },
+        { "held sequencer toggles",         14, Hold::solo,     true,  true,  false },
+        { "filled snapshot",                29, Hold::none,     true,  false, true },
+        { "held snapshot",                  29, Hold::snapshot, true,  true,  true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        pm().setHoldCue (c.hold == Hold::cue);
+        pm().setHoldSolo (c.hold == Hold::solo);
+        pm().setHoldSnapshot (c.hold == Hold::snapshot);
+
+        auto shows = [&]
+        {
+            if (c.key < 8)    return processor().getPerformanceCue (c.key);
+            if (c.key == 8)   return processor().getPerformanceCue (0) || pm().isKeyInEffect (8);
+            if (c.key < 24)   return processor().getPerformanceSolo (c.key - 12);
+            return pm().getActiveSnapshot() == c.key - 24;
+        };
+
+        pm().pressKey (c.key, 0.8f);
+        EXPECT_EQ (shows(), c.afterPress);
+        pm().releaseKey (c.key);
+        EXPECT_EQ (shows(), c.afterRelease);
+        pm().pressKey (c.key, 0.8f);
+        EXPECT_EQ (shows(), c.afterSecondPress);
+        pm().releaseKey (c.key);
+
+        pm().setHoldCue (false);
+        pm().setHoldSolo (false);
+        pm().setHoldSnapshot (false);
+        pm().releaseAllKeys();
+
+        for (int i = 0; i < 9; ++i)
+            EXPECT_FALSE (processor().getPerformanceSolo (i) || (i < 8 && processor().getPerformanceCue (i))) << i;
+
+        EXPECT_EQ (pm().getActiveSnapshot(), -1);
+    }
+
+    EXPECT_FALSE (rig.playhead().playing.load());   // performance mode is off: no transport
+}
+
+TEST_F (Performance, SnapshotKeysStoreOnAnEmptySlotOrWhileKeysAreHeld)
+{
+    auto& track = rig.track (0);
+    setActiveSteps (track, { 3 });
+
+    // An empty slot stores, plays nothing, and its release does nothing.
+    pm().pressKey (30, 1.0f);
+    EXPECT_TRUE (actions().getSlotFlags (6).valid);
+    EXPECT_EQ (pm().getActiveSnapshot(), -1);
+    pm().releaseKey (30);
+
+    // Key 12 alone lets the filled slot play; key 13 held makes the press store instead.
+    setActiveSteps (track, { 9 });
+    pm().pressKey (12, 1.0f);
+    pm().pressKey (30, 1.0f);
+    EXPECT_EQ (pm().getActiveSnapshot(), 6);
+    EXPECT_TRUE (track.getStep (3).active);
+    EXPECT_TRUE (processor().getPerformanceSolo (0));   // the held key keeps its flag
+    pm().releaseKey (30);
+    pm().releaseKey (12);
+
+    setActiveSteps (track, { 17 });
+    pm().pressKey (13, 1.0f);
+    pm().pressKey (30, 1.0f);
+    EXPECT_EQ (pm().getActiveSnapshot(), -1);
+    EXPECT_TRUE (actions().getRecord (TQActionManager::Bank::snapshots, 6).tracks[0].steps[17].active);
+    EXPECT_TRUE (actions().getRecord (TQActionManager::Bank::snapshots, 6).soloFlags[1]);
+    pm().releaseKey (30);
+    pm().releaseKey (13);
+
+    // An edit while a snapshot is held goes into its slot when the key is released.
+    pm().pressKey (30, 1.0f);
+    track.setStepActive (20, true);
+    actions().startAction();
+    actions().endAction();
+    pm().releaseKey (30);
+    EXPECT_TRUE (actions().getRecord (TQActionManager::Bank::snapshots, 6).tracks[0].steps[20].active);
+}
+
+TEST_F (Performance, InPerformanceModeTheKeysRunTheTransport)
+{
+    rig.playhead().setPerformanceMode (true);
+    rig.playhead().setPosition (7777);
+
+    pm().pressKey (13, 1.0f);
+    EXPECT_TRUE (rig.playhead().playing.load());
+    EXPECT_EQ (rig.playhead().getPosition(), 0);
+    rig.render (2048);
+
+    pm().pressKey (12, 1.0f);   // no restart
+    EXPECT_EQ (rig.playhead().getPosition(), 2048);
+    pm().releaseKey (13);
+    EXPECT_TRUE (rig.playhead().playing.load());
+    pm().releaseKey (12);
+    EXPECT_FALSE (rig.playhead().playing.load());
+
+    // A snapshot key starts it too; with a cue key held its release leaves it running.
+    pm().pressKey (29, 1.0f);
+    EXPECT_TRUE (rig.playhead().playing.load());
+    pm().pressKey (1, 1.0f);
+    pm().releaseKey (29);
+    EXPECT_TRUE (rig.playhead().playing.load());
+    pm().releaseKey (1);
+    EXPECT_FALSE (rig.playhead().playing.load());
+}
+
+TEST_F (Performance, HoldOptionsSwitchedOffReleaseOnlyKeysThatAreUp)
+{
+    pm().setHoldSolo (true);
+    pm().pressKey (15, 1.0f);   // stays down
+    pm().pressKey (16, 1.0f);
+    pm().releaseKey (16);
+    EXPECT_TRUE (processor().getPerformanceSolo (4));
+
+    pm().setHoldSolo (false);
+    EXPECT_TRUE (processor().getPerformanceSolo (3));
+    EXPECT_FALSE (processor().getPerformanceSolo (4));
+    pm().releaseKey (15);
+    EXPECT_FALSE (processor().getPerformanceSolo (3));
+
+    // A held cue ends when its sample has played to the end.
+    pm().setHoldCue (true);
+    pm().pressKey (1, 1.0f);
+    pm().releaseKey (1);
+    rig.render (9600);   // the sample is 4800 samples long
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! processor().getPerformanceCue (1); }));
+
+    // A cue flag that the active snapshot stored stays when its key is released.
+    pm().setHoldCue (false);
+    pm().pressKey (2, 1.0f);
+    actions().saveSnapshot (7);
+    pm().releaseKey (2);
+    pm().pressKey (31, 1.0f);
+    pm().pressKey (2, 1.0f);
+    pm().releaseKey (2);
+    EXPECT_TRUE (processor().getPerformanceCue (2));
+    pm().releaseKey (31);
+    EXPECT_FALSE (processor().getPerformanceCue (2));
+}
+
+TEST_F (Performance, QuantisedSnapshotRecallsWaitForTheNextSixteenth)
+{
+    auto& track = rig.track (0);
+    setActiveSteps (track, { 0 });
+    actions().saveSnapshot (2);
+    setActiveSteps (track, { 4 });
+
+    pm().setQuantMode (true);
+    rig.start();
+
+    const double sixteenth = rig.playhead().getNoteLength (TQPlayhead::sixteenthNote);   // 6000 samples
+    ASSERT_NEAR (sixteenth, 6000.0, 1.0e-9);
+
+    // Pressed at several places inside a sixteenth, the recall comes with the last block
+    // before the next sixteenth starts, never earlier.
+    for (const int offset : { 0, 1500, 3000, 4400 })
+    {
+        SCOPED_TRACE (offset);
+        setActiveSteps (track, { 4 });
+
+        while ((int) (rig.playhead().getPosition() % 6000) < offset || (int) (rig.playhead().getPosition() % 6000) >= offset + 512)
+            rig.render (512);
+
+        const auto pressedAt = rig.playhead().getPosition();
+        const auto boundary = (pressedAt / 6000 + 1) * 6000;
+        pm().pressKey (26, 1.0f);
+        EXPECT_EQ (pm().getActiveSnapshot(), -1);
+        EXPECT_EQ (pm().getPendingSnapshot(), 2);
+        EXPECT_TRUE (track.getStep (4).active);
+
+        std::int64_t recalledAt = -1;
+
+        for (int block = 0; block < 40 && recalledAt < 0; ++block)
+        {
+            rig.render (512);
+
+            if (pm().getPendingSnapshot() == TQPerformanceManager::noPendingSnapshot)
+                recalledAt = rig.playhead().getPosition();
+        }
+
+        ASSERT_GE (recalledAt, 0);
+        EXPECT_LT (recalledAt, boundary);
+        EXPECT_GE (recalledAt + 512, boundary);
+        EXPECT_EQ (pm().getActiveSnapshot(), 2);
+        EXPECT_TRUE (track.getStep (0).active);
+        EXPECT_FALSE (track.getStep (4).active);
+
+        // The release waits as well; then the pattern changes away again.
+        pm().releaseKey (26);
+        EXPECT_EQ (pm().getActiveSnapshot(), 2);
+        rig.render (6144);
+        EXPECT_EQ (pm().getActiveSnapshot(), -1);
+    }
+}
+
+TEST_F (Performance, QuantisedKeysThatComeAndGoWithinOneSixteenthDoNothing)
+{
+    pm().setQuantMode (true);
+    rig.start();
+    rig.render (512);
+
+    pm().pressKey (13, 1.0f);
+    pm().releaseKey (13);
+    pm().pressKey (29, 1.0f);
+    pm().releaseKey (29);
+    EXPECT_EQ (pm().getNumPendingEvents(), 0);
+    rig.render (12288);
+    EXPECT_FALSE (processor().getPerformanceSolo (1));
+    EXPECT_EQ (pm().getActiveSnapshot(), -1);
+
+    // A press on an empty slot stores at once, quantised or not.
+    pm().pressKey (40, 1.0f);
+    EXPECT_TRUE (actions().getSlotFlags (16).valid);
+
+    // Switching quantise off performs what waits, in order.
+    pm().pressKey (14, 1.0f);
+    pm().pressKey (3, 1.0f);
+    pm().releaseKey (14);
+    pm().pressKey (14, 1.0f);   // the release took the first press out: this one waits
+    EXPECT_EQ (pm().getNumPendingEvents(), 2);
+    pm().setQuantMode (false);
+    EXPECT_TRUE (processor().getPerformanceSolo (2));
+    EXPECT_TRUE (processor().getPerformanceCue (3));
+
+    // The queue has a fixed size: a flood of presses fills it and no more.
+    pm().pressKey (6, 1.0f);
+    pm().setQuantMode (true);
+
+    for (int i = 0; i < 3 * TQPerformanceManager::queueCapacity; ++i)
+        pm().pressKey (5, 1.0f);
+
+    EXPECT_EQ (pm().getNumPendingEvents(), TQPerformanceManager::queueCapacity);
+
+    // A release still finds room, so the key ends when the queue is performed.
+    EXPECT_TRUE (processor().getPerformanceCue (6));
+    pm().releaseKey (6);
+    EXPECT_EQ (pm().getNumPendingEvents(), TQPerformanceManager::queueCapacity);
+    pm().setQuantMode (false);
+    EXPECT_FALSE (processor().getPerformanceCue (6));
+    EXPECT_FALSE (pm().isKeyInEffect (6));
+    EXPECT_TRUE (pm().isKeyInEffect (5));
+}
+
+TEST_F (Performance, OnScreenKeysNeverWaitForTheCallbackLockInsideTheKeyboardState)
+{
+    // The render holds the callback lock; a key clicked on screen meanwhile returns at once
+    // and is performed once the lock is free.
+    std::atomic<bool> clicked { false }, released { false };
+
+    std::thread audio ([&]
+    {
+        const TQRenderLock::ScopedLockType block (processor().getCallbackLock());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+
+        while (! clicked.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        released = true;
+    });
+
+    pm().getKeyboardState().noteOn (1, 17, 1.0f);
+    const bool returnedBeforeTheLockWasFree = ! released.load();
+    clicked = true;
+    audio.join();
+
+    EXPECT_TRUE (returnedBeforeTheLockWasFree);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor().getPerformanceSolo (5); }));
+
+    // MIDI keys on the audio thread (under the callback lock, inside the keyboard state's
+    // lock) and on-screen keys at the same time: neither waits for the other for ever.
+    std::atomic<bool> done { false };
+
+    std::thread midi ([&]
+    {
+        const tqk::RealtimeScope realtime;
+
+        for (int i = 0; i < 2000; ++i)
+        {
+            const TQRenderLock::ScopedLockType block (processor().getCallbackLock());
+            pm().pressKey (13, 1.0f);
+            pm().releaseKey (13);
+        }
+
+        done = true;
+    });
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        pm().getKeyboardState().noteOn (1, 18, 1.0f);
+        pm().getKeyboardState().noteOff (1, 18, 0.0f);
+
+        if (i % 16 == 0)
+            runMessageLoopFor (1);
+    }
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return done.load(); }, 20000));
+    midi.join();
+    runMessageLoopFor (20);
+    EXPECT_FALSE (processor().getPerformanceSolo (1));
+    EXPECT_FALSE (processor().getPerformanceSolo (6));
+}
+
+TEST_F (Performance, OptionsTravelWithTheStateAndDamagedOnesKeepTheirValues)
+{
+    auto stateOf = [] (TQProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    };
+
+    // Each option's property: its id, then kind, size, value code and value.
+    auto find = [] (const juce::MemoryBlock& block, std::uint32_t id) -> int
+    {
+        const auto* bytes = static_cast<const std::uint8_t*> (block.getData());
+
+        for (size_t i = 0; i + 8 <= block.getSize(); ++i)
+            if (bytes[i] == (id & 0xff) && bytes[i + 1] == ((id >> 8) & 0xff) && bytes[i + 2] == ((id >> 16) & 0xff)
+                && bytes[i + 3] == (id >> 24) && bytes[i + 4] == 0x10)
+                return (int) i;
+
+        return -1;
+    };
+
+    const std::uint32_t ids[] = { 0x37bf3c72, 0xbb6fc928, 0x0bcffc57, 0x3f4f89ec, 0xe9b6144c, 0xc93abc9a };
+
+    // A fresh instance writes five bools of 0 and the action 0 in one byte, in this order.
+    {
+        const auto fresh = stateOf (processor());
+        int previous = -1;
+
+        for (size_t k = 0; k < 6; ++k)
+        {
+            const int at = find (fresh, ids[k]);
+            ASSERT_GT (at, previous) << k;
+            previous = at;
+            const auto* p = static_cast<const std::uint8_t*> (fresh.getData()) + at;
+            EXPECT_EQ (p[5], 1) << k;
+            EXPECT_EQ (p[6], k < 5 ? 0 : 1) << k;
+            EXPECT_EQ (p[7], 0) << k;
+        }
+    }
+
+    pm().setHoldCue (true);
+    pm().setHoldSnapshot (true);
+    pm().setRetriggerMode (true);
+    pm().setSnapshotAction (TQSnapshotAction::lock);
+    const auto saved = stateOf (processor());
+
+    struct Case { const char* name; std::function<void (juce::MemoryBlock&)> damage; bool loads; TQSnapshotAction action; };
+    const Case cases[] = {
+        { "as saved", [] (juce::MemoryBlock&) {}, true, TQSnapshotAction::lock },
+        { "action past the last", [&] (juce::MemoryBlock& b) { static_cast<std::uint8_t*> (b.getData())[find (b, ids[5]) + 7] = 9; }, true, TQSnapshotAction::none },
+        { "action larger than its element", [&] (juce::MemoryBlock& b) { static_cast<std::uint8_t*> (b.getData())[find (b, ids[5]) + 5] = 200; }, false, TQSnapshotAction::none },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TQProcessor other;
+        auto& o = other.getManager().getPerformanceManager();
+        o.setQuantMode (true);   // differs from the saved state
+
+        auto bytes = saved;
+        c.damage (bytes);
+        other.setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+        EXPECT_EQ (o.isHoldCue(), c.loads);
+        EXPECT_FALSE (o.isHoldSolo());
+        EXPECT_EQ (o.isHoldSnapshot(), c.loads);
+        EXPECT_EQ (o.isQuantMode(), ! c.loads);
+        EXPECT_EQ (o.isRetriggerMode(), c.loads);
+        EXPECT_EQ (o.getSnapshotAction(), c.action);
+    }
+
+    // Loading quantise off while events wait performs them at once.
+    pm().setQuantMode (true);
+    pm().setHoldSnapshot (false);
+    rig.start();
+    pm().pressKey (19, 1.0f);
+    ASSERT_EQ (pm().getNumPendingEvents(), 1);
+    processor().setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (pm().getNumPendingEvents(), 0);
+    EXPECT_TRUE (processor().getPerformanceSolo (7));
+}
