@@ -48,6 +48,10 @@ public:
     std::vector<KeyEvent> pendingKeys;
     juce::CriticalSection lock;
 
+    /** The performance keys, pressed and released by the MIDI manager. */
+    juce::MidiKeyboardState& getKeyboardState() noexcept   { return keyboardState; }
+    juce::MidiKeyboardState keyboardState;
+
 private:
     TQSession& manager;
 
