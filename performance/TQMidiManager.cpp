@@ -48,6 +48,8 @@ TQMidiManager::TQMidiManager (TQSession& owner, TQPerformanceManager& performanc
     for (size_t i = 0; i < outputs.size(); ++i)
         outputs[i].channel = (std::uint8_t) (i + 1);
 
+    keyEvent.ensureSize (64);
+
     availableInputs = juce::MidiInput::getAvailableDevices();
     availableOutputs = juce::MidiOutput::getAvailableDevices();
     startTimer (pollIntervalMilliseconds);
@@ -107,13 +109,18 @@ void TQMidiManager::processIncomingMidi (const juce::MidiMessage& message, int)
             {
                 const int key = row * 12 + pitchClass;
                 const int velocity = data[2] & 0x7f;
-                auto& keyboard = performanceManager.getKeyboardState();
+                // Through the keyboard state's buffer entry, which takes its lock but, unlike
+                // its noteOn, keeps no history that would allocate. A press has velocity / 127,
+                // and a release of a key that is not down does nothing.
+                keyEvent.clear();
 
                 if (kind == 0x9 && velocity > 0)
-                    keyboard.noteOn (1, key, (float) velocity * (1.0f / 127.0f));
+                    keyEvent.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) velocity), 0);
                 else
-                    keyboard.noteOff (1, key, 0.0f);
+                    keyEvent.addEvent (juce::MidiMessage::noteOff (1, key, (juce::uint8) 0), 0);
 
+                performanceManager.getKeyboardState().processNextMidiBuffer (keyEvent, 0, 1, false);
+                keyEvent.clear();
                 return;
             }
         }

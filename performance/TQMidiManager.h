@@ -175,6 +175,7 @@ private:
     TQPerformanceManager& performanceManager;
     TQMidiLearnManager* learnManager;
 
+    juce::MidiBuffer keyEvent;   // one key at a time for the keyboard state, under the lock
     std::array<PerformanceRow, 4> performanceRows { { { 0, 3 }, { 0, 4 }, { 0, 5 }, { 0, 6 } } };
     double sampleRate = 44100.0;
 
