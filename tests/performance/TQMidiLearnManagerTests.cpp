@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace tqtest;
 
 namespace
@@ -337,4 +339,22 @@ TEST (MidiMappingFile, DamagedFilesKeepTheDefaultsOrWhatWasReadBeforeTheDamage)
         EXPECT_EQ (file.isDirectory(), folderThere);
         file.deleteRecursively();
     }
+}
+
+TEST (MidiMappingFile, ASaveAskedForOffTheMessageThreadIsWrittenThere)
+{
+    TempFolder folder;
+    const auto file = folder.file ("MidiMappings.tqx");
+    TQPopupController popups;
+    TQMidiLearnManager learn (popups, file);
+    learn.setMappingKind (7, false);
+
+    bool written = true;
+    std::thread other ([&] { written = learn.writeStateToFile(); });
+    other.join();
+
+    EXPECT_FALSE (written);
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return file.existsAsFile(); }, 2000));
+    EXPECT_EQ (TQMidiLearnManager (popups, file).getMapping (7).isController, false);
 }
