@@ -1,20 +1,10 @@
 #include "TQMidiManager.h"
 
+#include "TQMidiLearnManager.h"
+#include "TQPerformanceManager.h"
 #include "TQRunMode.h"
-
-
-TQMidiManager::TQMidiManager (TQSession& owner)
-    : manager (owner)
-{
-    for (size_t i = 0; i < outputs.size(); ++i)
-        outputs[i].channel = (std::uint8_t) (i + 1);
-}
-
-void TQMidiManager::processIncomingMidi (const juce::MidiMessage&, int)
-{
-    const juce::ScopedLock sl (lock);
-    juce::ignoreUnused (manager);
-}
+#include "TQSession.h"
+#include "TQTrack.h"
 
 namespace
 {
@@ -23,24 +13,430 @@ namespace
         learnChannelId = 0xa7456c25, pluginOutputId = 0x2af7578a, rowsId = 0xef52c88a,
         outputsId = 0x38c1af05, importNotesId = 0x27d614f6
     };
+
+    constexpr std::array<std::uint8_t, 8> defaultImportNotes { 24, 25, 26, 27, 28, 29, 30, 31 };
+
+    bool isMessageThread()
+    {
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+            return mm->isThisTheMessageThread();
+
+        return true;
+    }
+
+    /** True when a filter channel (0 any, 1 to 16) lets the message through; a system
+        message has no channel and passes only "any". */
+    bool passesChannel (std::uint8_t filter, std::uint8_t status) noexcept
+    {
+        if (filter == 0)
+            return true;
+
+        return status < 0xf0 && (status & 0x0f) + 1 == filter;
+    }
+
+    std::uint8_t limitChannel (int channel) noexcept
+    {
+        return (std::uint8_t) juce::jlimit (1, 16, channel);
+    }
 }
 
+TQMidiManager::TQMidiManager (TQSession& owner, TQPerformanceManager& performance, TQMidiLearnManager* learn)
+    : manager (owner),
+      performanceManager (performance),
+      learnManager (learn)
+{
+    for (size_t i = 0; i < outputs.size(); ++i)
+        outputs[i].channel = (std::uint8_t) (i + 1);
+
+    keyEvent.ensureSize (64);
+
+    availableInputs = juce::MidiInput::getAvailableDevices();
+    availableOutputs = juce::MidiOutput::getAvailableDevices();
+    startTimer (pollIntervalMilliseconds);
+}
+
+TQMidiManager::~TQMidiManager()
+{
+    for (auto& slot : outputs)
+    {
+        std::unique_ptr<OutputSlot::Sender> old;
+
+        {
+            const juce::ScopedLock sl (lock);
+            old = std::move (slot.sender);
+        }
+
+        old.reset();   // outside the lock: the thread may take a while to stop
+    }
+
+    stopTimer();
+    cancelPendingUpdate();
+}
+
+bool TQMidiManager::isPlugin() const
+{
+    return isRunningAsPlugin();
+}
+
+//==============================================================================
+void TQMidiManager::processIncomingMidi (const juce::MidiMessage& message, int)
+{
+    const auto* data = message.getRawData();
+    const int size = message.getRawDataSize();
+
+    if (size < 1)
+        return;
+
+    const auto status = data[0];
+    const int kind = status >> 4;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if ((kind == 0x8 || kind == 0x9) && size >= 3)
+        {
+            const int note = data[1] & 0x7f;
+            const int octave = note / 12;
+            const int pitchClass = note % 12;
+            int row = -1;
+
+            for (int i = 0; i < (int) performanceRows.size() && row < 0; ++i)
+                if (performanceRows[(size_t) i].octave == octave)
+                    row = i;
+
+            // Rows 0 and 1 use only the first nine keys of their octaves.
+            if (row >= 0 && passesChannel (performanceRows[(size_t) row].channel, status) && ! (row <= 1 && pitchClass > 8))
+            {
+                const int key = row * 12 + pitchClass;
+                const int velocity = data[2] & 0x7f;
+                // Through the keyboard state's buffer entry, which takes its lock but, unlike
+                // its noteOn, keeps no history that would allocate. A press has velocity / 127,
+                // and a release of a key that is not down does nothing.
+                keyEvent.clear();
+
+                if (kind == 0x9 && velocity > 0)
+                    keyEvent.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) velocity), 0);
+                else
+                    keyEvent.addEvent (juce::MidiMessage::noteOff (1, key, (juce::uint8) 0), 0);
+
+                performanceManager.getKeyboardState().processNextMidiBuffer (keyEvent, 0, 1, false);
+                keyEvent.clear();
+                return;
+            }
+        }
+    }
+
+    if (! passesChannel (learnChannel.load(), status))
+        return;
+
+    // Only notes and controllers reach MIDI learn; its bindings need no lock of ours, and
+    // the actions it runs take the track and processor locks, which come before this one.
+    if ((kind == 0x8 || kind == 0x9 || kind == 0xb) && learnManager != nullptr)
+        learnManager->handleIncomingMidi (message);
+}
+
+void TQMidiManager::takePendingHostMessage (juce::MidiBuffer& hostOut)
+{
+    if (! hasPendingHostMessage.exchange (false))
+        return;
+
+    const auto word = pendingHostMessage.load();
+    const std::uint8_t bytes[3] { (std::uint8_t) (word & 0xff), (std::uint8_t) ((word >> 8) & 0xff),
+                                  (std::uint8_t) ((word >> 16) & 0xff) };
+    hostOut.addEvent (bytes, 3, 0);
+}
+
+void TQMidiManager::sendTrackMidi (std::uint8_t track, const juce::MidiBuffer& trackMidi, juce::MidiBuffer& hostOut, int numSamples)
+{
+    if (track >= outputs.size() || trackMidi.isEmpty())
+        return;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (auto* sender = outputs[track].sender.get())
+            sender->queue (trackMidi, juce::Time::getMillisecondCounterHiRes(), sampleRate);
+    }
+
+    if (isPlugin())
+    {
+        const auto option = pluginMidiOutput.load();
+
+        if (option == allTracksOutput || option == track)
+            hostOut.addEvents (trackMidi, 0, numSamples, 0);
+    }
+}
+
+void TQMidiManager::serveAllNotesOff (juce::MidiBuffer& hostOut, int numSamples)
+{
+    if (! allNotesOffRequested.load())
+        return;
+
+    // An empty block has no last sample to put the controllers on.
+    if (isPlugin() && numSamples > 0)
+        for (int channel = 1; channel <= 16; ++channel)
+            hostOut.addEvent (juce::MidiMessage::allNotesOff (channel), numSamples - 1);
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto& slot : outputs)
+            if (slot.sender != nullptr)
+                slot.sender->queueNow (juce::MidiMessage::allNotesOff (limitChannel (slot.channel.load())));
+    }
+
+    allNotesOffRequested = false;
+}
+
+void TQMidiManager::setSampleRate (double rate)
+{
+    if (! std::isfinite (rate) || rate <= 0.0)
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    if (sampleRate != rate)
+        sampleRate = rate;
+}
+
+double TQMidiManager::getSampleRate() const
+{
+    const juce::ScopedLock sl (lock);
+    return sampleRate;
+}
+
+//==============================================================================
+TQMidiManager::NoteOff TQMidiManager::soundingNoteOff (std::uint8_t track, bool clear)
+{
+    NoteOff off;
+    auto* t = manager.getTrack (track);
+
+    if (t == nullptr)
+        return off;
+
+    const TQRenderLock::ScopedLockType sl (t->lock);
+    auto& player = t->player;
+
+    if (! player.noteSounding)
+        return off;
+
+    off.sounding = true;
+    off.bytes[0] = (std::uint8_t) (0x80 | ((player.lastNoteOn.getChannel() - 1) & 0x0f));
+    off.bytes[1] = (std::uint8_t) (player.lastNoteOn.getNoteNumber() & 0x7f);
+    off.bytes[2] = 0;
+
+    if (clear)
+        player.noteSounding = false;
+
+    return off;
+}
+
+void TQMidiManager::setPendingHostMessage (const std::uint8_t* bytes)
+{
+    // A newer message replaces one the host has not taken yet.
+    pendingHostMessage = (std::uint32_t) bytes[0] | ((std::uint32_t) bytes[1] << 8) | ((std::uint32_t) bytes[2] << 16);
+    hasPendingHostMessage = true;
+}
+
+bool TQMidiManager::setTrackOutputDevice (std::uint8_t track, std::uint8_t deviceNumber)
+{
+    if (track >= outputs.size())
+        return false;
+
+    auto& slot = outputs[track];
+    const auto off = soundingNoteOff (track, true);
+    const bool plugin = isPlugin();
+
+    // The device is opened before the lock and the old one closed after it: opening and
+    // stopping a sending thread take time that the audio thread must never wait for.
+    juce::MidiDeviceInfo info;
+    std::unique_ptr<OutputSlot::Sender> opened;
+
+    if (deviceNumber != 0 && deviceNumber <= availableOutputs.size())
+    {
+        info = availableOutputs.getReference (deviceNumber - 1);
+
+        if (auto output = juce::MidiOutput::openDevice (info.identifier))
+            opened = std::make_unique<OutputSlot::Sender> (std::move (output));
+    }
+
+    std::unique_ptr<OutputSlot::Sender> old;
+    const bool ok = opened != nullptr;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (off.sounding)
+        {
+            if (slot.sender != nullptr)
+                slot.sender->queueNow (juce::MidiMessage (off.bytes, 3));
+
+            if (plugin)
+                setPendingHostMessage (off.bytes);
+        }
+
+        old = std::move (slot.sender);
+        slot.sender = std::move (opened);
+        slot.device = ok ? info : juce::MidiDeviceInfo();
+
+        // A choice made here replaces a device remembered from a state.
+        outputNames[track] = {};
+    }
+
+    old.reset();   // sends its last queued messages, then stops its thread
+    return ok;
+}
+
+void TQMidiManager::setTrackOutputChannel (std::uint8_t track, int channel)
+{
+    if (track >= outputs.size())
+        return;
+
+    const auto off = soundingNoteOff (track, true);
+    const juce::ScopedLock sl (lock);
+
+    if (off.sounding)
+    {
+        if (auto* sender = outputs[track].sender.get())
+            sender->queueNow (juce::MidiMessage (off.bytes, 3));
+
+        if (isPlugin())
+            setPendingHostMessage (off.bytes);
+    }
+
+    outputs[track].channel = limitChannel (channel);
+}
+
+void TQMidiManager::setPluginMidiOutputTrack (std::uint8_t option)
+{
+    if (option > allTracksOutput)
+        return;
+
+    const auto off = option < allTracksOutput ? soundingNoteOff (option, false) : NoteOff();
+    const juce::ScopedLock sl (lock);
+    pluginMidiOutput = option;
+
+    if (option == allTracksOutput)
+        allNotesOffRequested = true;
+    else if (off.sounding)
+        setPendingHostMessage (off.bytes);
+}
+
+void TQMidiManager::setLearnChannel (std::uint8_t channel)
+{
+    const juce::ScopedLock sl (lock);
+    learnChannel = juce::jmin<std::uint8_t> (channel, 16);
+}
+
+void TQMidiManager::setPerformanceRowChannel (std::uint8_t row, std::uint8_t channel)
+{
+    if (row >= performanceRows.size())
+        return;
+
+    const juce::ScopedLock sl (lock);
+    performanceRows[row].channel = juce::jmin<std::uint8_t> (channel, 16);
+}
+
+void TQMidiManager::setPerformanceRowOctave (std::uint8_t row, std::uint8_t octave)
+{
+    if (row >= performanceRows.size())
+        return;
+
+    const juce::ScopedLock sl (lock);
+    performanceRows[row].octave = juce::jmin<std::uint8_t> (octave, 10);
+}
+
+void TQMidiManager::setMidiImportNotes (std::uint8_t track, std::uint8_t note)
+{
+    if (track >= importNotes.size() || note > 127)
+        return;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (importNotes[track] == note)
+            return;
+
+        importNotes[track] = note;
+    }
+
+    listeners.call ([this, track] (Listener& l) { l.midiImportNoteChanged (track, getMidiImportNotes()[track]); });
+}
+
+juce::MidiDeviceInfo TQMidiManager::getTrackOutputDevice (std::uint8_t track) const
+{
+    const juce::ScopedLock sl (lock);
+    return track < outputs.size() ? outputs[track].device : juce::MidiDeviceInfo();
+}
+
+bool TQMidiManager::isTrackOutputOpen (std::uint8_t track) const
+{
+    const juce::ScopedLock sl (lock);
+    return track < outputs.size() && outputs[track].sender != nullptr;
+}
+
+std::uint8_t TQMidiManager::getTrackOutputChannel (std::uint8_t track) const noexcept
+{
+    return track < outputs.size() ? outputs[track].channel.load() : (std::uint8_t) 1;
+}
+
+TQMidiManager::PerformanceRow TQMidiManager::getPerformanceRow (std::uint8_t row) const
+{
+    const juce::ScopedLock sl (lock);
+    return row < performanceRows.size() ? performanceRows[row] : PerformanceRow();
+}
+
+std::array<std::uint8_t, 8> TQMidiManager::getMidiImportNotes() const
+{
+    const juce::ScopedLock sl (lock);
+    return importNotes;
+}
+
+//==============================================================================
+void TQMidiManager::timerCallback()
+{
+    updateDeviceLists (juce::MidiInput::getAvailableDevices(), juce::MidiOutput::getAvailableDevices());
+}
+
+void TQMidiManager::updateDeviceLists (const juce::Array<juce::MidiDeviceInfo>& inputs,
+                                       const juce::Array<juce::MidiDeviceInfo>& outputList)
+{
+    // An empty list is never stored: the caches keep the last devices seen. Open outputs
+    // stay open whatever the lists say.
+    if (! inputs.isEmpty() && inputs != availableInputs)
+    {
+        availableInputs = inputs;
+        listeners.call ([] (Listener& l) { l.midiInputsChanged(); });
+    }
+
+    if (! outputList.isEmpty() && outputList != availableOutputs)
+    {
+        availableOutputs = outputList;
+        listeners.call ([] (Listener& l) { l.midiOutputsChanged(); });
+    }
+}
+
+//==============================================================================
 void TQMidiManager::saveState (tqk::Writer& w)
 {
     const juce::ScopedLock sl (lock);
+    std::array<StoredOutput, 8> stored;
+
+    for (size_t i = 0; i < outputs.size(); ++i)
+    {
+        // The open device's name, or the one remembered from a state whose device is absent.
+        const auto& slot = outputs[i];
+        stored[i] = { slot.device.name.isNotEmpty() ? slot.device.name : outputNames[i], slot.channel.load() };
+    }
+
     w.write (learnChannelId, learnChannel.load());
 
-    if (isRunningAsPlugin())
+    if (isPlugin())
         w.write (pluginOutputId, pluginMidiOutput.load());
 
     w.writeList (rowsId, [this] (size_t i) { return std::make_tuple (performanceRows[i].channel, performanceRows[i].octave); },
                  performanceRows.size());
-    w.writeList (outputsId, [this] (size_t i)
-    {
-        // The open device's name, or the one remembered from a state whose device is absent.
-        const auto& slot = outputs[i];
-        return std::make_tuple (slot.output != nullptr ? slot.device.name : outputNames[i], slot.channel.load());
-    }, outputs.size());
+    w.writeList (outputsId, [&stored] (size_t i) { return std::make_tuple (stored[i].name, stored[i].channel); }, stored.size());
     w.writeRaw (importNotesId, importNotes);
 }
 
@@ -48,52 +444,164 @@ void TQMidiManager::loadState (tqk::Reader& r)
 {
     try
     {
-        auto names = outputNames;
-        std::array<std::uint8_t, 8> channels {};
-
-        for (size_t i = 0; i < outputs.size(); ++i)
-            channels[i] = outputs[i].channel;
+        // 1. The track outputs (required): each channel at once, the devices by name among
+        //    the outputs present now. Devices open on the message thread.
+        std::array<StoredOutput, 8> stored;
+        int count = 0;
 
         r.readList<std::tuple<juce::String, std::uint8_t>> (outputsId, [&] (size_t i, const auto& item)
         {
-            if (i < names.size())
-            {
-                names[i] = std::get<0> (item);
-                channels[i] = (std::uint8_t) juce::jlimit (1, 16, (int) std::get<1> (item));
-            }
+            if (i >= stored.size())
+                return;
+
+            stored[i] = { std::get<0> (item), limitChannel (std::get<1> (item)) };
+            count = (int) i + 1;
         });
 
-        const auto learn = r.readOr (learnChannelId, (std::uint8_t) 0);
-        auto rows = performanceRows;
+        for (int i = 0; i < count; ++i)
+            outputs[(size_t) i].channel = stored[(size_t) i].channel;
 
-        r.readList<std::tuple<std::uint8_t, std::uint8_t>> (rowsId, [&rows] (size_t i, const auto& item)
+        if (isMessageThread())
         {
-            if (i < rows.size())
-                rows[i] = { (std::uint8_t) juce::jmin (16, (int) std::get<0> (item)), (std::uint8_t) juce::jmin (10, (int) std::get<1> (item)) };
+            applyStoredOutputs (stored, count);
+        }
+        else
+        {
+            juce::WeakReference<TQMidiManager> self (this);
+            juce::MessageManager::callAsync ([self, stored, count]
+            {
+                if (auto* m = self.get())
+                    m->applyStoredOutputs (stored, count);
+            });
+        }
+
+        // 2. The learn channel.
+        setLearnChannel (r.readOr (learnChannelId, (std::uint8_t) 0));
+
+        // 3. The performance rows (required).
+        std::array<PerformanceRow, 4> readRows;
+
+        {
+            const juce::ScopedLock sl (lock);
+            readRows = performanceRows;
+        }
+
+        r.readList<std::tuple<std::uint8_t, std::uint8_t>> (rowsId, [&readRows] (size_t i, const auto& item)
+        {
+            if (i < readRows.size())
+                readRows[i] = { juce::jmin<std::uint8_t> (std::get<0> (item), 16), juce::jmin<std::uint8_t> (std::get<1> (item), 10) };
         });
 
-        std::array<std::uint8_t, 8> notes { 24, 25, 26, 27, 28, 29, 30, 31 };
+        {
+            const juce::ScopedLock sl (lock);
+            performanceRows = readRows;
+        }
+
+        // 4. The import notes.
+        auto notes = defaultImportNotes;
         r.readRawIfPresent (importNotesId, notes);
 
         for (auto& n : notes)
-            n = (std::uint8_t) juce::jmin (127, (int) n);
+            n = juce::jmin<std::uint8_t> (n, 127);
 
-        const auto pluginOutput = r.readOr (pluginOutputId, (std::uint8_t) 0);
+        {
+            const juce::ScopedLock sl (lock);
+            importNotes = notes;
+        }
 
-        const juce::ScopedLock sl (lock);
-        outputNames = names;
-
-        for (size_t i = 0; i < outputs.size(); ++i)
-            outputs[i].channel = channels[i];
-
-        learnChannel = (std::uint8_t) juce::jmin (16, (int) learn);
-        performanceRows = rows;
-        importNotes = notes;
-
-        if (isRunningAsPlugin())
-            pluginMidiOutput = (std::uint8_t) juce::jmin ((int) allTracksOutput, (int) pluginOutput);
+        // 5. The plug-in option; a state without it sends track 1 only.
+        if (isPlugin())
+        {
+            const auto option = r.readOr (pluginOutputId, (std::uint8_t) 0);
+            pluginMidiOutput = option <= allTracksOutput ? option : (std::uint8_t) 0;
+        }
     }
-    catch (const tqk::SerializationError&)
+    catch (const std::exception&)
     {
     }
+
+    // Always announced, and always later, also after a damaged element.
+    triggerAsyncUpdate();
+}
+
+void TQMidiManager::applyStoredOutputs (const std::array<StoredOutput, 8>& stored, int count)
+{
+    for (int i = 0; i < count && i < (int) outputs.size(); ++i)
+    {
+        const auto& name = stored[(size_t) i].name;
+
+        if (name.isEmpty())
+            continue;
+
+        int found = -1;
+
+        for (int d = 0; d < availableOutputs.size() && found < 0; ++d)
+            if (availableOutputs.getReference (d).name == name)
+                found = d;
+
+        if (found >= 0)
+        {
+            setTrackOutputDevice ((std::uint8_t) i, (std::uint8_t) juce::jmin (255, found + 1));
+        }
+        else
+        {
+            // Not here now: the slot keeps its device, and the name is kept for the next save.
+            const juce::ScopedLock sl (lock);
+
+            if (outputs[(size_t) i].sender == nullptr)
+                outputNames[(size_t) i] = name;
+        }
+
+        // The channel read with it stands, also after the device change.
+        outputs[(size_t) i].channel = stored[(size_t) i].channel;
+    }
+}
+
+void TQMidiManager::handleAsyncUpdate()
+{
+    listeners.call ([] (Listener& l) { l.midiStateLoaded(); });
+}
+
+//==============================================================================
+int TQMidiManager::noteNumberFromName (const juce::String& text)
+{
+    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B",
+                                         "", "Db", "", "Eb", "", "", "Gb", "", "Ab", "", "Bb" };
+
+    int i = 0;
+    const int length = text.length();
+
+    while (i < length && ! (juce::CharacterFunctions::isDigit (text[i]) || text[i] == '-'))
+        ++i;
+
+    if (i == 0)
+        return text.getIntValue();
+
+    int octave = 3;
+    juce::String name = text;
+
+    if (i < length)
+    {
+        octave = text.substring (i).getIntValue() + 2;
+        name = text.substring (0, i);
+    }
+
+    name = name.trim();
+    int index = -1;
+
+    for (int n = 0; n < (int) std::size (names) && index < 0; ++n)
+        if (name.equalsIgnoreCase (names[n]))
+            index = n;
+
+    return index % 12 + 12 * octave;
+}
+
+juce::String TQMidiManager::noteName (int note)
+{
+    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+    if (! juce::isPositiveAndBelow (note, 128))
+        return {};
+
+    return juce::String (names[note % 12]) + juce::String (note / 12 - 2);
 }

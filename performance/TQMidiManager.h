@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TQMidiOutputSlot.h"
+#include "tqkListenerList.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
 
@@ -10,54 +12,182 @@
 #include <cstdint>
 #include <memory>
 
+class TQMidiLearnManager;
+class TQPerformanceManager;
 class TQSession;
 
-/** The program's MIDI devices, the per-track outputs and the MIDI import notes. */
-class TQMidiManager
+/** The program's MIDI devices and the host's MIDI ports: the cached device lists (polled
+    every two seconds), one output per track with its channel, the message that the plug-ins
+    owe the host, the plug-in's choice of which tracks' notes reach the host, the four rows of
+    performance keys, the MIDI-learn channel and the MIDI import notes.
+
+    Threads: devices are opened and closed on the message thread, outside the lock; the audio
+    thread routes the incoming MIDI and queues the tracks' notes, and takes the lock only for
+    short, allocation-free work that other threads also keep short. */
+class TQMidiManager : private juce::Timer,
+                      private juce::AsyncUpdater
 {
 public:
-    struct OutputSlot
+    using OutputSlot = TQMidiOutputSlot;
+
+    class Listener
     {
-        juce::MidiDeviceInfo device;
-        std::atomic<std::uint8_t> channel { 1 };   // read by the render without the lock
-        std::unique_ptr<juce::MidiOutput> output;
+    public:
+        virtual ~Listener() = default;
+        virtual void midiInputsChanged() {}
+        virtual void midiOutputsChanged() {}
+        /** After every state load, on the message thread. */
+        virtual void midiStateLoaded() {}
+        virtual void midiImportNoteChanged (std::uint8_t /*track*/, std::uint8_t /*note*/) {}
     };
-
-    static constexpr std::uint8_t allTracksOutput = 8;
-
-    explicit TQMidiManager (TQSession& owner);
-
-    /** Handles one incoming event on the audio thread. */
-    void processIncomingMidi (const juce::MidiMessage& message, int samplePosition);
-
-    /** The MIDI settings inside their container of a stored state. The load reads the whole
-        container first: a damaged one changes nothing. */
-    void saveState (tqk::Writer& writer);
-    void loadState (tqk::Reader& reader);
 
     struct PerformanceRow
     {
-        std::uint8_t channel = 0;
-        std::uint8_t octave = 3;
+        std::uint8_t channel = 0;   // 0 any, 1 to 16
+        std::uint8_t octave = 3;    // note / 12
     };
 
-    std::atomic<std::uint8_t> learnChannel { 0 };
-    std::array<PerformanceRow, 4> performanceRows { { { 0, 3 }, { 0, 4 }, { 0, 5 }, { 0, 6 } } };
-    std::array<juce::String, 8> outputNames;   // device name of each track output, "" for none
+    static constexpr std::uint8_t allTracksOutput = 8;
+    static constexpr int pollIntervalMilliseconds = 2000;
 
-    juce::CriticalSection lock;
-    double sampleRate = 44100.0;
+    /** Where the state element lives: directly under the root of the host state, and in
+        the standalone program's state file. */
+    enum : std::uint32_t { hostStateElementId = 0x667abd64, standaloneStateElementId = 0xef98a0fb };
 
-    bool hasPendingHostMessage = false;
-    juce::MidiMessage pendingHostMessage;
+    /** Reads the system's device lists and starts polling them (message thread). The
+        performance keys go to the performance manager's keyboard state, the other notes
+        and the controllers to the learn manager (null: dropped). */
+    TQMidiManager (TQSession& owner, TQPerformanceManager& performance, TQMidiLearnManager* learn);
+
+    /** Closes every open output, then stops polling. */
+    ~TQMidiManager() override;
+
+    //==============================================================================
+    // Audio thread, in this order within a block.
+
+    /** Routes one incoming message: a note of a performance row to its key, anything else
+        that passes the learn channel to MIDI learn. */
+    void processIncomingMidi (const juce::MidiMessage& message, int samplePosition = 0);
+
+    /** Plug-ins: adds the waiting message at position 0. */
+    void takePendingHostMessage (juce::MidiBuffer& hostOut);
+
+    /** After a track rendered notes: queues them to the track's output and, in the plug-ins,
+        copies those inside the block to the host when the option takes that track. */
+    void sendTrackMidi (std::uint8_t track, const juce::MidiBuffer& trackMidi, juce::MidiBuffer& hostOut, int numSamples);
+
+    /** At the end of every block: serves an all-notes-off request. */
+    void serveAllNotesOff (juce::MidiBuffer& hostOut, int numSamples);
+
+    /** The rate of the sample positions of the tracks' notes (prepare-to-play). */
+    void setSampleRate (double rate);
+
+    //==============================================================================
+    // Message thread.
+
+    /** Device number 1-based into the output list, 0 none: the sounding note is ended, the
+        old output closed and the new one opened. False when no device was opened. */
+    bool setTrackOutputDevice (std::uint8_t track, std::uint8_t deviceNumber);
+
+    /** 1 to 16; the sounding note is ended on the old channel first. */
+    void setTrackOutputChannel (std::uint8_t track, int channel);
+
+    /** Plug-ins: 0 to 7 one track, 8 all tracks. */
+    void setPluginMidiOutputTrack (std::uint8_t option);
+
+    void setLearnChannel (std::uint8_t channel);
+    void setPerformanceRowChannel (std::uint8_t row, std::uint8_t channel);
+    void setPerformanceRowOctave (std::uint8_t row, std::uint8_t octave);
+    void setMidiImportNotes (std::uint8_t track, std::uint8_t note);
+
+    /** The settings page's "Panic": the next block sends all notes off. */
+    void requestAllNotesOff() noexcept   { allNotesOffRequested = true; }
+
+    /** Takes new device lists: a list that differs and is not empty replaces the cache and
+        is announced; an empty one is ignored. The poll hands in the system's lists. */
+    void updateDeviceLists (const juce::Array<juce::MidiDeviceInfo>& inputs, const juce::Array<juce::MidiDeviceInfo>& outputs);
+
+    const juce::Array<juce::MidiDeviceInfo>& getAvailableInputs() const noexcept    { return availableInputs; }
+    const juce::Array<juce::MidiDeviceInfo>& getAvailableOutputs() const noexcept   { return availableOutputs; }
+
+    juce::MidiDeviceInfo getTrackOutputDevice (std::uint8_t track) const;
+    bool isTrackOutputOpen (std::uint8_t track) const;
+    std::uint8_t getTrackOutputChannel (std::uint8_t track) const noexcept;
+    std::uint8_t getPluginMidiOutputTrack() const noexcept   { return pluginMidiOutput.load(); }
+    std::uint8_t getLearnChannel() const noexcept            { return learnChannel.load(); }
+    PerformanceRow getPerformanceRow (std::uint8_t row) const;
+    std::array<std::uint8_t, 8> getMidiImportNotes() const;
+    double getSampleRate() const;
+
+    //==============================================================================
+    /** The settings inside the state element's open container. The device of a track is
+        stored by name; the plug-in option only by the plug-ins. */
+    void saveState (tqk::Writer& writer);
+
+    /** Applies a state element step by step: the track outputs (required), the learn
+        channel, the performance rows (required), the import notes and, in the plug-ins, the
+        option. A damaged or missing element ends the load there, keeping what it applied;
+        every value is brought into range. Announces midiStateLoaded afterwards, always. */
+    void loadState (tqk::Reader& reader);
+
+    /** A note as typed into a note stepper ("C1" 36, "Db1" 37, "60" 60) and the name the
+        steppers show for 0 to 127 ("" above). */
+    static int noteNumberFromName (const juce::String& text);
+    static juce::String noteName (int note);
+
+    void addListener (Listener* l)      { listeners.add (l); }
+    void removeListener (Listener* l)   { listeners.remove (l); }
+
+    //==============================================================================
+    // Read by the render and the tests; written through the setters.
     std::atomic<bool> allNotesOffRequested { false };
     std::atomic<std::uint8_t> pluginMidiOutput { allTracksOutput };
-
+    std::atomic<std::uint8_t> learnChannel { 0 };
     std::array<OutputSlot, 8> outputs;
-    std::array<std::uint8_t, 8> importNotes { 24, 25, 26, 27, 28, 29, 30, 31 };
+    std::array<std::uint8_t, 8> importNotes { 24, 25, 26, 27, 28, 29, 30, 31 };   // under the lock
+
+    juce::CriticalSection lock;   // the slots' outputs, the rows, the import notes, the rate
 
 private:
-    TQSession& manager;
+    struct NoteOff
+    {
+        bool sounding = false;
+        std::uint8_t bytes[3] {};
+    };
 
+    /** The note-off of a track's sounding note; clear: also ends its sounding flag. */
+    NoteOff soundingNoteOff (std::uint8_t track, bool clear);
+    void setPendingHostMessage (const std::uint8_t* bytes);
+    bool isPlugin() const;
+
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+
+    struct StoredOutput
+    {
+        juce::String name;
+        std::uint8_t channel = 1;
+    };
+
+    void applyStoredOutputs (const std::array<StoredOutput, 8>& stored, int count);
+
+    TQSession& manager;
+    TQPerformanceManager& performanceManager;
+    TQMidiLearnManager* learnManager;
+
+    juce::MidiBuffer keyEvent;   // one key at a time for the keyboard state, under the lock
+    std::array<PerformanceRow, 4> performanceRows { { { 0, 3 }, { 0, 4 }, { 0, 5 }, { 0, 6 } } };
+    double sampleRate = 44100.0;
+
+    std::atomic<bool> hasPendingHostMessage { false };
+    std::atomic<std::uint32_t> pendingHostMessage { 0 };   // three bytes of a short message
+
+    // Message thread only.
+    juce::Array<juce::MidiDeviceInfo> availableInputs, availableOutputs;
+    std::array<juce::String, 8> outputNames;   // a stored device that is not present, per track
+
+    tqk::ListenerList<Listener> listeners;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TQMidiManager)
     JUCE_DECLARE_NON_COPYABLE (TQMidiManager)
 };

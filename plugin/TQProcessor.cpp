@@ -27,6 +27,7 @@ TQProcessor::TQProcessor (bool withHostParameters)
       performanceManager (&manager.getPerformanceManager())
 {
     manager.setLowerPanel (&editorState);
+    manager.getMidiLearnActions().setPanels (&learnedPanels);
     manager.setPerformanceFlags (this);
 
     if (withHostParameters)
@@ -87,13 +88,7 @@ void TQProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (auto& m : trackMidi)
         m.ensureSize ((size_t) samplesPerBlock);
 
-    if (std::isfinite (sampleRate) && sampleRate > 0.0)
-    {
-        const juce::ScopedLock sl (midiManager->lock);
-
-        if (midiManager->sampleRate != sampleRate)
-            midiManager->sampleRate = sampleRate;
-    }
+    midiManager->setSampleRate (sampleRate);
 
     manager.getPreviewPlayer().prepareToPlay (samplesPerBlock, playhead.sampleRate);
     preparedBlockSize = samplesPerBlock;
@@ -215,15 +210,7 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     const bool plugin = isRunningAsPlugin();
 
     if (plugin)
-    {
-        const juce::ScopedLock sl (midiManager->lock);
-
-        if (midiManager->hasPendingHostMessage)
-        {
-            midi.addEvent (midiManager->pendingHostMessage, 0);
-            midiManager->hasPendingHostMessage = false;
-        }
-    }
+        midiManager->takePendingHostMessage (midi);
 
     renderTracks (buffer, renderStart, n, midi);
 
@@ -245,23 +232,7 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         masterPeakRight.exchange (right);
     }
 
-    if (midiManager->allNotesOffRequested.load())
-    {
-        // An empty block has no last sample to put the controllers on.
-        if (plugin && n > 0)
-            for (int channel = 1; channel <= 16; ++channel)
-                midi.addEvent (juce::MidiMessage::allNotesOff (channel), n - 1);
-
-        {
-            const juce::ScopedLock sl (midiManager->lock);
-
-            for (auto& slot : midiManager->outputs)
-                if (slot.output != nullptr)
-                    slot.output->sendMessageNow (juce::MidiMessage::allNotesOff (juce::jlimit (1, 16, (int) slot.channel)));
-        }
-
-        midiManager->allNotesOffRequested = false;
-    }
+    midiManager->serveAllNotesOff (midi, n);
 
     // The own clock advances whether or not the transport plays; under host sync the pieces
     // of a long host block advance it too, since the host reports only the block's start.
@@ -305,7 +276,6 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
 
     auto mainBus = getBusBuffer (buffer, false, 0);
     const bool playing = playhead.playing.load();
-    const bool plugin = isRunningAsPlugin();
 
     // Each track renders into its own pair of scratch channels in three passes: the voices
     // in track order (a choke reaches the tracks after it in the same block, as before), then
@@ -382,24 +352,7 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
             }
         }
 
-        if (! trackNotes.isEmpty())
-        {
-            {
-                const juce::ScopedLock sl (midiManager->lock);
-                auto& slot = midiManager->outputs[(size_t) i];
-
-                if (slot.output != nullptr)
-                    slot.output->sendBlockOfMessages (trackNotes, juce::Time::getMillisecondCounterHiRes(), midiManager->sampleRate);
-            }
-
-            if (plugin)
-            {
-                const auto selected = midiManager->pluginMidiOutput.load();
-
-                if (selected == TQMidiManager::allTracksOutput || selected == i)
-                    midi.addEvents (trackNotes, 0, n, 0);
-            }
-        }
+        midiManager->sendTrackMidi ((std::uint8_t) i, trackNotes, midi, n);
     }
 }
 

@@ -93,6 +93,16 @@ private:
 
     TQPlayhead playhead;
     TQEditorState editorState;
+
+    /** The lower panel as the learned MIDI actions see it. */
+    struct LearnedPanels : TQMidiLearnActions::Panels
+    {
+        explicit LearnedPanels (TQEditorState& s) : state (s) {}
+        std::uint8_t getShownPanel() const override   { return (std::uint8_t) state.getCurrentEditorPanel(); }
+        void showPanel (std::uint8_t panel) override  { state.setCurrentEditorPanel ((TQEditorPanel) panel); }
+        TQEditorState& state;
+    } learnedPanels { editorState };
+
     TQManager manager;
     std::unique_ptr<TQHostParameterSet> hostParameters;   // after the manager: detaches before it goes
     TQMidiManager* midiManager = nullptr;

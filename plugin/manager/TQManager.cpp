@@ -24,9 +24,10 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
     : callbackLock (lock),
       playhead (ph),
       popups (popupSink),
-      midiManager (*this),
+      midiLearnManager (popupSink),
       actionManager (*this, lock),
       performanceManager (*this, actionManager, lock),
+      midiManager (*this, performanceManager, &midiLearnManager),
       controlsManager (*this, actionManager),
       presetManager (*this),
       sampleManager (*this, withBasicFormats (formatManager), callbackLock)
@@ -44,12 +45,16 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
 
     // The factory "Empty" preset keeps the default pattern and sounds; then the first roll
     // of all tracks (nothing happens with an empty library).
+    midiLearnManager.setActionHandler (&midiLearnActions);
+
     presetManager.createEmptyPreset();
     rollTracks (0, false, TQDiceMode::random, TQGenerationSelection::all);
 }
 
 TQManager::~TQManager()
 {
+    midiLearnManager.setActionHandler (nullptr);
+
     // A running export and running jobs may still touch the tracks and managers: stop them first.
     offlineProcessor.reset();
     pool.cancelAllJobs();
@@ -386,8 +391,7 @@ int TQManager::getMidiOutputChannel (int trackIndex) const noexcept
 
 std::array<std::uint8_t, TQManager::numTracks> TQManager::getMidiImportNotes() const
 {
-    const juce::ScopedLock sl (midiManager.lock);
-    return midiManager.importNotes;
+    return midiManager.getMidiImportNotes();
 }
 
 bool TQManager::isCueHeld() const noexcept

@@ -6,6 +6,8 @@
 #include "TQSequencerMode.h"
 #include "TQGenerationSelection.h"
 #include "TQControlsManager.h"
+#include "TQMidiLearnActions.h"
+#include "TQMidiLearnManager.h"
 #include "TQMidiManager.h"
 #include "TQOfflineProcessor.h"
 #include "TQPerformanceManager.h"
@@ -75,6 +77,8 @@ public:
     tqk::ThreadPool& getThreadPool() noexcept override       { return pool; }
     TQPopups& getPopups() noexcept override                  { return popups; }
     TQMidiManager& getMidiManager() noexcept                 { return midiManager; }
+    TQMidiLearnManager& getMidiLearnManager() noexcept       { return midiLearnManager; }
+    TQMidiLearnActions& getMidiLearnActions() noexcept       { return midiLearnActions; }
     TQActionManager& getActionManager() noexcept             { return actionManager; }
     TQPerformanceManager& getPerformanceManager() noexcept   { return performanceManager; }
     TQControlsManager& getControlsManager() noexcept         { return controlsManager; }
@@ -213,13 +217,15 @@ private:
     TQLowerPanel* lowerPanel = nullptr;
 
     tqk::ThreadPool pool;
-    TQMidiManager midiManager;
+    TQMidiLearnManager midiLearnManager;
     TQActionManager actionManager;
     TQPerformanceManager performanceManager;
+    TQMidiManager midiManager;
     TQControlsManager controlsManager;
     juce::AudioFormatManager formatManager;   // before the sample manager, which takes its wildcard
     TQPresetManager presetManager;
     TQSampleManager sampleManager;
+    TQMidiLearnActions midiLearnActions { *this };
     juce::AudioThumbnailCache thumbnailCache { 8 };
     tqk::SamplePlayer previewPlayer { 0.708f };
     std::array<std::unique_ptr<TQTrack>, numTracks> tracks;

@@ -671,3 +671,95 @@ TEST (RenderAllocation, PerformanceKeysOnTheAudioThreadAllocateNothing)
     EXPECT_EQ (counted, 0);
     EXPECT_TRUE (rig.manager().getActionManager().getSlotFlags (10).valid);   // key 34 stored it
 }
+
+TEST (RenderAllocation, IncomingMidiAndLearnedActionsNeverMakeTheRenderAllocate)
+{
+    RenderRig rig (44100.0, 512);
+    auto& manager = rig.manager();
+    auto& learn = manager.getMidiLearnManager();
+
+    for (int s = 0; s < 32; ++s)
+        rig.track (1).setStepActive ((std::uint8_t) s, true);
+
+    // Controllers 20 on, each bound to an action: those that set fields run in the render,
+    // the rolls, resets, erase, snapshots, presets and sample picks are handed on.
+    const int actions[] = { 322, 610, 203, 703, 11, 2, 30, 341, 0, 206, 600, 620, 802, 900, 3, 201, 702, 1, 9, 291 };
+    learn.setActive (true);
+
+    for (int i = 0; i < (int) std::size (actions); ++i)
+    {
+        learn.setSelectedSlot ((std::uint8_t) findMidiLearnSlot (actions[i]));
+        learn.handleIncomingMidi (juce::MidiMessage::controllerEvent (1, 20 + i, 1));
+    }
+
+    const auto soloSlot = (std::uint8_t) findMidiLearnSlot (310);
+    learn.setMappingKind (soloSlot, false);
+    learn.setSelectedSlot (soloSlot);
+    learn.handleIncomingMidi (juce::MidiMessage::noteOn (1, 90, (juce::uint8) 100));
+    learn.setActive (false);
+
+    juce::MidiBuffer even, odd;
+
+    for (int i = 0; i < (int) std::size (actions); ++i)
+    {
+        even.addEvent (juce::MidiMessage::controllerEvent (1, 20 + i, 100), i);
+        odd.addEvent (juce::MidiMessage::controllerEvent (1, 20 + i, 20), i);
+    }
+
+    even.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 30);   // a performance key
+    odd.addEvent (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0), 30);
+    even.addEvent (juce::MidiMessage::noteOn (1, 90, (juce::uint8) 100), 31);   // the learned solo key
+    odd.addEvent (juce::MidiMessage::noteOff (1, 90, (juce::uint8) 0), 31);
+    even.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 32);
+
+    rig.start();
+    std::atomic<bool> done { false };
+    std::atomic<bool> keyWasDown { false };
+    long sanity = -1, counted = -1;
+
+    std::thread audio ([&]
+    {
+        const int channels = rig.processor.getTotalNumOutputChannels();
+        juce::AudioBuffer<float> block (channels, 512);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+
+        countedAllocations = 0;
+        countThisThread = true;
+        delete new int (1);
+        sanity = countedAllocations.exchange (0);
+
+        for (int b = 0; b < 200; ++b)
+        {
+            midi.clear();
+            midi.addEvents (b % 2 == 0 ? even : odd, 0, -1, 0);
+            rig.processor.processBlock (block, midi);
+
+            if (b % 2 == 0 && manager.getPerformanceManager().getKeyboardState().isNoteOn (1, 24))
+                keyWasDown = true;
+        }
+
+        countThisThread = false;
+        counted = countedAllocations.load();
+        done = true;
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return done.load(); }, 120000));
+    audio.join();
+    runMessageLoopFor (50);
+
+    EXPECT_EQ (sanity, 1);
+    EXPECT_EQ (counted, 0);
+    EXPECT_TRUE (keyWasDown.load());
+    EXPECT_EQ (manager.getGlobalComplexityPercentage(), 15);   // the last value, 20, ran in the render
+
+    // The erase, the resets and the dice ran on the message thread, each leaving the
+    // all-active pattern of track 2 behind.
+    int active = 0;
+    for (std::uint8_t s = 0; s < 32; ++s)
+        active += rig.track (1).getStep (s).active ? 1 : 0;
+    EXPECT_LT (active, 32);
+
+    learn.removeAllMappings();
+    learn.writeStateToFile();
+}

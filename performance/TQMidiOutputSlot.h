@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+/** One track's MIDI output: the device, the channel its notes are built on, and the open
+    output with its sending thread.
+
+    The audio thread never talks to a device: it queues the block's notes, stamped with the
+    time they are due, into a fixed queue that the slot's own thread empties onto the
+    device. Queuing neither allocates nor waits. */
+class TQMidiOutputSlot
+{
+public:
+    /** An open device and the thread that sends to it; made and destroyed on the message thread. */
+    class Sender : private juce::Thread
+    {
+    public:
+        static constexpr int capacity = 4096;
+
+        /** Starts sending to the output. */
+        explicit Sender (std::unique_ptr<juce::MidiOutput> output);
+
+        /** Sends what is still queued, then stops the thread (waiting at most 5000 ms) and
+            closes the device. */
+        ~Sender() override;
+
+        /** Queues the short messages of a block, each due at startMs plus its sample
+            position at the rate; a full queue drops the rest. Any thread. */
+        void queue (const juce::MidiBuffer& buffer, double startMs, double sampleRate) noexcept;
+
+        /** Queues one short message to go out at once. Any thread. */
+        void queueNow (const juce::MidiMessage& message) noexcept;
+
+        /** Messages dropped because the queue was full. */
+        int getNumDropped() const noexcept   { return dropped.load(); }
+
+    private:
+        struct Event
+        {
+            double due = 0.0;
+            std::uint8_t size = 0;
+            std::uint8_t bytes[3] {};
+        };
+
+        void push (const std::uint8_t* data, int size, double due) noexcept;
+        void sendDue (bool everything);
+        void run() override;
+
+        std::unique_ptr<juce::MidiOutput> output;
+        juce::SpinLock producerLock;   // several threads queue; the sending thread alone reads
+        juce::AbstractFifo fifo { capacity };
+        std::array<Event, capacity> events;
+        std::atomic<int> dropped { 0 };
+
+        JUCE_DECLARE_NON_COPYABLE (Sender)
+    };
+
+    /** The device's name and identifier; both empty without a device (message thread). */
+    juce::MidiDeviceInfo device;
+
+    /** The channel byte of the track's notes, 1 to 16 (read by the render without a lock). */
+    std::atomic<std::uint8_t> channel { 1 };
+
+    /** The open output, or null; swapped under the MIDI manager's lock. */
+    std::unique_ptr<Sender> sender;
+};
