@@ -834,11 +834,13 @@ std::unique_ptr<TQActionManager::StoredBank> TQActionManager::readSnapshots (tqk
                 for (size_t k = 0; k < cue.size(); ++k)  r.cueFlags[k] = cue[k] != 0;
 
                 r.masterVolume = (float) limitDouble (element.readOr (slotMasterVolumeId, 0.9f), 0.0, 1.0, 0.9);
+                r.tracks = std::make_unique<std::array<TQTrackStateValues, 8>>();
+                auto& tracks = *r.tracks;
 
-                for (size_t t = 0; t < r.tracks.size(); ++t)
+                for (size_t t = 0; t < tracks.size(); ++t)
                 {
                     auto track = element.openContainer (TQTrackState::trackElementIds[t]);
-                    auto& s = r.tracks[t];
+                    auto& s = tracks[t];
                     s.mute = track.readOr (Ids::muteId, false);
                     s.solo = track.readOr (Ids::soloId, false);
                     s.lockTrack = track.readOr (Ids::lockTrackId, false);
@@ -923,7 +925,7 @@ void TQActionManager::installSnapshots (const StoredBank& stored)
         r.locked = in.locked;
         r.valid = in.valid;
 
-        if (in.valid)
+        if (in.valid && in.tracks != nullptr)
         {
             r.masterVolume = in.masterVolume;
             r.soloFlags = in.soloFlags;
@@ -932,7 +934,7 @@ void TQActionManager::installSnapshots (const StoredBank& stored)
             for (size_t t = 0; t < r.tracks.size(); ++t)
             {
                 auto& s = r.tracks[t];
-                const auto& read = in.tracks[t];
+                const auto& read = (*in.tracks)[t];
                 const auto filter = std::make_tuple (s.filterFrequency, s.filterResonance, s.filterActive, s.filterType);
                 static_cast<TQTrackStateValues&> (s) = read;   // the file is not stored: kept as it was
                 std::tie (s.filterFrequency, s.filterResonance, s.filterActive, s.filterType) = filter;

@@ -136,7 +136,20 @@ public:
         slot is marked failed. Reads only; no lock. */
     struct StoredBank
     {
-        std::array<TQStateRecord, numSlots> slots;
+        /** One slot as read. The tracks' values are held only for a filled slot, so an
+            empty slot costs neither reading nor installing. */
+        struct Slot
+        {
+            bool saved = false;
+            bool locked = false;
+            bool valid = false;
+            float masterVolume = 0.9f;
+            std::array<bool, 8> cueFlags {};
+            std::array<bool, 9> soloFlags {};
+            std::unique_ptr<std::array<TQTrackStateValues, 8>> tracks;   // set when valid
+        };
+
+        std::array<Slot, numSlots> slots;
         std::array<bool, numSlots> failed {};
         std::array<bool, numSlots> flagsRead {};   // of a failed slot: its three flags were read
     };

@@ -856,6 +856,30 @@ TEST_F (PresetLibrary, RestoringTheCurrentPresetNeedsAReadableFile)
     EXPECT_EQ (events.events.size(), 2);
 }
 
+TEST_F (PresetLibrary, RestoringTheCurrentPresetAgainSeesItsFileChange)
+{
+    // The same key restored again and again (every state load does it) gives the tags of
+    // the file as it is now: rewritten outside, retagged here, or gone.
+    writeUser ("Current", 2, { 5, 6, 255 });
+    presets->restoreCurrentPreset ("UCurrent");
+    presets->restoreCurrentPreset ("UCurrent");
+    EXPECT_EQ (presets->currentPresetTags, (Tags { 5, 6, 255 }));
+
+    writeUser ("Current", 2, { 7, 8, 255 });
+    presets->restoreCurrentPreset ("UCurrent");
+    EXPECT_EQ (presets->currentPresetTags, (Tags { 7, 8, 255 }));
+
+    presets->updateContent();
+    presets->setPresetTags ("UCurrent", { 9, 255, 255 });
+    presets->restoreCurrentPreset ("UCurrent");
+    EXPECT_EQ (presets->currentPresetTags, (Tags { 9, 255, 255 }));
+
+    ASSERT_TRUE (userFile ("Current").deleteFile());
+    events.events.clear();
+    presets->restoreCurrentPreset ("UCurrent");
+    EXPECT_TRUE (events.events.isEmpty());
+}
+
 TEST_F (PresetLibrary, PicksOnAnotherThreadMeetIndexChangesSafely)
 {
     for (int i = 0; i < 8; ++i)
