@@ -140,12 +140,18 @@ void TQPresetController::nextClicked()
     actions.endAction();
 }
 
+bool TQPresetController::hasCurrentPreset() const
+{
+    const auto key = presetManager->getCurrentPresetKey();
+    return key.trim().isNotEmpty() && presetManager->getPresetFile (key).existsAsFile();
+}
+
 void TQPresetController::loveClicked()
 {
     const auto key = presetManager->getCurrentPresetKey();
 
     // Without a current preset there is nothing to mark: the toggle goes back.
-    if (key.isEmpty())
+    if (! hasCurrentPreset())
     {
         refreshToggles();
         return;
@@ -158,7 +164,7 @@ void TQPresetController::smartClicked()
 {
     const auto key = presetManager->getCurrentPresetKey();
 
-    if (key.isEmpty())
+    if (! hasCurrentPreset())
     {
         refreshToggles();
         return;

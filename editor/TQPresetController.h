@@ -46,6 +46,9 @@ public:
     void smartClicked();
     void refreshToggles();
 
+    /** True when the current key names a preset file that exists. */
+    bool hasCurrentPreset() const;
+
     void currentPresetChanged (juce::String key) override;
     void pendingPresetChanged (juce::String key) override;
     void presetFavoriteChanged() override;

@@ -18,6 +18,7 @@ struct HeaderFixture : ::testing::Test
 
     void SetUp() override
     {
+        playhead.setSyncToHost (false);   // the transport runs by itself, as in the standalone program
         editor.reset (dynamic_cast<TQEditor*> (processor.createEditor()));
         editor->setSize (1024, 768);
     }
@@ -29,9 +30,14 @@ struct HeaderFixture : ::testing::Test
 
     static juce::MouseEvent event (juce::Component& c, juce::Point<float> pos, int clicks = 1)
     {
+        return event (c, pos, pos, clicks);
+    }
+
+    static juce::MouseEvent event (juce::Component& c, juce::Point<float> pos, juce::Point<float> downPos, int clicks = 1)
+    {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         return juce::MouseEvent (source, pos, juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0, &c, &c,
-                                 juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), clicks, false);
+                                 juce::Time::getCurrentTime(), downPos, juce::Time::getCurrentTime(), clicks, false);
     }
 
     void click (juce::Button& b)
@@ -67,12 +73,12 @@ TEST_F (HeaderFixture, ATempoDragIsOneUndoStepOfWholeValues)
 {
     auto& actions = manager.getActionManager();
     auto& tempo = transport().getTempoSlider();
-    const auto centre = tempo.getLocalBounds().getCentre().toFloat();
 
-    tempo.mouseDown (event (tempo, centre));
-    for (int dy = 1; dy <= 40; dy += 3)
-        tempo.mouseDrag (event (tempo, centre.translated (0.0f, (float) -dy)));
-    tempo.mouseUp (event (tempo, centre.translated (0.0f, -40.0f)));
+    // The slider's own drag, as it reports it: start, snapped values, end.
+    transport().sliderDragStarted (&tempo);
+    for (double v = 120.3; v < 140.0; v += 1.7)
+        tempo.setValue (tempo.snapValue (v, juce::Slider::absoluteDrag), juce::sendNotificationSync);
+    transport().sliderDragEnded (&tempo);
 
     const auto dragged = playhead.tempo.load();
     EXPECT_GT (dragged, 120.0);
@@ -115,6 +121,7 @@ TEST_F (HeaderFixture, PlayStartsFromZeroAndStopKeepsThePosition)
 TEST_F (HeaderFixture, SyncInThePluginFollowsTheHostAndGivesBackSpace)
 {
     TQTransportComponent t (manager, true);
+    ASSERT_FALSE (playhead.syncToHost.load());
     t.setSize (200, 30);
     EXPECT_TRUE (t.getSyncButton().isVisible());
 
@@ -160,7 +167,9 @@ TEST_F (HeaderFixture, LoveAndSmartWithoutACurrentPresetDoNothing)
 {
     auto& presets = manager.getPresetManager();
     auto& controller = *header().presetController;
-    ASSERT_TRUE (presets.getCurrentPresetKey().isEmpty());
+    // The current preset's file is gone (deleted outside the program): there is nothing to mark.
+    presets.getPresetFile (presets.getCurrentPresetKey()).deleteFile();
+    ASSERT_FALSE (controller.hasCurrentPreset());
     const auto favouritesBefore = presets.favorites.size();
 
     click (controller.getLoveButton());

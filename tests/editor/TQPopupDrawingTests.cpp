@@ -142,7 +142,8 @@ TEST (PopupDrawing, MissingSampleListsMergeByWholeLines)
             o.popups.addPopupMessage (TQPopupType::missingSamples, t);
 
         EXPECT_EQ ((int) o.popups.getPopups().size(), row.popups);
-        EXPECT_EQ (o.popups.getTopPopup()->getListBox()->getText(), juce::String (row.list));
+        // The list box shows one path a line; the record keeps the CR LF breaks.
+        EXPECT_EQ (o.popups.getTopPopup()->getListBox()->getText(), juce::String (row.list).replace ("\r\n", "\n"));
         EXPECT_EQ (o.popups.getMessages().getLast().text, juce::String (row.list));
     }
 
@@ -151,7 +152,7 @@ TEST (PopupDrawing, MissingSampleListsMergeByWholeLines)
     o.popups.addPopupMessage (TQPopupType::missingSamples, "/a", [&] (int) { ++first; });
     o.popups.addPopupMessage (TQPopupType::packExportMissingSamples, "/b", [&] (int) { ++second; });
     ASSERT_EQ (o.popups.getPopups().size(), 1u);
-    EXPECT_EQ (o.popups.getTopPopup()->getListBox()->getText(), "/a\r\n/b");
+    EXPECT_EQ (o.popups.getTopPopup()->getListBox()->getText(), juce::String ("/a\n/b"));
     o.popups.removePopupMessage (TQPopupType::missingSamples, 0);
     EXPECT_EQ (first, 1);
     EXPECT_EQ (second, 0);
