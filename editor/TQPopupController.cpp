@@ -398,8 +398,9 @@ void TQPopupController::insertPopup (TQPopupType type, const juce::String& text,
                 p->listBox->setText (joined, false);
                 p->listBox->applyFontToAllText (TQResources::getNexaBoldFont ((float) getHeight() * 0.015f, 0.1f));
 
+                // The record keeps one path a line, as its readers have always split it.
                 if (juce::isPositiveAndBelow (p->messageIndex, messages.size()))
-                    messages.getReference (p->messageIndex).text = joined;
+                    messages.getReference (p->messageIndex).text = listed.joinIntoString ("\n");
             }
 
             return;

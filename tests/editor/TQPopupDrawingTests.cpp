@@ -142,9 +142,9 @@ TEST (PopupDrawing, MissingSampleListsMergeByWholeLines)
             o.popups.addPopupMessage (TQPopupType::missingSamples, t);
 
         EXPECT_EQ ((int) o.popups.getPopups().size(), row.popups);
-        // The list box shows one path a line; the record keeps the CR LF breaks.
+        // The list box and the record show one path a line.
         EXPECT_EQ (o.popups.getTopPopup()->getListBox()->getText(), juce::String (row.list).replace ("\r\n", "\n"));
-        EXPECT_EQ (o.popups.getMessages().getLast().text, juce::String (row.list));
+        EXPECT_EQ (o.popups.getMessages().getLast().text, juce::String (row.list).replace ("\r\n", "\n"));
     }
 
     Overlay o;   // an export list joins an open missing-samples popup, keeping its first callback
