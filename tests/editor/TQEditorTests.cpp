@@ -223,3 +223,20 @@ TEST_F (EditorFixture, ARunningPreviewEndsWithTheEditor)
         EXPECT_TRUE (presets.getPendingPresetKey().isEmpty());
     }
 }
+
+TEST_F (EditorFixture, PostedClicksAndPopupAnswersNeverReachAClosedEditor)
+{
+    open();
+    auto& popups = processor.getEditorState().getPopupController();
+    int answers = 0;
+    popups.addPopupMessage (TQPopupType::confirmPresetDelete, "x", [&] (int) { ++answers; });
+
+    editor->getHeader().settingsButton->triggerClick();                 // posted to the button
+    popups.getTopPopup()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));   // posted YES
+    editor.reset();
+    tqtest::runMessageLoopFor (50);
+
+    // The popup belongs to the controller, which outlives the editor: it is answered once.
+    EXPECT_EQ (answers, 1);
+    EXPECT_FALSE (popups.isVisible());
+}
