@@ -380,6 +380,18 @@ void TQPresetManager::restoreCurrentPreset (const juce::String& key)
     listeners.call (&Listener::pendingPresetChanged, juce::String());
 }
 
+bool TQPresetManager::isFavorite (const juce::String& key) const
+{
+    const juce::ScopedLock sl (catalogue.lock);
+    return catalogue.favorites.count (key) > 0;
+}
+
+bool TQPresetManager::isSmart (const juce::String& key) const
+{
+    const juce::ScopedLock sl (catalogue.lock);
+    return index.smartPresets.count (key) > 0;
+}
+
 void TQPresetManager::setFavorite (const juce::String& key, bool on)
 {
     {

@@ -148,6 +148,10 @@ public:
     void setFavorite (const juce::String& key, bool on);
     void setSmart (const juce::String& key, bool on);
 
+    /** Whether the key is marked as favourite or smart (under the catalogue's lock). */
+    bool isFavorite (const juce::String& key) const;
+    bool isSmart (const juce::String& key) const;
+
     /** Reads a preset, catalogue or state file whole into data; false when it is missing or
         cannot be read. Never called while holding a lock that the render takes (checked, see
         TQRenderLock): the file is read first and only the checked result applied under it. */

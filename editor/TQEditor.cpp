@@ -1,28 +1,470 @@
 #include "TQEditor.h"
 
-#include "TQEditorState.h"
 #include "TQManager.h"
+#include "TQRunMode.h"
+
+namespace
+{
+int percentOf (int value, double percent) noexcept   { return (int) ((double) value * percent / 100.0); }
+
+auto& desktopAnimator()   { return juce::Desktop::getInstance().getAnimator(); }
+} // namespace
 
 TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
-    : juce::AudioProcessorEditor (p), manager (m), state (s)
+    : juce::AudioProcessorEditor (p), processor (p), manager (m), state (s), inPlugin (isRunningAsPlugin())
 {
-    addAndMakeVisible (state.getPopupController());
-    setSize (manager.editorWidth, manager.editorHeight);
+    tooltipWindow.setOpaque (false);
+
+    if (inPlugin)
+        setLookAndFeel (&look);
+    else
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+
+    auto hidden = [this] (juce::Component& c) { addChildComponent (c); };
+
+    controlPanel = std::make_unique<TQPanelPlaceholder> ("CONTROL PANEL", &gradient);
+    controlPanel->setWantsKeyboardFocus (false);
+    addAndMakeVisible (*controlPanel);
+
+    sampleEditor = std::make_unique<TQPanelPlaceholder> ("SAMPLE EDITOR");
+    hidden (*sampleEditor);
+
+    sequencerPanel = std::make_unique<TQPanelPlaceholder> ("SEQUENCER");
+    sequencerPanel->setWantsKeyboardFocus (false);
+    addAndMakeVisible (*sequencerPanel);
+
+    mixer = std::make_unique<TQPanelPlaceholder> ("MIXER");
+    hidden (*mixer);
+
+    keyboardPanel = std::make_unique<TQPanelPlaceholder> ("KEYBOARD");
+    addAndMakeVisible (*keyboardPanel);
+
+    infoPanel = std::make_unique<TQInfoPlaceholder> (gradient);
+    infoPanel->setWantsKeyboardFocus (false);
+    infoPanel->addListener (this);
+    addAndMakeVisible (*infoPanel);
+
+    settingsPage = std::make_unique<TQPanelPlaceholder> ("SETTINGS", &gradient);
+    addAndMakeVisible (*settingsPage);
+
+    exportPanel = std::make_unique<TQPanelPlaceholder> ("EXPORT");
+    hidden (*exportPanel);
+
+    tagSelector = std::make_unique<TQPanelPlaceholder> ("TAGS");
+    hidden (*tagSelector);
+
+    libraryPanel = std::make_unique<TQLibraryPlaceholder> (gradient);
+    libraryPanel->closeButton.addListener (this);
+    addAndMakeVisible (*libraryPanel);
+
+    stylePicker = std::make_unique<TQPanelPlaceholder> ("STYLES", &gradient);
+    addAndMakeVisible (*stylePicker);
+
+    midiMappingPanel = std::make_unique<TQPanelPlaceholder> ("MIDI MAPPING");
+    hidden (*midiMappingPanel);
+
+    header = std::make_unique<TQHeaderPanel> (manager, std::function<void (int)>(), animator, gradient, inPlugin);
+    header->setWantsKeyboardFocus (false);
+    for (auto* b : { (juce::Button*) header->infoButton.get(), (juce::Button*) header->settingsButton.get(),
+                     (juce::Button*) header->midiLearnButton.get(),
+                     (juce::Button*) &header->presetController->getPresetButton(),
+                     (juce::Button*) &header->presetController->getSaveButton(),
+                     (juce::Button*) header->getGenreComponent().styleMenuButton.get() })
+        b->addListener (this);
+    addAndMakeVisible (*header);
+
+    scalePopup = std::make_unique<TQPanelPlaceholder> ("SCALES");
+    hidden (*scalePopup);
+
+    popupController = &state.getPopupController();
+    addChildComponent (*popupController);
+    popupController->layoutPopups();
+
+    popupController->setAlwaysOnTop (true);
+
+    setResizable (true, true);
+    getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
+
+    updateSizeLimits();
+    setSize (maximumWidth > 0 ? juce::jmin (manager.editorWidth, maximumWidth) : manager.editorWidth,
+             maximumHeight > 0 ? juce::jmin (manager.editorHeight, maximumHeight) : manager.editorHeight);
+
+    startTimer (1000);
+
+    addComponentListener (this);
+    state.addListener (this);
+    currentEditorPanelChanged (state.getCurrentEditorPanel());
+
+    gradient.isRadial = false;
+    gradient.addColour (0.0, TQPalette::gradientTop);
+    gradient.addColour (1.0, TQPalette::gradientBottom);
+    resized();
+
+    // Popups raised while no editor was open show now, the newest in front.
+    popupController->layoutPopups();
 }
 
 TQEditor::~TQEditor()
 {
-    removeChildComponent (&state.getPopupController());
+    stopTimer();
+
+    // Every slide ends where it was going; none may outlive the panels.
+    finishSlides();
+    desktopAnimator().cancelAnimation (&header->getHintLabel(), false);
+
+    // A preview that runs while the window closes ends with it, restoring the state before it.
+    endPreview();
+
+    if (midiLearnActive)
+        setMidiLearn (false);
+
+    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
+        top->setLookAndFeel (nullptr);
+
+    setLookAndFeel (nullptr);
+
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    removeComponentListener (this);
+    state.removeListener (this);
+
+    removeChildComponent (popupController);
+    popupController->setVisible (false);
+    popupController->setAlwaysOnTop (false);
+
+    scalePopup.reset();
+    libraryPanel.reset();
+    midiMappingPanel.reset();
+    exportPanel.reset();
+    infoPanel.reset();
+    settingsPage.reset();
+    tagSelector.reset();
+    stylePicker.reset();
+    mixer.reset();
+    sampleEditor.reset();
+    keyboardPanel.reset();
+    sequencerPanel.reset();
+    controlPanel.reset();
+    header.reset();
 }
 
 void TQEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff23242f));
+    g.fillAll (TQPalette::background);
+}
+
+juce::Rectangle<int> TQEditor::getShownBounds (TQOverlay overlay) const
+{
+    switch (overlay)
+    {
+        case TQOverlay::info:          return infoRect;
+        case TQOverlay::library:       return libraryRect;
+        case TQOverlay::settings:      return settingsRect;
+        case TQOverlay::stylePicker:   return styleRect;
+        case TQOverlay::exportPanel:   return exportRect;
+        case TQOverlay::midiMapping:   return midiMappingPanel != nullptr ? midiMappingPanel->getBounds() : juce::Rectangle<int>();
+        case TQOverlay::none:          break;
+    }
+
+    return {};
 }
 
 void TQEditor::resized()
 {
-    manager.editorWidth = getWidth();
-    manager.editorHeight = getHeight();
-    state.getPopupController().setBounds (getLocalBounds());
+    if (header == nullptr)
+        return;
+
+    // A slide that is still running would move its panel after this layout.
+    finishSlides();
+
+    const auto W = getWidth(), Hh = getHeight();
+    auto* top = getTopLevelComponent();
+    const auto inset = percentOf (top != nullptr ? top->getWidth() : W, 0.1);
+    const juce::Rectangle<int> content (inset, inset, juce::jmax (0, W - 2 * inset), juce::jmax (0, Hh - 2 * inset));
+
+    popupController->setBounds (content);
+    tagSelector->setBounds (0, percentOf (Hh, 7.4), W, juce::jmax (0, Hh - percentOf (Hh, 7.4)));
+
+    auto rest = content;
+    header->setBounds (rest.removeFromTop (juce::jmin (rest.getHeight(), percentOf (Hh, 5.2))));
+    controlPanel->setBounds (rest.removeFromTop (juce::jmin (rest.getHeight(), percentOf (Hh, 27.4))));
+    auto strip = rest.removeFromBottom (juce::jmin (rest.getHeight(), percentOf (Hh, 13.43)));
+    keyboardPanel->setBounds (strip.withHeight (juce::jmax (0, strip.getHeight() - 1)));
+    sequencerPanel->setBounds (rest);
+
+    const auto headerBottom = header->getBottom();
+
+    settingsRect = { content.getX(), headerBottom, content.getWidth(), juce::jmax (0, content.getBottom() - headerBottom) };
+    settingsPage->setBounds (openOverlay == TQOverlay::settings ? settingsRect : settingsRect.withX (W + 1));
+
+    styleRect = { content.getX(), header->getHeight(), content.getWidth(), juce::jmax (0, content.getBottom() - header->getHeight()) };
+    stylePicker->setBounds (openOverlay == TQOverlay::stylePicker ? styleRect : styleRect.withY (-styleRect.getHeight() - 1));
+
+    // The control panel's bands: top 58.6%, a gap, middle 22.5%, a gap, then the bottom band.
+    const auto controlH = controlPanel->getHeight();
+    const auto middleTop = controlPanel->getY() + percentOf (controlH, 58.6) + 1;
+    const auto bottomTop = middleTop + percentOf (controlH, 22.5) + 1;
+
+    exportRect = { content.getX(), middleTop, content.getWidth(), juce::jmax (0, content.getBottom() - middleTop) };
+    exportPanel->setBounds (exportRect);
+
+    infoRect = settingsRect;
+    infoPanel->setBounds (openOverlay == TQOverlay::info ? infoRect : infoRect.withY (-infoRect.getHeight() - 1));
+
+    mixer->setBounds (keyboardPanel->getX(), bottomTop, keyboardPanel->getWidth(),
+                      juce::jmax (0, keyboardPanel->getBottom() - bottomTop));
+
+    // Until the track rows exist, their area is the sequencer panel's.
+    sampleEditor->setBounds (sequencerPanel->getBounds());
+
+    midiMappingPanel->setBounds (settingsRect);
+
+    const auto libraryTop = inset + percentOf (Hh, 4.5);
+    libraryRect = { content.getX(), libraryTop, content.getWidth(), juce::jmax (0, content.getBottom() - libraryTop) };
+    libraryPanel->setBounds (openOverlay == TQOverlay::library ? libraryRect : libraryRect.withY (-libraryRect.getHeight() - 1));
+
+    const auto popupW = percentOf (W, 102.0), popupH = percentOf (Hh, 61.0);
+    scalePopup->setBounds (content.getX() + (content.getWidth() - popupW) / 2,
+                           (content.getHeight() - popupH) / 2 + inset + percentOf (Hh, 17.4), popupW, popupH);
+
+    gradient.point1 = header->getPosition().toFloat();
+    gradient.point2 = controlPanel->getBounds().getBottomLeft().toFloat();
+}
+
+void TQEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResized)
+{
+    if (&c == this && wasResized)
+    {
+        manager.editorWidth = getWidth();
+        manager.editorHeight = getHeight();
+    }
+}
+
+bool TQEditor::applySizeLimits (int displayHeight)
+{
+    const auto w43 = (float) ((double) displayHeight * 4.0 / 3.0);
+    const auto maxW = (int) (w43 * 95.0f / 100.0f);
+    const auto maxH = (int) ((float) displayHeight * 95.0f / 100.0f);
+
+    if (maxW == maximumWidth && maxH == maximumHeight)
+        return false;
+
+    maximumWidth = maxW;
+    maximumHeight = maxH;
+
+    const auto minW = juce::jmax (0, (int) (w43 * 30.0f / 100.0f));
+    const auto minH = juce::jmax (0, (int) ((float) displayHeight * 30.0f / 100.0f));
+    getConstrainer()->setSizeLimits (minW, minH, juce::jmax (minW, maxW), juce::jmax (minH, maxH));
+    return true;
+}
+
+void TQEditor::updateSizeLimits()
+{
+    auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+
+    if (display != nullptr && display->userArea.getHeight() > 0)
+        applySizeLimits (display->userArea.getHeight());
+}
+
+void TQEditor::currentEditorPanelChanged (TQEditorPanel panel)
+{
+    mixer->toBack();
+    sampleEditor->toBehind (mixer.get());
+    sequencerPanel->toBehind (sampleEditor.get());
+    keyboardPanel->toBehind (sequencerPanel.get());
+
+    mixer->setVisible (panel == TQEditorPanel::volumeMixer);
+    sampleEditor->setVisible (panel == TQEditorPanel::sampleEditor);
+}
+
+void TQEditor::slide (juce::Component& c, juce::Rectangle<int> target)
+{
+    desktopAnimator().animateComponent (&c, target, 1.0f, slideMs, true, 0.0, 0.0);
+}
+
+void TQEditor::finishSlides()
+{
+    // An interrupted slide ends at its final place, never half-way.
+    desktopAnimator().cancelAllAnimations (true);
+}
+
+void TQEditor::endPreview()
+{
+    auto& presets = manager.getPresetManager();
+
+    if (presets.isPreviewing() || presets.getPendingPresetKey().isNotEmpty())
+        presets.previewPreset ({});
+}
+
+void TQEditor::setMidiLearn (bool on)
+{
+    midiLearnActive = on;
+    header->assignStateChanged (on, 0);
+}
+
+void TQEditor::hideOverlays()
+{
+    switch (openOverlay)
+    {
+        case TQOverlay::none:
+            break;
+
+        case TQOverlay::info:
+            header->infoButton->setToggleState (false, juce::dontSendNotification);
+            slide (*infoPanel, infoRect.withY (-infoRect.getHeight() - 1));
+            break;
+
+        case TQOverlay::library:
+            endPreview();
+            header->presetController->getPresetButton().setToggleState (false, juce::dontSendNotification);
+            slide (*libraryPanel, libraryRect.withY (-libraryRect.getHeight() - 1));
+            break;
+
+        case TQOverlay::settings:
+            header->settingsButton->setToggleState (false, juce::dontSendNotification);
+            slide (*settingsPage, settingsRect.withX (getWidth() + 1));
+            break;
+
+        case TQOverlay::midiMapping:
+            setMidiLearn (false);
+            header->midiLearnButton->setToggleState (false, juce::dontSendNotification);
+            midiMappingPanel->setVisible (false);
+            break;
+
+        case TQOverlay::exportPanel:
+            exportPanel->setVisible (false);
+            break;
+
+        case TQOverlay::stylePicker:
+            header->getGenreComponent().styleMenuButton->setToggleState (false, juce::dontSendNotification);
+
+            for (auto* b : { (juce::Component*) &header->getUndoButton(), (juce::Component*) &header->getRedoButton(),
+                             (juce::Component*) header->infoButton.get(), (juce::Component*) header->settingsButton.get(),
+                             (juce::Component*) header->midiLearnButton.get() })
+                if (! b->isVisible() || b->getAlpha() < 1.0f)
+                    desktopAnimator().fadeIn (b, slideMs);
+
+            slide (*stylePicker, styleRect.withY (-styleRect.getHeight() - 1));
+            break;
+    }
+}
+
+void TQEditor::openLibrary (bool samplesView)
+{
+    hideOverlays();
+
+    if (openOverlay == TQOverlay::library)
+    {
+        openOverlay = TQOverlay::none;
+        return;
+    }
+
+    openOverlay = TQOverlay::library;
+    libraryPanel->refresh (samplesView);
+    header->presetController->getPresetButton().setToggleState (true, juce::dontSendNotification);
+    libraryPanel->setBounds (libraryRect);
+    endPreview();
+    libraryPanel->showSavePresetPanel (false);
+    libraryPanel->resized();
+}
+
+void TQEditor::toggleOverlay (TQOverlay overlay)
+{
+    finishSlides();
+
+    if (overlay == TQOverlay::library)
+    {
+        openLibrary (false);
+        return;
+    }
+
+    hideOverlays();
+
+    if (openOverlay == overlay || overlay == TQOverlay::none)
+    {
+        openOverlay = TQOverlay::none;
+        return;
+    }
+
+    openOverlay = overlay;
+
+    switch (overlay)
+    {
+        case TQOverlay::info:
+            infoPanel->setBounds (infoRect);
+            header->infoButton->setToggleState (true, juce::dontSendNotification);
+            break;
+
+        case TQOverlay::settings:
+            header->settingsButton->setToggleState (true, juce::dontSendNotification);
+            settingsPage->setBounds (settingsRect);
+            break;
+
+        case TQOverlay::midiMapping:
+            setMidiLearn (true);
+            midiMappingPanel->setVisible (true);
+            header->midiLearnButton->setToggleState (true, juce::dontSendNotification);
+            break;
+
+        case TQOverlay::exportPanel:
+            exportPanel->setVisible (true);
+            break;
+
+        case TQOverlay::stylePicker:
+            slide (*stylePicker, styleRect);
+            header->getGenreComponent().styleMenuButton->setToggleState (true, juce::dontSendNotification);
+            break;
+
+        case TQOverlay::library:
+        case TQOverlay::none:
+            break;
+    }
+}
+
+void TQEditor::buttonClicked (juce::Button* button)
+{
+    manager.getPreviewPlayer().stop();
+    finishSlides();
+
+    auto& presetButton = header->presetController->getPresetButton();
+    auto& saveButton = header->presetController->getSaveButton();
+
+    if (button == header->infoButton.get())
+        toggleOverlay (TQOverlay::info);
+    else if (button == header->settingsButton.get())
+        toggleOverlay (TQOverlay::settings);
+    else if (button == &presetButton)
+        openLibrary (false);
+    else if (button->getComponentID().startsWith ("s") && button != &saveButton)
+        openLibrary (true);
+    else if (button == &saveButton)
+    {
+        if (openOverlay == TQOverlay::library)
+        {
+            libraryPanel->showSavePresetPanel (! libraryPanel->isSavePresetPanelVisible());
+        }
+        else
+        {
+            hideOverlays();
+            openOverlay = TQOverlay::library;
+            presetButton.setToggleState (true, juce::dontSendNotification);
+            libraryPanel->setBounds (libraryRect);
+            libraryPanel->showSavePresetPanel (true);
+        }
+    }
+    else if (button == header->midiLearnButton.get())
+        toggleOverlay (TQOverlay::midiMapping);
+    else if (button == header->getGenreComponent().styleMenuButton.get())
+        toggleOverlay (TQOverlay::stylePicker);
+
+    if (button == infoPanel.get() || button == &libraryPanel->closeButton)
+    {
+        hideOverlays();
+        openOverlay = TQOverlay::none;
+    }
 }

@@ -21,5 +21,5 @@ public:
     virtual void removePopupMessage (TQPopupType type, int result) = 0;
 
     /** The results that the buttons report. */
-    static constexpr int resultOk = 0, resultNo = 0, resultYes = 1, resultCancel = 255;
+    static constexpr int resultOk = 0, resultNo = 0, resultYes = 1, resultCancel = -1;
 };

@@ -16,4 +16,10 @@ case "$flavour" in
              export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" ;;
 esac
 
-ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$(nproc)"
+# The editor's tests open windows: without a display of its own the run gets a virtual one.
+if [ -n "${DISPLAY:-}" ]; then
+    ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$(nproc)"
+else
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$(nproc)"
+fi

@@ -75,7 +75,7 @@ public:
 private:
     JobStatus fail()
     {
-        session.getPopups().addPopupMessage (TQPopupType::packImageFailed, {});
+        session.getPopups().addPopupMessage (TQPopupType::imageLoadFailed, {});
         return jobHasFinished;
     }
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "TQButton.h"
+#include "TQPlayhead.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class TQManager;
+class TQPresetManager;
+
+/** The tempo field: a dragged value snaps to whole numbers, a typed one keeps its decimals. */
+class TQTransportSlider : public juce::Slider
+{
+public:
+    double snapValue (double attemptedValue, juce::Slider::DragMode dragMode) override;
+};
+
+/** The transport group of the header: play/stop, the tempo field and, in the plug-ins, SYNC. */
+class TQTransportComponent : public juce::Component,
+                             public TQPlayhead::Listener,
+                             public juce::Slider::Listener
+{
+public:
+    /** The look of the tempo field and of SYNC: captions only, over the group's own bar. */
+    class TransportLAF : public juce::LookAndFeel_V4
+    {
+    public:
+        float labelFontSizePercent = 40.0f;
+
+        void drawLinearSlider (juce::Graphics&, int x, int y, int w, int h, float, float, float,
+                               juce::Slider::SliderStyle, juce::Slider&) override;
+        juce::Label* createSliderTextBox (juce::Slider&) override;
+        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override;
+        void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override;
+    };
+
+    /** inPlugin decides whether SYNC exists for the user (visible and clickable). */
+    TQTransportComponent (TQManager& manager, bool inPlugin);
+    ~TQTransportComponent() override;
+
+    void playClicked();
+    void syncClicked();
+
+    void syncToHostChanged (bool synced) override;
+    void playingChanged (bool playing) override;
+    void tempoChanged (double bpm) override;
+
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    juce::TextButton& getSyncButton() noexcept         { return *syncButton; }
+    TQDrawableButton& getPlayButton() noexcept         { return *playButton; }
+    TQTransportSlider& getTempoSlider() noexcept       { return *tempoSlider; }
+
+private:
+    TQManager& manager;
+    const bool inPlugin;
+    TransportLAF syncLook;
+    TransportLAF tempoLook;
+    std::unique_ptr<juce::TextButton> syncButton;
+    std::unique_ptr<TQDrawableButton> playButton;
+    std::unique_ptr<TQTransportSlider> tempoSlider;
+    bool dragging = false;
+
+    JUCE_DECLARE_NON_COPYABLE (TQTransportComponent)
+};

@@ -1,0 +1,232 @@
+#include "TQEditor.h"
+#include "TQFontSizeSelector.h"
+#include "TQMessageLoop.h"
+#include "TQProcessor.h"
+#include "TQSettings.h"
+#include "TQTrack.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct HeaderFixture : ::testing::Test
+{
+    TQProcessor processor { false };
+    std::unique_ptr<TQEditor> editor;
+    TQManager& manager = processor.getManager();
+    TQPlayhead& playhead = processor.getPlayhead();
+
+    void SetUp() override
+    {
+        playhead.setSyncToHost (false);   // the transport runs by itself, as in the standalone program
+        editor.reset (dynamic_cast<TQEditor*> (processor.createEditor()));
+        editor->setSize (1024, 768);
+    }
+
+    void TearDown() override   { editor.reset(); }
+
+    TQHeaderPanel& header()        { return editor->getHeader(); }
+    TQTransportComponent& transport() { return header().getTransport(); }
+
+    static juce::MouseEvent event (juce::Component& c, juce::Point<float> pos, int clicks = 1)
+    {
+        return event (c, pos, pos, clicks);
+    }
+
+    static juce::MouseEvent event (juce::Component& c, juce::Point<float> pos, juce::Point<float> downPos, int clicks = 1)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        return juce::MouseEvent (source, pos, juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0, &c, &c,
+                                 juce::Time::getCurrentTime(), downPos, juce::Time::getCurrentTime(), clicks, false);
+    }
+
+    void click (juce::Button& b)
+    {
+        const auto centre = b.getLocalBounds().getCentre().toFloat();
+        auto& c = static_cast<juce::Component&> (b);
+        c.mouseDown (event (b, centre));
+        c.mouseUp (event (b, centre));
+        tqtest::runMessageLoopFor (10);
+    }
+};
+} // namespace
+
+TEST_F (HeaderFixture, CtrlZAndCtrlShiftZUndoAndRedoATempoEdit)
+{
+    auto& actions = manager.getActionManager();
+    auto& tempo = transport().getTempoSlider();
+
+    tempo.setValue (133.25, juce::sendNotificationSync);   // a typed value: one step of its own
+    EXPECT_DOUBLE_EQ (playhead.tempo.load(), 133.25);
+    ASSERT_TRUE (actions.canUndo());
+
+    EXPECT_TRUE (header().keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_DOUBLE_EQ (playhead.tempo.load(), 120.0);
+    EXPECT_DOUBLE_EQ (tempo.getValue(), 120.0);
+
+    EXPECT_TRUE (header().keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_DOUBLE_EQ (playhead.tempo.load(), 133.25);
+    EXPECT_FALSE (actions.canRedo());
+}
+
+TEST_F (HeaderFixture, ATempoDragIsOneUndoStepOfWholeValues)
+{
+    auto& actions = manager.getActionManager();
+    auto& tempo = transport().getTempoSlider();
+
+    // The slider's own drag, as it reports it: start, snapped values, end.
+    transport().sliderDragStarted (&tempo);
+    for (double v = 120.3; v < 140.0; v += 1.7)
+        tempo.setValue (tempo.snapValue (v, juce::Slider::absoluteDrag), juce::sendNotificationSync);
+    transport().sliderDragEnded (&tempo);
+
+    const auto dragged = playhead.tempo.load();
+    EXPECT_GT (dragged, 120.0);
+    EXPECT_DOUBLE_EQ (dragged, std::round (dragged));
+
+    actions.undo();
+    EXPECT_DOUBLE_EQ (playhead.tempo.load(), 120.0);
+    EXPECT_FALSE (actions.canUndo());
+}
+
+TEST_F (HeaderFixture, TypedTempoKeepsTwoDecimalsAndIsClamped)
+{
+    auto& tempo = transport().getTempoSlider();
+    struct Row { double typed, expected; };
+    for (auto& r : { Row { 123.456, 123.46 }, Row { 5.0, 10.0 }, Row { 2000.0, 999.0 } })
+    {
+        tempo.setValue (r.typed, juce::sendNotificationSync);
+        EXPECT_NEAR (playhead.tempo.load(), r.expected, 1e-9) << r.typed;
+    }
+}
+
+TEST_F (HeaderFixture, PlayStartsFromZeroAndStopKeepsThePosition)
+{
+    auto& play = transport().getPlayButton();
+    EXPECT_TRUE (play.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (transport().getSyncButton().isVisible());
+
+    playhead.setPosition (5000);
+    click (play);
+    EXPECT_TRUE (playhead.playing.load());
+    EXPECT_TRUE (play.getToggleState());
+    EXPECT_EQ (playhead.getPosition(), 0);
+
+    playhead.setPosition (777);
+    click (play);
+    EXPECT_FALSE (playhead.playing.load());
+    EXPECT_EQ (playhead.getPosition(), 777);
+}
+
+TEST_F (HeaderFixture, SyncInThePluginFollowsTheHostAndGivesBackSpace)
+{
+    TQTransportComponent t (manager, true);
+    ASSERT_FALSE (playhead.syncToHost.load());
+    t.setSize (200, 30);
+    EXPECT_TRUE (t.getSyncButton().isVisible());
+
+    t.getSyncButton().triggerClick();
+    tqtest::runMessageLoopFor (20);
+    EXPECT_TRUE (playhead.syncToHost.load());
+    EXPECT_FALSE (t.getPlayButton().isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::spaceKey)));
+    bool self = true, children = true;
+    t.getTempoSlider().getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self);
+
+    t.playClicked();   // following the host: nothing
+    EXPECT_FALSE (playhead.playing.load());
+
+    t.getSyncButton().triggerClick();
+    tqtest::runMessageLoopFor (20);
+    EXPECT_FALSE (playhead.syncToHost.load());
+    EXPECT_TRUE (t.getPlayButton().isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::spaceKey)));
+    t.getTempoSlider().getInterceptsMouseClicks (self, children);
+    EXPECT_TRUE (self);
+}
+
+TEST_F (HeaderFixture, TheAiToggleNeedsAGenreOnlyToSwitchOn)
+{
+    auto& genre = header().getGenreComponent();
+    ASSERT_FALSE (manager.isAnyGenreSelectedForAi());
+
+    click (*genre.aiToggle);
+    EXPECT_FALSE (genre.aiToggle->getToggleState());
+    EXPECT_FALSE (manager.isAiActive());
+    EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::stylePicker);   // the style picker opened instead
+
+    // A.I. on without any genre (from a loaded state): switching it off is never refused.
+    manager.setAiActive (true);
+    tqtest::runMessageLoopFor (10);
+    EXPECT_TRUE (genre.aiToggle->getToggleState());
+    click (*genre.aiToggle);
+    EXPECT_FALSE (manager.isAiActive());
+    EXPECT_FALSE (genre.aiToggle->getToggleState());
+}
+
+TEST_F (HeaderFixture, LoveAndSmartWithoutACurrentPresetDoNothing)
+{
+    auto& presets = manager.getPresetManager();
+    auto& controller = *header().presetController;
+    // The current preset's file is gone (deleted outside the program): there is nothing to mark.
+    presets.getPresetFile (presets.getCurrentPresetKey()).deleteFile();
+    ASSERT_FALSE (controller.hasCurrentPreset());
+    const auto favouritesBefore = presets.favorites.size();
+
+    click (controller.getLoveButton());
+    click (controller.getSmartButton());
+    EXPECT_FALSE (controller.getLoveButton().getToggleState());
+    EXPECT_FALSE (controller.getSmartButton().getToggleState());
+    EXPECT_EQ (presets.favorites.size(), favouritesBefore);
+    EXPECT_FALSE (presets.isFavorite (""));
+    EXPECT_FALSE (presets.isSmart (""));
+}
+
+TEST_F (HeaderFixture, PresetNamesAreShortenedAndStepsWrap)
+{
+    using PB = TQPresetController::PresetButton;
+    EXPECT_EQ (PB::shortenedName ("123456789012345678901"), "123456789012345678901");
+    EXPECT_EQ (PB::shortenedName ("1234567890123456789012"), "12345678901234567890..");
+    EXPECT_EQ (TQPresetManager::getPresetDisplayName ("IMy Pack/Groove"), "Groove");
+    EXPECT_EQ (TQPresetManager::getPresetDisplayName ("UGroove"), "Groove");
+
+    const std::vector<juce::String> keys { "Fa", "Fb", "Fc" };
+    struct Row { const char* current; int delta; const char* expected; };
+    for (auto& r : { Row { "Fc", 1, "Fa" }, Row { "Fa", -1, "Fc" }, Row { "Fb", 1, "Fc" }, Row { "Fx", 1, "Fa" } })
+        EXPECT_EQ (TQPresetController::adjacentKey (keys, r.current, r.delta), juce::String (r.expected)) << r.current;
+    EXPECT_EQ (TQPresetController::adjacentKey ({}, "Fa", 1), juce::String());
+}
+
+TEST_F (HeaderFixture, MidiLearnHintsFollowTheState)
+{
+    struct Row { bool active; int state; const char* expected; };
+    for (auto& r : { Row { true, 0, "Click a control to activate it for midi learn mode." },
+                     Row { true, 1, "Move a slider/knob on your midi controller to associate it." },
+                     Row { true, 2, "Press a key on your midi controller to associate it." },
+                     Row { true, 7, "Press a key on your midi controller to associate it." },
+                     Row { false, 1, "" } })
+    {
+        header().assignStateChanged (r.active, r.state);
+        EXPECT_EQ (header().getHintLabel().getText(), juce::String (r.expected)) << r.state;
+    }
+}
+
+TEST_F (HeaderFixture, TheFontSizeSelectorStoresAndAppliesTheChoice)
+{
+    auto& settings = TQSettings::instance();
+    const auto before = settings.extraFontHeight.load();
+    settings.extraFontHeight = 15;
+
+    TQFontSizeSelector selector;
+    EXPECT_TRUE (selector.getButton (1).getToggleState());   // 15 shows "+10%"
+    editor->addAndMakeVisible (selector);
+    selector.setBounds (10, 10, 300, 30);
+
+    click (selector.getButton (2));
+    EXPECT_EQ (settings.extraFontHeight.load(), 20);
+    EXPECT_TRUE (selector.getButton (2).getToggleState());
+    EXPECT_FALSE (selector.getButton (1).getToggleState());
+    EXPECT_EQ (selector.getButton (0).getButtonText(), "DEFAULT");
+
+    editor->removeChildComponent (&selector);
+    settings.extraFontHeight = before;
+}
