@@ -1,6 +1,7 @@
 #include "TQMessageLoop.h"
 #include "TQPresetLibraryWriter.h"
 #include "TQProcessor.h"
+#include "TQSettings.h"
 #include "TQTrack.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,44 @@ TEST_F (Controls, InstantOverAllTracksRestoresEveryPatternAndTellsTheHost)
 
     for (auto& c : host.take())
         EXPECT_NE (c.index, 67);
+}
+
+TEST_F (Controls, AnInstantGestureLeavesTheUndoRingAndTheCurrentSnapshotAsTheyWere)
+{
+    auto& actions = manager.getActionManager();
+    auto& autosave = TQSettings::instance().autosaveRemix;
+    const bool autosaveBefore = autosave.load();
+    autosave = true;
+
+    manager.setDiceMode (TQDiceMode::remix);
+
+    for (int i = 0; i < 8; ++i)
+        giveStepsTo (i, { i, i + 8 });
+
+    actions.saveSnapshot (2);
+    actions.loadSnapshot (2);
+
+    actions.startAction();   // the last real edit, autosaved into the current snapshot
+    track (3).setStepActive (30, true);
+    actions.endAction();
+
+    const auto stored = actions.getRecord (TQActionManager::Bank::snapshots, 2);
+
+    controls.setTemporarilyRandomForTrack (true, 0, true, false);
+    controls.setTemporarilyRandomForTrack (false, 0, true, false);
+
+    const auto after = actions.getRecord (TQActionManager::Bank::snapshots, 2);
+
+    for (size_t t = 0; t < 8; ++t)
+        EXPECT_TRUE (after.tracks[t].steps == stored.tracks[t].steps) << t;
+
+    // One undo takes back the real edit: the gesture left no step of its own.
+    ASSERT_TRUE (actions.canUndo());
+    actions.undo();
+    EXPECT_FALSE (track (3).getStep (30).active);
+    EXPECT_TRUE (track (3).getStep (3).active);
+
+    autosave = autosaveBefore;
 }
 
 TEST_F (Controls, RangeSettersFollowTheGridOfTrackOne)
