@@ -99,6 +99,9 @@ void TQStandaloneHolder::saveState()
             content.midiInputs.add (device.identifier);
 
     TQStandaloneState::write (stateFile, content, [this] (tqk::Writer& w) { model->getMidiManager().saveState (w); });
+
+    // The learned MIDI bindings are the program's own, kept beside its state.
+    model->getMidiLearnManager().writeStateToFile();
 }
 
 //==============================================================================

@@ -260,6 +260,7 @@ TEST_F (StandaloneProgram, ShowsItsWindowEndsOnATerminationSignalAndKeepsItsStat
     }
 
     ASSERT_TRUE (stateFile().existsAsFile());
+    EXPECT_TRUE (stateFile().getSiblingFile ("MidiMappings.tqx").existsAsFile());   // the learned bindings beside it
     State::Content first;
     ASSERT_TRUE (State::read (stateFile(), first, [] (tqk::Reader&) {}));
     EXPECT_FALSE (first.lockMidiOutputNotes);
