@@ -1,6 +1,7 @@
 #include "TQDocumentFile.h"
 
 #include "TQRenderLock.h"
+#include "tqkWriter.h"
 
 #if ! JUCE_WINDOWS
  #include <cerrno>
@@ -74,4 +75,36 @@ bool readWholeDocumentFile (const juce::File& file, juce::MemoryBlock& data)
     data.setSize (total, false);
     return ! failed;
    #endif
+}
+
+bool writeDocumentFileSafely (const juce::File& file, const std::function<void (tqk::Writer&)>& writeContent)
+{
+    if (file.isDirectory() || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    bool ok = false;
+
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+
+        if (! out.openedOk())
+            return false;
+
+        try
+        {
+            tqk::Writer w (out);
+            writeContent (w);
+            ok = w.finish();
+        }
+        catch (const std::exception&)
+        {
+            ok = false;
+        }
+
+        out.flush();
+        ok = ok && out.getStatus().wasOk();
+    }
+
+    return ok && temp.overwriteTargetFileWithTemporary();
 }

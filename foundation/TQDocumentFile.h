@@ -2,7 +2,18 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
+namespace tqk { class Writer; }
+
 /** Reads a preset, catalogue or state file whole into data; false when it is missing, not a
     regular file (a folder, or a FIFO that would block) or cannot be read. Never called while holding a lock that the render takes (checked, see
     TQRenderLock): the file is read first and only the checked result applied under it. */
 bool readWholeDocumentFile (const juce::File& file, juce::MemoryBlock& data);
+
+/** Writes an element-tree document to file through a hidden temporary file beside it, which
+    replaces the file only when the whole document was written and flushed: a failed write
+    leaves the old file as it was. The caller's function writes the root's content; it may
+    throw (the write then fails). False when the folder cannot be made, a folder stands at the
+    file's place, or anything fails. */
+bool writeDocumentFileSafely (const juce::File& file, const std::function<void (tqk::Writer&)>& writeContent);

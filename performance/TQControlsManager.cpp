@@ -351,7 +351,7 @@ namespace
     }
 }
 
-void TQControlsManager::setFirstStep (std::uint8_t step)
+void TQControlsManager::setRangeEnd (std::uint8_t step, bool start)
 {
     const auto selected = manager.getSelectedTrack();
     auto* first = manager.getTrack (0);
@@ -363,29 +363,19 @@ void TQControlsManager::setFirstStep (std::uint8_t step)
 
     forDesignatedTracks (selected, [&] (TQTrack& t)
     {
+        // With all tracks selected, the step of track 1's grid is carried over to each track's own.
         const bool triplet = t.getSettings().isTripletMode();
         const int value = selected == 0 ? convertStep (step, firstTriplet, triplet) : (int) step;
-        t.setRangeStart ((std::uint8_t) juce::jlimit (0, 31, value), true);   // limited to the grid when stored
+
+        if (start)
+            t.setRangeStart ((std::uint8_t) juce::jlimit (0, 31, value), true);   // limited to the grid when stored
+        else
+            t.setRangeEnd ((std::uint8_t) juce::jlimit (0, (int) TQTrackBase::maxLastStep[triplet ? 1 : 0], value), true);
     });
 }
 
-void TQControlsManager::setLastStep (std::uint8_t step)
-{
-    const auto selected = manager.getSelectedTrack();
-    auto* first = manager.getTrack (0);
-
-    if (first == nullptr)
-        return;
-
-    const bool firstTriplet = first->getSettings().isTripletMode();
-
-    forDesignatedTracks (selected, [&] (TQTrack& t)
-    {
-        const bool triplet = t.getSettings().isTripletMode();
-        const int value = selected == 0 ? convertStep (step, firstTriplet, triplet) : (int) step;
-        t.setRangeEnd ((std::uint8_t) juce::jlimit (0, (int) TQTrackBase::maxLastStep[triplet ? 1 : 0], value), true);
-    });
-}
+void TQControlsManager::setFirstStep (std::uint8_t step)   { setRangeEnd (step, true); }
+void TQControlsManager::setLastStep (std::uint8_t step)    { setRangeEnd (step, false); }
 
 void TQControlsManager::eraseTrack (std::uint8_t trackIndex)
 {

@@ -108,6 +108,7 @@ private:
     void applyTemporary (bool on, int track, bool notify, bool fromHost);
 
     template <typename Fn> void forDesignatedTracks (std::uint8_t selected, Fn&& fn);
+    void setRangeEnd (std::uint8_t step, bool start);
 
     TQSession& manager;
     TQActionManager& actionManager;

@@ -252,39 +252,15 @@ bool TQMidiLearnManager::writeStateToFile()
     saveRequested = false;
 
     // A folder where the file belongs is the user's, not ours to remove.
-    if (mappingFile.isDirectory() || ! mappingFile.getParentDirectory().createDirectory())
-        return false;
-
-    juce::TemporaryFile temp (mappingFile, juce::TemporaryFile::useHiddenFile);
-    bool ok = false;
-
+    return writeDocumentFileSafely (mappingFile, [&] (tqk::Writer& w)
     {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-
-        if (! out.openedOk())
-            return false;
-
-        try
+        w.write (versionId, fileVersion);
+        w.writeList (mappingsId, [this] (size_t i)
         {
-            tqk::Writer w (out);
-            w.write (versionId, fileVersion);
-            w.writeList (mappingsId, [this] (size_t i)
-            {
-                const auto m = getMapping ((int) i);
-                return std::make_tuple (m.controller, m.note, m.isController, m.toggle);
-            }, (size_t) numSlots);
-            ok = w.finish();
-        }
-        catch (const std::exception&)
-        {
-            ok = false;
-        }
-
-        out.flush();
-        ok = ok && out.getStatus().wasOk();
-    }
-
-    return ok && temp.overwriteTargetFileWithTemporary();
+            const auto m = getMapping ((int) i);
+            return std::make_tuple (m.controller, m.note, m.isController, m.toggle);
+        }, (size_t) numSlots);
+    });
 }
 
 void TQMidiLearnManager::loadStateFromFile()

@@ -53,51 +53,26 @@ bool TQStandaloneState::write (const juce::File& file, const Content& content,
     if (file.isDirectory())
         file.deleteFile();
 
-    if (file.isDirectory() || ! file.getParentDirectory().createDirectory())
-        return false;
-
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
-    bool ok = false;
-
+    return writeDocumentFileSafely (file, [&] (tqk::Writer& w)
     {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-
-        if (! out.openedOk())
-            return false;
-
-        try
+        w.write (versionId, version);
+        w.write (lockMidiOutputNotesId, content.lockMidiOutputNotes);
+        w.writeList (outputNotesId, [&content] (size_t i)
         {
-            tqk::Writer w (out);
-            w.write (versionId, version);
-            w.write (lockMidiOutputNotesId, content.lockMidiOutputNotes);
-            w.writeList (outputNotesId, [&content] (size_t i)
-            {
-                const auto& n = content.outputNotes[i];
-                return std::make_tuple (n.active, (std::uint32_t) n.note);
-            }, content.outputNotes.size());
-            w.write (audioDeviceId, content.audioDevice);
-            w.writeList (midiInputsId, [&content] (size_t i) { return std::make_tuple (content.midiInputs[(int) i]); },
-                         (size_t) content.midiInputs.size());
+            const auto& n = content.outputNotes[i];
+            return std::make_tuple (n.active, (std::uint32_t) n.note);
+        }, content.outputNotes.size());
+        w.write (audioDeviceId, content.audioDevice);
+        w.writeList (midiInputsId, [&content] (size_t i) { return std::make_tuple (content.midiInputs[(int) i]); },
+                     (size_t) content.midiInputs.size());
 
-            if (midiState)
-            {
-                auto child = w.beginElement (midiManagerId);
-                midiState (child);
-                child.endElement();
-            }
-
-            ok = w.finish();
-        }
-        catch (const std::exception&)
+        if (midiState)
         {
-            ok = false;
+            auto child = w.beginElement (midiManagerId);
+            midiState (child);
+            child.endElement();
         }
-
-        out.flush();
-        ok = ok && out.getStatus().wasOk();
-    }
-
-    return ok && temp.overwriteTargetFileWithTemporary();
+    });
 }
 
 bool TQStandaloneState::read (const juce::File& file, Content& content,

@@ -84,39 +84,15 @@ TQSampleLibraryFile::Content TQSampleLibraryFile::read (const juce::File& file, 
 
 bool TQSampleLibraryFile::write (const juce::File& file, const Content& content, const juce::File& defaultRoot)
 {
-    if (file.isDirectory() || ! file.getParentDirectory().createDirectory())
-        return false;
-
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
-    bool ok = false;
-
+    return writeDocumentFileSafely (file, [&] (tqk::Writer& w)
     {
-        juce::FileOutputStream out (temp.getFile(), 16384);
+        w.write (versionId, version);
 
-        if (! out.openedOk())
-            return false;
+        if (content.root && content.root->getFullPathName() != defaultRoot.getFullPathName())
+            w.write (rootId, content.root->getFullPathName());
 
-        try
-        {
-            tqk::Writer w (out);
-            w.write (versionId, version);
-
-            if (content.root && content.root->getFullPathName() != defaultRoot.getFullPathName())
-                w.write (rootId, content.root->getFullPathName());
-
-            writePaths (w, userSamplesId, content.userSamples);
-            writePaths (w, favoritesId, content.favorites);
-            writePaths (w, directoriesId, content.directories);
-            ok = w.finish();
-        }
-        catch (const std::exception&)
-        {
-            ok = false;
-        }
-
-        out.flush();
-        ok = ok && out.getStatus().wasOk();
-    }
-
-    return ok && temp.overwriteTargetFileWithTemporary();
+        writePaths (w, userSamplesId, content.userSamples);
+        writePaths (w, favoritesId, content.favorites);
+        writePaths (w, directoriesId, content.directories);
+    });
 }
