@@ -108,16 +108,23 @@ void TQTrackPlayer::updatePlayingStep (double cellLength)
 
 void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
 {
-    const TQRenderLock::ScopedLockType sl (track.lock);
-    bool wasPlaying = false;
+    bool finished = false;
 
-    if (! renderVoiceLocked (info, midi, wasPlaying))
-        return;
+    {
+        const TQRenderLock::ScopedLockType sl (track.lock);
+        bool wasPlaying = false;
 
-    if (live != nullptr)
-        live->effects.process (*info.buffer, info.startSample, info.numSamples);
+        if (! renderVoiceLocked (info, midi, wasPlaying))
+            return;
 
-    finishLocked (info, wasPlaying);
+        if (live != nullptr)
+            live->effects.process (*info.buffer, info.startSample, info.numSamples);
+
+        finished = finishLocked (info, wasPlaying);
+    }
+
+    if (finished)
+        announcePlaybackFinished();
 }
 
 bool TQTrackPlayer::renderVoice (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
@@ -128,8 +135,21 @@ bool TQTrackPlayer::renderVoice (const juce::AudioSourceChannelInfo& info, juce:
 
 void TQTrackPlayer::finish (const juce::AudioSourceChannelInfo& info, bool wasPlaying)
 {
-    const TQRenderLock::ScopedLockType sl (track.lock);
-    finishLocked (info, wasPlaying);
+    bool finished = false;
+
+    {
+        const TQRenderLock::ScopedLockType sl (track.lock);
+        finished = finishLocked (info, wasPlaying);
+    }
+
+    if (finished)
+        announcePlaybackFinished();
+}
+
+void TQTrackPlayer::announcePlaybackFinished()
+{
+    // Outside the track lock: a listener may take the callback lock and the locks after it.
+    live->listeners.call ([this] (TQTrack::Listener& l) { l.samplePlaybackFinished (live->index.load()); });
 }
 
 bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
@@ -477,7 +497,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
     return true;
 }
 
-void TQTrackPlayer::finishLocked (const juce::AudioSourceChannelInfo& info, bool wasPlaying)
+bool TQTrackPlayer::finishLocked (const juce::AudioSourceChannelInfo& info, bool wasPlaying)
 {
     auto& buffer = *info.buffer;
     const int s = info.startSample;
@@ -507,7 +527,6 @@ void TQTrackPlayer::finishLocked (const juce::AudioSourceChannelInfo& info, bool
         }
     }
 
-    if (live != nullptr && wasPlaying && ! live->sample.isPlayingInWindow() && live->manager->isCueHeld())
-        live->listeners.call ([this] (TQTrack::Listener& l) { l.samplePlaybackFinished (live->index.load()); });
+    return live != nullptr && wasPlaying && ! live->sample.isPlayingInWindow() && live->manager->isCueHeld();
 }
 

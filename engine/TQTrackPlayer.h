@@ -78,7 +78,9 @@ public:
 
 private:
     bool renderVoiceLocked (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying);
-    void finishLocked (const juce::AudioSourceChannelInfo& info, bool wasPlaying);
+    /** True when the sample of a held cue has just ended, to be announced once the lock is gone. */
+    bool finishLocked (const juce::AudioSourceChannelInfo& info, bool wasPlaying);
+    void announcePlaybackFinished();
     int midiChannel() const noexcept;
     void sendNoteOff (juce::MidiBuffer& midi, int samplePosition);
     void sendNoteOn (juce::MidiBuffer& midi, int samplePosition, bool halve);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace
 {
 namespace Ids = TQPackArchive::Ids;
@@ -448,7 +450,7 @@ TEST_F (PackLibrary, ExportThenImportGivesThePackBack)
     ASSERT_TRUE (presets->addPack (pack));
 
     const auto archive = temp.file ("out/mine.tqpack");
-    bool done = false;
+    std::atomic<bool> done { false };   // set by the export's job
     presets->exportPack ("mine", archive, [&done] { done = true; }, false);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return done && ! manager.getThreadPool().hasJobNamed ("export-pack"); }, 30000));
     EXPECT_EQ (presets->exportProgress.load(), 1.0);

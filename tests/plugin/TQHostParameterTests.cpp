@@ -10,8 +10,20 @@ namespace
 /** The parameter changes that the plug-in itself sends to its host. */
 struct Echoes : juce::AudioProcessorListener
 {
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override   { calls.push_back ({ index, value }); }
+    // The plug-in's own message thread sends them while the test's thread reads them.
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        const juce::ScopedLock sl (lock);
+        calls.push_back ({ index, value });
+    }
+
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void clear()                                   { const juce::ScopedLock sl (lock); calls.clear(); }
+    std::vector<std::pair<int, float>> taken() const   { const juce::ScopedLock sl (lock); return calls; }
+
+private:
+    juce::CriticalSection lock;
     std::vector<std::pair<int, float>> calls;
 };
 
@@ -172,11 +184,11 @@ TEST_F (HostParameters, AutomationWritesTheModel)
 TEST_F (HostParameters, MutingASoloedTrackClearsItsSoloAndEchoesOnlyThat)
 {
     automate (50, 1.0f);   // T2 Solo
-    echoes.calls.clear();
+    echoes.clear();
     automate (42, 1.0f);   // T2 Mute
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
-    EXPECT_EQ (echoes.calls, (std::vector<std::pair<int, float>> { { 50, 0.0f } }));
+    EXPECT_EQ (echoes.taken(), (std::vector<std::pair<int, float>> { { 50, 0.0f } }));
     EXPECT_EQ (modelValue (42), 1.0f);
     EXPECT_EQ (modelValue (50), 0.0f);
 }
@@ -194,11 +206,11 @@ TEST_F (HostParameters, DiceTriggersKeepTheHostsLevelAndAreNeverEchoed)
     {
         for (auto v : c.values)
         {
-            echoes.calls.clear();
+            echoes.clear();
             automate (c.id, v);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
-            for (auto& [index, value] : echoes.calls)
+            for (auto& [index, value] : echoes.taken())
                 EXPECT_FALSE (index >= 57 && index <= 65) << index;
 
             EXPECT_EQ (modelValue (c.id), v >= 0.5f ? 1.0f : 0.0f) << c.id;
