@@ -1,5 +1,7 @@
 #include "TQAudioSource.h"
 
+#include "TQCpu.h"
+
 #include "TQSampleBase.h"
 
 #include <cmath>
@@ -205,15 +207,7 @@ namespace
     using CubicLoop = void (*) (const float*, const float*, float*, float*, int, std::int64_t, std::int64_t, int, float, float) noexcept;
     using ScaleLoop = void (*) (float*, const float*, float, int) noexcept;
 
-    const bool wideVectors = []
-    {
-       #if defined (__SSE2__)
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
-       #else
-        return false;
-       #endif
-    }();
+    const bool wideVectors = cpuHasWideVectors();
 
    #if defined (__SSE2__)
     const CubicLoop renderCubic = wideVectors ? renderCubicWide : renderCubicBaseline;

@@ -1,5 +1,7 @@
 #include "TQSpanOps.h"
 
+#include "TQCpu.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -80,15 +82,7 @@ namespace
     }
    #endif
 
-    const bool wide = []
-    {
-       #if defined (__SSE2__)
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
-       #else
-        return false;
-       #endif
-    }();
+    const bool wide = cpuHasWideVectors();
 }
 
 void TQSpanOps::add (float* dest, const float* src, int n) noexcept

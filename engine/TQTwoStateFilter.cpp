@@ -1,5 +1,7 @@
 #include "TQTwoStateFilter.h"
 
+#include "TQCpu.h"
+
 #include <type_traits>
 
 #if defined (__SSE2__)
@@ -104,11 +106,7 @@ namespace
 
     using PairLoop = int (*) (const TQTwoStateFilter::Coefficients&, float*, float*, float*, float*, int) noexcept;
 
-    const PairLoop pairLoop = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") ? processPairsWide : processPairsBaseline;
-    }();
+    const PairLoop pairLoop = cpuHasWideVectors() ? processPairsWide : processPairsBaseline;
 
     #define TQ_WIDE __attribute__ ((target ("avx2"), always_inline)) inline
 
@@ -253,11 +251,7 @@ namespace
 
     #undef TQ_WIDE
 
-    const bool groupsRunWide = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
-    }();
+    const bool groupsRunWide = cpuHasWideVectors();
    #endif
 }
 
