@@ -2,14 +2,13 @@
 //
 //   tq_screenshots <output folder>
 
-#include "TQEditor.h"
-#include "TQProcessor.h"
+#include "screens/TQScreens.h"
 
 #include <iostream>
 
-namespace
+namespace tqscreens
 {
-void settle (int ms = 400)
+void settle (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
@@ -32,7 +31,10 @@ bool write (juce::Component& c, const juce::File& folder, const juce::String& na
     std::cout << file.getFullPathName() << "\n";
     return true;
 }
-} // namespace
+} // namespace tqscreens
+
+using tqscreens::settle;
+using tqscreens::write;
 
 int main (int argc, char** argv)
 {
@@ -83,6 +85,15 @@ int main (int argc, char** argv)
     popups.addPopupMessage (TQPopupType::missingSamples, "/home/user/Samples/snare.wav");
     ok = write (*editor, folder, "popup-missing-samples") && ok;
     popups.removePopupMessage (TQPopupType::missingSamples, 0);
+    settle();
+
+    ok = tqscreens::shootSequencer (*editor, *processor, folder) && ok;
+    ok = tqscreens::shootControlPanel (*editor, *processor, folder) && ok;
+    ok = tqscreens::shootLibrary (*editor, *processor, folder) && ok;
+    ok = tqscreens::shootFeaturePanels (*editor, *processor, folder) && ok;
+    ok = tqscreens::shootPerformanceAndExport (*editor, *processor, folder) && ok;
+    ok = tqscreens::shootPickers (*editor, *processor, folder) && ok;
+    ok = tqscreens::shootSettings (*editor, *processor, folder) && ok;
 
     editor.reset();
     processor.reset();
