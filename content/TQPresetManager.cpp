@@ -58,6 +58,16 @@ TQFactoryDownload& TQPresetManager::getFactoryDownload()
     return *factoryDownload;
 }
 
+void TQPresetManager::setFactoryDownloadAddress (const juce::String& url)
+{
+    if (manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName))
+        return;
+
+    TQFactoryDownload::Setup setup;
+    setup.url = url;
+    factoryDownload = std::make_unique<TQFactoryDownload> (*this, manager, std::move (setup));
+}
+
 void TQPresetManager::importFactory (std::atomic<double>* progress)
 {
     getFactoryDownload().importFactory (progress);

@@ -290,8 +290,12 @@ public:
     /** SKIP (true) stops the download and clears the offer; false reports a failed download. */
     void cancelFactoryImport (bool skip);
 
-    /** The factory download, made on first use. */
+    /** The factory download, made on first use with the build's address. */
     TQFactoryDownload& getFactoryDownload();
+
+    /** Fetches the factory set from elsewhere from now on (another mirror, a test's server);
+        ignored while a download runs. */
+    void setFactoryDownloadAddress (const juce::String& url);
 
     /** Turns a preset of the earlier XML format into a preset file during a legacy pack
         import; presets are skipped while it is empty. */
