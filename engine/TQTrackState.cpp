@@ -381,9 +381,36 @@ void TQTrackState::writeSteps (tqk::Writer& w, const TQTrackBase::Pattern& steps
 int TQTrackState::readSteps (tqk::Reader& r, TQTrackBase::Pattern& steps)
 {
     static const StepRecordLayout stepLayout;
-    int numStored = 0;
+    constexpr size_t recordBytes = 8 + StepRecordLayout::size;
 
     auto pattern = r.openContainer (patternId);
+
+    // A whole pattern as this program writes it is read straight from its bytes.
+    size_t numBytes = 0;
+
+    if (const auto* bytes = pattern.findArrayBytes (stepArrayId, numBytes); bytes != nullptr && numBytes == TQTrackBase::numSteps * recordBytes)
+    {
+        TQTrackBase::Pattern read;
+        bool exact = true;
+
+        for (size_t i = 0; i < (size_t) TQTrackBase::numSteps && exact; ++i)
+        {
+            const auto* record = bytes + i * recordBytes;
+            exact = tqk::SerializationV2Detail::loadLE64 (record) == StepRecordLayout::size
+                 && stepLayout.read (record + 8, StepRecordLayout::size, read[i]);
+        }
+
+        if (exact)
+        {
+            for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
+                steps[i] = limitedStep (read[i], i);
+
+            return TQTrackBase::numSteps;
+        }
+    }
+
+    int numStored = 0;
+
     pattern.readArray (stepArrayId,
                        [&steps, &numStored] (size_t index, const std::uint8_t* bytes, size_t length)
                        {

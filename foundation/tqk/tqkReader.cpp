@@ -319,6 +319,17 @@ bool Reader::readRawBytes (uint32_t id, void* dest, size_t numBytes, bool requir
     return true;
 }
 
+const uint8_t* Reader::findArrayBytes (uint32_t id, size_t& numBytes)
+{
+    auto* info = locate (id);
+
+    if (memory == nullptr || info == nullptr || info->kind != ElementKind::recordArray)
+        return nullptr;
+
+    numBytes = (size_t) info->length;
+    return memory + info->payloadPosition;
+}
+
 Reader::ElementInfo Reader::findSequence (uint32_t id, ElementKind kind)
 {
     auto* info = locate (id);

@@ -227,6 +227,11 @@ public:
 
     juce::InputStream& getStream() const noexcept { return *stream; }
 
+    /** The in-memory bytes of a record array's records (each its 8-byte length, then its
+        fields), for a reader that checks a layout it knows; null when the array is absent, is
+        not a record array or the document is not in memory. */
+    const uint8_t* findArrayBytes (uint32_t id, size_t& numBytes);
+
 private:
     Reader (juce::InputStream& s, const uint8_t* memory, Caching c, juce::int64 start, juce::int64 length) noexcept;
 
