@@ -58,7 +58,7 @@ juce::StringArray TQInfoPanel::getCredits (int heading)
 {
     const char* lists[] = { TQ_INFO_DEVELOPERS, TQ_INFO_DESIGNERS, TQ_INFO_ASSISTANTS };
     juce::StringArray names;
-    names.addTokens (juce::String (juce::CharPointer_UTF8 (lists[juce::jlimit (0, 2, heading)])), "|", "");
+    names.addTokens (juce::String (juce::CharPointer_UTF8 (lists[juce::jlimit (0, 2, heading)])), "|;", "");
     names.trim();
     names.removeEmptyStrings();
     return names;

@@ -23,9 +23,32 @@ int trailingNumber (const juce::String& text)
     return start < text.length() ? text.substring (start).getIntValue() : -1;
 }
 
-std::unique_ptr<juce::ListBox> makeList (const juce::String& name, juce::ListBoxModel* model)
+/** A list that says so when it has no rows (no device on this machine). */
+class ListWithEmptyText : public juce::ListBox
 {
-    auto list = std::make_unique<juce::ListBox> (name, model);
+public:
+    ListWithEmptyText (const juce::String& name, juce::ListBoxModel* model, const juce::String& empty)
+        : juce::ListBox (name, model), emptyText (empty) {}
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        juce::ListBox::paintOverChildren (g);
+
+        if (emptyText.isEmpty() || getModel() == nullptr || getModel()->getNumRows() > 0)
+            return;
+
+        g.setColour (juce::Colour (0xff9398b7));
+        g.setFont (TQResources::getNexaBoldFont ((float) getRowHeight() * 0.45f, 0.1f));
+        g.drawText (emptyText, getLocalBounds().removeFromTop (getRowHeight() * 2), juce::Justification::centred, true);
+    }
+
+private:
+    const juce::String emptyText;
+};
+
+std::unique_ptr<juce::ListBox> makeList (const juce::String& name, juce::ListBoxModel* model, const juce::String& empty = {})
+{
+    std::unique_ptr<juce::ListBox> list = std::make_unique<ListWithEmptyText> (name, model, empty);
     list->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     list->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff9398b7));
     return list;
@@ -113,7 +136,7 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     // 4. The device lists.
     midiOutputsList = makeList ("midiOutputs", midiOutputsModel.get());
     if (! inPlugin)
-        midiInputsList = makeList ("midiInputs", midiInputsModel.get());
+        midiInputsList = makeList ("midiInputs", midiInputsModel.get(), "No MIDI input found");
     fixedNotesOutputList = makeList ("fixedNotesOutput", fixedNotesOutputModel.get());
     performanceList = makeList ("performance", performanceModel.get());
     midiImportList = makeList ("midiImport", midiImportModel.get());
@@ -146,6 +169,8 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
         audioDeviceCombo = std::make_unique<juce::ComboBox> ("audioDevice");
         audioDeviceCombo->setJustificationType (juce::Justification::centred);
         audioDeviceCombo->setLookAndFeel (&comboLook);
+        audioDeviceCombo->setTextWhenNoChoicesAvailable ("No audio device");
+        audioDeviceCombo->setTextWhenNothingSelected ("-");
         audioDeviceCombo->addListener (this);
         addAndMakeVisible (*audioDeviceCombo);
     }
@@ -428,9 +453,22 @@ void TQSettingsPanel::comboBoxChanged (juce::ComboBox* box)
             return;
 
         const auto index = box->getSelectedItemIndex();
-        const auto value = (std::uint8_t) (index <= 0 ? 255 : index - 1);
-        midiLearnManager.setSelectedSlot ((std::uint8_t) number);
-        midiLearnManager.setMappingComponent (value);
+        const auto slot = (std::uint8_t) number;
+        midiLearnManager.setSelectedSlot (slot);
+
+        if (index <= 0)
+        {
+            // "-": the slot is unbound; no other slot changes.
+            midiLearnManager.removeMapping (slot);
+
+            if (! midiLearnManager.isActive())
+                midiLearnManager.writeStateToFile();
+        }
+        else
+        {
+            midiLearnManager.setMappingComponent ((std::uint8_t) (index - 1));
+        }
+
         refreshListLater (*midiMappingsList);
     }
     else if (id.startsWith ("OD") && number < 8)
@@ -524,7 +562,10 @@ void TQSettingsPanel::useLibraryFolder (const juce::URL& result)
 void TQSettingsPanel::midiInputsChanged()
 {
     if (midiInputsList != nullptr)
+    {
         midiInputsList->updateContent();
+        midiInputsList->repaint();
+    }
 }
 
 void TQSettingsPanel::midiOutputsChanged()

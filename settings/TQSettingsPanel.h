@@ -41,6 +41,8 @@ public:
         class ResetButtonLAF : public juce::LookAndFeel_V4
         {
         public:
+            /** The button body blends into the title bar it sits on: no fill, no outline. */
+            ResetButtonLAF();
             juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
             void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
         };

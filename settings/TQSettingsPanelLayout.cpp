@@ -97,6 +97,13 @@ void TQSettingsPanel::SectionFrame::paint (juce::Graphics& g)
     }
 }
 
+TQSettingsPanel::SectionFrame::ResetButtonLAF::ResetButtonLAF()
+{
+    setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+}
+
 juce::Font TQSettingsPanel::SectionFrame::ResetButtonLAF::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
     return TQResources::getNexaBoldFont ((float) buttonHeight * 33.0f / 100.0f, 0.1f);

@@ -227,12 +227,13 @@ void TQSettingsTabsLook::drawTabButton (juce::TabBarButton& button, juce::Graphi
 
     const bool keyboard = name.startsWith ("Fixed Notes");
     const auto iconName = keyboard ? (front ? "keyboardactive" : "keyboard") : (front ? "Plugactive" : "Plug");
-    const auto iconArea = juce::Rectangle<float> (h * 0.25f, h * 0.3f, h * 0.4f, h * 0.4f);
+    const auto iconArea = juce::Rectangle<float> (h * 0.2f, h * 0.33f, h * 0.34f, h * 0.34f);
     drawNamedIcon (g, iconName, iconArea);
 
     g.setColour (juce::Colour (front ? 0xffebebebu : 0xff9398b7u));
-    g.setFont (TQResources::getNexaBoldFont (h * 0.3f, 0.1f));
-    g.drawFittedText (name, b.withLeft (iconArea.getRight() + h * 0.15f).toNearestInt(), juce::Justification::centredLeft, 1);
+    g.setFont (TQResources::getNexaBoldFont (h * 0.26f, 0.0f));
+    g.drawFittedText (name, b.withLeft (iconArea.getRight() + h * 0.12f).withTrimmedRight (h * 0.1f).toNearestInt(),
+                      juce::Justification::centredLeft, 2, 0.8f);
 }
 
 //==============================================================================
