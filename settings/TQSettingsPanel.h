@@ -5,7 +5,13 @@
 #include "TQFontSizeSelector.h"
 #include "TQManager.h"
 #include "TQMidiManager.h"
-#include "TQSettingsWidgets.h"
+#include "TQActiveToggle.h"
+#include "TQComboBoxLAF.h"
+#include "TQExtraPanelButtonLAF.h"
+#include "TQMidiDevicesTabsLAF.h"
+#include "TQMidiMappingComboLAF.h"
+#include "TQMidiToggle.h"
+#include "TQSimpleStepper.h"
 #include "TQStandaloneHost.h"
 #include "TQTabComponent.h"
 #include "TQTrack.h"
@@ -87,8 +93,8 @@ public:
         const std::uint8_t track;
         TQSettingsPanel* page = nullptr;
         juce::Label trackLabel, captionLabel { {}, "Fixed Note Output" };
-        TQSettingsToggle toggle { "ON", "OFF" };
-        TQSettingsStepper stepper;
+        TQActiveToggle toggle;
+        TQSimpleStepper stepper;
         bool activeLook = false;
     };
 
@@ -102,7 +108,7 @@ public:
         const std::uint8_t track;
         TQSettingsPanel* page = nullptr;
         juce::Label trackLabel, mapLabel { "mapmidilabel", "Map MIDI to" };
-        TQSettingsStepper stepper;
+        TQSimpleStepper stepper;
     };
 
     class PerformanceListItem : public juce::Component
@@ -114,7 +120,7 @@ public:
         void resized() override;
 
         const std::uint8_t row;
-        TQSettingsComboLook look;
+        TQComboBoxLAF look;
         juce::ComboBox channelCombo, rootCombo;
     };
 
@@ -129,7 +135,7 @@ public:
         bool isController = true;
         juce::Label label;
         juce::ComboBox controllerCombo, noteCombo;
-        TQSettingsToggle kindSwitch { "CC", "KEY" }, modeSwitch { "TOGGLE", "BUTTON" };
+        TQMidiToggle kindSwitch { "CC", "KEY" }, modeSwitch { "TOGGLE", "BUTTON" };
     };
 
     class LinearGroupItem : public juce::Component
@@ -139,7 +145,7 @@ public:
         void resized() override;
 
         juce::Label label;
-        TQSettingsToggle toggle { "ON", "OFF" };
+        TQActiveToggle toggle;
     };
 
     class ChokeGroupItem : public juce::Component
@@ -262,10 +268,10 @@ public:
 
     //==============================================================================
     // Looks (by value).
-    TQSettingsComboLook comboLook;
-    TQSettingsMappingComboLook mappingComboLook;
-    TQSettingsTabsLook tabsLook;
-    TQSettingsButtonLook lockButtonLook;
+    TQComboBoxLAF comboLook;
+    TQMidiMappingComboLAF mappingComboLook;
+    TQMidiDevicesTabsLAF tabsLook;
+    TQExtraPanelButtonLAF lockButtonLook;
 
     // List models.
     std::unique_ptr<MidiOutputsListModel> midiOutputsModel;

@@ -25,7 +25,7 @@ void setLabelFont (juce::Label& label, float height)
     label.setFont (TQResources::getNexaBoldFont (height, 0.1f));
 }
 
-void setupNoteStepper (TQSettingsStepper& stepper)
+void setupNoteStepper (TQSimpleStepper& stepper)
 {
     stepper.slider.textFromValueFunction = [] (double v) { return TQSettingsPanel::noteText (v); };
     stepper.slider.valueFromTextFunction = [] (const juce::String& t) { return (double) TQMidiManager::noteNumberFromName (t); };
@@ -192,6 +192,7 @@ void TQSettingsPanel::FixedNoteItem::setActiveLook (bool on)
     const auto colour = juce::Colour (on ? bright : dim);
     trackLabel.setColour (juce::Label::textColourId, colour);
     captionLabel.setColour (juce::Label::textColourId, colour);
+    stepper.look.textColour = colour;
     stepper.slider.setColour (juce::Slider::textBoxTextColourId, colour);
     stepper.slider.sendLookAndFeelChange();
 }
@@ -467,8 +468,6 @@ TQSettingsPanel::MidiMappingsListItem::MidiMappingsListItem (juce::LookAndFeel& 
 
     addAndMakeVisible (controllerCombo);
     addChildComponent (noteCombo);
-    kindSwitch.redWhenOff = true;
-    modeSwitch.redWhenOff = true;
     addAndMakeVisible (kindSwitch);
     addAndMakeVisible (modeSwitch);
 }

@@ -411,7 +411,8 @@ TEST_F (PageFixture, FixedNoteRowsWriteTheNoteIntoUnlockedSteps)
     EXPECT_TRUE (item->activeLook);
     EXPECT_EQ (item->stepper.slider.getTextFromValue (64.0), "E3");
 
-    item->stepper.step (1);
+    item->stepper.rightArrow.triggerClick();
+    runMessageLoopFor (20);
     EXPECT_EQ (track.getStep (0).pitch, 65);
 
     clickToggle (item->toggle);
@@ -442,7 +443,7 @@ TEST_F (PageFixture, ImportNoteSteppersStopAtTheirLimits)
         runMessageLoopFor (20);
         heard.calls = 0;
         item = row<TQSettingsPanel::MidiImportListItem> (*page->midiImportList, 1);
-        item->stepper.step (r.direction);
+        (r.direction > 0 ? item->stepper.rightArrow : item->stepper.leftArrow).triggerClick();
         runMessageLoopFor (20);
         EXPECT_EQ (midi.getMidiImportNotes()[1], r.expected) << r.start;
         EXPECT_EQ (heard.calls, r.calls) << r.start;
