@@ -61,6 +61,9 @@ void makeTabsPlain (TQTabComponent& tabs, juce::LookAndFeel& look)
     tabs.setColour (juce::TabbedComponent::backgroundColourId, juce::Colours::transparentBlack);
     tabs.getTabbedButtonBar().setColour (juce::TabbedButtonBar::tabOutlineColourId, juce::Colours::transparentBlack);
     tabs.setLookAndFeel (&look);
+
+    // Narrow pages squeeze the tabs rather than hide some of them behind a menu.
+    tabs.getTabbedButtonBar().setMinimumTabScaleFactor (0.5);
 }
 } // namespace
 

@@ -639,3 +639,34 @@ TEST (SettingsInTheEditor, EveryOverlayOpensAndClosesInBothBuilds)
         runMessageLoopFor (20);
     }
 }
+
+TEST_F (PageFixture, MidiSettingsComeBackThroughTheHostStateAndReachTheLists)
+{
+    page->ccChannelCombo->setSelectedItemIndex (7, juce::sendNotificationSync);
+    auto* import = row<TQSettingsPanel::MidiImportListItem> (*page->midiImportList, 4);
+    ASSERT_NE (import, nullptr);
+    import->stepper.slider.setValue (40.0, juce::sendNotificationSync);
+    auto* zone = row<TQSettingsPanel::PerformanceListItem> (*page->performanceList, 1);
+    zone->channelCombo.setSelectedItemIndex (3, juce::sendNotificationSync);
+    runMessageLoopFor (20);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    TQProcessor other { false };
+    TQSettingsPanel otherPage (other.getManager(), gradient);
+    otherPage.setSize (1000, 750);
+    other.setStateInformation (state.getData(), (int) state.getSize());
+    runMessageLoopFor (50);
+
+    EXPECT_EQ (otherPage.ccChannelCombo->getSelectedItemIndex(), 7);
+    otherPage.deviceTabs->setCurrentTabIndex (4);
+    auto* otherImport = dynamic_cast<TQSettingsPanel::MidiImportListItem*> (otherPage.midiImportList->getComponentForRowNumber (4));
+    ASSERT_NE (otherImport, nullptr);
+    EXPECT_EQ (otherImport->stepper.slider.getValue(), 40.0);
+    EXPECT_EQ (otherImport->stepper.slider.getTextFromValue (40.0), "E1");
+    otherPage.deviceTabs->setCurrentTabIndex (1);
+    auto* otherZone = dynamic_cast<TQSettingsPanel::PerformanceListItem*> (otherPage.performanceList->getComponentForRowNumber (1));
+    ASSERT_NE (otherZone, nullptr);
+    EXPECT_EQ (otherZone->channelCombo.getText(), "3");
+}
