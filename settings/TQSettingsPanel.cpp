@@ -173,7 +173,6 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
         audioDeviceCombo->setJustificationType (juce::Justification::centred);
         audioDeviceCombo->setLookAndFeel (&comboLook);
         audioDeviceCombo->setTextWhenNoChoicesAvailable ("No audio device");
-        audioDeviceCombo->setTextWhenNothingSelected ("-");
         audioDeviceCombo->addListener (this);
         addAndMakeVisible (*audioDeviceCombo);
     }
@@ -522,6 +521,9 @@ void TQSettingsPanel::refreshAudioDeviceList()
                 audioDeviceCombo->setSelectedId (base + position, juce::dontSendNotification);
         }
     }
+
+    // A machine without any output device says so in the closed box.
+    audioDeviceCombo->setTextWhenNothingSelected (audioDeviceCombo->getNumItems() > 0 ? "-" : "No audio device");
 }
 
 //==============================================================================

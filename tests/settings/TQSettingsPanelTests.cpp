@@ -670,3 +670,107 @@ TEST_F (PageFixture, MidiSettingsComeBackThroughTheHostStateAndReachTheLists)
     ASSERT_NE (otherZone, nullptr);
     EXPECT_EQ (otherZone->channelCombo.getText(), "3");
 }
+
+namespace
+{
+/** An audio device type of the test's own: devices that open without hardware and play nothing. */
+struct SilentDevice : juce::AudioIODevice
+{
+    explicit SilentDevice (const juce::String& name) : juce::AudioIODevice (name, "Silent Type") {}
+    juce::StringArray getOutputChannelNames() override          { return { "L", "R" }; }
+    juce::StringArray getInputChannelNames() override           { return {}; }
+    juce::Array<double> getAvailableSampleRates() override      { return { 44100.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override         { return { 512 }; }
+    int getDefaultBufferSize() override                         { return 512; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger& outputs, double, int) override
+    {
+        active = outputs;
+        opened = true;
+        return {};
+    }
+    void close() override                                       { stop(); opened = false; }
+    bool isOpen() override                                      { return opened; }
+    void start (juce::AudioIODeviceCallback* cb) override
+    {
+        callback = cb;
+        if (callback != nullptr)
+            callback->audioDeviceAboutToStart (this);
+    }
+    void stop() override
+    {
+        if (auto* cb = std::exchange (callback, nullptr))
+            cb->audioDeviceStopped();
+    }
+    bool isPlaying() override                                   { return callback != nullptr; }
+    juce::String getLastError() override                        { return {}; }
+    int getCurrentBufferSizeSamples() override                  { return 512; }
+    double getCurrentSampleRate() override                      { return 44100.0; }
+    int getCurrentBitDepth() override                           { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override   { return active; }
+    juce::BigInteger getActiveInputChannels() const override    { return {}; }
+    int getOutputLatencyInSamples() override                    { return 0; }
+    int getInputLatencyInSamples() override                     { return 0; }
+
+    bool opened = false;
+    juce::BigInteger active;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+struct SilentType : juce::AudioIODeviceType
+{
+    SilentType() : juce::AudioIODeviceType ("Silent Type") {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool inputs) const override   { return inputs ? juce::StringArray() : names; }
+    int getDefaultDeviceIndex (bool) const override                 { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override   { return d != nullptr ? names.indexOf (d->getName()) : -1; }
+    bool hasSeparateInputsAndOutputs() const override               { return true; }
+    juce::AudioIODevice* createDevice (const juce::String& out, const juce::String&) override
+    {
+        return names.contains (out) ? new SilentDevice (out) : nullptr;
+    }
+
+    juce::StringArray names { "Silent One", "Silent Two" };
+};
+
+struct SilentHost : TQStandaloneHost
+{
+    juce::AudioDeviceManager devices;
+    juce::AudioDeviceManager& getDeviceManager() noexcept override          { return devices; }
+    void setMidiInputEnabled (const juce::String& id, bool on) override     { devices.setMidiInputDeviceEnabled (id, on); }
+};
+} // namespace
+
+TEST_F (PageFixture, TheAudioDeviceComboOpensTheChosenDeviceOfItsType)
+{
+    SilentHost host;
+    auto type = std::make_unique<SilentType>();
+    auto* silent = type.get();
+    host.devices.addAudioDeviceType (std::move (type));
+    page->holder = &host;
+    page->deviceManager = &host.devices;
+
+    page->refreshAudioDeviceList();
+    auto& combo = *page->audioDeviceCombo;
+    const auto typeIndex = page->deviceTypeNames.indexOf ("Silent Type");
+    ASSERT_GE (typeIndex, 0);
+    const auto base = 1 + 48 * typeIndex;
+    EXPECT_EQ (combo.getItemText (combo.indexOfItemId (base + 1)), "Silent Two");
+
+    combo.setSelectedId (base + 1, juce::sendNotificationSync);
+    ASSERT_NE (host.devices.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (host.devices.getCurrentAudioDevice()->getName(), "Silent Two");
+    EXPECT_EQ (host.devices.getCurrentAudioDeviceType(), "Silent Type");
+
+    page->refreshAudioDeviceList();
+    EXPECT_EQ (combo.getSelectedId(), base + 1);
+
+    // The open device gone from its type's list: nothing is selected, no device of another type.
+    silent->names = { "Silent One" };
+    page->refreshAudioDeviceList();
+    EXPECT_EQ (combo.getSelectedId(), 0);
+    EXPECT_EQ (combo.getTextWhenNothingSelected(), "-");
+
+    host.devices.closeAudioDevice();
+    page->holder = nullptr;
+    page->deviceManager = nullptr;
+}
