@@ -204,6 +204,11 @@ void TQInfoPanel::paintButton (juce::Graphics& g, bool, bool)
 
     band (H * 0.27f);
 
+    // The link tiles reach 2% of the height below their band; the credits start under them
+    // rather than hidden behind them.
+    if (const auto linksBottom = (float) links[0]->getBottom(); links[0]->getHeight() > 0 && area.getY() < linksBottom)
+        band (linksBottom - area.getY() + H * 0.01f);
+
     g.setColour (bright);
     g.setFont (TQResources::getNexaBoldFont (H * 0.013f, 0.1f));
     auto line = [&] (const juce::String& text, float height) { g.drawText (text, band (height), juce::Justification::centred, true); };
