@@ -1,5 +1,7 @@
 #include "TQPresetManager.h"
 
+#include "TQFactoryDownload.h"
+
 #include "TQConstants.h"
 #include "TQLegacyPresetConverter.h"
 #include "TQSession.h"
@@ -43,7 +45,38 @@ TQPresetManager::TQPresetManager (TQSession& owner, const juce::File& presetsRoo
 }
 
 // The catalogue writes a save that its pool dropped on the way down as it goes.
-TQPresetManager::~TQPresetManager() = default;
+TQPresetManager::~TQPresetManager()
+{
+    factoryDownload.reset();
+}
+
+TQFactoryDownload& TQPresetManager::getFactoryDownload()
+{
+    if (factoryDownload == nullptr)
+        factoryDownload = std::make_unique<TQFactoryDownload> (*this, manager, TQFactoryDownload::Setup {});
+
+    return *factoryDownload;
+}
+
+void TQPresetManager::setFactoryDownloadAddress (const juce::String& url)
+{
+    if (manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName))
+        return;
+
+    TQFactoryDownload::Setup setup;
+    setup.url = url;
+    factoryDownload = std::make_unique<TQFactoryDownload> (*this, manager, std::move (setup));
+}
+
+void TQPresetManager::importFactory (std::atomic<double>* progress)
+{
+    getFactoryDownload().importFactory (progress);
+}
+
+void TQPresetManager::cancelFactoryImport (bool skip)
+{
+    getFactoryDownload().cancelFactoryImport (skip);
+}
 
 void TQPresetManager::createEmptyPreset()
 {

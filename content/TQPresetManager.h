@@ -63,6 +63,8 @@ class TQSession;
     level are taken with none of these held. Listeners may be called with the catalogue lock
     held (a rescan notifies from inside it), never with the index lock or a leaf lock held.
 */
+class TQFactoryDownload;
+
 class TQPresetManager
 {
     // The parts come first, so that the references below are bound to built parts.
@@ -275,6 +277,26 @@ public:
         exports.exportPack (packName, target, std::move (onDone), convertToFlac);
     }
 
+    /** Installs the downloaded factory archive on the calling pool thread (see TQPackImport). */
+    bool installFactoryArchive (const juce::File& archive, const juce::ThreadPoolJob& downloadJob, std::atomic<double>& progress)
+    {
+        return imports.installFactoryArchive (archive, downloadJob, progress);
+    }
+
+    /** Downloads and installs the factory sound set on the pool (DOWNLOAD of the first-run
+        panel and the browser's row); factoryImportDoneCallback hears how it ended. */
+    void importFactory (std::atomic<double>* progress);
+
+    /** SKIP (true) stops the download and clears the offer; false reports a failed download. */
+    void cancelFactoryImport (bool skip);
+
+    /** The factory download, made on first use with the build's address. */
+    TQFactoryDownload& getFactoryDownload();
+
+    /** Fetches the factory set from elsewhere from now on (another mirror, a test's server);
+        ignored while a download runs. */
+    void setFactoryDownloadAddress (const juce::String& url);
+
     /** Turns a preset of the earlier XML format into a preset file during a legacy pack
         import; presets are skipped while it is empty. */
     TQPackImport::LegacyConverter& legacyPresetConverter { imports.legacyConverter };
@@ -319,6 +341,9 @@ private:
     void showPopup (int type, const juce::String& text);
 
     tqk::ListenerList<Listener> listeners;
+
+    // Last, so that its running download is called off before the parts it uses go.
+    std::unique_ptr<TQFactoryDownload> factoryDownload;
 
     JUCE_DECLARE_NON_COPYABLE (TQPresetManager)
 };

@@ -166,10 +166,22 @@ void TQTextButton::paintButton (juce::Graphics& g, bool, bool down)
     const auto d = down || (getClickingTogglesState() && getToggleState());
     paintBackground (*this, g, d);
 
+    if (! outlineColour.isTransparent())
+    {
+        const auto r = getLocalBounds().toFloat().reduced (0.5f);
+        g.setColour (outlineColour);
+        g.drawRoundedRectangle (r, juce::jmin (r.getHeight() * cornerPercent / 100.0f, r.getHeight() * 0.5f), 1.0f);
+    }
+
     const auto captionText = onText.isNotEmpty() && getToggleState() ? onText : getButtonText();
     const auto H = (float) getHeight();
     g.setFont (TQResources::getWavehausBoldFont (H * fontPercent / 100.0f, captionText.length() > 1 ? 0.1f : 0.0f));
-    g.setColour (isDisabledHere (*this) ? textDisabledColour : (getToggleState() || d ? textOnColour : textColour));
+    if (isDisabledHere (*this))
+        g.setColour (textDisabledColour);
+    else if (isOver() && ! textOverColour.isTransparent())
+        g.setColour (textOverColour);
+    else
+        g.setColour (getToggleState() || d ? textOnColour : textColour);
 
     if (! multiLine)
     {

@@ -79,6 +79,8 @@ public:
     juce::Colour textColour { 0xff858aab };
     juce::Colour textOnColour { 0xffff6e81 };
     juce::Colour textDisabledColour { 0xff585c72 };
+    juce::Colour textOverColour { 0x00000000 };     // while the mouse is over it; none when transparent
+    juce::Colour outlineColour { 0x00000000 };      // a drawn outline at the corner size; none when transparent
     bool multiLine = false;
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;

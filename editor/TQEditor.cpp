@@ -1,5 +1,6 @@
 #include "TQEditor.h"
 
+#include "TQConstants.h"
 #include "TQManager.h"
 #include "TQRunMode.h"
 
@@ -76,6 +77,19 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     scalePopup = std::make_unique<TQPanelPlaceholder> ("SCALES");
     hidden (*scalePopup);
 
+    // The factory content is complete when its folder holds exactly the files of the set.
+    auto& presets = manager.getPresetManager();
+    if (presets.factoryFolder.getNumberOfChildFiles (juce::File::findFiles, "*") != factoryFolderFileCount)
+    {
+        factoryPanel = std::make_unique<TQFactoryPanel> (presets, [this] (bool samplesView)
+        {
+            libraryPanel->refresh (samplesView);
+        }, gradient);
+        addChildComponent (*factoryPanel);
+        factoryPanel->setAlwaysOnTop (true);
+        factoryPanel->setVisible (presets.offerFactoryContent.load());
+    }
+
     popupController = &state.getPopupController();
     addChildComponent (*popupController);
     popupController->layoutPopups();
@@ -133,6 +147,7 @@ TQEditor::~TQEditor()
     popupController->setVisible (false);
     popupController->setAlwaysOnTop (false);
 
+    factoryPanel.reset();
     scalePopup.reset();
     libraryPanel.reset();
     midiMappingPanel.reset();
@@ -184,6 +199,10 @@ void TQEditor::resized()
     const juce::Rectangle<int> content (inset, inset, juce::jmax (0, W - 2 * inset), juce::jmax (0, Hh - 2 * inset));
 
     popupController->setBounds (content);
+
+    if (factoryPanel != nullptr)
+        factoryPanel->setBounds (content);
+
     tagSelector->setBounds (0, percentOf (Hh, 7.4), W, juce::jmax (0, Hh - percentOf (Hh, 7.4)));
 
     auto rest = content;

@@ -2,6 +2,7 @@
 
 #include "TQDefaultLAF.h"
 #include "TQEditorState.h"
+#include "TQFactoryPanel.h"
 #include "TQHeaderPanel.h"
 #include "TQPanelPlaceholder.h"
 #include "TQInfoPanel.h"
@@ -73,6 +74,8 @@ public:
     juce::Component& getMidiMappingPanel() noexcept      { return *midiMappingPanel; }
     TQLibraryPlaceholder& getLibraryPanel() noexcept     { return *libraryPanel; }
     juce::Component& getScalePopup() noexcept            { return *scalePopup; }
+    /** The first-run factory download panel; null when the factory content is complete. */
+    TQFactoryPanel* getFactoryPanel() noexcept           { return factoryPanel.get(); }
     const juce::ColourGradient& getGradient() const noexcept   { return gradient; }
     bool isMidiLearnActive() const noexcept              { return midiLearnActive; }
 
@@ -102,6 +105,7 @@ private:
     TQPopupController* popupController;
     std::unique_ptr<TQLibraryPlaceholder> libraryPanel;
     std::unique_ptr<TQPanelPlaceholder> scalePopup;
+    std::unique_ptr<TQFactoryPanel> factoryPanel;
 
     int maximumWidth = 0, maximumHeight = 0;
     TQOverlay openOverlay = TQOverlay::none;

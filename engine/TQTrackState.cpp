@@ -92,17 +92,19 @@ namespace
             if (length != size)
                 return false;
 
-            std::uint8_t values[numFields];
+            // The whole record against the headers, with its value bytes taken out.
+            std::uint8_t values[numFields], copy[size];
+            std::memcpy (copy, bytes, size);
 
             for (size_t i = 0; i < numFields; ++i)
             {
-                const auto* field = bytes + i * fieldSize;
-
-                if (std::memcmp (field, headers + i * fieldSize, fieldSize - 1) != 0)
-                    return false;
-
-                values[i] = field[fieldSize - 1];
+                auto& v = copy[i * fieldSize + fieldSize - 1];
+                values[i] = v;
+                v = 0;
             }
+
+            if (std::memcmp (copy, headers, size) != 0)
+                return false;
 
             s.active = values[0] != 0;
             s.density = values[1];
@@ -114,6 +116,19 @@ namespace
             s.joinStart = values[7];
             s.joinEnd = values[8];
             return true;
+        }
+
+        /** Lays the step out as its record: the length, then the fields with their values. */
+        void write (const TQTrackBase::Step& s, std::uint8_t* record) const noexcept
+        {
+            tqk::SerializationV2Detail::storeLE64 (record, size);
+            auto* fields = record + 8;
+            std::memcpy (fields, headers, size);
+            const std::uint8_t values[numFields] { (std::uint8_t) (s.active ? 1 : 0), s.density, s.pitch, s.flam, s.volume,
+                                                   (std::uint8_t) s.pan, (std::uint8_t) (s.lock ? 1 : 0), s.joinStart, s.joinEnd };
+
+            for (size_t i = 0; i < numFields; ++i)
+                fields[i * fieldSize + fieldSize - 1] = values[i];
         }
 
         std::uint8_t headers[size] {};   // the value bytes left 0
@@ -350,20 +365,16 @@ void TQTrackState::save (TQTrack& track, tqk::Writer& w)
 //==============================================================================
 void TQTrackState::writeSteps (tqk::Writer& w, const TQTrackBase::Pattern& steps)
 {
+    // Each step is the same nine one-byte fields: laid out at once, as the record writer would.
+    static const StepRecordLayout stepLayout;
+    constexpr size_t recordBytes = 8 + StepRecordLayout::size;
+    std::uint8_t image[TQTrackBase::numSteps * recordBytes];
+
+    for (size_t i = 0; i < (size_t) TQTrackBase::numSteps; ++i)
+        stepLayout.write (steps[i], image + i * recordBytes);
+
     auto pattern = w.beginElement (patternId);
-    pattern.writeArray (stepArrayId, TQTrackBase::numSteps, [&steps] (size_t i, tqk::RecordWriter& r)
-    {
-        const auto& s = steps[i];
-        r.write (stepActiveId, s.active);
-        r.write (stepDensityId, s.density);
-        r.write (stepPitchId, s.pitch);
-        r.write (stepFlamId, s.flam);
-        r.write (stepVolumeId, s.volume);
-        r.write (stepPanId, s.pan);
-        r.write (stepLockId, s.lock);
-        r.write (stepJoinStartId, s.joinStart);
-        r.write (stepJoinEndId, s.joinEnd);
-    });
+    pattern.writeArrayImage (stepArrayId, image, sizeof (image));
     pattern.endElement();
 }
 

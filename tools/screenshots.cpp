@@ -56,6 +56,8 @@ int main (int argc, char** argv)
     manager.rollTracks (0, false, TQDiceMode::random, TQGenerationSelection::all);
     settle (1500);
 
+    // The views show the program as it is used after the first run; the factory offer has its own view.
+    manager.getPresetManager().offerFactoryContent = false;
     std::unique_ptr<TQEditor> editor (dynamic_cast<TQEditor*> (processor->createEditor()));
     editor->setSize (1024, 768);
     editor->setVisible (true);
@@ -76,6 +78,14 @@ int main (int argc, char** argv)
     }
 
     ok = write (editor->getHeader(), folder, "header") && ok;
+
+    if (auto* factory = editor->getFactoryPanel())
+    {
+        factory->reopen();
+        factory->getSkipButton().setButtonText ("SKIP");
+        ok = write (*editor, folder, "factory-panel") && ok;
+        factory->setVisible (false);
+    }
 
     auto& popups = processor->getEditorState().getPopupController();
     popups.addPopupMessage (TQPopupType::confirmPresetOverwrite, "My Groove");

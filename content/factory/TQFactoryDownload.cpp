@@ -221,6 +221,12 @@ TQFactoryDownload::TQFactoryDownload (TQPresetManager& presetsIn, TQSession& ses
 {
     if (setup.samplesFolder == juce::File())
         setup.samplesFolder = TQPaths::instance().getFactorySamplesFolder();
+
+    if (setup.installer == nullptr)
+        setup.installer = [&p = presets] (const juce::File& archive, juce::ThreadPoolJob& job, std::atomic<double>& progress)
+        {
+            return p.installFactoryArchive (archive, job, progress);
+        };
 }
 
 TQFactoryDownload::~TQFactoryDownload()

@@ -35,7 +35,7 @@ public:
         juce::String url { factorySoundsetDownloadUrl };
         juce::File localFile { factorySoundsetDownloadFile() };
         juce::File samplesFolder;          // the library root's "Factory Samples"
-        Installer installer;
+        Installer installer;               // the pack import when not set
         int connectionTimeoutMs = 20000;
     };
 

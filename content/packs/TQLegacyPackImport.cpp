@@ -87,7 +87,7 @@ bool TQLegacyPackImport::run (TQPackImport::Job& job, tqk::ZipReader& zip, int i
 
     for (int i = 0; i < sampleList.size(); ++i)
     {
-        if (job.shouldExit())
+        if (job.stopRequested())
             return false;
 
         job.extractSample (i, sampleList);
@@ -103,7 +103,7 @@ bool TQLegacyPackImport::run (TQPackImport::Job& job, tqk::ZipReader& zip, int i
     {
         ++n;
 
-        if (job.shouldExit())
+        if (job.stopRequested())
             return false;
 
         job.addProgress (presetStep);

@@ -51,6 +51,15 @@ bool TQPackImport::importPack (const juce::URL& pack, const juce::String& name, 
     return true;
 }
 
+bool TQPackImport::installFactoryArchive (const juce::File& archive, const juce::ThreadPoolJob& downloadJob,
+                                          std::atomic<double>& progress)
+{
+    Job job (*this, juce::URL (archive), "factory", "factory", &progress);
+    job.stopWith (downloadJob);
+    job.runJob();
+    return job.hasInstalled();
+}
+
 std::atomic<double>& TQPackImport::progressValue() noexcept
 {
     return shared->progress;
@@ -137,7 +146,8 @@ TQPackImport::Job::Job (TQPackImport& owner, const juce::URL& pack, const juce::
       }()),
       legacyConverter (owner.legacyConverter)
 {
-    if (progress != nullptr)
+    // The factory import goes on from where its download left the progress.
+    if (progress != nullptr && name != "factory")
         progress->store (0.0);
 }
 
@@ -206,6 +216,8 @@ juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
     {
         outcome.installed = true;
     }
+
+    installedPack = outcome.installed;
 
     auto done = std::make_shared<Outcome> (std::move (outcome));
     post ([done] (TQPackImport& o) { o.finish (*done); });
@@ -278,14 +290,14 @@ bool TQPackImport::Job::importV4 (tqk::ZipReader& archive, int indexEntry)
 
     for (int i = 0; i < sampleList.size(); ++i)
     {
-        if (shouldExit())
+        if (stopRequested())
             return false;
 
         extractSample (i, sampleList);
         addProgress (sampleStep);
     }
 
-    if (shouldExit())
+    if (stopRequested())
         return false;
 
     const double presetStep = items.empty() ? 0.0 : (1.0 - getProgress()) / (double) items.size();

@@ -46,6 +46,14 @@ public:
     /** Queues the import of the archive; name "factory" marks the factory job. */
     bool importPack (const juce::URL& pack, const juce::String& name, const juce::String& displayName);
 
+    /** Installs the factory archive on the calling pool thread, inside the factory download's
+        job: presets into the Factory folder, samples into "Factory Samples", the progress going
+        on from where the download left it. Stops early when the download's job is asked to
+        stop; false when nothing was installed. The catalogue learns of the presets on the
+        message thread, as with every import. */
+    bool installFactoryArchive (const juce::File& archive, const juce::ThreadPoolJob& downloadJob,
+                                std::atomic<double>& progress);
+
     /** The progress value of the imports; it lives as long as the last job that writes it. */
     std::atomic<double>& progressValue() noexcept;
 
@@ -95,6 +103,15 @@ public:
     ~Job() override;
 
     JobStatus runJob() override;
+
+    /** Also stop when that job is asked to (the factory download that runs this import). */
+    void stopWith (const juce::ThreadPoolJob& outer) noexcept   { stopSource = &outer; }
+
+    /** True when this job or the job it runs inside has been asked to stop. */
+    bool stopRequested() const noexcept   { return shouldExit() || (stopSource != nullptr && stopSource->shouldExit()); }
+
+    /** Whether the last run installed the pack. */
+    bool hasInstalled() const noexcept   { return installedPack; }
 
     //==============================================================================
     // Steps that the legacy branch shares.
@@ -163,6 +180,8 @@ private:
     const std::set<juce::String> factoryNames;
     const LegacyConverter legacyConverter;
 
+    const juce::ThreadPoolJob* stopSource = nullptr;
+    bool installedPack = false;
     tqk::ZipReader* zip = nullptr;
     juce::File destination, sampleFolder;
     juce::Array<juce::File> createdFolders;

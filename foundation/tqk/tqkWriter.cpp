@@ -526,6 +526,17 @@ void Writer::writeArray (uint32_t arrayId, size_t count, const std::function<voi
     endSequence (p);
 }
 
+void Writer::writeArrayImage (uint32_t arrayId, const void* records, size_t numBytes)
+{
+    auto p = beginSequence (arrayId, ElementKind::recordArray);
+
+    if (p < 0)
+        return;
+
+    state->buffer.append (records, numBytes);
+    endSequence (p);
+}
+
 //==============================================================================
 template <typename T>
 void RecordWriter::writeField (uint32_t fieldId, ValueCode code, const T& value)

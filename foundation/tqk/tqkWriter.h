@@ -144,6 +144,11 @@ public:
         writes the fields of each. */
     void writeArray (uint32_t id, size_t count, const std::function<void (size_t, RecordWriter&)>& recordWriter);
 
+    /** A record array whose records are already laid out as writeArray lays them out: each
+        record's 8-byte little-endian length, then its fields. For records of a fixed shape
+        written often, where building them field by field would cost more than the bytes. */
+    void writeArrayImage (uint32_t id, const void* records, size_t numBytes);
+
     //==============================================================================
     /** Root writer: closes the document, flushes the stream and returns true
         when every write and seek on the stream succeeded. */

@@ -1,5 +1,7 @@
 #include "TQAudioFixtures.h"
 #include "TQFactoryDownload.h"
+#include "TQFactorySoundSet.h"
+#include "TQPaths.h"
 #include "TQMessageLoop.h"
 #include "TQPresetLibraryWriter.h"
 #include "TQProcessor.h"
@@ -183,14 +185,20 @@ struct FactoryDownload : ::testing::Test
         return true;
     }
 
-    void start (const juce::String& url)
+    /** realImport: the pack import installs it into the library's own "Factory Samples". */
+    void start (const juce::String& url, bool realImport = false)
     {
         TQFactoryDownload::Setup setup;
         setup.url = url;
         setup.localFile = temp.folder.getChildFile ("Tactera 4 - Factory Soundset.tqpack");
-        setup.samplesFolder = samplesFolder;
         setup.connectionTimeoutMs = 5000;
-        setup.installer = [this] (const juce::File& a, juce::ThreadPoolJob& j, std::atomic<double>& p) { return install (a, j, p); };
+
+        if (! realImport)
+        {
+            setup.samplesFolder = samplesFolder;
+            setup.installer = [this] (const juce::File& a, juce::ThreadPoolJob& j, std::atomic<double>& p) { return install (a, j, p); };
+        }
+
         download = std::make_unique<TQFactoryDownload> (*presets, manager, setup);
         download->importFactory (&presets->importProgress);
     }
@@ -316,12 +324,24 @@ TEST_F (FactoryDownload, ALocalBuildInstallsTheArchiveItWroteFromItsFileAddress)
         GTEST_SKIP() << "a release address";
 
     ASSERT_TRUE (url.getLocalFile().existsAsFile()) << url.toString (false);
-    start (factorySoundsetDownloadUrl);
+    const auto factorySamples = TQPaths::instance().getFactorySamplesFolder();
+    factorySamples.deleteRecursively();
+    start (factorySoundsetDownloadUrl, true);
     waitForResult();
+    tqtest::runMessageLoopUntil ([this] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }, 30000);
 
     EXPECT_EQ (results, std::vector<bool> { true });
+    EXPECT_DOUBLE_EQ (presets->importProgress.load(), 1.0);
     EXPECT_EQ (presets->factoryFolder.findChildFiles (juce::File::findFiles, false, "*.tqp").size(), factoryFolderFileCount);
+    EXPECT_FALSE (presets->factoryFolder.getChildFile ("Old.tqp").exists());
+    EXPECT_EQ (factorySamples.findChildFiles (juce::File::findFiles, true, "*.wav").size(), tqfactory::totalSamples());
     EXPECT_TRUE (url.getLocalFile().existsAsFile());   // the build's archive is read, never moved
+
+    // The catalogue knows every installed preset.
+    {
+        const juce::ScopedLock sl (presets->contentLock);
+        EXPECT_EQ ((int) presets->factoryPresets.size(), factoryFolderFileCount);
+    }
 }
 
 TEST_F (FactoryDownload, RecognisesOnlyTheFactoryPack)

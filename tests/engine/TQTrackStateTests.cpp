@@ -139,3 +139,64 @@ TEST (TrackState, StepRecordsReadTheSameInAnyFieldOrder)
     // The second record's joins bracket step 1 too, so it reads as the first one does.
     EXPECT_EQ (data.steps[1], data.steps[0]);
 }
+
+// The steps are written as one laid-out image; its bytes are what the record writer writes
+// field by field, so every reader of the format reads them.
+TEST (TrackState, WrittenStepsAreTheRecordWritersBytes)
+{
+    using Ids = TQTrackState;
+    TQTrackBase::Pattern steps {};
+    juce::Random random (3);
+
+    for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
+    {
+        auto& s = steps[i];
+        s.active = random.nextBool();
+        s.density = (std::uint8_t) random.nextInt (6);
+        s.pitch = (std::uint8_t) random.nextInt (128);
+        s.flam = (std::uint8_t) random.nextInt (40);
+        s.volume = (std::uint8_t) random.nextInt (128);
+        s.pan = (std::int8_t) (random.nextInt (101) - 50);
+        s.lock = random.nextBool();
+        s.joinStart = s.joinEnd = i;
+    }
+
+    auto document = [] (const std::function<void (tqk::Writer&)>& body)
+    {
+        juce::MemoryOutputStream out;
+        {
+            tqk::Writer w (out);
+            body (w);
+            EXPECT_TRUE (w.finish());
+        }
+        return out.getMemoryBlock();
+    };
+
+    const auto image = document ([&steps] (tqk::Writer& w) { TQTrackState::writeSteps (w, steps); });
+    const auto fieldByField = document ([&steps] (tqk::Writer& w)
+    {
+        auto pattern = w.beginElement (Ids::patternId);
+        pattern.writeArray (Ids::stepArrayId, TQTrackBase::numSteps, [&steps] (size_t i, tqk::RecordWriter& r)
+        {
+            const auto& s = steps[i];
+            r.write (Ids::stepActiveId, s.active);
+            r.write (Ids::stepDensityId, s.density);
+            r.write (Ids::stepPitchId, s.pitch);
+            r.write (Ids::stepFlamId, s.flam);
+            r.write (Ids::stepVolumeId, s.volume);
+            r.write (Ids::stepPanId, s.pan);
+            r.write (Ids::stepLockId, s.lock);
+            r.write (Ids::stepJoinStartId, s.joinStart);
+            r.write (Ids::stepJoinEndId, s.joinEnd);
+        });
+        pattern.endElement();
+    });
+
+    EXPECT_EQ (image, fieldByField);
+
+    juce::MemoryInputStream in (image, false);
+    tqk::Reader reader (in);
+    TQTrackBase::Pattern read {};
+    EXPECT_EQ (TQTrackState::readSteps (reader, read), TQTrackBase::numSteps);
+    EXPECT_EQ (read, steps);
+}

@@ -16,4 +16,14 @@ inline const juce::Array<TQPopupController::Message>& popupMessages (TQManager& 
 {
     return popupController (manager).getMessages();
 }
+
+/** True when a popup of that type is among those shown. */
+inline bool popupShown (TQManager& manager, TQPopupType type)
+{
+    for (auto& m : popupMessages (manager))
+        if (m.type == type)
+            return true;
+
+    return false;
+}
 } // namespace tqtest

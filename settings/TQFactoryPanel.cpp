@@ -1,0 +1,195 @@
+#include "TQFactoryPanel.h"
+
+#include "TQPresetManager.h"
+#include "TQResources.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+constexpr juce::uint32 accent = 0xffff6e81, white = 0xffffffff, grey = 0xff9398b7;
+
+int percentOf (int value, double percent) noexcept   { return juce::jmax (0, (int) ((double) value * percent / 100.0)); }
+
+/** Takes up to that many pixels from the top of what remains. */
+juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int height)
+{
+    return area.removeFromTop (juce::jlimit (0, area.getHeight(), height));
+}
+
+juce::Rectangle<int> takeBottom (juce::Rectangle<int>& area, int height)
+{
+    return area.removeFromBottom (juce::jlimit (0, area.getHeight(), height));
+}
+
+juce::Rectangle<int> insetSides (juce::Rectangle<int> r, int inset)
+{
+    return r.withTrimmedLeft (juce::jmin (inset, r.getWidth())).withTrimmedRight (juce::jmin (inset, juce::jmax (0, r.getWidth() - inset)));
+}
+} // namespace
+
+TQFactoryPanel::TQFactoryPanel (TQPresetManager& p, std::function<void (bool)> refresh, juce::ColourGradient& gradient)
+    : presets (p), refreshLibrary (std::move (refresh)), sharedGradient (gradient)
+{
+    downloadButton.setButtonText ("DOWNLOAD");
+    downloadButton.drawShape = true;
+    downloadButton.fillColour = juce::Colour (0x00000000);
+    downloadButton.fillOnColour = juce::Colour (0x00000000);
+    downloadButton.outlineColour = juce::Colour (accent);
+    downloadButton.cornerPercent = 50.0f;
+    downloadButton.fontPercent = 42.0f;
+    downloadButton.textColour = juce::Colour (accent);
+    downloadButton.textOnColour = juce::Colour (accent);
+    downloadButton.textDisabledColour = juce::Colour (accent);
+    downloadButton.textOverColour = juce::Colour (white);
+    downloadButton.onClick = [this] { startDownload(); };
+    addAndMakeVisible (downloadButton);
+
+    skipButton.setButtonText ("SKIP");
+    skipButton.fontPercent = 40.0f;
+    skipButton.textColour = juce::Colour (white);
+    skipButton.textOnColour = juce::Colour (white);
+    skipButton.textOverColour = juce::Colour (accent);
+    skipButton.onClick = [this]
+    {
+        presets.cancelFactoryImport (true);
+        setVisible (false);
+    };
+    addAndMakeVisible (skipButton);
+
+    progressBar.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xff343548));
+    progressBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (accent));
+    progressBar.setPercentageDisplay (false);
+    addChildComponent (progressBar);
+
+    // The preset manager posts this to the message thread, so it may touch the buttons.
+    presets.factoryImportDoneCallback = [safe = juce::Component::SafePointer<TQFactoryPanel> (this)] (bool installed)
+    {
+        if (safe != nullptr)
+            safe->downloadEnded (installed);
+    };
+}
+
+TQFactoryPanel::~TQFactoryPanel()
+{
+    stopTimer();
+    presets.factoryImportDoneCallback = nullptr;
+}
+
+void TQFactoryPanel::reopen()
+{
+    downloadButton.setVisible (true);
+    downloadButton.setEnabled (true);
+    progressBar.setVisible (false);
+    skipButton.setButtonText ("Cancel");
+    setVisible (true);
+    toFront (false);
+}
+
+void TQFactoryPanel::startDownload()
+{
+    downloadButton.setEnabled (false);
+    downloadButton.setButtonText ("DOWNLOADING...");
+    shownProgress = 0.0;
+    progressBar.setVisible (true);
+    startTimerHz (30);
+    presets.importFactory (&presets.importProgress);
+}
+
+void TQFactoryPanel::downloadEnded (bool installed)
+{
+    stopTimer();
+    progressBar.setVisible (false);
+
+    if (installed)
+    {
+        setVisible (false);
+
+        if (refreshLibrary)
+            refreshLibrary (false);
+
+        return;
+    }
+
+    downloadButton.setVisible (true);
+    downloadButton.setEnabled (true);
+    downloadButton.setButtonText ("DOWNLOAD");
+}
+
+void TQFactoryPanel::timerCallback()
+{
+    // The download writes an atomic on its pool thread; the bar reads this copy.
+    shownProgress = juce::jlimit (0.0, 1.0, presets.importProgress.load());
+}
+
+void TQFactoryPanel::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    auto area = getLocalBounds();
+
+    takeTop (area, percentOf (H, 53.786));
+    downloadButton.setBounds (insetSides (takeTop (area, percentOf (H, 4.112)), percentOf (W, 42.78)));
+    takeTop (area, percentOf (H, 7.18));
+    progressBar.setBounds (insetSides (takeTop (area, percentOf (H, 0.4)), percentOf (W, 17.905)));
+
+    takeBottom (area, percentOf (H, 6.22));
+    skipButton.setBounds (takeBottom (area, percentOf (H, 5.0)));
+}
+
+void TQFactoryPanel::paint (juce::Graphics& g)
+{
+    const auto W = (float) getWidth(), H = (float) getHeight();
+
+    auto gradient = sharedGradient;
+    auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>();
+
+    if (editor != nullptr)
+    {
+        gradient.point1 = getLocalPoint (editor, gradient.point1);
+        gradient.point2 = getLocalPoint (editor, gradient.point2);
+    }
+
+    const auto endColour = gradient.getNumColours() > 0 ? gradient.getColour (gradient.getNumColours() - 1) : juce::Colour (0xff4e506c);
+    const auto yEnd = juce::jlimit (0.0f, H, gradient.point2.y);
+
+    if (gradient.getNumColours() > 1 && yEnd > 0.0f)
+    {
+        g.setGradientFill (gradient);
+        g.fillRect (0.0f, 0.0f, W, yEnd);
+    }
+
+    const auto from = juce::jmax (0.0f, yEnd - 1.0f);
+    g.setColour (endColour);
+    g.fillRoundedRectangle (0.0f, from, W, H - from, H * 0.005f);
+
+    auto line = [&g, W] (float top, float height, float inset, const juce::String& text, const juce::Font& font, juce::uint32 colour)
+    {
+        g.setFont (font);
+        g.setColour (juce::Colour (colour));
+        g.drawText (text, juce::Rectangle<float> (inset, top, juce::jmax (0.0f, W - 2.0f * inset), height),
+                    juce::Justification::centred, true);
+    };
+
+    float y = H * 0.35704f;
+    line (y, H * 0.03f, W * 0.409f, "Welcome to Tactera", TQResources::getWavehausBoldFont (H * 0.023f, 0.1f), accent);
+    y += H * 0.03f + H * 0.04266f;
+
+    const auto body = TQResources::getWavehausBoldFont (H * 0.018f, 0.1f);
+    for (auto* text : { "The application will download and install the factory soundset,",
+                        " which includes presets and audio samples (approximately 0.7 GB). ",
+                        "After installation, you'll have the option to change or relocate the default library location." })
+    {
+        line (y, H * 0.02f, 0.0f, text, body, white);
+        y += H * 0.02f;
+    }
+
+    y += H * 0.34f;
+    const auto note = TQResources::getWavehausSemiBoldFont (H * 0.018f, 0.1f);
+    for (auto* text : { "Downloading and installing the factory library is essential for the app to function properly, ",
+                        "as it depends on the content provided to support its AI algorithms. Skipping this step will prevent",
+                        "the app from operating as intended, so only bypass it if you are certain of what you're doing" })
+    {
+        line (y, H * 0.02f, 0.0f, text, note, grey);
+        y += H * 0.02f;
+    }
+}

@@ -1,0 +1,196 @@
+#include "TQConstants.h"
+#include "TQEditor.h"
+#include "TQFactoryDownload.h"
+#include "TQManager.h"
+#include "TQMessageLoop.h"
+#include "TQProcessor.h"
+#include "TQTestPopups.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct FactoryPanelFixture : ::testing::Test
+{
+    TQProcessor processor { false };
+    TQPresetManager& presets = processor.getManager().getPresetManager();
+    std::unique_ptr<TQEditor> editor;
+    juce::Array<juce::File> padding;
+
+    int factoryFiles() const
+    {
+        return presets.factoryFolder.getNumberOfChildFiles (juce::File::findFiles, "*");
+    }
+
+    /** Fills the Factory folder with stand-in files up to that many. */
+    void padFactoryFolderTo (int count)
+    {
+        presets.factoryFolder.createDirectory();
+
+        for (int i = 0; factoryFiles() < count; ++i)
+        {
+            auto f = presets.factoryFolder.getChildFile ("padding " + juce::String (i) + ".bin");
+
+            if (! f.exists())
+            {
+                f.replaceWithText ("x");
+                padding.add (f);
+            }
+        }
+    }
+
+    /** Makes sure the factory content does not count as complete. */
+    void makeIncomplete()
+    {
+        if (factoryFiles() == factoryFolderFileCount)
+            padFactoryFolderTo (factoryFolderFileCount + 1);
+    }
+
+    void open()
+    {
+        editor.reset (dynamic_cast<TQEditor*> (processor.createEditor()));
+        editor->setSize (1024, 768);
+    }
+
+    void click (juce::Button& b)
+    {
+        b.triggerClick();
+        tqtest::runMessageLoopFor (20);
+    }
+
+    void waitForTheDownload()
+    {
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this]
+        {
+            return ! processor.getManager().getThreadPool().hasJobNamed (TQFactoryDownload::jobName)
+                && editor->getFactoryPanel()->getDownloadButton().isEnabled();
+        }, 60000) || ! editor->getFactoryPanel()->isVisible());
+        tqtest::runMessageLoopFor (50);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        tqtest::runMessageLoopUntil ([this] { return ! processor.getManager().getThreadPool().hasJobNamed ("save-library"); }, 30000);
+
+        for (auto& f : padding)
+            f.deleteFile();
+    }
+};
+} // namespace
+
+TEST_F (FactoryPanelFixture, TheEditorOffersTheSetOnlyWhileTheFactoryFolderIsIncomplete)
+{
+    struct Case { int files; bool offer; bool exists; bool visible; };
+    const Case cases[] = {
+        { factoryFolderFileCount, true, false, false },
+        { factoryFolderFileCount - 1, true, true, true },
+        { factoryFolderFileCount + 1, false, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.files);
+        for (auto& f : padding)
+            f.deleteFile();
+        padding.clear();
+        padFactoryFolderTo (c.files);
+        ASSERT_EQ (factoryFiles(), c.files);
+        presets.offerFactoryContent = c.offer;
+        open();
+
+        ASSERT_EQ (editor->getFactoryPanel() != nullptr, c.exists);
+
+        if (c.exists)
+        {
+            EXPECT_EQ (editor->getFactoryPanel()->isVisible(), c.visible);
+            EXPECT_TRUE (editor->getFactoryPanel()->isAlwaysOnTop());
+        }
+    }
+}
+
+TEST_F (FactoryPanelFixture, LaysOutOverTheContentAndPaintsTheSharedGradient)
+{
+    makeIncomplete();
+    presets.offerFactoryContent = true;
+    open();
+    auto* panel = editor->getFactoryPanel();
+    ASSERT_NE (panel, nullptr);
+
+    // 1024 by 768: the content is inset by 1 pixel, so the panel is 1022 by 766.
+    const std::pair<juce::Component*, juce::Rectangle<int>> rows[] = {
+        { panel, { 1, 1, 1022, 766 } },
+        { &panel->getDownloadButton(), { 437, 412, 148, 31 } },
+        { &panel->getProgressBar(), { 182, 497, 658, 3 } },
+        { &panel->getSkipButton(), { 0, 681, 1022, 38 } },
+    };
+
+    for (auto& [c, expected] : rows)
+        EXPECT_EQ (c->getBounds(), expected) << c->getBounds().toString();
+
+    EXPECT_EQ (panel->getDownloadButton().getButtonText(), "DOWNLOAD");
+    EXPECT_EQ (panel->getSkipButton().getButtonText(), "SKIP");
+    EXPECT_FALSE (panel->getProgressBar().isVisible());
+
+    const auto image = panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (image.getPixelAt (5, 760).getARGB(), 0xff4e506cu);      // below the control panel: the end colour
+    EXPECT_EQ (image.getPixelAt (5, 0).getARGB(), 0xff5a5c7cu);        // the header's top: the start colour
+}
+
+TEST_F (FactoryPanelFixture, DownloadInstallsTheSetThenHidesAndShowsTheLibraryPresets)
+{
+    const juce::URL address (factorySoundsetDownloadUrl);
+
+    if (! address.isLocalFile())
+        GTEST_SKIP() << "a release address";
+
+    makeIncomplete();
+    presets.offerFactoryContent = true;
+    open();
+    auto* panel = editor->getFactoryPanel();
+    ASSERT_NE (panel, nullptr);
+    editor->getLibraryPanel().refresh (true);
+
+    click (panel->getDownloadButton());
+    EXPECT_EQ (panel->getDownloadButton().getButtonText(), "DOWNLOADING...");
+    EXPECT_FALSE (panel->getDownloadButton().isEnabled());
+    EXPECT_TRUE (panel->getProgressBar().isVisible());
+
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([panel] { return ! panel->isVisible(); }, 60000));
+
+    EXPECT_EQ (factoryFiles() - padding.size(), factoryFolderFileCount);
+    EXPECT_FALSE (editor->getLibraryPanel().isShowingSamples());
+    EXPECT_TRUE (presets.offerFactoryContent.load());        // a finished install keeps the offer's flag
+}
+
+TEST_F (FactoryPanelFixture, AFailedDownloadReturnsToDownloadAndSkipOrCancelHides)
+{
+    makeIncomplete();
+    presets.offerFactoryContent = true;
+    open();
+    auto* panel = editor->getFactoryPanel();
+    ASSERT_NE (panel, nullptr);
+    presets.setFactoryDownloadAddress ("http://127.0.0.1:1/none");   // refused at once
+
+    click (panel->getDownloadButton());
+    waitForTheDownload();
+
+    EXPECT_TRUE (panel->isVisible());
+    EXPECT_EQ (panel->getDownloadButton().getButtonText(), "DOWNLOAD");
+    EXPECT_TRUE (panel->getDownloadButton().isEnabled());
+    EXPECT_FALSE (panel->getProgressBar().isVisible());
+    EXPECT_TRUE (tqtest::popupShown (processor.getManager(), TQPopupType::factoryDownloadFailed));
+
+    // SKIP with nothing running: the offer goes, the panel hides.
+    click (panel->getSkipButton());
+    EXPECT_FALSE (panel->isVisible());
+    EXPECT_FALSE (presets.offerFactoryContent.load());
+
+    // The library's row shows it again, with "Cancel", which hides it as SKIP did.
+    panel->reopen();
+    EXPECT_TRUE (panel->isVisible());
+    EXPECT_EQ (panel->getSkipButton().getButtonText(), "Cancel");
+    EXPECT_TRUE (panel->getDownloadButton().isEnabled());
+    click (panel->getSkipButton());
+    EXPECT_FALSE (panel->isVisible());
+}
