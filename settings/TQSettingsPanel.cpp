@@ -477,6 +477,9 @@ void TQSettingsPanel::comboBoxChanged (juce::ComboBox* box)
     {
         // The MIDI manager opens and closes devices outside every lock that the render takes.
         midiManager.setTrackOutputDevice ((std::uint8_t) number, (std::uint8_t) juce::jmax (0, box->getSelectedItemIndex()));
+
+        // A device that did not open shows "-" again rather than looking chosen.
+        refreshListLater (*midiOutputsList);
     }
     else if (id.startsWith ("OC") && number < 8)
     {

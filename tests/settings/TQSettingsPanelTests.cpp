@@ -774,3 +774,51 @@ TEST_F (PageFixture, TheAudioDeviceComboOpensTheChosenDeviceOfItsType)
     page->holder = nullptr;
     page->deviceManager = nullptr;
 }
+
+TEST_F (PageFixture, ListedDevicesAreSwitchedThroughTheHostAndTheMidiManager)
+{
+    auto& midi = manager.getMidiManager();
+    const auto savedInputs = midi.getAvailableInputs();
+    const auto savedOutputs = midi.getAvailableOutputs();
+
+    // Device lists as the poll hands them in: devices that do not exist on this machine.
+    midi.updateDeviceLists ({ juce::MidiDeviceInfo ("Pad In", "in-1"), juce::MidiDeviceInfo ("Keys In", "in-2") },
+                            { juce::MidiDeviceInfo ("Synth Out", "out-1") });
+    runMessageLoopFor (20);
+
+    struct Host : TQStandaloneHost
+    {
+        juce::AudioDeviceManager devices;
+        juce::Array<std::pair<juce::String, bool>> switched;
+        juce::AudioDeviceManager& getDeviceManager() noexcept override   { return devices; }
+        void setMidiInputEnabled (const juce::String& id, bool on) override { switched.add ({ id, on }); }
+    } host;
+
+    page->holder = &host;
+    page->deviceManager = &host.devices;
+    page->deviceTabs->setCurrentTabIndex (0);
+    EXPECT_EQ (page->midiInputsModel->getNumRows(), 2);
+
+    // A click asks the host to enable the input that is not enabled.
+    page->midiInputsModel->listBoxItemClicked (1, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                                                                     {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, page.get(),
+                                                                     page.get(), juce::Time(), {}, juce::Time(), 1, false));
+    ASSERT_EQ (host.switched.size(), 1);
+    EXPECT_EQ (host.switched[0].first, "in-2");
+    EXPECT_TRUE (host.switched[0].second);
+
+    // The output row lists the device; one that cannot be opened shows "-" again.
+    auto* out = row<TQSettingsPanel::MidiOutputsListItem> (*page->midiOutputsList, 3);
+    ASSERT_NE (out, nullptr);
+    EXPECT_EQ (out->deviceCombo.getNumItems(), 2);
+    EXPECT_EQ (out->deviceCombo.getItemText (1), "Synth Out");
+    out->deviceCombo.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_FALSE (midi.isTrackOutputOpen (3));
+    runMessageLoopFor (30);
+    out = row<TQSettingsPanel::MidiOutputsListItem> (*page->midiOutputsList, 3);
+    EXPECT_EQ (out->deviceCombo.getText(), "-");
+
+    page->holder = nullptr;
+    page->deviceManager = nullptr;
+    midi.updateDeviceLists (savedInputs, savedOutputs);
+}
