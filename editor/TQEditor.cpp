@@ -40,12 +40,12 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     keyboardPanel = std::make_unique<TQPanelPlaceholder> ("KEYBOARD");
     addAndMakeVisible (*keyboardPanel);
 
-    infoPanel = std::make_unique<TQInfoPlaceholder> (gradient);
+    infoPanel = std::make_unique<TQInfoPanel> (gradient);
     infoPanel->setWantsKeyboardFocus (false);
     infoPanel->addListener (this);
     addAndMakeVisible (*infoPanel);
 
-    settingsPage = std::make_unique<TQPanelPlaceholder> ("SETTINGS", &gradient);
+    settingsPage = std::make_unique<TQSettingsPanel> (manager, gradient);
     addAndMakeVisible (*settingsPage);
 
     exportPanel = std::make_unique<TQPanelPlaceholder> ("EXPORT");
@@ -422,6 +422,7 @@ void TQEditor::toggleOverlay (TQOverlay overlay)
         case TQOverlay::settings:
             header->settingsButton->setToggleState (true, juce::dontSendNotification);
             settingsPage->setBounds (settingsRect);
+            settingsPage->pageOpened();
             break;
 
         case TQOverlay::midiMapping:

@@ -5,6 +5,8 @@
 #include "TQFactoryPanel.h"
 #include "TQHeaderPanel.h"
 #include "TQPanelPlaceholder.h"
+#include "TQInfoPanel.h"
+#include "TQSettingsPanel.h"
 #include "tqkAnimator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -66,8 +68,8 @@ public:
     juce::Component& getMixer() noexcept                 { return *mixer; }
     juce::Component& getStylePicker() noexcept           { return *stylePicker; }
     juce::Component& getTagSelector() noexcept           { return *tagSelector; }
-    juce::Component& getSettingsPage() noexcept          { return *settingsPage; }
-    TQInfoPlaceholder& getInfoPanel() noexcept           { return *infoPanel; }
+    TQSettingsPanel& getSettingsPage() noexcept          { return *settingsPage; }
+    TQInfoPanel& getInfoPanel() noexcept                 { return *infoPanel; }
     juce::Component& getExportPanel() noexcept           { return *exportPanel; }
     juce::Component& getMidiMappingPanel() noexcept      { return *midiMappingPanel; }
     TQLibraryPlaceholder& getLibraryPanel() noexcept     { return *libraryPanel; }
@@ -96,8 +98,9 @@ private:
 
     std::unique_ptr<TQHeaderPanel> header;
     std::unique_ptr<TQPanelPlaceholder> controlPanel, sequencerPanel, keyboardPanel, sampleEditor, mixer,
-                                        stylePicker, tagSelector, settingsPage;
-    std::unique_ptr<TQInfoPlaceholder> infoPanel;
+                                        stylePicker, tagSelector;
+    std::unique_ptr<TQSettingsPanel> settingsPage;
+    std::unique_ptr<TQInfoPanel> infoPanel;
     std::unique_ptr<TQPanelPlaceholder> exportPanel, midiMappingPanel;
     TQPopupController* popupController;
     std::unique_ptr<TQLibraryPlaceholder> libraryPanel;

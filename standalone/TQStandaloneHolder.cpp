@@ -22,6 +22,14 @@ TQStandaloneHolder::TQStandaloneHolder (const juce::File& file)
     player.setProcessor (processor.get());
 
     editor.reset (dynamic_cast<TQEditor*> (processor->createEditorIfNeeded()));
+
+    // The settings page chooses the audio device and the MIDI inputs through the holder.
+    if (editor != nullptr)
+    {
+        auto& page = editor->getSettingsPage();
+        page.holder = this;
+        page.deviceManager = &deviceManager;
+    }
 }
 
 TQStandaloneHolder::~TQStandaloneHolder()

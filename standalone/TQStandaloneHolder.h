@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQPaths.h"
+#include "TQStandaloneHost.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -12,7 +13,8 @@ class TQProcessor;
 
 /** The audio host of the standalone program: owns the device manager, the processor player,
     the processor and its editor, and keeps the program's own settings in "state.tqx". */
-class TQStandaloneHolder : public juce::AudioIODeviceCallback
+class TQStandaloneHolder : public juce::AudioIODeviceCallback,
+                           public TQStandaloneHost
 {
 public:
     /** Creates the processor with its main output only, opens the audio device, applies the
@@ -26,13 +28,13 @@ public:
     TQProcessor& getProcessor() noexcept                 { return *processor; }
     TQEditor* getEditor() noexcept                       { return editor.get(); }
     TQManager& getModel() noexcept                       { return *model; }
-    juce::AudioDeviceManager& getDeviceManager() noexcept   { return deviceManager; }
+    juce::AudioDeviceManager& getDeviceManager() noexcept override   { return deviceManager; }
     juce::AudioProcessorPlayer& getPlayer() noexcept     { return player; }
     const juce::File& getStateFile() const noexcept      { return stateFile; }
 
     /** Switches one MIDI input on or off, with the player's collector as its callback: the
         way the settings page and the state file enable inputs. */
-    void setMidiInputEnabled (const juce::String& identifier, bool enabled);
+    void setMidiInputEnabled (const juce::String& identifier, bool enabled) override;
 
     /** The name of the open audio device, or "" with none open. */
     juce::String getCurrentAudioDeviceName() const;

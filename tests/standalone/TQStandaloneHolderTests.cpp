@@ -1,6 +1,7 @@
 #include "TQManager.h"
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
+#include "TQEditor.h"
 #include "TQStandaloneHolder.h"
 #include "TQStandaloneState.h"
 #include "TQTrack.h"
@@ -47,5 +48,26 @@ TEST (StandaloneHolder, OnlyTheMainOutputPlaysAndTheStateComesBackOnTheNextStart
         tqtest::runMessageLoopFor (5);
     }
 
+    folder.deleteRecursively();
+}
+
+TEST (StandaloneHolder, TheSettingsPageReachesTheAudioHost)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("tq-standalone-holder", "", false);
+    {
+        TQStandaloneHolder holder (folder.getChildFile ("state.tqx"));
+        ASSERT_NE (holder.getEditor(), nullptr);
+        auto& page = holder.getEditor()->getSettingsPage();
+        EXPECT_EQ (page.holder, static_cast<TQStandaloneHost*> (&holder));
+        EXPECT_EQ (page.deviceManager, &holder.getDeviceManager());
+
+        // Opening the page lists the device types this build offers (ALSA at least).
+        holder.getEditor()->toggleOverlay (TQOverlay::settings);
+        EXPECT_TRUE (page.deviceTypeNames.contains ("ALSA"));
+        EXPECT_EQ (page.audioDeviceCombo->getNumItems(),
+                   [&] { int n = 0; for (auto* t : holder.getDeviceManager().getAvailableDeviceTypes()) n += t->getDeviceNames().size(); return n; }());
+        tqtest::runMessageLoopFor (5);
+    }
     folder.deleteRecursively();
 }

@@ -1,0 +1,321 @@
+#pragma once
+
+#include "TQButton.h"
+#include "TQDice.h"
+#include "TQFontSizeSelector.h"
+#include "TQManager.h"
+#include "TQMidiManager.h"
+#include "TQActiveToggle.h"
+#include "TQComboBoxLAF.h"
+#include "TQExtraPanelButtonLAF.h"
+#include "TQMidiDevicesTabsLAF.h"
+#include "TQMidiMappingComboLAF.h"
+#include "TQMidiToggle.h"
+#include "TQSimpleStepper.h"
+#include "TQStandaloneHost.h"
+#include "TQTabComponent.h"
+#include "TQTrack.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+class TQMidiLearnManager;
+class TQSettings;
+
+/** The settings page: audio device (standalone) or plug-in MIDI output, MIDI-learn channel,
+    MIDI devices and notes in tabs, MIDI mappings, linear and choke groups, the sample library
+    location, autosave of remix edits and the font size. Every value lives in the model; the
+    page shows it and changes it through the model's setters, on the message thread. */
+class TQSettingsPanel : public juce::Component,
+                        public juce::ComboBox::Listener,
+                        public TQMidiManager::Listener,
+                        public TQDice::Listener,
+                        public TQTrack::Listener,
+                        public TQManager::Listener
+{
+public:
+    //==============================================================================
+    /** A titled block of the page: a dark rounded body under a title bar, measured against the
+        height of the page so that every frame's title bar is the same. */
+    class SectionFrame : public juce::Component
+    {
+    public:
+        /** The look of the frames' reset buttons (and of the page's group "Reset" and "Panic"). */
+        class ResetButtonLAF : public juce::LookAndFeel_V4
+        {
+        public:
+            /** The button body blends into the title bar it sits on: no fill, no outline. */
+            ResetButtonLAF();
+            juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+            void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
+        };
+
+        SectionFrame (const juce::String& title, bool withReset);
+        ~SectionFrame() override;
+
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+        const juce::String title;
+        const bool withReset;
+        juce::TextButton resetButton { "Reset" };
+
+    private:
+        float parentHeight() const;
+        ResetButtonLAF resetLook;
+    };
+
+    //==============================================================================
+    // Row components of the lists.
+
+    class MidiOutputsListItem : public juce::Component
+    {
+    public:
+        explicit MidiOutputsListItem (juce::LookAndFeel& look);
+        ~MidiOutputsListItem() override;
+        void resized() override;
+
+        juce::Label label;
+        juce::ComboBox deviceCombo, channelCombo;
+    };
+
+    class FixedNoteItem : public juce::Component
+    {
+    public:
+        explicit FixedNoteItem (std::uint8_t track);
+        void resized() override;
+        void setActiveLook (bool on);
+        void applyFixedNote();
+
+        const std::uint8_t track;
+        TQSettingsPanel* page = nullptr;
+        juce::Label trackLabel, captionLabel { {}, "Fixed Note Output" };
+        TQActiveToggle toggle;
+        TQSimpleStepper stepper;
+        bool activeLook = false;
+    };
+
+    class MidiImportListItem : public juce::Component
+    {
+    public:
+        explicit MidiImportListItem (std::uint8_t track);
+        void resized() override;
+        void applyImportNote();
+
+        const std::uint8_t track;
+        TQSettingsPanel* page = nullptr;
+        juce::Label trackLabel, mapLabel { "mapmidilabel", "Map MIDI to" };
+        TQSimpleStepper stepper;
+    };
+
+    class PerformanceListItem : public juce::Component
+    {
+    public:
+        explicit PerformanceListItem (std::uint8_t row);
+        ~PerformanceListItem() override;
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+        const std::uint8_t row;
+        TQComboBoxLAF look;
+        juce::ComboBox channelCombo, rootCombo;
+    };
+
+    class MidiMappingsListItem : public juce::Component
+    {
+    public:
+        explicit MidiMappingsListItem (juce::LookAndFeel& look);
+        ~MidiMappingsListItem() override;
+        void resized() override;
+        void setIsController (bool controller);
+
+        bool isController = true;
+        juce::Label label;
+        juce::ComboBox controllerCombo, noteCombo;
+        TQMidiToggle kindSwitch { "CC", "KEY" }, modeSwitch { "TOGGLE", "BUTTON" };
+    };
+
+    class LinearGroupItem : public juce::Component
+    {
+    public:
+        LinearGroupItem();
+        void resized() override;
+
+        juce::Label label;
+        TQActiveToggle toggle;
+    };
+
+    class ChokeGroupItem : public juce::Component
+    {
+    public:
+        explicit ChokeGroupItem (juce::LookAndFeel& look);
+        ~ChokeGroupItem() override;
+        void resized() override;
+
+        juce::Label label;
+        juce::ComboBox combo;
+    };
+
+    //==============================================================================
+    // List models: each keeps the page and reaches the model through it.
+
+    struct Model : public juce::ListBoxModel
+    {
+        explicit Model (TQSettingsPanel& p) : page (p) {}
+        void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+        TQSettingsPanel& page;
+    };
+
+    struct MidiInputsListModel : Model
+    {
+        using Model::Model;
+        int getNumRows() override;
+        void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+        void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+    };
+
+    struct MidiOutputsListModel : Model
+    {
+        using Model::Model;
+        int getNumRows() override   { return 8; }
+        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
+    };
+
+    struct TQFixedNotesOutputListModel : Model
+    {
+        using Model::Model;
+        int getNumRows() override   { return 8; }
+        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
+    };
+
+    struct MidiImportListModel : Model
+    {
+        using Model::Model;
+        int getNumRows() override   { return 8; }
+        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
+    };
+
+    struct TQPerformanceListModel : Model
+    {
+        using Model::Model;
+        int getNumRows() override   { return 4; }
+        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
+    };
+
+    struct MidiMappingsListModel : Model
+    {
+        using Model::Model;
+        int getNumRows() override;
+        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
+    };
+
+    struct TQLinearGroupListModel : Model
+    {
+        using Model::Model;
+        int getNumRows() override   { return 8; }
+        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
+    };
+
+    struct TQChokeGroupListModel : Model
+    {
+        using Model::Model;
+        int getNumRows() override   { return 8; }
+        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
+    };
+
+    //==============================================================================
+    TQSettingsPanel (TQManager& manager, const juce::ColourGradient& gradient);
+    ~TQSettingsPanel() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void comboBoxChanged (juce::ComboBox* box) override;
+
+    void midiInputsChanged() override;
+    void midiOutputsChanged() override;
+    void midiStateLoaded() override;
+    void fixedValueActiveChanged (std::uint8_t track, TQSequencerMode lane, bool active, bool fromOutputNoteSettings) override;
+    void fixedValueChanged (std::uint8_t track, TQSequencerMode lane, std::int32_t value, bool fromOutputNoteSettings) override;
+    void lockMidiOutputNotesChanged (bool locked) override;
+
+    /** Rebuilds the audio device list from the device manager's types (standalone only). */
+    void refreshAudioDeviceList();
+
+    /** What the editor does each time it shows the page. */
+    void pageOpened();
+
+    void chooseLibraryLocation();
+    void libraryLocationChosen (const juce::FileChooser& chooser);
+
+    /** Uses the folder as chosen in the dialog: checked, then handed to the sample library. */
+    void useLibraryFolder (const juce::URL& result);
+
+    /** The index of the "Fixed Notes Outputs" tab: 3 in the standalone program, 2 in the plug-ins. */
+    int getFixedNotesOutputsTabIndex() const noexcept   { return inPlugin ? 2 : 3; }
+
+    /** Refreshes a list after the handler that asked for it has returned (rows are never
+        rebuilt inside their own handlers). */
+    void refreshListLater (juce::ListBox& list);
+
+    /** The shared settings ("settings.tqx"). */
+    static TQSettings& settings();
+
+    /** The note names of the steppers: C-2 for 0 up to G8 for 127, "" outside. */
+    static juce::String noteText (double value);
+
+    //==============================================================================
+    // Looks (by value).
+    TQComboBoxLAF comboLook;
+    TQMidiMappingComboLAF mappingComboLook;
+    TQMidiDevicesTabsLAF tabsLook;
+    TQExtraPanelButtonLAF lockButtonLook;
+
+    // List models.
+    std::unique_ptr<MidiOutputsListModel> midiOutputsModel;
+    std::unique_ptr<TQFixedNotesOutputListModel> fixedNotesOutputModel;
+    std::unique_ptr<MidiInputsListModel> midiInputsModel;
+    std::unique_ptr<MidiMappingsListModel> midiMappingsModel;
+    std::unique_ptr<TQLinearGroupListModel> linearGroupModel;
+    std::unique_ptr<TQChokeGroupListModel> chokeGroupModel;
+    std::unique_ptr<TQPerformanceListModel> performanceModel;
+    std::unique_ptr<MidiImportListModel> midiImportModel;
+
+    SectionFrame::ResetButtonLAF resetLook;
+
+    TQManager& manager;
+    TQStandaloneHost* holder = nullptr;
+    TQMidiManager& midiManager;
+    TQMidiLearnManager& midiLearnManager;
+    juce::AudioDeviceManager* deviceManager = nullptr;
+
+    std::unique_ptr<juce::ComboBox> audioDeviceCombo, pluginMidiOutputCombo, ccChannelCombo;
+    std::unique_ptr<TQTabComponent> deviceTabs, groupTabs;
+    std::unique_ptr<juce::TextButton> groupResetButton;
+    std::unique_ptr<juce::ListBox> midiInputsList, performanceList, midiImportList, midiOutputsList, fixedNotesOutputList;
+    std::unique_ptr<juce::TextButton> panicButton;
+    std::unique_ptr<SectionFrame> deviceFrame, outputFrame, ccChannelFrame, libraryFrame, mappingsFrame, groupFrame;
+    std::unique_ptr<juce::ListBox> midiMappingsList, linearGroupList, chokeGroupList;
+    std::unique_ptr<juce::TextButton> lockMidiOutputsButton;
+    juce::StringArray deviceTypeNames;
+    std::unique_ptr<TQDrawableButton> autosaveButton;
+    std::unique_ptr<TQFontSizeSelector> fontSizeSelector;
+    std::unique_ptr<juce::TextEditor> libraryPathEditor;
+    std::unique_ptr<TQTextButton> libraryLocationButton;
+    std::unique_ptr<juce::FileChooser> libraryChooser;
+    const juce::ColourGradient& gradient;
+
+private:
+    void deviceTabChanged (int index);
+    void resetMappings();
+    void resetGroups();
+    void showLibraryRoot();
+    juce::Rectangle<int> fontSizeCaptionArea() const;
+
+    const bool inPlugin;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TQSettingsPanel)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQSettingsPanel)
+};

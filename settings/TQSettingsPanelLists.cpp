@@ -1,0 +1,694 @@
+// The settings page's lists: their models and row components.
+
+#include "TQSettingsPanel.h"
+
+#include "TQConstants.h"
+#include "TQMidiLearnManager.h"
+#include "TQResources.h"
+
+namespace
+{
+int pct (int x, double p) noexcept   { return (int) ((double) x * p / 100.0); }
+
+constexpr juce::uint32 bright = 0xffebebeb, dim = 0xff9398b7;
+
+void setupLabel (juce::Label& label, juce::Justification j, juce::Colour colour)
+{
+    label.setJustificationType (j);
+    label.setInterceptsMouseClicks (false, false);
+    label.setColour (juce::Label::textColourId, colour);
+    label.setBorderSize ({});
+}
+
+void setLabelFont (juce::Label& label, float height)
+{
+    label.setFont (TQResources::getNexaBoldFont (height, 0.1f));
+}
+
+void setupNoteStepper (TQSimpleStepper& stepper)
+{
+    stepper.slider.textFromValueFunction = [] (double v) { return TQSettingsPanel::noteText (v); };
+    stepper.slider.valueFromTextFunction = [] (const juce::String& t) { return (double) TQMidiManager::noteNumberFromName (t); };
+    stepper.slider.updateText();
+}
+
+bool containsAny (const juce::String& text, std::initializer_list<const char*> parts)
+{
+    for (auto* p : parts)
+        if (text.contains (p))
+            return true;
+
+    return false;
+}
+} // namespace
+
+//==============================================================================
+// MIDI inputs (standalone): painted rows, a click switches the input.
+
+int TQSettingsPanel::MidiInputsListModel::getNumRows()
+{
+    return page.midiManager.getAvailableInputs().size();
+}
+
+void TQSettingsPanel::MidiInputsListModel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
+{
+    const auto inputs = page.midiManager.getAvailableInputs();
+
+    if (! juce::isPositiveAndBelow (row, inputs.size()))
+        return;
+
+    const auto& device = inputs.getReference (row);
+    const auto H = (float) height;
+    const bool enabled = page.deviceManager != nullptr && page.deviceManager->isMidiInputDeviceEnabled (device.identifier);
+
+    if (enabled)
+    {
+        g.setColour (juce::Colour (0xfff87d61));
+        g.fillEllipse (0.65f * H, 0.35f * H, 0.3f * H, 0.3f * H);
+    }
+
+    g.setColour (juce::Colour (bright));
+    g.setFont (TQResources::getNexaBoldFont (0.5f * H, 0.1f));
+    g.drawText (device.name, (int) (1.5f * H), 0, (int) ((float) width - 1.5f * H), height, juce::Justification::centredLeft, true);
+}
+
+void TQSettingsPanel::MidiInputsListModel::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    const auto inputs = page.midiManager.getAvailableInputs();
+
+    if (! juce::isPositiveAndBelow (row, inputs.size()) || page.holder == nullptr || page.deviceManager == nullptr)
+        return;
+
+    const auto id = inputs.getReference (row).identifier;
+    page.holder->setMidiInputEnabled (id, ! page.deviceManager->isMidiInputDeviceEnabled (id));
+
+    if (page.midiInputsList != nullptr)
+        page.midiInputsList->repaintRow (row);
+}
+
+//==============================================================================
+// MIDI outputs: a device and a channel per track.
+
+TQSettingsPanel::MidiOutputsListItem::MidiOutputsListItem (juce::LookAndFeel& look)
+{
+    setupLabel (label, juce::Justification::centred, juce::Colour (bright));
+    addAndMakeVisible (label);
+
+    for (int c = 1; c <= 16; ++c)
+        channelCombo.addItem ("Ch. " + juce::String (c), c);
+    channelCombo.setSelectedId (1, juce::dontSendNotification);
+
+    for (auto* c : { &deviceCombo, &channelCombo })
+    {
+        c->setLookAndFeel (&look);
+        c->setJustificationType (juce::Justification::centred);
+        addAndMakeVisible (*c);
+    }
+}
+
+TQSettingsPanel::MidiOutputsListItem::~MidiOutputsListItem()
+{
+    deviceCombo.setLookAndFeel (nullptr);
+    channelCombo.setLookAndFeel (nullptr);
+}
+
+void TQSettingsPanel::MidiOutputsListItem::resized()
+{
+    const auto W = getWidth(), H = getHeight();
+    auto inner = getLocalBounds().reduced (pct (H, 12.2), pct (H, 25));
+    channelCombo.setBounds (inner.removeFromRight (pct (W, 17)));
+    label.setBounds (inner.removeFromLeft (pct (W, 10)));
+    setLabelFont (label, (float) label.getHeight() * 0.75f);
+    deviceCombo.setBounds (inner.withTrimmedLeft (pct (W, 3)).withTrimmedRight (pct (W, 3)));
+}
+
+juce::Component* TQSettingsPanel::MidiOutputsListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    auto* item = dynamic_cast<MidiOutputsListItem*> (existing);
+
+    if (row >= getNumRows() || row < 0)
+    {
+        if (item != nullptr)
+        {
+            item->deviceCombo.removeListener (&page);
+            item->channelCombo.removeListener (&page);
+        }
+
+        delete existing;
+        return nullptr;
+    }
+
+    if (item == nullptr)
+    {
+        delete existing;
+        item = new MidiOutputsListItem (page.mappingComboLook);
+        item->deviceCombo.addListener (&page);
+        item->channelCombo.addListener (&page);
+    }
+
+    const auto track = (std::uint8_t) row;
+    item->label.setText ("T " + juce::String (row + 1), juce::dontSendNotification);
+    item->deviceCombo.setComponentID ("OD" + juce::String (row));
+    item->channelCombo.setComponentID ("OC" + juce::String (row));
+
+    const auto slot = page.midiManager.getTrackOutputDevice (track);
+    item->deviceCombo.clear (juce::dontSendNotification);
+    item->deviceCombo.addItem ("-", 1);
+    item->deviceCombo.setSelectedId (1, juce::dontSendNotification);
+
+    const auto& outputs = page.midiManager.getAvailableOutputs();
+
+    for (int k = 0; k < outputs.size(); ++k)
+    {
+        item->deviceCombo.addItem (outputs[k].name, k + 2);
+
+        if (outputs[k].name == slot.name && outputs[k].identifier == slot.identifier && slot.name.isNotEmpty())
+            item->deviceCombo.setSelectedId (k + 2, juce::dontSendNotification);
+    }
+
+    item->channelCombo.setSelectedId (juce::jlimit (1, 16, (int) page.midiManager.getTrackOutputChannel (track)),
+                                      juce::dontSendNotification);
+    return item;
+}
+
+//==============================================================================
+// Fixed output notes: the pitch lane's fixed value of each track's dice.
+
+TQSettingsPanel::FixedNoteItem::FixedNoteItem (std::uint8_t t)
+    : track (t)
+{
+    trackLabel.setText ("Track " + juce::String (t + 1), juce::dontSendNotification);
+    setupLabel (trackLabel, juce::Justification::centred, juce::Colour (dim));
+    setupLabel (captionLabel, juce::Justification::centredLeft, juce::Colour (dim));
+    setupNoteStepper (stepper);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &trackLabel, &captionLabel, &toggle, &stepper })
+        addAndMakeVisible (*c);
+}
+
+void TQSettingsPanel::FixedNoteItem::setActiveLook (bool on)
+{
+    activeLook = on;
+    const auto colour = juce::Colour (on ? bright : dim);
+    trackLabel.setColour (juce::Label::textColourId, colour);
+    captionLabel.setColour (juce::Label::textColourId, colour);
+    stepper.look.textColour = colour;
+    stepper.slider.setColour (juce::Slider::textBoxTextColourId, colour);
+    stepper.slider.sendLookAndFeelChange();
+}
+
+void TQSettingsPanel::FixedNoteItem::applyFixedNote()
+{
+    if (page == nullptr)
+        return;
+
+    if (auto* t = page->manager.getTrack (track))
+        t->dice.setFixedValueStepper (TQSequencerMode::pitch, juce::roundToInt (stepper.slider.getValue()), true, true, false);
+}
+
+void TQSettingsPanel::FixedNoteItem::resized()
+{
+    const auto W = getWidth(), H = getHeight();
+    trackLabel.setBounds (-pct (W, 3.1), 0, pct (W, 23), H);
+    captionLabel.setBounds (pct (W, 23), 0, pct (W, 25), H);
+    stepper.setBounds (pct (W, 23) + pct (W, 25) + pct (W, 5.9), 0, pct (W, 15.1), H);
+    const auto tw = pct (W, 20.4);
+    toggle.setBounds (W - pct (W, 5.2) - tw, 0, tw, H);
+
+    for (auto* l : { &trackLabel, &captionLabel })
+        setLabelFont (*l, (float) H * 0.374f);
+}
+
+juce::Component* TQSettingsPanel::TQFixedNotesOutputListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    auto* item = dynamic_cast<FixedNoteItem*> (existing);
+
+    if (row >= getNumRows() || row < 0)
+    {
+        delete existing;
+        return nullptr;
+    }
+
+    if (item == nullptr || item->track != row)
+    {
+        delete existing;
+        item = new FixedNoteItem ((std::uint8_t) row);
+    }
+
+    item->page = &page;
+    auto* track = page.manager.getTrack (row);
+
+    if (track == nullptr)
+        return item;
+
+    const auto lane = TQDice::laneIndex (TQSequencerMode::pitch);
+    const auto active = track->dice.fixedValueActive[lane].load();
+    item->toggle.setToggleState (active, juce::dontSendNotification);
+    item->setActiveLook (active);
+    item->stepper.slider.setValue (track->dice.fixedValues[lane].load(), juce::dontSendNotification);
+
+    auto* p = &page;
+    item->toggle.onClick = [p, item]
+    {
+        if (auto* t = p->manager.getTrack (item->track))
+            t->dice.setFixedValueActive (TQSequencerMode::pitch, item->toggle.getToggleState(), true, true);
+
+        p->refreshListLater (*p->fixedNotesOutputList);
+    };
+    item->stepper.slider.onValueChange = [item] { item->applyFixedNote(); };
+    item->stepper.onStep = [item] { item->applyFixedNote(); };
+    return item;
+}
+
+//==============================================================================
+// MIDI import notes.
+
+TQSettingsPanel::MidiImportListItem::MidiImportListItem (std::uint8_t t)
+    : track (t)
+{
+    trackLabel.setText ("Track " + juce::String (t + 1), juce::dontSendNotification);
+    setupLabel (trackLabel, juce::Justification::centred, juce::Colour (bright));
+    setupLabel (mapLabel, juce::Justification::centred, juce::Colour (bright));
+    setupNoteStepper (stepper);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &stepper, &mapLabel, &trackLabel })
+        addAndMakeVisible (*c);
+}
+
+void TQSettingsPanel::MidiImportListItem::applyImportNote()
+{
+    if (page == nullptr)
+        return;
+
+    const auto v = juce::jlimit (0, 127, juce::roundToInt (stepper.slider.getValue()));
+
+    if (v != page->midiManager.getMidiImportNotes()[track])
+        page->midiManager.setMidiImportNotes (track, (std::uint8_t) v);
+
+    page->refreshListLater (*page->midiImportList);
+}
+
+void TQSettingsPanel::MidiImportListItem::resized()
+{
+    const auto W = getWidth(), H = getHeight();
+    auto b = getLocalBounds();
+    b.removeFromLeft (pct (W, 2));
+    stepper.setBounds (b.removeFromLeft (pct (W, 13)));
+    b.removeFromLeft (pct (W, 11));
+    mapLabel.setBounds (b.removeFromLeft (pct (W, 20)));
+    b.removeFromLeft (pct (W, 8));
+    trackLabel.setBounds (b.removeFromLeft (pct (W, 20)));
+
+    for (auto* l : { &trackLabel, &mapLabel })
+        setLabelFont (*l, (float) H * 0.374f);
+}
+
+juce::Component* TQSettingsPanel::MidiImportListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    auto* item = dynamic_cast<MidiImportListItem*> (existing);
+
+    if (row >= getNumRows() || row < 0)
+    {
+        delete existing;
+        return nullptr;
+    }
+
+    if (item == nullptr || item->track != row)
+    {
+        delete existing;
+        item = new MidiImportListItem ((std::uint8_t) row);
+    }
+
+    item->page = &page;
+
+    if (auto* track = page.manager.getTrack (row))
+    {
+        const auto colourIndex = juce::jlimit (0, 9, (int) track->getSettings().getColourIndex());
+        item->trackLabel.setColour (juce::Label::textColourId, juce::Colour (trackColours[(size_t) colourIndex]));
+    }
+
+    item->stepper.slider.setValue (page.midiManager.getMidiImportNotes()[(size_t) row], juce::dontSendNotification);
+    item->stepper.slider.onValueChange = [item] { item->applyImportNote(); };
+    item->stepper.onStep = [item] { item->applyImportNote(); };
+    return item;
+}
+
+//==============================================================================
+// Performance zones: channel and octave of each row of performance keys.
+
+TQSettingsPanel::PerformanceListItem::PerformanceListItem (std::uint8_t r)
+    : row (r)
+{
+    look.boxColour = juce::Colour (0xff343548);
+    look.menuColour = juce::Colour (0xff252533);
+
+    channelCombo.addItem ("OMNI", 1);
+    for (int c = 1; c <= 16; ++c)
+        channelCombo.addItem (juce::String (c), c + 1);
+
+    for (int o = 0; o < 10; ++o)
+        rootCombo.addItem ("C" + juce::String (o - 2), o + 1);
+
+    for (auto* c : { &channelCombo, &rootCombo })
+    {
+        c->setLookAndFeel (&look);
+        c->setJustificationType (juce::Justification::centred);
+        addAndMakeVisible (*c);
+    }
+}
+
+TQSettingsPanel::PerformanceListItem::~PerformanceListItem()
+{
+    channelCombo.setLookAndFeel (nullptr);
+    rootCombo.setLookAndFeel (nullptr);
+}
+
+void TQSettingsPanel::PerformanceListItem::paint (juce::Graphics& g)
+{
+    const auto W = getWidth(), H = getHeight();
+    const auto iconW = juce::jmin (W, pct (H, 120));
+    const auto strip = juce::Rectangle<int> (0, 0, iconW, H);
+    const auto titleArea = juce::Rectangle<int> (iconW, 0, W - iconW, H);
+
+    const char* image = row == 0 ? "performance_cue" : row == 1 ? "performance_solo" : "performance_snapshot";
+    const auto reduce = row == 0 ? pct (H, 41) : row == 1 ? pct (H, 35) : pct (H, 38);
+    const auto title = row == 0 ? juce::String ("ONESHOTS") : row == 1 ? juce::String ("SEQUENCER")
+                                                                       : "REMIXES " + juce::String (row - 1);
+
+    if (auto* icon = TQResources::getIcon (image))
+        icon->drawWithin (g, strip.reduced (reduce).toFloat(), juce::RectanglePlacement::centred, 1.0f);
+
+    g.setColour (juce::Colour (bright));
+    g.setFont (TQResources::getWavehausBoldFont ((float) H * 0.18f, 0.1f));
+    g.drawText (title, titleArea, juce::Justification::centredLeft, true);
+
+    const auto hx = pct (W, 40);
+    const auto header = juce::Rectangle<int> (hx, 0, W - hx, pct (H, 40));
+    const auto half = pct (header.getWidth(), 50);
+    g.setFont (TQResources::getNexaBoldFont ((float) H * 0.15f, 0.1f));
+    g.drawText ("MIDI CHANNEL", header.withWidth (half), juce::Justification::centred, true);
+    g.drawText ("ROOT NOTE", header.withTrimmedLeft (half), juce::Justification::centred, true);
+}
+
+void TQSettingsPanel::PerformanceListItem::resized()
+{
+    const auto W = getWidth(), H = getHeight();
+    const auto x0 = pct (W, 40);
+    const auto rest = W - x0;
+    const auto half = pct (rest, 50);
+    const auto m = pct (W, 5);
+    const auto y = pct (H, 35);
+    const auto h = juce::jmax (0, H - y - pct (H, 10));
+    channelCombo.setBounds (x0 + m, y, juce::jmax (0, half - 2 * m), h);
+    rootCombo.setBounds (x0 + half + m, y, juce::jmax (0, rest - half - 2 * m), h);
+}
+
+juce::Component* TQSettingsPanel::TQPerformanceListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    auto* item = dynamic_cast<PerformanceListItem*> (existing);
+
+    if (row >= getNumRows() || row < 0)
+    {
+        delete existing;
+        return nullptr;
+    }
+
+    if (item == nullptr || item->row != row)
+    {
+        delete existing;
+        item = new PerformanceListItem ((std::uint8_t) row);
+    }
+
+    const auto zone = page.midiManager.getPerformanceRow ((std::uint8_t) row);
+    item->rootCombo.setSelectedItemIndex (zone.octave, juce::dontSendNotification);
+    item->channelCombo.setSelectedItemIndex (zone.channel, juce::dontSendNotification);
+
+    auto* midi = &page.midiManager;
+    const auto r = (std::uint8_t) row;
+    item->rootCombo.onChange = [midi, item, r]
+    {
+        const auto i = item->rootCombo.getSelectedItemIndex();
+
+        if (i >= 0)
+            midi->setPerformanceRowOctave (r, (std::uint8_t) i);
+    };
+    item->channelCombo.onChange = [midi, item, r]
+    {
+        const auto i = item->channelCombo.getSelectedItemIndex();
+
+        if (i >= 0 && i != midi->getPerformanceRow (r).channel)
+            midi->setPerformanceRowChannel (r, (std::uint8_t) i);
+    };
+    return item;
+}
+
+//==============================================================================
+// MIDI mappings: one row per learnable action.
+
+TQSettingsPanel::MidiMappingsListItem::MidiMappingsListItem (juce::LookAndFeel& look)
+{
+    setupLabel (label, juce::Justification::centredLeft, juce::Colour (bright));
+    addAndMakeVisible (label);
+
+    controllerCombo.addItem ("-", 1);
+    noteCombo.addItem ("-", 1);
+
+    for (int n = 0; n < 128; ++n)
+    {
+        controllerCombo.addItem ("CC" + juce::String (n), n + 2);
+        noteCombo.addItem (TQSettingsPanel::noteText (n), n + 2);
+    }
+
+    for (auto* c : { &controllerCombo, &noteCombo })
+    {
+        c->setLookAndFeel (&look);
+        c->setJustificationType (juce::Justification::centred);
+        c->setSelectedId (1, juce::dontSendNotification);
+    }
+
+    addAndMakeVisible (controllerCombo);
+    addChildComponent (noteCombo);
+    addAndMakeVisible (kindSwitch);
+    addAndMakeVisible (modeSwitch);
+}
+
+TQSettingsPanel::MidiMappingsListItem::~MidiMappingsListItem()
+{
+    controllerCombo.setLookAndFeel (nullptr);
+    noteCombo.setLookAndFeel (nullptr);
+}
+
+void TQSettingsPanel::MidiMappingsListItem::setIsController (bool controller)
+{
+    if (controller == isController)
+        return;
+
+    isController = controller;
+    controllerCombo.setVisible (controller);
+    noteCombo.setVisible (! controller);
+}
+
+void TQSettingsPanel::MidiMappingsListItem::resized()
+{
+    const auto W = getWidth(), H = getHeight();
+    const auto m = pct (W, 3);
+    const auto D = W - 2 * m;
+    const auto cw = juce::jmin (D, pct (W, 12.7));
+    const auto y = pct (H, 25);
+    const auto h = juce::jmax (0, H - 2 * y);
+
+    for (auto* c : { &controllerCombo, &noteCombo })
+        c->setBounds (m + D - cw, y, juce::jmax (0, cw), h);
+
+    label.setBounds (m, y, juce::jmax (0, D - pct (W, 10) - cw), h);
+    setLabelFont (label, (float) h * 0.85f);
+
+    const auto kw = pct (W, 20);
+    const auto kindRight = W - cw - pct (W, 3);
+    kindSwitch.setBounds (kindRight - kw, 0, kw, H);
+    const auto mw = pct (W, 29);
+    modeSwitch.setBounds (kindSwitch.getX() - pct (W, 3) - mw, 0, mw, H);
+}
+
+int TQSettingsPanel::MidiMappingsListModel::getNumRows()
+{
+    return (int) midiLearnActions.size();
+}
+
+juce::Component* TQSettingsPanel::MidiMappingsListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    auto* item = dynamic_cast<MidiMappingsListItem*> (existing);
+
+    if (row >= getNumRows() || row < 0)
+    {
+        if (item != nullptr)
+        {
+            item->controllerCombo.removeListener (&page);
+            item->noteCombo.removeListener (&page);
+        }
+
+        delete existing;
+        return nullptr;
+    }
+
+    if (item == nullptr)
+    {
+        delete existing;
+        item = new MidiMappingsListItem (page.mappingComboLook);
+        item->controllerCombo.addListener (&page);
+        item->noteCombo.addListener (&page);
+    }
+
+    auto& learn = page.midiLearnManager;
+    const auto slot = (std::uint8_t) row;
+    const auto mapping = learn.getMapping (row);
+    const juce::String name (midiLearnActions[(size_t) row].name);
+
+    item->modeSwitch.setVisible (containsAny (name, { "Track Solo ", "Track Mute ", "Lock Track ", "Filter Active" }));
+    item->modeSwitch.setToggleState (mapping.toggle, juce::dontSendNotification);
+
+    const bool kindShown = ! containsAny (name, { "Volume Track ", "Shuffle", "Volume Master ", "Start Sample", "End Sample" });
+    item->kindSwitch.setVisible (kindShown);
+    item->setIsController (kindShown ? mapping.isController : true);
+    item->kindSwitch.setToggleState (mapping.isController, juce::dontSendNotification);
+
+    auto* p = &page;
+    auto afterSwitch = [p]
+    {
+        if (! p->midiLearnManager.isActive())
+            p->midiLearnManager.writeStateToFile();
+
+        p->refreshListLater (*p->midiMappingsList);
+    };
+
+    item->modeSwitch.onClick = [p, item, slot, afterSwitch]
+    {
+        p->midiLearnManager.setMappingToggle (slot, item->modeSwitch.getToggleState());
+        afterSwitch();
+    };
+    item->kindSwitch.onClick = [p, item, slot, afterSwitch]
+    {
+        p->midiLearnManager.setMappingKind (slot, item->kindSwitch.getToggleState());
+        afterSwitch();
+    };
+
+    if (item->isController)
+    {
+        item->controllerCombo.setSelectedItemIndex (mapping.controller >= 128 ? 0 : mapping.controller + 1, juce::dontSendNotification);
+        item->controllerCombo.setComponentID ("CC" + juce::String (row));
+    }
+    else
+    {
+        item->noteCombo.setSelectedItemIndex (mapping.note >= 128 ? 0 : mapping.note + 1, juce::dontSendNotification);
+        item->noteCombo.setComponentID ("KEY" + juce::String (row));
+    }
+
+    item->label.setText (name, juce::dontSendNotification);
+    return item;
+}
+
+//==============================================================================
+// Linear and choke groups.
+
+TQSettingsPanel::LinearGroupItem::LinearGroupItem()
+{
+    setupLabel (label, juce::Justification::centredLeft, juce::Colour (bright));
+    addAndMakeVisible (label);
+    addAndMakeVisible (toggle);
+}
+
+void TQSettingsPanel::LinearGroupItem::resized()
+{
+    const auto W = getWidth(), H = getHeight();
+    const auto tw = pct (W, 23.8);
+    toggle.setBounds (W - pct (W, 2) - tw, 0, tw, H);
+    label.setBounds (0, 0, juce::jmax (0, toggle.getX()), H);
+    setLabelFont (label, (float) H * 0.45f);
+}
+
+juce::Component* TQSettingsPanel::TQLinearGroupListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    auto* item = dynamic_cast<LinearGroupItem*> (existing);
+
+    if (row >= getNumRows() || row < 0)
+    {
+        delete existing;
+        return nullptr;
+    }
+
+    if (item == nullptr)
+    {
+        delete existing;
+        item = new LinearGroupItem();
+    }
+
+    item->label.setText ("Track " + juce::String (row + 1), juce::dontSendNotification);
+
+    if (auto* track = page.manager.getTrack (row))
+        item->toggle.setToggleState (track->getSettings().isLinearGroupActive(), juce::dontSendNotification);
+
+    auto* m = &page.manager;
+    item->toggle.onClick = [m, item, row]
+    {
+        if (auto* track = m->getTrack (row))
+            track->setLinearGroupActive (item->toggle.getToggleState());
+    };
+    return item;
+}
+
+TQSettingsPanel::ChokeGroupItem::ChokeGroupItem (juce::LookAndFeel& look)
+{
+    setupLabel (label, juce::Justification::centredLeft, juce::Colour (bright));
+    addAndMakeVisible (label);
+    combo.addItem ("-", 1);
+    for (int g = 1; g <= 4; ++g)
+        combo.addItem (juce::String (g), g + 1);
+    combo.setJustificationType (juce::Justification::centred);
+    combo.setLookAndFeel (&look);
+    addAndMakeVisible (combo);
+}
+
+TQSettingsPanel::ChokeGroupItem::~ChokeGroupItem()
+{
+    combo.setLookAndFeel (nullptr);
+}
+
+void TQSettingsPanel::ChokeGroupItem::resized()
+{
+    const auto W = getWidth(), H = getHeight();
+    const auto cw = pct (W, 28.8);
+    combo.setBounds (juce::Rectangle<int> (W - cw, 0, cw, H).reduced (pct (W, 2.5), pct (H, 10)));
+    label.setBounds (0, 0, juce::jmax (0, W - cw), H);
+    setLabelFont (label, (float) H * 0.45f);
+}
+
+juce::Component* TQSettingsPanel::TQChokeGroupListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    auto* item = dynamic_cast<ChokeGroupItem*> (existing);
+
+    if (row >= getNumRows() || row < 0)
+    {
+        delete existing;
+        return nullptr;
+    }
+
+    if (item == nullptr)
+    {
+        delete existing;
+        item = new ChokeGroupItem (page.mappingComboLook);
+    }
+
+    item->label.setText ("Track " + juce::String (row + 1), juce::dontSendNotification);
+
+    if (auto* track = page.manager.getTrack (row))
+        item->combo.setSelectedId (juce::jlimit (0, 4, (int) track->getSettings().getChokeGroup()) + 1, juce::dontSendNotification);
+
+    auto* m = &page.manager;
+    item->combo.onChange = [m, item, row]
+    {
+        // Through the setter, so that every view of the track hears of it.
+        if (auto* track = m->getTrack (row))
+            track->setChokeGroup ((std::uint8_t) juce::jlimit (0, 4, item->combo.getSelectedId() - 1));
+    };
+    return item;
+}

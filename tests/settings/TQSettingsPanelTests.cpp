@@ -1,0 +1,824 @@
+#include "TQConstants.h"
+#include "TQEditor.h"
+#include "TQMessageLoop.h"
+#include "TQMidiLearnManager.h"
+#include "TQPaths.h"
+#include "TQProcessor.h"
+#include "TQSettings.h"
+#include "TQSettingsPanel.h"
+
+#include <gtest/gtest.h>
+
+using tqtest::runMessageLoopFor;
+
+namespace
+{
+struct AsPlugin
+{
+    AsPlugin()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3; }
+    ~AsPlugin() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
+    juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+};
+
+juce::String str (juce::Rectangle<int> r)   { return r.toString(); }
+
+/** A settings page of its own over a real processor, at the size of the worked example. */
+struct PageFixture : ::testing::Test
+{
+    TQProcessor processor { false };
+    TQManager& manager = processor.getManager();
+    juce::ColourGradient gradient { juce::Colour (0xff5a5c7c), 0.0f, 0.0f, juce::Colour (0xff4e506c), 0.0f, 250.0f, false };
+    std::unique_ptr<TQSettingsPanel> page;
+
+    void SetUp() override
+    {
+        page = std::make_unique<TQSettingsPanel> (manager, gradient);
+        page->setSize (1000, 750);
+    }
+
+    void TearDown() override
+    {
+        page.reset();
+        runMessageLoopFor (20);
+    }
+
+    /** The row component of a list, with the list's tab in front (a hidden list keeps its rows). */
+    template <typename Row>
+    Row* row (juce::ListBox& list, int index)
+    {
+        for (auto* tabs : { page->deviceTabs.get(), page->groupTabs.get() })
+            for (int t = 0; t < tabs->getNumTabs(); ++t)
+                if (tabs->getTabContentComponent (t) == &list)
+                    tabs->setCurrentTabIndex (t);
+
+        list.updateContent();
+        return dynamic_cast<Row*> (list.getComponentForRowNumber (index));
+    }
+
+    void clickToggle (juce::Button& b)   { b.triggerClick(); runMessageLoopFor (20); }
+};
+} // namespace
+
+TEST_F (PageFixture, TheWorkedLayoutExamplePlacesEverySection)
+{
+    auto& p = *page;
+    p.deviceTabs->setCurrentTabIndex (0);
+    p.resized();
+
+    struct Row { const char* name; juce::Component* c; juce::Rectangle<int> expected; };
+    const Row rows[] = {
+        // Band of 678 from y 40; blocks of 75, 292, 228 and 71 with gaps of 4; frames inset by 4.
+        { "output",        p.outputFrame.get(),            { 35, 44, 223, 67 } },
+        { "ccChannel",     p.ccChannelFrame.get(),         { 266, 44, 223, 67 } },
+        { "devices",       p.deviceFrame.get(),            { 35, 123, 454, 284 } },
+        { "groups",        p.groupFrame.get(),             { 35, 419, 454, 220 } },
+        { "groupTabs",     p.groupTabs.get(),              { 35, 419, 454, 220 } },
+        { "library",       p.libraryFrame.get(),           { 35, 651, 454, 63 } },
+        { "mappings",      p.mappingsFrame.get(),          { 511, 44, 454, 629 } },
+        { "mappingList",   p.midiMappingsList.get(),       { 517, 80, 442, 586 } },
+        { "fontSize",      p.fontSizeSelector.get(),       { 812, 687, 153, 27 } },
+        { "autosave",      p.autosaveButton.get(),         { 515, 687, 199, 27 } },
+        { "deviceCombo",   p.audioDeviceCombo.get(),       { 52, 78, 189, 33 } },
+        { "ccCombo",       p.ccChannelCombo.get(),         { 283, 78, 189, 33 } },
+        { "deviceTabs",    p.deviceTabs.get(),             { 35, 123, 454, 284 } },
+        { "panic",         p.panicButton.get(),            { 415, 123, 74, 31 } },
+        { "groupReset",    p.groupResetButton.get(),       { 415, 419, 74, 31 } },
+        { "libraryPath",   p.libraryPathEditor.get(),      { 50, 682, 393, 26 } },
+        { "libraryButton", p.libraryLocationButton.get(),  { 447, 688, 37, 20 } },
+    };
+
+    for (auto& r : rows)
+        EXPECT_EQ (str (r.c->getBounds()), str (r.expected)) << r.name;
+
+    EXPECT_EQ (p.midiMappingsList->getRowHeight(), 37);
+    EXPECT_EQ (p.performanceList->getRowHeight(), 54);
+    EXPECT_EQ (p.midiInputsList->getRowHeight(), 34);
+    EXPECT_EQ (p.midiOutputsList->getRowHeight(), 41);
+    EXPECT_EQ (p.fixedNotesOutputList->getRowHeight(), 31);
+    EXPECT_EQ (p.linearGroupList->getRowHeight(), 31);
+    EXPECT_EQ (p.deviceTabs->getTabBarDepth(), 32);
+
+    // The tab bar gives up the Panic button's share of its width.
+    EXPECT_EQ (p.deviceTabs->getTabbedButtonBar().getWidth(), 454 - (int) (16.5f * 454 / 100.0f));
+}
+
+TEST_F (PageFixture, TheLockButtonTakesTheFixedNotesOutputsStripOnly)
+{
+    auto& p = *page;
+
+    for (int tab = 0; tab < p.deviceTabs->getNumTabs(); ++tab)
+    {
+        p.deviceTabs->setCurrentTabIndex (tab);
+        const bool fixedOutputs = tab == 3;
+        EXPECT_EQ (p.lockMidiOutputsButton->isVisible(), fixedOutputs) << tab;
+        EXPECT_EQ (str (p.deviceTabs->getBounds()), str (fixedOutputs ? juce::Rectangle<int> { 35, 123, 454, 254 }
+                                                                       : juce::Rectangle<int> { 35, 123, 454, 284 })) << tab;
+
+        if (fixedOutputs)
+            EXPECT_EQ (str (p.lockMidiOutputsButton->getBounds()), str ({ 95, 362, 334, 30 }));
+    }
+}
+
+TEST_F (PageFixture, APageSmallerThanItsMarginsHasNoNegativeSizes)
+{
+    for (auto size : { juce::Point<int> (0, 0), juce::Point<int> (3, 2), juce::Point<int> (40, 10) })
+    {
+        page->setSize (size.x, size.y);
+
+        for (auto* c : page->getChildren())
+        {
+            EXPECT_GE (c->getWidth(), 0) << size.toString();
+            EXPECT_GE (c->getHeight(), 0) << size.toString();
+        }
+    }
+}
+
+TEST_F (PageFixture, SectionFramesHaveTheirTitleBarAndResetButton)
+{
+    juce::Component parent;
+    parent.setSize (1000, 750);
+    TQSettingsPanel::SectionFrame with ("Title", true), without ("", false);
+    parent.addAndMakeVisible (with);
+    parent.addAndMakeVisible (without);
+    with.setBounds (0, 0, 400, 200);
+    without.setBounds (0, 300, 400, 200);
+
+    EXPECT_EQ (str (with.resetButton.getBounds()), str ({ 300, 0, 100, 31 }));
+    EXPECT_TRUE (with.resetButton.isVisible());
+    EXPECT_EQ (without.getNumChildComponents(), 0);
+
+    for (auto* frame : { &with, &without })
+    {
+        auto image = frame->createComponentSnapshot (frame->getLocalBounds(), false);
+        EXPECT_EQ (image.getPixelAt (40, 5).getARGB(), 0xff343548u);     // the title bar
+        EXPECT_EQ (image.getPixelAt (40, 100).getARGB(), 0xff1c1c26u);   // the body
+        EXPECT_EQ (image.getPixelAt (40, 40).getARGB(), 0xff1c1c26u);    // below the bar (31.5 px)
+    }
+
+    // The reset look's text is bright only while the button is held down.
+    TQSettingsPanel::SectionFrame::ResetButtonLAF look;
+    juce::TextButton b ("RRRRRRRR");
+    b.setSize (100, 40);
+
+    for (auto down : { false, true })
+    {
+        juce::Image image (juce::Image::ARGB, 100, 40, true);
+        juce::Graphics g (image);
+        look.drawButtonText (g, b, true, down);
+        juce::uint32 brightest = 0;
+
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (image.getPixelAt (x, y).getAlpha() == 255)
+                    brightest = image.getPixelAt (x, y).getARGB();
+
+        EXPECT_EQ (brightest, down ? 0xffebebebu : 0xff9398b7u);
+    }
+}
+
+TEST (SettingsTabComponent, TheCutShortensTheTabBarFromItsRightEnd)
+{
+    TQTabComponent tabs;
+    tabs.addTab ("A", juce::Colours::transparentBlack, nullptr, false);
+    tabs.addTab ("B", juce::Colours::transparentBlack, nullptr, false);
+    tabs.tabBarCutPercent = 16.5f;
+    tabs.setBounds (0, 0, 1000, 300);
+    EXPECT_EQ (tabs.getTabbedButtonBar().getX(), 0);
+    EXPECT_EQ (tabs.getTabbedButtonBar().getWidth(), 835);
+
+    int changedTo = -1;
+    tabs.onTabChanged = [&] (int i) { changedTo = i; };
+    tabs.setCurrentTabIndex (1);
+    EXPECT_EQ (changedTo, 1);
+}
+
+TEST_F (PageFixture, TheStandaloneAndThePluginPagesDiffer)
+{
+    EXPECT_EQ (page->outputFrame->title, "Audio Device");
+    EXPECT_EQ (page->deviceTabs->getTabNames().joinIntoString ("|"),
+               "MIDI Inputs|Fixed Notes Inputs|MIDI Outputs|Fixed Notes Outputs|MIDI Import");
+    EXPECT_EQ (page->deviceTabs->getTabbedButtonBar().getTabButton (4)->getTooltip(), juce::String (midiImportMappingTooltip));
+    EXPECT_NE (page->audioDeviceCombo, nullptr);
+    EXPECT_EQ (page->pluginMidiOutputCombo, nullptr);
+
+    AsPlugin asPlugin;
+    TQSettingsPanel plugin (manager, gradient);
+    plugin.setSize (1000, 750);
+    EXPECT_EQ (plugin.outputFrame->title, "Plugin MIDI Output");
+    EXPECT_EQ (plugin.deviceTabs->getTabNames().joinIntoString ("|"), "Fixed Notes Inputs|MIDI Outputs|Fixed Notes Outputs|MIDI Import");
+    EXPECT_EQ (plugin.midiInputsList, nullptr);
+    EXPECT_EQ (plugin.audioDeviceCombo, nullptr);
+    ASSERT_NE (plugin.pluginMidiOutputCombo, nullptr);
+    EXPECT_EQ (plugin.pluginMidiOutputCombo->getText(), "All");
+    EXPECT_FALSE (plugin.pluginMidiOutputCombo->isEnabled());
+
+    plugin.deviceTabs->setCurrentTabIndex (2);
+    EXPECT_TRUE (plugin.lockMidiOutputsButton->isVisible());
+    EXPECT_EQ (str (plugin.deviceTabs->getBounds()), str ({ 35, 123, 454, 254 }));
+    plugin.deviceTabs->setCurrentTabIndex (3);
+    EXPECT_FALSE (plugin.lockMidiOutputsButton->isVisible());
+}
+
+//==============================================================================
+TEST_F (PageFixture, AutosaveIsWrittenToTheSettingsFileAndReadBack)
+{
+    auto& settings = TQSettingsPanel::settings();
+    const auto before = settings.autosaveRemix.load();
+
+    for (auto expected : { ! before, before })
+    {
+        page->autosaveButton->triggerClick();
+        runMessageLoopFor (20);
+        EXPECT_EQ (settings.autosaveRemix.load(), expected);
+
+        TQSettings reread (settings.settingsFile);
+        EXPECT_EQ (reread.autosaveRemix.load(), expected);
+    }
+}
+
+TEST_F (PageFixture, TheLearnChannelComboStoresItsChannel)
+{
+    auto& midi = manager.getMidiManager();
+    auto& combo = *page->ccChannelCombo;
+
+    struct Row { int index; std::uint8_t expected; };
+
+    for (auto r : { Row { 5, 5 }, Row { 5, 5 }, Row { 0, 0 }, Row { 16, 16 } })
+    {
+        combo.setSelectedItemIndex (r.index, juce::sendNotificationSync);
+        EXPECT_EQ (midi.getLearnChannel(), r.expected);
+    }
+
+    EXPECT_EQ (combo.getItemText (0), "OMNI");
+}
+
+TEST_F (PageFixture, MappingCombosMoveANumberBetweenSlotsAndRewriteTheFile)
+{
+    auto& learn = manager.getMidiLearnManager();
+    learn.removeAllMappings();
+    auto* first = row<TQSettingsPanel::MidiMappingsListItem> (*page->midiMappingsList, 0);
+    auto* second = row<TQSettingsPanel::MidiMappingsListItem> (*page->midiMappingsList, 1);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (first->controllerCombo.getComponentID(), "CC0");
+    EXPECT_EQ (first->controllerCombo.getText(), "-");
+
+    const auto file = TQMidiLearnManager::defaultMappingFile();
+    file.deleteFile();
+
+    first->controllerCombo.setSelectedItemIndex (11, juce::sendNotificationSync);   // CC10
+    EXPECT_EQ (learn.getMapping (0).controller, 10);
+    EXPECT_TRUE (file.existsAsFile());
+
+    second->controllerCombo.setSelectedItemIndex (11, juce::sendNotificationSync);
+    EXPECT_EQ (learn.getMapping (1).controller, 10);
+    EXPECT_EQ (learn.getMapping (0).controller, TQMidiMapping::noController);
+
+    runMessageLoopFor (30);
+    EXPECT_EQ (first->controllerCombo.getText(), "-");
+    EXPECT_EQ (second->controllerCombo.getText(), "CC10");
+
+    second->controllerCombo.setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (learn.getMapping (1).controller, TQMidiMapping::noController);
+
+    // Reset turns every slot, key slots too, into an unbound controller slot.
+    learn.setMappingKind (3, false);
+    learn.setSelectedSlot (3);
+    learn.setMappingComponent (40);
+    file.deleteFile();
+    page->mappingsFrame->resetButton.triggerClick();
+    runMessageLoopFor (20);
+
+    for (int s = 0; s < 119; ++s)
+        EXPECT_EQ (learn.getMapping (s), TQMidiMapping {}) << s;
+
+    EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST_F (PageFixture, MappingRowsShowTheirSwitchesByAction)
+{
+    page->midiMappingsList->setSize (442, 119 * 37);
+    page->midiMappingsList->updateContent();
+
+    for (int s = 0; s < 119; ++s)
+    {
+        auto* item = row<TQSettingsPanel::MidiMappingsListItem> (*page->midiMappingsList, s);
+        ASSERT_NE (item, nullptr) << s;
+        const juce::String name (midiLearnActions[(size_t) s].name);
+        EXPECT_EQ (item->label.getText(), name);
+
+        const bool mode = name.contains ("Track Solo ") || name.contains ("Track Mute ") || name.contains ("Lock Track ")
+                       || name.contains ("Filter Active");
+        const bool kind = ! (name.contains ("Volume Track ") || name.contains ("Shuffle") || name.contains ("Volume Master ")
+                             || name.contains ("Start Sample") || name.contains ("End Sample"));
+        EXPECT_EQ (item->modeSwitch.isVisible(), mode) << name;
+        EXPECT_EQ (item->kindSwitch.isVisible(), kind) << name;
+    }
+
+    // A key slot of an action without the kind switch still shows its controller.
+    auto& learn = manager.getMidiLearnManager();
+    int volumeSlot = -1;
+
+    for (int s = 0; s < 119; ++s)
+        if (juce::String (midiLearnActions[(size_t) s].name).contains ("Volume Track "))
+            volumeSlot = s;
+
+    ASSERT_GE (volumeSlot, 0);
+    learn.setMappingKind ((std::uint8_t) volumeSlot, false);
+    auto* volume = row<TQSettingsPanel::MidiMappingsListItem> (*page->midiMappingsList, volumeSlot);
+    EXPECT_TRUE (volume->controllerCombo.isVisible());
+    EXPECT_FALSE (volume->noteCombo.isVisible());
+    learn.setMappingKind ((std::uint8_t) volumeSlot, true);
+}
+
+TEST_F (PageFixture, GroupResetClearsOnlyTheVisibleGroups)
+{
+    for (auto chokeTab : { false, true })
+    {
+        for (auto& t : manager.getTracks())
+        {
+            t->setLinearGroupActive (true);
+            t->setChokeGroup (2);
+        }
+
+        page->groupTabs->setCurrentTabIndex (chokeTab ? 1 : 0);
+        page->groupResetButton->triggerClick();
+        runMessageLoopFor (20);
+
+        for (auto& t : manager.getTracks())
+        {
+            EXPECT_EQ (t->getSettings().isLinearGroupActive(), chokeTab);
+            EXPECT_EQ (t->getSettings().getChokeGroup(), chokeTab ? 0 : 2);
+        }
+    }
+}
+
+TEST_F (PageFixture, GroupRowsEditTheTracksThroughTheirSetters)
+{
+    struct Heard : TQTrack::Listener
+    {
+        int choke = -1;
+        void chokeGroupChanged (std::uint8_t, std::uint8_t g) override   { choke = g; }
+    } heard;
+
+    auto& track = *manager.getTrack (2);
+    track.listeners.add (&heard);
+
+    auto* choke = row<TQSettingsPanel::ChokeGroupItem> (*page->chokeGroupList, 2);
+    ASSERT_NE (choke, nullptr);
+    EXPECT_EQ (choke->label.getText(), "Track 3");
+
+    for (auto [id, expected] : { std::pair<int, int> { 4, 3 }, { 1, 0 } })
+    {
+        choke->combo.setSelectedId (id, juce::sendNotificationSync);
+        EXPECT_EQ (track.getSettings().getChokeGroup(), expected);
+        EXPECT_EQ (heard.choke, expected);
+    }
+
+    auto* linear = row<TQSettingsPanel::LinearGroupItem> (*page->linearGroupList, 2);
+    ASSERT_NE (linear, nullptr);
+    const auto before = track.getSettings().isLinearGroupActive();
+    clickToggle (linear->toggle);
+    EXPECT_EQ (track.getSettings().isLinearGroupActive(), ! before);
+    track.listeners.remove (&heard);
+}
+
+TEST_F (PageFixture, FixedNoteRowsWriteTheNoteIntoUnlockedSteps)
+{
+    auto& track = *manager.getTrack (0);
+    auto* item = row<TQSettingsPanel::FixedNoteItem> (*page->fixedNotesOutputList, 0);
+    ASSERT_NE (item, nullptr);
+    EXPECT_EQ (item->trackLabel.getText(), "Track 1");
+
+    for (std::uint8_t s = 0; s < 32; ++s)
+        track.setStepPitch (s, 50);
+    track.setStepLock (5, true);
+
+    item->stepper.slider.setValue (64.0, juce::sendNotificationSync);   // off: stored, no step changes
+    EXPECT_EQ (track.dice.fixedValues[TQDice::laneIndex (TQSequencerMode::pitch)].load(), 64);
+    EXPECT_EQ (track.getStep (0).pitch, 50);
+
+    if (item->toggle.getToggleState())
+        clickToggle (item->toggle);
+
+    clickToggle (item->toggle);
+    EXPECT_TRUE (track.dice.fixedValueActive[TQDice::laneIndex (TQSequencerMode::pitch)].load());
+    EXPECT_EQ (track.getStep (0).pitch, 64);
+    EXPECT_EQ (track.getStep (5).pitch, 50);   // locked step keeps its pitch
+
+    // The refreshed row shows the active look.
+    item = row<TQSettingsPanel::FixedNoteItem> (*page->fixedNotesOutputList, 0);
+    EXPECT_TRUE (item->activeLook);
+    EXPECT_EQ (item->stepper.slider.getTextFromValue (64.0), "E3");
+
+    item->stepper.rightArrow.triggerClick();
+    runMessageLoopFor (20);
+    EXPECT_EQ (track.getStep (0).pitch, 65);
+
+    clickToggle (item->toggle);
+    EXPECT_EQ (track.getStep (0).pitch, 65);
+    track.setStepLock (5, false);
+}
+
+TEST_F (PageFixture, ImportNoteSteppersStopAtTheirLimits)
+{
+    auto& midi = manager.getMidiManager();
+    auto* item = row<TQSettingsPanel::MidiImportListItem> (*page->midiImportList, 1);
+    ASSERT_NE (item, nullptr);
+    EXPECT_EQ (item->trackLabel.getText(), "Track 2");
+    EXPECT_EQ (item->stepper.slider.getTextFromValue (25.0), "C#0");
+
+    struct Heard : TQMidiManager::Listener
+    {
+        int calls = 0;
+        void midiImportNoteChanged (std::uint8_t, std::uint8_t) override   { ++calls; }
+    } heard;
+    midi.addListener (&heard);
+
+    struct Row { double start; int direction; int expected; int calls; };
+
+    for (auto r : { Row { 126, 1, 127, 1 }, Row { 127, 1, 127, 0 }, Row { 1, -1, 0, 1 }, Row { 0, -1, 0, 0 } })
+    {
+        midi.setMidiImportNotes (1, (std::uint8_t) r.start);
+        runMessageLoopFor (20);
+        heard.calls = 0;
+        item = row<TQSettingsPanel::MidiImportListItem> (*page->midiImportList, 1);
+        (r.direction > 0 ? item->stepper.rightArrow : item->stepper.leftArrow).triggerClick();
+        runMessageLoopFor (20);
+        EXPECT_EQ (midi.getMidiImportNotes()[1], r.expected) << r.start;
+        EXPECT_EQ (heard.calls, r.calls) << r.start;
+    }
+
+    midi.removeListener (&heard);
+    midi.setMidiImportNotes (1, 25);
+}
+
+TEST_F (PageFixture, PerformanceRowsSetTheirZone)
+{
+    auto& midi = manager.getMidiManager();
+    auto* item = row<TQSettingsPanel::PerformanceListItem> (*page->performanceList, 2);
+    ASSERT_NE (item, nullptr);
+    EXPECT_EQ (item->rootCombo.getText(), "C3");
+    EXPECT_EQ (item->channelCombo.getText(), "OMNI");
+
+    item->channelCombo.setSelectedItemIndex (7, juce::sendNotificationSync);
+    item->rootCombo.setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (midi.getPerformanceRow (2).channel, 7);
+    EXPECT_EQ (midi.getPerformanceRow (2).octave, 2);
+
+    // A loaded MIDI state reaches every list that shows it.
+    midi.setPerformanceRowChannel (2, 0);
+    midi.setPerformanceRowOctave (2, 5);
+    page->midiStateLoaded();
+    item = row<TQSettingsPanel::PerformanceListItem> (*page->performanceList, 2);
+    EXPECT_EQ (item->channelCombo.getText(), "OMNI");
+    EXPECT_EQ (item->rootCombo.getText(), "C3");
+}
+
+TEST_F (PageFixture, DeviceListsShowWhatTheMachineOffers)
+{
+    auto& midi = manager.getMidiManager();
+    EXPECT_EQ (page->midiInputsModel->getNumRows(), midi.getAvailableInputs().size());
+
+    auto* out = row<TQSettingsPanel::MidiOutputsListItem> (*page->midiOutputsList, 0);
+    ASSERT_NE (out, nullptr);
+    EXPECT_EQ (out->label.getText(), "T 1");
+    EXPECT_EQ (out->deviceCombo.getComponentID(), "OD0");
+    EXPECT_EQ (out->channelCombo.getComponentID(), "OC0");
+    EXPECT_EQ (out->deviceCombo.getNumItems(), midi.getAvailableOutputs().size() + 1);
+    EXPECT_EQ (out->deviceCombo.getText(), "-");
+    EXPECT_EQ (out->channelCombo.getText(), "Ch. 1");
+
+    out->channelCombo.setSelectedId (9, juce::sendNotificationSync);
+    EXPECT_EQ (midi.getTrackOutputChannel (0), 9);
+    out->deviceCombo.setSelectedId (1, juce::sendNotificationSync);   // "-": no device, nothing opened
+    EXPECT_FALSE (midi.isTrackOutputOpen (0));
+
+    // The audio device list over a real device manager: one heading per device type and no
+    // selection when no device is open.
+    struct Host : TQStandaloneHost
+    {
+        juce::AudioDeviceManager devices;
+        juce::StringArray switched;
+        juce::AudioDeviceManager& getDeviceManager() noexcept override   { return devices; }
+        void setMidiInputEnabled (const juce::String& id, bool) override  { switched.add (id); }
+    } host;
+
+    page->refreshAudioDeviceList();   // without a host: nothing
+    EXPECT_EQ (page->audioDeviceCombo->getNumItems(), 0);
+    EXPECT_TRUE (page->deviceTypeNames.isEmpty());
+
+    page->holder = &host;
+    page->deviceManager = &host.devices;
+    page->refreshAudioDeviceList();
+    juce::StringArray types;
+    for (auto* t : host.devices.getAvailableDeviceTypes())
+        types.add (t->getTypeName());
+    EXPECT_EQ (page->deviceTypeNames, types);
+    EXPECT_TRUE (types.contains ("ALSA"));
+
+    if (host.devices.getCurrentAudioDevice() == nullptr)
+        EXPECT_EQ (page->audioDeviceCombo->getSelectedId(), 0);
+
+    page->holder = nullptr;
+    page->deviceManager = nullptr;
+}
+
+TEST_F (PageFixture, TheLockButtonFollowsTheManager)
+{
+    page->deviceTabs->setCurrentTabIndex (3);
+    auto& lock = *page->lockMidiOutputsButton;
+    EXPECT_EQ (lock.getButtonText(), "Lock MIDI Outputs");
+
+    lock.triggerClick();
+    runMessageLoopFor (20);
+    EXPECT_TRUE (manager.getLockMidiOutputNotes());
+
+    manager.setLockMidiOutputNotes (false);
+    runMessageLoopFor (20);
+    EXPECT_FALSE (lock.getToggleState());
+}
+
+TEST_F (PageFixture, PanicAsksForAllNotesOff)
+{
+    auto& midi = manager.getMidiManager();
+    midi.allNotesOffRequested = false;
+    page->panicButton->triggerClick();
+    runMessageLoopFor (20);
+    EXPECT_TRUE (midi.allNotesOffRequested.load());
+    midi.allNotesOffRequested = false;
+}
+
+TEST_F (PageFixture, TheLibraryFolderChoiceUsesTheFoldersOwnName)
+{
+    auto& popups = processor.getEditorState().getPopupController();
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("library-choice")
+                                                                               .getNonexistentSibling();
+    const auto named = temp.getChildFile ("Tactera 4");
+    const auto other = temp.getChildFile ("Elsewhere");
+    // A folder whose path holds "Tactera 4" but is itself named otherwise gets the child.
+    const auto inside = temp.getChildFile ("Tactera 4/Sub");
+
+    for (auto& f : { named, other, inside })
+        ASSERT_TRUE (f.createDirectory());
+
+    struct Row { juce::File chosen; juce::File expected; };
+
+    for (auto& r : { Row { named, named }, Row { other, other.getChildFile ("Tactera 4") },
+                     Row { inside, inside.getChildFile ("Tactera 4") } })
+    {
+        const auto shown = popups.getMessages().size();
+        page->useLibraryFolder (juce::URL (r.chosen));
+        ASSERT_EQ (popups.getMessages().size(), shown + 1);
+        const auto& message = popups.getMessages().getReference (shown);
+        EXPECT_EQ (message.type, TQPopupType::confirmLibraryTransfer);
+        EXPECT_TRUE (message.text.endsWith ("\n" + r.expected.getFullPathName())) << message.text;
+        popups.removePopupMessage (TQPopupType::confirmLibraryTransfer, TQPopups::resultNo);
+    }
+
+    // Cancelled: nothing; not a local folder that exists: the location popup.
+    const auto shown = popups.getMessages().size();
+    page->useLibraryFolder (juce::URL());
+    EXPECT_EQ (popups.getMessages().size(), shown);
+
+    page->useLibraryFolder (juce::URL (temp.getChildFile ("missing")));
+    ASSERT_EQ (popups.getMessages().size(), shown + 1);
+    EXPECT_EQ (popups.getMessages().getLast().type, TQPopupType::libraryLocationFailed);
+    popups.removePopupMessage (TQPopupType::libraryLocationFailed, 0);
+
+    EXPECT_EQ (page->libraryPathEditor->getText(), TQPaths::instance().getLibraryRoot().getFullPathName());
+    temp.deleteRecursively();
+}
+
+TEST_F (PageFixture, TheLibraryCallbackEndsWithThePage)
+{
+    auto& samples = manager.getSampleManager();
+    ASSERT_TRUE (samples.onLibraryPathChanged != nullptr);
+    page->libraryPathEditor->setText ("x", false);
+    samples.onLibraryPathChanged();
+    EXPECT_EQ (page->libraryPathEditor->getText(), TQPaths::instance().getLibraryRoot().getFullPathName());
+
+    page.reset();
+    EXPECT_TRUE (samples.onLibraryPathChanged == nullptr);
+}
+
+//==============================================================================
+TEST (SettingsInTheEditor, EveryOverlayOpensAndClosesInBothBuilds)
+{
+    for (auto plugin : { false, true })
+    {
+        std::unique_ptr<AsPlugin> asPlugin;
+
+        if (plugin)
+            asPlugin = std::make_unique<AsPlugin>();
+
+        TQProcessor processor (plugin);
+        std::unique_ptr<TQEditor> editor (dynamic_cast<TQEditor*> (processor.createEditor()));
+        editor->setSize (1024, 768);
+        auto& page = editor->getSettingsPage();
+
+        page.deviceTabs->setCurrentTabIndex (page.getFixedNotesOutputsTabIndex());
+        page.lockMidiOutputsButton->setVisible (false);
+
+        for (auto overlay : { TQOverlay::settings, TQOverlay::info, TQOverlay::library, TQOverlay::midiMapping,
+                              TQOverlay::exportPanel, TQOverlay::stylePicker, TQOverlay::settings })
+        {
+            editor->toggleOverlay (overlay);
+            runMessageLoopFor (20);
+            EXPECT_EQ (editor->getOpenOverlay(), overlay);
+        }
+
+        // Opening the page brought the lock button back with the tab that shows it.
+        EXPECT_EQ (str (page.getBounds()), str ({ 1, 40, 1022, 727 }));
+        EXPECT_TRUE (page.lockMidiOutputsButton->isVisible());
+        EXPECT_EQ (page.outputFrame->title, plugin ? "Plugin MIDI Output" : "Audio Device");
+
+        editor->toggleOverlay (TQOverlay::settings);
+        EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::none);
+        editor.reset();
+        runMessageLoopFor (20);
+    }
+}
+
+TEST_F (PageFixture, MidiSettingsComeBackThroughTheHostStateAndReachTheLists)
+{
+    page->ccChannelCombo->setSelectedItemIndex (7, juce::sendNotificationSync);
+    auto* import = row<TQSettingsPanel::MidiImportListItem> (*page->midiImportList, 4);
+    ASSERT_NE (import, nullptr);
+    import->stepper.slider.setValue (40.0, juce::sendNotificationSync);
+    auto* zone = row<TQSettingsPanel::PerformanceListItem> (*page->performanceList, 1);
+    zone->channelCombo.setSelectedItemIndex (3, juce::sendNotificationSync);
+    runMessageLoopFor (20);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    TQProcessor other { false };
+    TQSettingsPanel otherPage (other.getManager(), gradient);
+    otherPage.setSize (1000, 750);
+    other.setStateInformation (state.getData(), (int) state.getSize());
+    runMessageLoopFor (50);
+
+    EXPECT_EQ (otherPage.ccChannelCombo->getSelectedItemIndex(), 7);
+    otherPage.deviceTabs->setCurrentTabIndex (4);
+    auto* otherImport = dynamic_cast<TQSettingsPanel::MidiImportListItem*> (otherPage.midiImportList->getComponentForRowNumber (4));
+    ASSERT_NE (otherImport, nullptr);
+    EXPECT_EQ (otherImport->stepper.slider.getValue(), 40.0);
+    EXPECT_EQ (otherImport->stepper.slider.getTextFromValue (40.0), "E1");
+    otherPage.deviceTabs->setCurrentTabIndex (1);
+    auto* otherZone = dynamic_cast<TQSettingsPanel::PerformanceListItem*> (otherPage.performanceList->getComponentForRowNumber (1));
+    ASSERT_NE (otherZone, nullptr);
+    EXPECT_EQ (otherZone->channelCombo.getText(), "3");
+}
+
+namespace
+{
+/** An audio device type of the test's own: devices that open without hardware and play nothing. */
+struct SilentDevice : juce::AudioIODevice
+{
+    explicit SilentDevice (const juce::String& name) : juce::AudioIODevice (name, "Silent Type") {}
+    juce::StringArray getOutputChannelNames() override          { return { "L", "R" }; }
+    juce::StringArray getInputChannelNames() override           { return {}; }
+    juce::Array<double> getAvailableSampleRates() override      { return { 44100.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override         { return { 512 }; }
+    int getDefaultBufferSize() override                         { return 512; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger& outputs, double, int) override
+    {
+        active = outputs;
+        opened = true;
+        return {};
+    }
+    void close() override                                       { stop(); opened = false; }
+    bool isOpen() override                                      { return opened; }
+    void start (juce::AudioIODeviceCallback* cb) override
+    {
+        callback = cb;
+        if (callback != nullptr)
+            callback->audioDeviceAboutToStart (this);
+    }
+    void stop() override
+    {
+        if (auto* cb = std::exchange (callback, nullptr))
+            cb->audioDeviceStopped();
+    }
+    bool isPlaying() override                                   { return callback != nullptr; }
+    juce::String getLastError() override                        { return {}; }
+    int getCurrentBufferSizeSamples() override                  { return 512; }
+    double getCurrentSampleRate() override                      { return 44100.0; }
+    int getCurrentBitDepth() override                           { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override   { return active; }
+    juce::BigInteger getActiveInputChannels() const override    { return {}; }
+    int getOutputLatencyInSamples() override                    { return 0; }
+    int getInputLatencyInSamples() override                     { return 0; }
+
+    bool opened = false;
+    juce::BigInteger active;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+struct SilentType : juce::AudioIODeviceType
+{
+    SilentType() : juce::AudioIODeviceType ("Silent Type") {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool inputs) const override   { return inputs ? juce::StringArray() : names; }
+    int getDefaultDeviceIndex (bool) const override                 { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override   { return d != nullptr ? names.indexOf (d->getName()) : -1; }
+    bool hasSeparateInputsAndOutputs() const override               { return true; }
+    juce::AudioIODevice* createDevice (const juce::String& out, const juce::String&) override
+    {
+        return names.contains (out) ? new SilentDevice (out) : nullptr;
+    }
+
+    juce::StringArray names { "Silent One", "Silent Two" };
+};
+
+struct SilentHost : TQStandaloneHost
+{
+    juce::AudioDeviceManager devices;
+    juce::AudioDeviceManager& getDeviceManager() noexcept override          { return devices; }
+    void setMidiInputEnabled (const juce::String& id, bool on) override     { devices.setMidiInputDeviceEnabled (id, on); }
+};
+} // namespace
+
+TEST_F (PageFixture, TheAudioDeviceComboOpensTheChosenDeviceOfItsType)
+{
+    SilentHost host;
+    auto type = std::make_unique<SilentType>();
+    auto* silent = type.get();
+    host.devices.addAudioDeviceType (std::move (type));
+    page->holder = &host;
+    page->deviceManager = &host.devices;
+
+    page->refreshAudioDeviceList();
+    auto& combo = *page->audioDeviceCombo;
+    const auto typeIndex = page->deviceTypeNames.indexOf ("Silent Type");
+    ASSERT_GE (typeIndex, 0);
+    const auto base = 1 + 48 * typeIndex;
+    EXPECT_EQ (combo.getItemText (combo.indexOfItemId (base + 1)), "Silent Two");
+
+    combo.setSelectedId (base + 1, juce::sendNotificationSync);
+    ASSERT_NE (host.devices.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (host.devices.getCurrentAudioDevice()->getName(), "Silent Two");
+    EXPECT_EQ (host.devices.getCurrentAudioDeviceType(), "Silent Type");
+
+    page->refreshAudioDeviceList();
+    EXPECT_EQ (combo.getSelectedId(), base + 1);
+
+    // The open device gone from its type's list: nothing is selected, no device of another type.
+    silent->names = { "Silent One" };
+    page->refreshAudioDeviceList();
+    EXPECT_EQ (combo.getSelectedId(), 0);
+    EXPECT_EQ (combo.getTextWhenNothingSelected(), "-");
+
+    host.devices.closeAudioDevice();
+    page->holder = nullptr;
+    page->deviceManager = nullptr;
+}
+
+TEST_F (PageFixture, ListedDevicesAreSwitchedThroughTheHostAndTheMidiManager)
+{
+    auto& midi = manager.getMidiManager();
+    const auto savedInputs = midi.getAvailableInputs();
+    const auto savedOutputs = midi.getAvailableOutputs();
+
+    // Device lists as the poll hands them in: devices that do not exist on this machine.
+    midi.updateDeviceLists ({ juce::MidiDeviceInfo ("Pad In", "in-1"), juce::MidiDeviceInfo ("Keys In", "in-2") },
+                            { juce::MidiDeviceInfo ("Synth Out", "out-1") });
+    runMessageLoopFor (20);
+
+    struct Host : TQStandaloneHost
+    {
+        juce::AudioDeviceManager devices;
+        juce::Array<std::pair<juce::String, bool>> switched;
+        juce::AudioDeviceManager& getDeviceManager() noexcept override   { return devices; }
+        void setMidiInputEnabled (const juce::String& id, bool on) override { switched.add ({ id, on }); }
+    } host;
+
+    page->holder = &host;
+    page->deviceManager = &host.devices;
+    page->deviceTabs->setCurrentTabIndex (0);
+    EXPECT_EQ (page->midiInputsModel->getNumRows(), 2);
+
+    // A click asks the host to enable the input that is not enabled.
+    page->midiInputsModel->listBoxItemClicked (1, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                                                                     {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, page.get(),
+                                                                     page.get(), juce::Time(), {}, juce::Time(), 1, false));
+    ASSERT_EQ (host.switched.size(), 1);
+    EXPECT_EQ (host.switched[0].first, "in-2");
+    EXPECT_TRUE (host.switched[0].second);
+
+    // The output row lists the device; one that cannot be opened shows "-" again.
+    auto* out = row<TQSettingsPanel::MidiOutputsListItem> (*page->midiOutputsList, 3);
+    ASSERT_NE (out, nullptr);
+    EXPECT_EQ (out->deviceCombo.getNumItems(), 2);
+    EXPECT_EQ (out->deviceCombo.getItemText (1), "Synth Out");
+    out->deviceCombo.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_FALSE (midi.isTrackOutputOpen (3));
+    runMessageLoopFor (30);
+    out = row<TQSettingsPanel::MidiOutputsListItem> (*page->midiOutputsList, 3);
+    EXPECT_EQ (out->deviceCombo.getText(), "-");
+
+    page->holder = nullptr;
+    page->deviceManager = nullptr;
+    midi.updateDeviceLists (savedInputs, savedOutputs);
+}
