@@ -4,6 +4,8 @@
 #include "TQEditor.h"
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
+#include "TQSequencerModeLAF.h"
+#include "TQSettings.h"
 #include "TQTrack.h"
 
 #include <gtest/gtest.h>
@@ -321,6 +323,12 @@ TEST_F (ControlPanelFixture, InstantPlaysTemporaryPatternsAndTheReleaseRestoresT
     manager.setDiceMode (TQDiceMode::remix);
     auto& p = panel();
 
+    // With "autosaveRemix" on, edits store into the current snapshot; temporary patterns do not.
+    auto& actions = manager.getActionManager();
+    actions.saveSnapshot (4);
+    TQSettings::instance().autosaveRemix = true;
+    const auto stored = actions.getRecord (TQActionManager::Bank::snapshots, 4);
+
     struct Row { std::uint8_t selected; int parameter; bool lockDuringHold; };
     const Row rows[] = { { 0, 66, false }, { 2, 68, false }, { 0, 66, true } };
 
@@ -355,9 +363,20 @@ TEST_F (ControlPanelFixture, InstantPlaysTemporaryPatternsAndTheReleaseRestoresT
         }
 
         // Temporary patterns are no edits.
-        EXPECT_FALSE (manager.getActionManager().canUndo());
+        EXPECT_FALSE (actions.canUndo());
+        EXPECT_EQ (actions.getCurrentSnapshot(), 4);
+
+        for (int t = 0; t < 8; ++t)
+            EXPECT_TRUE (actions.getRecord (TQActionManager::Bank::snapshots, 4).tracks[(size_t) t].steps
+                         == stored.tracks[(size_t) t].steps) << t;
+
         track (0).setLockTrack (false);
+        tqtest::runMessageLoopFor (30);
+        actions.reset();
+        actions.saveSnapshot (4);
     }
+
+    TQSettings::instance().autosaveRemix = false;
 }
 
 TEST_F (ControlPanelFixture, InstantOnALockedLaneChangesNothingButTellsTheHost)
@@ -547,4 +566,53 @@ TEST_F (ControlPanelFixture, ALaneChangeFadesOnlyWhileShowing)
     EXPECT_EQ (lanes.getProgress(), 1.0f);
     EXPECT_EQ (processor.getEditorState().getCurrentEditorPanel(), TQEditorPanel::none);
     editor->removeFromDesktop();
+}
+
+//==============================================================================
+TEST_F (ControlPanelFixture, ControlPanelLooksPaintTheirStates)
+{
+    auto& p = panel();
+    auto pixel = [] (juce::Component& c, int x, int y) { return c.createComponentSnapshot (c.getLocalBounds()).getPixelAt (x, y).getARGB(); };
+
+    // The main dice: glossy at rest, a flat pink disc while held.
+    auto& dice = *p.mainDice;
+    const auto cx = dice.getWidth() / 2, cy = dice.getHeight() / 2;
+    EXPECT_EQ (pixel (dice, cx, cy), 0xffff6e81u);
+    EXPECT_EQ (pixel (dice, cx, (int) ((float) dice.getHeight() * 0.1f)), 0xff313245u);   // the dark ring
+
+    juce::Image held (juce::Image::ARGB, 87, 87, true);
+    {
+        juce::Graphics g (held);
+        TQDiceButtonLAF::drawDice (g, { 0.0f, 0.0f, 87.0f, 87.0f }, juce::Colour (0x00000000));
+    }
+    EXPECT_EQ (held.getPixelAt (43, 43).getARGB(), juce::Colour (0xffff6e81).brighter (0.1f).getARGB());
+    EXPECT_EQ (held.getPixelAt (43, 9).getARGB(), 0xff313245u);
+
+    // Panel buttons: the background only where it is drawn; toggled on it is 0xff474963.
+    struct Row { bool background; bool on; juce::uint32 fill; };
+    for (auto r : { Row { true, true, 0xff474963 }, Row { true, false, 0x00000000 }, Row { false, true, 0x00000000 } })
+    {
+        TQControlPanelButton b (r.background);
+        b.setCaption ("ALL");
+        b.setClickingTogglesState (true);
+        b.setToggleState (r.on, juce::dontSendNotification);
+        b.setSize (80, 24);
+        EXPECT_EQ (pixel (b, 40, 2), r.fill) << r.background << r.on;
+    }
+
+    // The shadow behind the dice falls one hundredth of the top level's height.
+    EXPECT_EQ (p.mainDiceShadow->getShadow().offset.y, 7);
+    EXPECT_FALSE (p.mainDiceShadow->isOpaque());
+
+    // SYNC: a background only while toggled on; held down alone keeps the grey text.
+    juce::TextButton sync ("SYNC");
+    TQSequencerModeLAF look;
+    sync.setLookAndFeel (&look);
+    sync.setSize (60, 40);
+    sync.setState (juce::Button::buttonDown);
+    EXPECT_EQ (pixel (sync, 4, 20), 0x00000000u);
+    sync.setState (juce::Button::buttonNormal);
+    sync.setToggleState (true, juce::dontSendNotification);
+    EXPECT_EQ (pixel (sync, 4, 20), 0xff6c495fu);
+    sync.setLookAndFeel (nullptr);
 }
