@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQControlPanel.h"
 #include "TQDefaultLAF.h"
 #include "TQEditorState.h"
 #include "TQFactoryPanel.h"
@@ -61,7 +62,7 @@ public:
     int getMaximumHeight() const noexcept   { return maximumHeight; }
 
     TQHeaderPanel& getHeader() noexcept                  { return *header; }
-    juce::Component& getControlPanel() noexcept          { return *controlPanel; }
+    TQControlPanel& getControlPanel() noexcept           { return *controlPanel; }
     juce::Component& getSequencerPanel() noexcept        { return *sequencerPanel; }
     juce::Component& getKeyboardPanel() noexcept         { return *keyboardPanel; }
     juce::Component& getSampleEditor() noexcept          { return *sampleEditor; }
@@ -97,8 +98,13 @@ private:
     TQDefaultLAF look;
 
     std::unique_ptr<TQHeaderPanel> header;
-    std::unique_ptr<TQPanelPlaceholder> controlPanel, sequencerPanel, keyboardPanel, sampleEditor, mixer,
-                                        stylePicker, tagSelector;
+    std::unique_ptr<TQControlPanel> controlPanel;
+    std::unique_ptr<TQPanelPlaceholder> sequencerPanel;
+    std::unique_ptr<TQPanelPlaceholder> keyboardPanel;
+    std::unique_ptr<TQPanelPlaceholder> sampleEditor;
+    std::unique_ptr<TQPanelPlaceholder> mixer;
+    std::unique_ptr<TQPanelPlaceholder> stylePicker;
+    std::unique_ptr<TQPanelPlaceholder> tagSelector;
     std::unique_ptr<TQSettingsPanel> settingsPage;
     std::unique_ptr<TQInfoPanel> infoPanel;
     std::unique_ptr<TQPanelPlaceholder> exportPanel, midiMappingPanel;
