@@ -29,8 +29,14 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     sampleEditor = std::make_unique<TQPanelPlaceholder> ("SAMPLE EDITOR");
     hidden (*sampleEditor);
 
-    sequencerPanel = std::make_unique<TQPanelPlaceholder> ("SEQUENCER");
+    sequencerPanel = std::make_unique<TQSequencerPanel> (manager, state);
     sequencerPanel->setWantsKeyboardFocus (false);
+
+    for (auto& b : sequencerPanel->trackSampleButtons)
+        b->addListener (this);
+
+    sequencerPanel->allSampleButton->addListener (this);
+    sequencerPanel->pitchScaleComponent->scaleButton->addListener (this);
     addAndMakeVisible (*sequencerPanel);
 
     mixer = std::make_unique<TQPanelPlaceholder> ("MIXER");
@@ -215,8 +221,7 @@ void TQEditor::resized()
     mixer->setBounds (keyboardPanel->getX(), bottomTop, keyboardPanel->getWidth(),
                       juce::jmax (0, keyboardPanel->getBottom() - bottomTop));
 
-    // Until the track rows exist, their area is the sequencer panel's.
-    sampleEditor->setBounds (sequencerPanel->getBounds());
+    sampleEditor->setBounds (sequencerPanel->getRowsArea() + sequencerPanel->getPosition());
 
     midiMappingPanel->setBounds (settingsRect);
 
@@ -280,6 +285,7 @@ void TQEditor::currentEditorPanelChanged (TQEditorPanel panel)
 
     mixer->setVisible (panel == TQEditorPanel::volumeMixer);
     sampleEditor->setVisible (panel == TQEditorPanel::sampleEditor);
+    sequencerPanel->sampleEditButton->setToggleState (panel == TQEditorPanel::sampleEditor, juce::dontSendNotification);
 }
 
 void TQEditor::slide (juce::Component& c, juce::Rectangle<int> target)
@@ -440,7 +446,8 @@ void TQEditor::buttonClicked (juce::Button* button)
         toggleOverlay (TQOverlay::settings);
     else if (button == &presetButton)
         openLibrary (false);
-    else if (button->getComponentID().startsWith ("s") && button != &saveButton)
+    else if (button == sequencerPanel->allSampleButton.get()
+             || (button->getComponentID().startsWith ("s") && button != &saveButton))
         openLibrary (true);
     else if (button == &saveButton)
     {
@@ -461,9 +468,12 @@ void TQEditor::buttonClicked (juce::Button* button)
         toggleOverlay (TQOverlay::midiMapping);
     else if (button == header->getGenreComponent().styleMenuButton.get())
         toggleOverlay (TQOverlay::stylePicker);
+    else if (button == sequencerPanel->pitchScaleComponent->scaleButton.get())
+        scalePopup->setVisible (button->getToggleState());   // the scale picker follows its button
 
     if (button == infoPanel.get() || button == &libraryPanel->closeButton)
     {
+        sequencerPanel->clearPlayingSteps();
         hideOverlays();
         openOverlay = TQOverlay::none;
     }

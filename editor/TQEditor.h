@@ -4,6 +4,7 @@
 #include "TQEditorState.h"
 #include "TQHeaderPanel.h"
 #include "TQPanelPlaceholder.h"
+#include "TQSequencerPanel.h"
 #include "tqkAnimator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -59,7 +60,7 @@ public:
 
     TQHeaderPanel& getHeader() noexcept                  { return *header; }
     juce::Component& getControlPanel() noexcept          { return *controlPanel; }
-    juce::Component& getSequencerPanel() noexcept        { return *sequencerPanel; }
+    TQSequencerPanel& getSequencerPanel() noexcept       { return *sequencerPanel; }
     juce::Component& getKeyboardPanel() noexcept         { return *keyboardPanel; }
     juce::Component& getSampleEditor() noexcept          { return *sampleEditor; }
     juce::Component& getMixer() noexcept                 { return *mixer; }
@@ -92,7 +93,8 @@ private:
     TQDefaultLAF look;
 
     std::unique_ptr<TQHeaderPanel> header;
-    std::unique_ptr<TQPanelPlaceholder> controlPanel, sequencerPanel, keyboardPanel, sampleEditor, mixer,
+    std::unique_ptr<TQSequencerPanel> sequencerPanel;
+    std::unique_ptr<TQPanelPlaceholder> controlPanel, keyboardPanel, sampleEditor, mixer,
                                         stylePicker, tagSelector, settingsPage;
     std::unique_ptr<TQInfoPlaceholder> infoPanel;
     std::unique_ptr<TQPanelPlaceholder> exportPanel, midiMappingPanel;
