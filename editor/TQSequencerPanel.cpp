@@ -29,6 +29,21 @@ juce::Grid makeGrid()
 using Track = juce::Grid::TrackInfo;
 using Fr = juce::Grid::Fr;
 
+/** A copy of a track icon drawn in one colour. The icons of the registry are one-colour
+    shapes, black or the light interface grey; both become the colour. */
+std::unique_ptr<juce::Drawable> tintedTrackIcon (const juce::String& name, int trackIndex, juce::Colour colour)
+{
+    const auto* icon = TQResources::getTrackIcon (name, trackIndex);
+
+    if (icon == nullptr)
+        return {};
+
+    auto copy = icon->createCopy();
+    copy->replaceColour (juce::Colour (0xff000000), colour);
+    copy->replaceColour (juce::Colour (0xffebebeb), colour);
+    return copy;
+}
+
 /** Halves away from zero, as the range rescaling between the grids rounds. */
 int roundHalfAway (double v) noexcept   { return (int) std::round (v); }
 } // namespace
@@ -423,14 +438,9 @@ void TQSequencerPanel::buildRow (int j)
 void TQSequencerPanel::setRowIcon (int row)
 {
     auto& track = trackAt (row);
-    const auto* icon = TQResources::getTrackIcon (track.getSettings().getIconName(), row);
 
-    if (icon == nullptr)
-        return;
-
-    auto copy = icon->createCopy();
-    copy->replaceColour (juce::Colour (0xff000000), TQPalette::bright (track.getSettings().getColourIndex()));
-    rowButtons[(size_t) row]->setImages (copy.get());
+    if (auto copy = tintedTrackIcon (track.getSettings().getIconName(), row, TQPalette::bright (track.getSettings().getColourIndex())))
+        rowButtons[(size_t) row]->setImages (copy.get());
 }
 
 void TQSequencerPanel::setIconSelectorColours (int row, bool selected)
@@ -863,13 +873,9 @@ void TQSequencerPanel::iconNameChanged (std::uint8_t track, juce::String)
 
     // An unknown name (an old or foreign document) shows the track's default icon.
     auto& t = trackAt (track);
-    const auto* icon = TQResources::getTrackIcon (t.getSettings().getIconName(), track);
 
-    if (icon != nullptr)
-    {
-        auto copy = icon->createCopy();
+    if (auto copy = tintedTrackIcon (t.getSettings().getIconName(), track, TQPalette::bright (0)))
         rowButtons[track]->setImages (copy.get());
-    }
 
     colourIndexChanged (track, t.getSettings().getColourIndex(), 0);
 }
