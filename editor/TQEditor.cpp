@@ -29,13 +29,28 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     sampleEditor = std::make_unique<TQPanelPlaceholder> ("SAMPLE EDITOR");
     hidden (*sampleEditor);
 
-    sequencerPanel = std::make_unique<TQPanelPlaceholder> ("SEQUENCER");
+    sequencerPanel = std::make_unique<TQSequencerPanel> (manager, state);
     sequencerPanel->setWantsKeyboardFocus (false);
+
+    for (auto& b : sequencerPanel->trackSampleButtons)
+        b->addListener (this);
+
+    sequencerPanel->allSampleButton->addListener (this);
+    setScaleButton (sequencerPanel->pitchScaleComponent->scaleButton.get());
     addAndMakeVisible (*sequencerPanel);
 
     // The track icon popup shows over the track rows; a track row's icon selector opens it.
-    trackIconPopup = std::make_unique<TQTrackIconPopup> (manager, [this] { trackIconPopup->setVisible (false); });
-    hidden (*trackIconPopup);
+    auto iconPopup = std::make_unique<TQTrackIconPopup> (manager, [this]
+    {
+        if (trackIconPopup != nullptr)
+            trackIconPopup->setVisible (false);
+    });
+    trackIconPopup = iconPopup.get();
+    sequencerPanel->setTrackIconPopup (std::move (iconPopup), [this] (int track)
+    {
+        if (trackIconPopup != nullptr)
+            trackIconPopup->setTrack (track);
+    });
 
     mixer = std::make_unique<TQPanelPlaceholder> ("MIXER");
     hidden (*mixer);
@@ -146,7 +161,6 @@ TQEditor::~TQEditor()
     settingsPage.reset();
     tagSelector.reset();
     stylePicker.reset();
-    trackIconPopup.reset();
     mixer.reset();
     sampleEditor.reset();
     keyboardPanel.reset();
@@ -198,7 +212,6 @@ void TQEditor::resized()
     auto strip = rest.removeFromBottom (juce::jmin (rest.getHeight(), percentOf (Hh, 13.43)));
     keyboardPanel->setBounds (strip.withHeight (juce::jmax (0, strip.getHeight() - 1)));
     sequencerPanel->setBounds (rest);
-    trackIconPopup->setBounds (rest.reduced (percentOf (rest.getWidth(), 3.3)));
 
     const auto headerBottom = header->getBottom();
 
@@ -222,8 +235,7 @@ void TQEditor::resized()
     mixer->setBounds (keyboardPanel->getX(), bottomTop, keyboardPanel->getWidth(),
                       juce::jmax (0, keyboardPanel->getBottom() - bottomTop));
 
-    // Until the track rows exist, their area is the sequencer panel's.
-    sampleEditor->setBounds (sequencerPanel->getBounds());
+    sampleEditor->setBounds (sequencerPanel->getRowsArea() + sequencerPanel->getPosition());
 
     midiMappingPanel->setBounds (settingsRect);
 
@@ -287,6 +299,7 @@ void TQEditor::currentEditorPanelChanged (TQEditorPanel panel)
 
     mixer->setVisible (panel == TQEditorPanel::volumeMixer);
     sampleEditor->setVisible (panel == TQEditorPanel::sampleEditor);
+    sequencerPanel->sampleEditButton->setToggleState (panel == TQEditorPanel::sampleEditor, juce::dontSendNotification);
 }
 
 void TQEditor::slide (juce::Component& c, juce::Rectangle<int> target)
@@ -486,7 +499,8 @@ void TQEditor::buttonClicked (juce::Button* button)
         toggleOverlay (TQOverlay::settings);
     else if (button == &presetButton)
         openLibrary (false);
-    else if (button->getComponentID().startsWith ("s") && button != &saveButton)
+    else if (button == sequencerPanel->allSampleButton.get()
+             || (button->getComponentID().startsWith ("s") && button != &saveButton))
         openLibrary (true);
     else if (button == &saveButton)
     {
@@ -510,6 +524,7 @@ void TQEditor::buttonClicked (juce::Button* button)
 
     if (button == infoPanel.get() || button == &libraryPanel->closeButton)
     {
+        sequencerPanel->clearPlayingSteps();
         hideOverlays();
         openOverlay = TQOverlay::none;
     }

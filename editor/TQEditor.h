@@ -6,6 +6,7 @@
 #include "TQHeaderPanel.h"
 #include "TQPanelPlaceholder.h"
 #include "TQScalePopup.h"
+#include "TQSequencerPanel.h"
 #include "TQTagSelectorPanel.h"
 #include "TQTrackIconPopup.h"
 #include "tqkAnimator.h"
@@ -63,7 +64,7 @@ public:
 
     TQHeaderPanel& getHeader() noexcept                  { return *header; }
     juce::Component& getControlPanel() noexcept          { return *controlPanel; }
-    juce::Component& getSequencerPanel() noexcept        { return *sequencerPanel; }
+    TQSequencerPanel& getSequencerPanel() noexcept       { return *sequencerPanel; }
     juce::Component& getKeyboardPanel() noexcept         { return *keyboardPanel; }
     juce::Component& getSampleEditor() noexcept          { return *sampleEditor; }
     juce::Component& getMixer() noexcept                 { return *mixer; }
@@ -105,11 +106,11 @@ private:
     TQDefaultLAF look;
 
     std::unique_ptr<TQHeaderPanel> header;
-    std::unique_ptr<TQPanelPlaceholder> controlPanel, sequencerPanel, keyboardPanel, sampleEditor, mixer,
-                                        settingsPage;
+    std::unique_ptr<TQSequencerPanel> sequencerPanel;
+    std::unique_ptr<TQPanelPlaceholder> controlPanel, keyboardPanel, sampleEditor, mixer, settingsPage;
     std::unique_ptr<TQGenrePanel> stylePicker;
     std::unique_ptr<TQTagSelectorPanel> tagSelector;
-    std::unique_ptr<TQTrackIconPopup> trackIconPopup;
+    juce::Component::SafePointer<TQTrackIconPopup> trackIconPopup;   // owned by the sequencer panel
     std::unique_ptr<TQInfoPlaceholder> infoPanel;
     std::unique_ptr<TQPanelPlaceholder> exportPanel, midiMappingPanel;
     TQPopupController* popupController;

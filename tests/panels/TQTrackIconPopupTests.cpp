@@ -62,9 +62,7 @@ TEST_F (IconPopupFixture, TheGridHoldsEveryRegistryIconInTenRowsOfFourteen)
     ASSERT_EQ (buttons.size(), TQResources::getTrackIcons().size());
     ASSERT_EQ (buttons.size(), 132u);
 
-    // Over the track rows, inset by 3.3 % of their width.
-    const auto seq = editor->getSequencerPanel().getBounds();
-    EXPECT_EQ (p.getBounds(), seq.reduced ((int) (seq.getWidth() * 3.3 / 100.0)));
+    EXPECT_EQ (p.getParentComponent(), &editor->getSequencerPanel());
 
     // Ten rows, five of them in view at a time.
     const auto vh = p.getViewport().getHeight();
