@@ -324,7 +324,8 @@ void TQGenrePanel::resized()
     searchBox.applyFontToAllText (nexa (boxH * 0.35f));
     searchBox.setIndents ((int) (boxH * 0.8f), 0);
 
-    const auto thickness = percent ((float) viewport.getWidth(), 0.5f);
+    // The bar is half a percent of the panel's width (the view's own would be a pixel less).
+    const auto thickness = percent ((float) getWidth(), 0.5f);
     viewport.setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
 
     const auto n = (int) content->getButtons().size();
@@ -367,10 +368,6 @@ void TQGenrePanel::paint (juce::Graphics& g)
         g.setFont (nexa (H * 0.014f));
         g.drawFittedText (helpText, juce::Rectangle<float> (0.0f, H * 0.096f, W, H - H * 0.096f).toNearestInt(),
                           juce::Justification::centredTop, 1, 1.0f);
-
-        const auto thickness = percent (W, 0.5f);
-        if (thickness > 0 && viewport.getScrollBarThickness() != thickness)
-            viewport.setScrollBarThickness (thickness);
 
         return;
     }

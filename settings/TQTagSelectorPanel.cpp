@@ -51,12 +51,11 @@ void TQTagSelectorPanel::showForTags (const Tags& tags, std::function<void (Tags
 {
     singleSelect = false;
     onTagsChanged = std::move (onChanged);
-    caller = openedBy;
-    hasCaller = openedBy != nullptr;
     tagButtons[0]->setVisible (false);
     presetName = name;
     slotIndex = 0;
     setSelection (tags);
+    watchCaller (openedBy);
 }
 
 void TQTagSelectorPanel::showForSlot (const Tags& tags, int slot, std::function<void (std::uint8_t)> onPicked,
@@ -64,15 +63,23 @@ void TQTagSelectorPanel::showForSlot (const Tags& tags, int slot, std::function<
 {
     singleSelect = true;
     onTagPicked = std::move (onPicked);
-    caller = openedBy;
-    hasCaller = openedBy != nullptr;
     tagButtons[0]->setVisible (true);
     slotIndex = (std::uint8_t) juce::jlimit (0, 2, slot);
     setSelection (tags);
+    watchCaller (openedBy);
+}
+
+void TQTagSelectorPanel::watchCaller (juce::Component* openedBy)
+{
+    caller = openedBy;
+    hasCaller = openedBy != nullptr;
 }
 
 void TQTagSelectorPanel::setSelection (const Tags& given)
 {
+    // An opener's watch lasts one opening: the openers that name one set it afterwards.
+    watchCaller (nullptr);
+
     Tags tags;
 
     for (size_t k = 0; k < 3; ++k)
@@ -175,11 +182,14 @@ void TQTagSelectorPanel::pickReleased (int i)
     if (! isEnabled() || ! singleSelect || ! juce::isPositiveAndBelow (i, numTags))
         return;
 
+    const auto pick = onTagPicked;
+    const auto gone = callerGone();
+
     // Hidden first, so that a pick function that opens the selector again keeps it open.
     setVisible (false);
 
-    if (onTagPicked && ! callerGone())
-        onTagPicked ((std::uint8_t) i);
+    if (pick && ! gone)
+        pick ((std::uint8_t) i);
 }
 
 void TQTagSelectorPanel::clicked()

@@ -67,6 +67,7 @@ public:
 
 private:
     void pickReleased (int i);
+    void watchCaller (juce::Component* openedBy);
     bool callerGone() const noexcept   { return hasCaller && caller == nullptr; }
 
     /** A tag read from outside: one without a table entry counts as none. */

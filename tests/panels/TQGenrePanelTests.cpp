@@ -88,6 +88,7 @@ TEST_F (GenrePanelFixture, LayoutAtTheEditorsSize)
     EXPECT_EQ (p.getResetButton().getBounds(), juce::Rectangle<int> (858, 113, 72, 36));
     EXPECT_EQ (p.getViewport().getBounds(), juce::Rectangle<int> (31, 182, 961, 510));
     EXPECT_EQ (p.getSearchBox().getTextToShowWhenEmpty(), "Search");
+    EXPECT_EQ (p.getViewport().getScrollBarThickness(), 5);
 
     // Two rows of 30 % of the view's height, with a gap of 2 % of its width between them.
     EXPECT_EQ (p.getContent().getBounds(), juce::Rectangle<int> (0, 0, 933, 19 + 2 * 153));

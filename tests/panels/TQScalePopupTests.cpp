@@ -315,3 +315,25 @@ TEST (ShowWithFade, FadesInWhatIsHiddenOrHalfTransparentAndLeavesTheRest)
     EXPECT_TRUE (tqtest::runMessageLoopUntil ([&c] { return c.getAlpha() == 1.0f; }, 2000));
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
 }
+
+TEST_F (ScalePopupFixture, ThePitchLanesScaleButtonOpensItForTheSelectedTrack)
+{
+    giveEachTrackItsOwnScale();
+    manager.setSelectedTrack (4);
+    manager.setSequencerMode (TQSequencerMode::pitch);
+
+    auto& scaleButton = *editor->getSequencerPanel().pitchScaleComponent->scaleButton;
+    scaleButton.triggerClick();
+    tqtest::runMessageLoopFor (20);
+    ASSERT_TRUE (popup().isVisible());
+    EXPECT_EQ (popup().getSavedScaleId(), 14);
+    EXPECT_EQ (popup().getGrid().getMarkedRecord(), 13);
+
+    click (buttonOf (2));
+    popup().getSelectButton().triggerClick();
+    settle();
+
+    EXPECT_FALSE (popup().isVisible());
+    EXPECT_FALSE (scaleButton.getToggleState());
+    EXPECT_EQ (scaleOf (3), 2);
+}

@@ -231,3 +231,18 @@ TEST_F (IconPopupFixture, ATrackWithAnUnknownIconNeverGetsTheIconAnotherTrackHad
     EXPECT_EQ (iconOf (1), "an old icon");
     EXPECT_NE (iconOf (1), marked);
 }
+
+TEST_F (IconPopupFixture, ARowsIconSelectorOpensItForThatTrack)
+{
+    editor->getSequencerPanel().openIconPicker (6);
+    ASSERT_TRUE (popup().isVisible());
+    EXPECT_EQ (popup().getTrack(), 6);
+    EXPECT_EQ (manager.getSelectedTrack(), 7);
+    ASSERT_NE (popup().getMarkedButton(), nullptr);
+    EXPECT_EQ (popup().getMarkedButton()->iconName, iconOf (6));
+
+    const auto picked = otherIconThan (iconOf (6));
+    doubleClick (buttonNamed (picked));
+    EXPECT_FALSE (popup().isVisible());
+    EXPECT_EQ (iconOf (6), picked);
+}

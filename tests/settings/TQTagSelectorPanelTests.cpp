@@ -254,4 +254,17 @@ TEST_F (TagSelectorFixture, AnOpenerThatIsGoneIsNeverCalled)
     selector().showForTags ({ 0, 0, 0 }, [&called] (Tags) { called = true; }, "x", row.get());
     click (tagButton (12));
     EXPECT_TRUE (called);
+
+    // An opening that names no opener (setting the members itself) is never held back by
+    // the opener of an earlier one that has gone since.
+    row.reset();
+    int picked = -1;
+    auto& s = selector();
+    s.singleSelect = true;
+    s.onTagPicked = [&picked] (std::uint8_t t) { picked = t; };
+    s.tagButtons[0]->setVisible (true);
+    s.slotIndex = 0;
+    s.setSelection ({ 0, 0, 0 });
+    click (tagButton (7));
+    EXPECT_EQ (picked, 7);
 }
