@@ -25,9 +25,18 @@ bool shootPickers (TQEditor& editor, TQProcessor& processor, const juce::File& f
 
     ok = write (editor, folder, "picker-styles") && ok;
 
+    // A library of many genres scrolls; half-way down both ends fade. The extra entries
+    // leave the index again afterwards.
     auto& picker = editor.getStylePicker();
+    const juce::String extraKey ("Uscreenshot genre ");
+    for (std::uint8_t t = 1; t < 68; t += 2)
+        presets.indexPreset (extraKey + juce::String (t), 1, { t, 0, 0 });
+    picker.refreshStyles();
     picker.getViewport().setViewPosition (0, picker.getContent().getHeight() / 3);
     ok = write (editor, folder, "picker-styles-scrolled") && ok;
+    for (std::uint8_t t = 1; t < 68; t += 2)
+        presets.unindexPreset (extraKey + juce::String (t), 1, { t, 0, 0 });
+    picker.refreshStyles();
 
     picker.getSearchBox().setText ("bass", true);
     settle();
