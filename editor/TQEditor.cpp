@@ -31,9 +31,28 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     sampleEditor = std::make_unique<TQPanelPlaceholder> ("SAMPLE EDITOR");
     hidden (*sampleEditor);
 
-    sequencerPanel = std::make_unique<TQPanelPlaceholder> ("SEQUENCER");
+    sequencerPanel = std::make_unique<TQSequencerPanel> (manager, state);
     sequencerPanel->setWantsKeyboardFocus (false);
+
+    for (auto& b : sequencerPanel->trackSampleButtons)
+        b->addListener (this);
+
+    sequencerPanel->allSampleButton->addListener (this);
+    setScaleButton (sequencerPanel->pitchScaleComponent->scaleButton.get());
     addAndMakeVisible (*sequencerPanel);
+
+    // The track icon popup shows over the track rows; a track row's icon selector opens it.
+    auto iconPopup = std::make_unique<TQTrackIconPopup> (manager, [this]
+    {
+        if (trackIconPopup != nullptr)
+            trackIconPopup->setVisible (false);
+    });
+    trackIconPopup = iconPopup.get();
+    sequencerPanel->setTrackIconPopup (std::move (iconPopup), [this] (int track)
+    {
+        if (trackIconPopup != nullptr)
+            trackIconPopup->setTrack (track);
+    });
 
     mixer = std::make_unique<TQPanelPlaceholder> ("MIXER");
     hidden (*mixer);
@@ -52,14 +71,14 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     exportPanel = std::make_unique<TQPanelPlaceholder> ("EXPORT");
     hidden (*exportPanel);
 
-    tagSelector = std::make_unique<TQPanelPlaceholder> ("TAGS");
+    tagSelector = std::make_unique<TQTagSelectorPanel>();
     hidden (*tagSelector);
 
     libraryPanel = std::make_unique<TQLibraryPlaceholder> (gradient);
     libraryPanel->closeButton.addListener (this);
     addAndMakeVisible (*libraryPanel);
 
-    stylePicker = std::make_unique<TQPanelPlaceholder> ("STYLES", &gradient);
+    stylePicker = std::make_unique<TQGenrePanel> (manager, gradient);
     addAndMakeVisible (*stylePicker);
 
     midiMappingPanel = std::make_unique<TQPanelPlaceholder> ("MIDI MAPPING");
@@ -75,7 +94,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
         b->addListener (this);
     addAndMakeVisible (*header);
 
-    scalePopup = std::make_unique<TQPanelPlaceholder> ("SCALES");
+    scalePopup = std::make_unique<TQScalePopup> (manager, [this] { scalePopupFinished(); });
     hidden (*scalePopup);
 
     // The factory content is complete when its folder holds exactly the files of the set.
@@ -149,6 +168,7 @@ TQEditor::~TQEditor()
     popupController->setAlwaysOnTop (false);
 
     factoryPanel.reset();
+    setScaleButton (nullptr);
     scalePopup.reset();
     libraryPanel.reset();
     midiMappingPanel.reset();
@@ -235,8 +255,7 @@ void TQEditor::resized()
     mixer->setBounds (keyboardPanel->getX(), bottomTop, keyboardPanel->getWidth(),
                       juce::jmax (0, keyboardPanel->getBottom() - bottomTop));
 
-    // Until the track rows exist, their area is the sequencer panel's.
-    sampleEditor->setBounds (sequencerPanel->getBounds());
+    sampleEditor->setBounds (sequencerPanel->getRowsArea() + sequencerPanel->getPosition());
 
     midiMappingPanel->setBounds (settingsRect);
 
@@ -301,6 +320,7 @@ void TQEditor::currentEditorPanelChanged (TQEditorPanel panel)
     mixer->setVisible (panel == TQEditorPanel::volumeMixer);
     controlPanel->mixerButton->setToggleState (panel == TQEditorPanel::volumeMixer, juce::dontSendNotification);
     sampleEditor->setVisible (panel == TQEditorPanel::sampleEditor);
+    sequencerPanel->sampleEditButton->setToggleState (panel == TQEditorPanel::sampleEditor, juce::dontSendNotification);
 }
 
 void TQEditor::slide (juce::Component& c, juce::Rectangle<int> target)
@@ -368,8 +388,7 @@ void TQEditor::hideOverlays()
             for (auto* b : { (juce::Component*) &header->getUndoButton(), (juce::Component*) &header->getRedoButton(),
                              (juce::Component*) header->infoButton.get(), (juce::Component*) header->settingsButton.get(),
                              (juce::Component*) header->midiLearnButton.get() })
-                if (! b->isVisible() || b->getAlpha() < 1.0f)
-                    desktopAnimator().fadeIn (b, slideMs);
+                showWithFade (b);
 
             slide (*stylePicker, styleRect.withY (-styleRect.getHeight() - 1));
             break;
@@ -440,6 +459,8 @@ void TQEditor::toggleOverlay (TQOverlay overlay)
             break;
 
         case TQOverlay::stylePicker:
+            stylePicker->getSearchBox().setText ({}, false);
+            stylePicker->refreshStyles();
             slide (*stylePicker, styleRect);
             header->getGenreComponent().styleMenuButton->setToggleState (true, juce::dontSendNotification);
             break;
@@ -450,8 +471,46 @@ void TQEditor::toggleOverlay (TQOverlay overlay)
     }
 }
 
+void TQEditor::setScaleButton (juce::Button* button)
+{
+    if (scaleButton != nullptr)
+        scaleButton->removeListener (this);
+
+    scaleButton = button;
+
+    if (button != nullptr)
+        button->addListener (this);
+}
+
+void TQEditor::showScalePopup (bool show)
+{
+    if (show)
+        scalePopup->updateSelection();
+
+    scalePopup->setVisible (show);
+
+    if (scaleButton != nullptr)
+        scaleButton->setToggleState (show, juce::dontSendNotification);
+}
+
+void TQEditor::scalePopupFinished()
+{
+    // SELECT and CLOSE run inside the popup's own button handlers: it is hidden afterwards.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<TQEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->showScalePopup (false);
+    });
+}
+
 void TQEditor::buttonClicked (juce::Button* button)
 {
+    if (button != nullptr && button == scaleButton.getComponent())
+    {
+        showScalePopup (button->getToggleState());
+        return;
+    }
+
     manager.getPreviewPlayer().stop();
     finishSlides();
 
@@ -464,7 +523,8 @@ void TQEditor::buttonClicked (juce::Button* button)
         toggleOverlay (TQOverlay::settings);
     else if (button == &presetButton)
         openLibrary (false);
-    else if (button->getComponentID().startsWith ("s") && button != &saveButton)
+    else if (button == sequencerPanel->allSampleButton.get()
+             || (button->getComponentID().startsWith ("s") && button != &saveButton))
         openLibrary (true);
     else if (button == &saveButton)
     {
@@ -490,6 +550,7 @@ void TQEditor::buttonClicked (juce::Button* button)
 
     if (button == infoPanel.get() || button == &libraryPanel->closeButton)
     {
+        sequencerPanel->clearPlayingSteps();
         hideOverlays();
         openOverlay = TQOverlay::none;
     }

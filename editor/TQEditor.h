@@ -4,10 +4,15 @@
 #include "TQDefaultLAF.h"
 #include "TQEditorState.h"
 #include "TQFactoryPanel.h"
+#include "TQGenrePanel.h"
 #include "TQHeaderPanel.h"
-#include "TQPanelPlaceholder.h"
 #include "TQInfoPanel.h"
+#include "TQPanelPlaceholder.h"
+#include "TQScalePopup.h"
+#include "TQSequencerPanel.h"
 #include "TQSettingsPanel.h"
+#include "TQTagSelectorPanel.h"
+#include "TQTrackIconPopup.h"
 #include "tqkAnimator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -63,20 +68,28 @@ public:
 
     TQHeaderPanel& getHeader() noexcept                  { return *header; }
     TQControlPanel& getControlPanel() noexcept           { return *controlPanel; }
-    juce::Component& getSequencerPanel() noexcept        { return *sequencerPanel; }
+    TQSequencerPanel& getSequencerPanel() noexcept       { return *sequencerPanel; }
     juce::Component& getKeyboardPanel() noexcept         { return *keyboardPanel; }
     juce::Component& getSampleEditor() noexcept          { return *sampleEditor; }
     juce::Component& getMixer() noexcept                 { return *mixer; }
-    juce::Component& getStylePicker() noexcept           { return *stylePicker; }
-    juce::Component& getTagSelector() noexcept           { return *tagSelector; }
+    TQGenrePanel& getStylePicker() noexcept              { return *stylePicker; }
+    TQTagSelectorPanel& getTagSelector() noexcept        { return *tagSelector; }
     TQSettingsPanel& getSettingsPage() noexcept          { return *settingsPage; }
     TQInfoPanel& getInfoPanel() noexcept                 { return *infoPanel; }
     juce::Component& getExportPanel() noexcept           { return *exportPanel; }
     juce::Component& getMidiMappingPanel() noexcept      { return *midiMappingPanel; }
     TQLibraryPlaceholder& getLibraryPanel() noexcept     { return *libraryPanel; }
-    juce::Component& getScalePopup() noexcept            { return *scalePopup; }
+    TQScalePopup& getScalePopup() noexcept               { return *scalePopup; }
+    TQTrackIconPopup& getTrackIconPopup() noexcept       { return *trackIconPopup; }
     /** The first-run factory download panel; null when the factory content is complete. */
     TQFactoryPanel* getFactoryPanel() noexcept           { return factoryPanel.get(); }
+
+    /** The pitch lane's scale button (a toggle): each click shows the scale popup, prepared
+        for the selected track, or hides it, by the button's toggle state; SELECT and CLOSE
+        turn it off again. Null for none. */
+    void setScaleButton (juce::Button* button);
+    /** Shows the scale popup prepared for the selected track, or hides it. */
+    void showScalePopup (bool show);
     const juce::ColourGradient& getGradient() const noexcept   { return gradient; }
     bool isMidiLearnActive() const noexcept              { return midiLearnActive; }
 
@@ -90,6 +103,7 @@ private:
     void openLibrary (bool samplesView);
     void endPreview();
     void setMidiLearn (bool on);
+    void scalePopupFinished();
 
     juce::AudioProcessor& processor;
     TQManager& manager;
@@ -99,18 +113,20 @@ private:
 
     std::unique_ptr<TQHeaderPanel> header;
     std::unique_ptr<TQControlPanel> controlPanel;
-    std::unique_ptr<TQPanelPlaceholder> sequencerPanel;
+    std::unique_ptr<TQSequencerPanel> sequencerPanel;
     std::unique_ptr<TQPanelPlaceholder> keyboardPanel;
     std::unique_ptr<TQPanelPlaceholder> sampleEditor;
     std::unique_ptr<TQPanelPlaceholder> mixer;
-    std::unique_ptr<TQPanelPlaceholder> stylePicker;
-    std::unique_ptr<TQPanelPlaceholder> tagSelector;
+    std::unique_ptr<TQGenrePanel> stylePicker;
+    std::unique_ptr<TQTagSelectorPanel> tagSelector;
+    juce::Component::SafePointer<TQTrackIconPopup> trackIconPopup;   // owned by the sequencer panel
     std::unique_ptr<TQSettingsPanel> settingsPage;
     std::unique_ptr<TQInfoPanel> infoPanel;
     std::unique_ptr<TQPanelPlaceholder> exportPanel, midiMappingPanel;
     TQPopupController* popupController;
     std::unique_ptr<TQLibraryPlaceholder> libraryPanel;
-    std::unique_ptr<TQPanelPlaceholder> scalePopup;
+    std::unique_ptr<TQScalePopup> scalePopup;
+    juce::Component::SafePointer<juce::Button> scaleButton;
     std::unique_ptr<TQFactoryPanel> factoryPanel;
 
     int maximumWidth = 0, maximumHeight = 0;

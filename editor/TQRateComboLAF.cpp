@@ -1,0 +1,40 @@
+#include "TQRateComboLAF.h"
+
+#include "TQResources.h"
+
+TQRateComboLAF::TQRateComboLAF()
+{
+    menuColour = juce::Colour (0xff343548);
+    menuBorderColour = juce::Colour (0xff4d4f6a);
+    tickedItemColour = juce::Colour (0xff62465c);
+    itemTextColour = juce::Colour (0xffb3b5c5);
+    tickedItemTextColour = juce::Colour (0xffff6e81);
+    fontSizePercent = 33;
+}
+
+void TQRateComboLAF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)
+{
+    const auto w = (float) width, h = (float) height;
+    g.fillAll (juce::Colour (0xff343548));
+
+    g.setColour (juce::Colour (0xff858aab));
+    g.setFont (TQResources::getWavehausBoldFont (h * 0.25f, 0.1f));
+    g.drawFittedText ("RATE", juce::Rectangle<float> (0.1f * w, 0.2f * h, 0.4f * w, 0.6f * h).toNearestInt(),
+                      juce::Justification::centred, 1, 1.0f);
+
+    const juce::Rectangle<float> pill (0.5f * w, 0.2f * h, 0.36f * w, 0.6f * h);
+    g.setColour (boxColour);
+    g.fillRoundedRectangle (pill, pill.getHeight() * 0.5f);
+}
+
+void TQRateComboLAF::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    const auto w = (float) box.getWidth(), h = (float) box.getHeight();
+    label.setInterceptsMouseClicks (false, false);
+    label.setColour (juce::Label::textColourId, box.findColour (juce::ComboBox::textColourId));
+    label.setJustificationType (juce::Justification::centred);
+    label.setMinimumHorizontalScale (1.0f);
+    label.setFont (TQResources::getWavehausBoldFont (0.47f * 0.6f * h, 0.1f));
+    label.setBorderSize ({});
+    label.setBounds (juce::Rectangle<float> (0.5f * w, 0.2f * h, 0.38f * w, 0.6f * h).toNearestInt());
+}
