@@ -36,7 +36,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     mixer = std::make_unique<TQPanelPlaceholder> ("MIXER");
     hidden (*mixer);
 
-    keyboardPanel = std::make_unique<TQPanelPlaceholder> ("KEYBOARD");
+    keyboardPanel = std::make_unique<TQKeyboardPanel> (manager, animator);
     addAndMakeVisible (*keyboardPanel);
 
     infoPanel = std::make_unique<TQInfoPlaceholder> (gradient);

@@ -3,6 +3,7 @@
 #include "TQDefaultLAF.h"
 #include "TQEditorState.h"
 #include "TQHeaderPanel.h"
+#include "TQKeyboardPanel.h"
 #include "TQPanelPlaceholder.h"
 #include "tqkAnimator.h"
 
@@ -60,7 +61,7 @@ public:
     TQHeaderPanel& getHeader() noexcept                  { return *header; }
     juce::Component& getControlPanel() noexcept          { return *controlPanel; }
     juce::Component& getSequencerPanel() noexcept        { return *sequencerPanel; }
-    juce::Component& getKeyboardPanel() noexcept         { return *keyboardPanel; }
+    TQKeyboardPanel& getKeyboardPanel() noexcept         { return *keyboardPanel; }
     juce::Component& getSampleEditor() noexcept          { return *sampleEditor; }
     juce::Component& getMixer() noexcept                 { return *mixer; }
     juce::Component& getStylePicker() noexcept           { return *stylePicker; }
@@ -92,8 +93,9 @@ private:
     TQDefaultLAF look;
 
     std::unique_ptr<TQHeaderPanel> header;
-    std::unique_ptr<TQPanelPlaceholder> controlPanel, sequencerPanel, keyboardPanel, sampleEditor, mixer,
+    std::unique_ptr<TQPanelPlaceholder> controlPanel, sequencerPanel, sampleEditor, mixer,
                                         stylePicker, tagSelector, settingsPage;
+    std::unique_ptr<TQKeyboardPanel> keyboardPanel;
     std::unique_ptr<TQInfoPlaceholder> infoPanel;
     std::unique_ptr<TQPanelPlaceholder> exportPanel, midiMappingPanel;
     TQPopupController* popupController;

@@ -75,6 +75,8 @@ public:
 
     void addProcessorListener (TQProcessorListener* l)      { listeners.add (l); }
     void removeProcessorListener (TQProcessorListener* l)   { listeners.remove (l); }
+    void addFlagListener (TQProcessorListener* l) override      { addProcessorListener (l); }
+    void removeFlagListener (TQProcessorListener* l) override   { removeProcessorListener (l); }
 
     float getMasterPeakLeft() const noexcept    { return masterPeakLeft.load(); }
     float getMasterPeakRight() const noexcept   { return masterPeakRight.load(); }
