@@ -60,7 +60,8 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     stylePicker = std::make_unique<TQPanelPlaceholder> ("STYLES", &gradient);
     addAndMakeVisible (*stylePicker);
 
-    midiMappingPanel = std::make_unique<TQPanelPlaceholder> ("MIDI MAPPING");
+    // After every panel whose controls it covers.
+    midiMappingPanel = std::make_unique<TQMidiMappingPanel> (manager, *this);
     hidden (*midiMappingPanel);
 
     header = std::make_unique<TQHeaderPanel> (manager, std::function<void (int)>(), animator, gradient, inPlugin);
@@ -93,6 +94,21 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
 
     addComponentListener (this);
     state.addListener (this);
+    manager.getMidiLearnManager().addListener (this);
+
+    // Learned "Next Preset" and "Previous Preset" step as the header's arrows do, while this
+    // window is open.
+    manager.getMidiLearnActions().setAdjacentPresetLoader ([safe = juce::Component::SafePointer<TQEditor> (this)] (int delta)
+    {
+        if (safe == nullptr)
+            return;
+
+        if (delta > 0)
+            safe->header->presetController->nextClicked();
+        else
+            safe->header->presetController->previousClicked();
+    });
+
     currentEditorPanelChanged (state.getCurrentEditorPanel());
 
     gradient.isRadial = false;
@@ -115,8 +131,12 @@ TQEditor::~TQEditor()
     // A preview that runs while the window closes ends with it, restoring the state before it.
     endPreview();
 
+    // Learning ends with the window, and the bindings are written.
     if (midiLearnActive)
         setMidiLearn (false);
+
+    manager.getMidiLearnActions().setAdjacentPresetLoader ({});
+    manager.getMidiLearnManager().removeListener (this);
 
     if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
         top->setLookAndFeel (nullptr);
@@ -304,7 +324,13 @@ void TQEditor::endPreview()
 void TQEditor::setMidiLearn (bool on)
 {
     midiLearnActive = on;
+    manager.getMidiLearnManager().setActive (on);   // the selection cleared; the end writes the file
     header->assignStateChanged (on, 0);
+}
+
+void TQEditor::assignStateChanged (MidiLearnAssignedState assignState)
+{
+    header->assignStateChanged (manager.getMidiLearnManager().isActive(), (int) assignState);
 }
 
 void TQEditor::hideOverlays()

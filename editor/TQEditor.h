@@ -4,6 +4,7 @@
 #include "TQEditorState.h"
 #include "TQHeaderPanel.h"
 #include "TQKeyboardPanel.h"
+#include "TQMidiMappingPanel.h"
 #include "TQPanelPlaceholder.h"
 #include "tqkAnimator.h"
 
@@ -31,6 +32,7 @@ class TQEditor : public juce::AudioProcessorEditor,
                  public juce::Button::Listener,
                  public TQEditorState::Listener,
                  public juce::ComponentListener,
+                 public TQMidiLearnManager::Listener,
                  private juce::Timer
 {
 public:
@@ -44,6 +46,8 @@ public:
     void buttonClicked (juce::Button* button) override;
     void currentEditorPanelChanged (TQEditorPanel panel) override;
     void componentMovedOrResized (juce::Component& c, bool wasMoved, bool wasResized) override;
+    /** The header's hint follows what learn mode waits for. */
+    void assignStateChanged (MidiLearnAssignedState assignState) override;
 
     /** Opens the overlay, or closes it when it is the open one (as its button does). */
     void toggleOverlay (TQOverlay overlay);
@@ -69,7 +73,8 @@ public:
     juce::Component& getSettingsPage() noexcept          { return *settingsPage; }
     TQInfoPlaceholder& getInfoPanel() noexcept           { return *infoPanel; }
     juce::Component& getExportPanel() noexcept           { return *exportPanel; }
-    juce::Component& getMidiMappingPanel() noexcept      { return *midiMappingPanel; }
+    TQMidiMappingPanel& getMidiMappingPanel() noexcept   { return *midiMappingPanel; }
+    TQEditorState& getEditorState() noexcept             { return state; }
     TQLibraryPlaceholder& getLibraryPanel() noexcept     { return *libraryPanel; }
     juce::Component& getScalePopup() noexcept            { return *scalePopup; }
     const juce::ColourGradient& getGradient() const noexcept   { return gradient; }
@@ -97,7 +102,8 @@ private:
                                         stylePicker, tagSelector, settingsPage;
     std::unique_ptr<TQKeyboardPanel> keyboardPanel;
     std::unique_ptr<TQInfoPlaceholder> infoPanel;
-    std::unique_ptr<TQPanelPlaceholder> exportPanel, midiMappingPanel;
+    std::unique_ptr<TQPanelPlaceholder> exportPanel;
+    std::unique_ptr<TQMidiMappingPanel> midiMappingPanel;
     TQPopupController* popupController;
     std::unique_ptr<TQLibraryPlaceholder> libraryPanel;
     std::unique_ptr<TQPanelPlaceholder> scalePopup;
