@@ -47,7 +47,8 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     settingsPage = std::make_unique<TQPanelPlaceholder> ("SETTINGS", &gradient);
     addAndMakeVisible (*settingsPage);
 
-    exportPanel = std::make_unique<TQPanelPlaceholder> ("EXPORT");
+    exportPanel = std::make_unique<TQExportPanel> (manager);
+    exportPanel->closeTrigger->addListener (this);
     hidden (*exportPanel);
 
     tagSelector = std::make_unique<TQPanelPlaceholder> ("TAGS");
@@ -488,7 +489,7 @@ void TQEditor::buttonClicked (juce::Button* button)
     else if (button == header->getGenreComponent().styleMenuButton.get())
         toggleOverlay (TQOverlay::stylePicker);
 
-    if (button == infoPanel.get() || button == &libraryPanel->closeButton)
+    if (button == infoPanel.get() || button == &libraryPanel->closeButton || button == exportPanel->closeTrigger.get())
     {
         hideOverlays();
         openOverlay = TQOverlay::none;

@@ -3,6 +3,7 @@
 #include "TQDefaultLAF.h"
 #include "TQEditorState.h"
 #include "TQHeaderPanel.h"
+#include "TQExportPanel.h"
 #include "TQKeyboardPanel.h"
 #include "TQMidiMappingPanel.h"
 #include "TQPanelPlaceholder.h"
@@ -72,7 +73,7 @@ public:
     juce::Component& getTagSelector() noexcept           { return *tagSelector; }
     juce::Component& getSettingsPage() noexcept          { return *settingsPage; }
     TQInfoPlaceholder& getInfoPanel() noexcept           { return *infoPanel; }
-    juce::Component& getExportPanel() noexcept           { return *exportPanel; }
+    TQExportPanel& getExportPanel() noexcept             { return *exportPanel; }
     TQMidiMappingPanel& getMidiMappingPanel() noexcept   { return *midiMappingPanel; }
     TQEditorState& getEditorState() noexcept             { return state; }
     TQLibraryPlaceholder& getLibraryPanel() noexcept     { return *libraryPanel; }
@@ -102,7 +103,7 @@ private:
                                         stylePicker, tagSelector, settingsPage;
     std::unique_ptr<TQKeyboardPanel> keyboardPanel;
     std::unique_ptr<TQInfoPlaceholder> infoPanel;
-    std::unique_ptr<TQPanelPlaceholder> exportPanel;
+    std::unique_ptr<TQExportPanel> exportPanel;
     std::unique_ptr<TQMidiMappingPanel> midiMappingPanel;
     TQPopupController* popupController;
     std::unique_ptr<TQLibraryPlaceholder> libraryPanel;
