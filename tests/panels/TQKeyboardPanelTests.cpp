@@ -411,9 +411,8 @@ TEST_F (KeyboardFixture, AFlashFadesOutInTenFrames)
     kb.setVisible (true);
     ASSERT_TRUE (kb.isShowing());
 
-    actions().saveSnapshot (3);
-    runMessageLoopFor (5);
-    animator.stopTimer();
+    actions().saveSnapshot (3);   // heard at once on the message thread
+    animator.stopTimer();         // the frames are stepped by hand
 
     std::vector<int> alphas { kb.getBlinkColour (3).getAlpha() };
     while (animator.isAnimating (&kb) && alphas.size() < 20)
