@@ -10,27 +10,6 @@ int pct (int length, double percent) noexcept   { return (int) ((double) length 
 } // namespace
 
 //==============================================================================
-void TQExportPanel::FileButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&,
-                                                         bool, bool down)
-{
-    const auto h = (float) b.getHeight();
-    g.setColour (b.getToggleState() || down ? backgroundOnColour : backgroundColour);
-    g.fillRoundedRectangle (b.getLocalBounds().toFloat(), h * cornerPercent / 100.0f);
-}
-
-juce::Font TQExportPanel::FileButtonLAF::getTextButtonFont (juce::TextButton&, int buttonHeight)
-{
-    return TQResources::getNexaBoldFont ((float) buttonHeight * fontPercent / 100.0f, 0.1f);
-}
-
-void TQExportPanel::FileButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bool down)
-{
-    g.setFont (getTextButtonFont (b, b.getHeight()));
-    g.setColour (b.getToggleState() || down ? textOnColour : textColour);
-    g.drawText (b.getButtonText(), b.getLocalBounds(), juce::Justification::centred, true);
-}
-
-//==============================================================================
 TQExportPanel::TQExportPanel (TQManager& m)
     : manager (m), lastExportFolder (TQPaths::instance().getExportedLoopsFolder())
 {

@@ -2,6 +2,7 @@
 
 #include "TQAudioExportButton.h"
 #include "TQButton.h"
+#include "TQExtraPanelButtonLAF.h"
 #include "TQManager.h"
 #include "TQMidiExportButton.h"
 
@@ -19,23 +20,6 @@ class TQExportPanel : public juce::Component,
                       public TQTrack::Listener
 {
 public:
-    /** The file buttons' look: a rounded face and a centred caption that turns red while
-        pressed. */
-    class FileButtonLAF : public juce::LookAndFeel_V4
-    {
-    public:
-        float cornerPercent = 50.0f;
-        juce::Colour backgroundColour { 0xff4d4f6a };
-        juce::Colour backgroundOnColour { 0xff4d4f6a };
-        juce::Colour textColour { 0xffebebeb };
-        juce::Colour textOnColour { 0xffff6e81 };
-        float fontPercent = 30.0f;
-
-        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override;
-        juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
-        void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override;
-    };
-
     explicit TQExportPanel (TQManager& manager);
     ~TQExportPanel() override;
 
@@ -73,7 +57,7 @@ private:
                      void (TQExportPanel::*completion) (const juce::FileChooser&));
 
     TQManager& manager;
-    FileButtonLAF buttonLAF;
+    TQExtraPanelButtonLAF buttonLAF;
     std::array<std::unique_ptr<TQAudioExportButton>, 8> trackAudioButtons;
     std::array<std::unique_ptr<TQMidiExportButton>, 8> trackMidiButtons;
     std::unique_ptr<TQAudioExportButton> allTracksAudioButton;
