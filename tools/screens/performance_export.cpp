@@ -6,6 +6,18 @@ namespace tqscreens
 {
 namespace
 {
+/** A part of a component at twice its size, for a closer look at small drawings. */
+bool writeZoomed (juce::Component& c, juce::Rectangle<int> area, const juce::File& folder, const juce::String& name)
+{
+    settle();
+    const auto image = c.createComponentSnapshot (area, true, 2.0f);
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+
 bool shootPerformance (TQEditor& editor, TQProcessor& processor, const juce::File& folder)
 {
     auto& manager = processor.getManager();
@@ -31,6 +43,8 @@ bool shootPerformance (TQEditor& editor, TQProcessor& processor, const juce::Fil
     performance.setSnapshotAction (TQSnapshotAction::lock);
     panel.getKeyboard().snapshotCleared();   // takes the lock flags set above without a notification
     ok = write (panel, folder, "performance-panel-states") && ok;
+    ok = writeZoomed (panel, panel.getLocalBounds().withWidth (panel.getWidth() / 2), folder, "performance-panel-states-left-2x") && ok;
+    ok = writeZoomed (panel, panel.getLocalBounds().withTrimmedLeft (panel.getWidth() / 2), folder, "performance-panel-states-right-2x") && ok;
 
     processor.setPerformanceCue (2, false);
     processor.setPerformanceSolo (5, false);
