@@ -64,6 +64,7 @@ TQPerformanceKeyboard::TQPerformanceKeyboard (TQManager& m, tqk::Animator& a)
         c = juce::Colour (0x00000000);
 
     refreshAllSlots();
+    refreshRowOctaves();
 
     for (auto& track : manager.getTracks())
         track->listeners.add (this);
@@ -238,8 +239,28 @@ juce::String TQPerformanceKeyboard::getWhiteNoteText (int key)
 
 juce::String TQPerformanceKeyboard::getNoteName (int key) const
 {
-    const auto row = (std::uint8_t) juce::jlimit (0, 3, key / 12);
-    return juce::String (sharpNames[((key % 12) + 12) % 12]) + juce::String ((int) midiManager.getPerformanceRow (row).octave - 2);
+    const auto row = (size_t) juce::jlimit (0, 3, key / 12);
+    return juce::String (sharpNames[((key % 12) + 12) % 12]) + juce::String ((int) rowOctaves[row] - 2);
+}
+
+void TQPerformanceKeyboard::refreshRowOctaves()
+{
+    std::array<std::uint8_t, 4> octaves {};
+
+    for (std::uint8_t row = 0; row < 4; ++row)
+        octaves[row] = midiManager.getPerformanceRow (row).octave;
+
+    if (octaves != rowOctaves)
+    {
+        rowOctaves = octaves;
+        repaint();
+    }
+}
+
+void TQPerformanceKeyboard::timerCallback()
+{
+    juce::MidiKeyboardComponent::timerCallback();
+    refreshRowOctaves();
 }
 
 void TQPerformanceKeyboard::drawWhiteNote (int key, juce::Graphics& g, juce::Rectangle<float> a, bool, bool isOver,

@@ -45,6 +45,9 @@ public:
     bool mouseDownOnKey (int key, const juce::MouseEvent& e) override;
     bool mouseDraggedToKey (int key, const juce::MouseEvent& e) override;
     juce::String getWhiteNoteText (int key) override;
+    /** The base keyboard's key-state poll, and a look at the rows' octaves, which the settings
+        page changes without a notification. */
+    void timerCallback() override;
 
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
@@ -97,6 +100,7 @@ private:
     bool isTrackKeyActive (int key) const noexcept;
     juce::Colour snapshotColour (int slot) const noexcept;
     void startSnapshotDrag (int key);
+    void refreshRowOctaves();
 
     TQManager& manager;
     TQPlayhead& playhead;
@@ -113,6 +117,7 @@ private:
     std::array<SlotView, numSlots> slots {};
     std::uint8_t currentSnapshot = TQActionManager::noSnapshot;
     std::uint64_t queuedPresses = 0;
+    std::array<std::uint8_t, 4> rowOctaves { { 3, 4, 5, 6 } };   // the MIDI manager's, behind its lock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQPerformanceKeyboard)
 };

@@ -399,6 +399,11 @@ TEST_F (KeyboardFixture, DropsMoveSnapshotsOnlyBetweenTwoDifferentSlots)
     EXPECT_EQ (kb.getNoteName (36), "C4");
     EXPECT_EQ (kb.getNoteName (33), "A3");
     EXPECT_EQ (kb.getNoteName (0), "C1");
+
+    // The rows' octaves are copied by the keyboard's poll, never read by its paint.
+    rig.manager().getMidiManager().setPerformanceRowOctave (2, 7);
+    kb.timerCallback();
+    EXPECT_EQ (kb.getNoteName (24), "C5");
 }
 
 TEST_F (KeyboardFixture, AFlashFadesOutInTenFrames)
