@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQControlPanel.h"
 #include "TQDefaultLAF.h"
 #include "TQEditorState.h"
 #include "TQHeaderPanel.h"
@@ -64,7 +65,7 @@ public:
     int getMaximumHeight() const noexcept   { return maximumHeight; }
 
     TQHeaderPanel& getHeader() noexcept                  { return *header; }
-    juce::Component& getControlPanel() noexcept          { return *controlPanel; }
+    TQControlPanel& getControlPanel() noexcept           { return *controlPanel; }
     juce::Component& getSequencerPanel() noexcept        { return *sequencerPanel; }
     TQKeyboardPanel& getKeyboardPanel() noexcept         { return *keyboardPanel; }
     juce::Component& getSampleEditor() noexcept          { return *sampleEditor; }
@@ -99,7 +100,8 @@ private:
     TQDefaultLAF look;
 
     std::unique_ptr<TQHeaderPanel> header;
-    std::unique_ptr<TQPanelPlaceholder> controlPanel, sequencerPanel, sampleEditor, mixer,
+    std::unique_ptr<TQControlPanel> controlPanel;
+    std::unique_ptr<TQPanelPlaceholder> sequencerPanel, sampleEditor, mixer,
                                         stylePicker, tagSelector, settingsPage;
     std::unique_ptr<TQKeyboardPanel> keyboardPanel;
     std::unique_ptr<TQInfoPlaceholder> infoPanel;
