@@ -74,6 +74,17 @@ TEST_F (MappingFixture, BoxesCoverTheControlsFoundByTheirIDs)
         EXPECT_EQ (box (r.slot).getTooltip(), juce::String (midiLearnActions[(size_t) r.slot].name));
     }
 
+    // The control panel's own controls and those of its lane switch, one level further down.
+    for (int id : { 0, 20, 30 })
+    {
+        const int slot = findMidiLearnSlot (id);
+        auto* target = box (slot).getTarget();
+        ASSERT_NE (target, nullptr) << id;
+        EXPECT_EQ (target->getComponentID(), juce::String (midiLearnActions[(size_t) slot].name));
+        EXPECT_TRUE (editor().getControlPanel().isParentOf (target));
+        EXPECT_EQ (box (slot).getBounds(), panel().getLocalArea (target, target->getLocalBounds()));
+    }
+
     // The preset actions have no control, and so never a place on screen.
     for (int slot : { nextPresetSlot, previousPresetSlot })
     {
