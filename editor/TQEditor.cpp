@@ -57,7 +57,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     mixer = std::make_unique<TQPanelPlaceholder> ("MIXER");
     hidden (*mixer);
 
-    keyboardPanel = std::make_unique<TQPanelPlaceholder> ("KEYBOARD");
+    keyboardPanel = std::make_unique<TQKeyboardPanel> (manager, animator);
     addAndMakeVisible (*keyboardPanel);
 
     infoPanel = std::make_unique<TQInfoPanel> (gradient);
@@ -68,7 +68,8 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     settingsPage = std::make_unique<TQSettingsPanel> (manager, gradient);
     addAndMakeVisible (*settingsPage);
 
-    exportPanel = std::make_unique<TQPanelPlaceholder> ("EXPORT");
+    exportPanel = std::make_unique<TQExportPanel> (manager);
+    exportPanel->closeTrigger->addListener (this);
     hidden (*exportPanel);
 
     tagSelector = std::make_unique<TQTagSelectorPanel>();
@@ -81,7 +82,8 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     stylePicker = std::make_unique<TQGenrePanel> (manager, gradient);
     addAndMakeVisible (*stylePicker);
 
-    midiMappingPanel = std::make_unique<TQPanelPlaceholder> ("MIDI MAPPING");
+    // After every panel whose controls it covers.
+    midiMappingPanel = std::make_unique<TQMidiMappingPanel> (manager, *this);
     hidden (*midiMappingPanel);
 
     header = std::make_unique<TQHeaderPanel> (manager, std::function<void (int)>(), animator, gradient, inPlugin);
@@ -127,6 +129,21 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
 
     addComponentListener (this);
     state.addListener (this);
+    manager.getMidiLearnManager().addListener (this);
+
+    // Learned "Next Preset" and "Previous Preset" step as the header's arrows do, while this
+    // window is open.
+    manager.getMidiLearnActions().setAdjacentPresetLoader ([safe = juce::Component::SafePointer<TQEditor> (this)] (int delta)
+    {
+        if (safe == nullptr)
+            return;
+
+        if (delta > 0)
+            safe->header->presetController->nextClicked();
+        else
+            safe->header->presetController->previousClicked();
+    });
+
     currentEditorPanelChanged (state.getCurrentEditorPanel());
 
     gradient.isRadial = false;
@@ -149,8 +166,12 @@ TQEditor::~TQEditor()
     // A preview that runs while the window closes ends with it, restoring the state before it.
     endPreview();
 
+    // Learning ends with the window, and the bindings are written.
     if (midiLearnActive)
         setMidiLearn (false);
+
+    manager.getMidiLearnActions().setAdjacentPresetLoader ({});
+    manager.getMidiLearnManager().removeListener (this);
 
     if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
         top->setLookAndFeel (nullptr);
@@ -345,7 +366,13 @@ void TQEditor::endPreview()
 void TQEditor::setMidiLearn (bool on)
 {
     midiLearnActive = on;
+    manager.getMidiLearnManager().setActive (on);   // the selection cleared; the end writes the file
     header->assignStateChanged (on, 0);
+}
+
+void TQEditor::assignStateChanged (MidiLearnAssignedState assignState)
+{
+    header->assignStateChanged (manager.getMidiLearnManager().isActive(), (int) assignState);
 }
 
 void TQEditor::hideOverlays()
@@ -548,7 +575,7 @@ void TQEditor::buttonClicked (juce::Button* button)
     else if (button == controlPanel->exportButton.get())
         toggleOverlay (TQOverlay::exportPanel);
 
-    if (button == infoPanel.get() || button == &libraryPanel->closeButton)
+    if (button == infoPanel.get() || button == &libraryPanel->closeButton || button == exportPanel->closeTrigger.get())
     {
         sequencerPanel->clearPlayingSteps();
         hideOverlays();

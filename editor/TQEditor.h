@@ -6,7 +6,10 @@
 #include "TQFactoryPanel.h"
 #include "TQGenrePanel.h"
 #include "TQHeaderPanel.h"
+#include "TQExportPanel.h"
 #include "TQInfoPanel.h"
+#include "TQKeyboardPanel.h"
+#include "TQMidiMappingPanel.h"
 #include "TQPanelPlaceholder.h"
 #include "TQScalePopup.h"
 #include "TQSequencerPanel.h"
@@ -39,6 +42,7 @@ class TQEditor : public juce::AudioProcessorEditor,
                  public juce::Button::Listener,
                  public TQEditorState::Listener,
                  public juce::ComponentListener,
+                 public TQMidiLearnManager::Listener,
                  private juce::Timer
 {
 public:
@@ -52,6 +56,8 @@ public:
     void buttonClicked (juce::Button* button) override;
     void currentEditorPanelChanged (TQEditorPanel panel) override;
     void componentMovedOrResized (juce::Component& c, bool wasMoved, bool wasResized) override;
+    /** The header's hint follows what learn mode waits for. */
+    void assignStateChanged (MidiLearnAssignedState assignState) override;
 
     /** Opens the overlay, or closes it when it is the open one (as its button does). */
     void toggleOverlay (TQOverlay overlay);
@@ -69,15 +75,16 @@ public:
     TQHeaderPanel& getHeader() noexcept                  { return *header; }
     TQControlPanel& getControlPanel() noexcept           { return *controlPanel; }
     TQSequencerPanel& getSequencerPanel() noexcept       { return *sequencerPanel; }
-    juce::Component& getKeyboardPanel() noexcept         { return *keyboardPanel; }
+    TQKeyboardPanel& getKeyboardPanel() noexcept         { return *keyboardPanel; }
     juce::Component& getSampleEditor() noexcept          { return *sampleEditor; }
     juce::Component& getMixer() noexcept                 { return *mixer; }
     TQGenrePanel& getStylePicker() noexcept              { return *stylePicker; }
     TQTagSelectorPanel& getTagSelector() noexcept        { return *tagSelector; }
     TQSettingsPanel& getSettingsPage() noexcept          { return *settingsPage; }
     TQInfoPanel& getInfoPanel() noexcept                 { return *infoPanel; }
-    juce::Component& getExportPanel() noexcept           { return *exportPanel; }
-    juce::Component& getMidiMappingPanel() noexcept      { return *midiMappingPanel; }
+    TQExportPanel& getExportPanel() noexcept             { return *exportPanel; }
+    TQMidiMappingPanel& getMidiMappingPanel() noexcept   { return *midiMappingPanel; }
+    TQEditorState& getEditorState() noexcept             { return state; }
     TQLibraryPlaceholder& getLibraryPanel() noexcept     { return *libraryPanel; }
     TQScalePopup& getScalePopup() noexcept               { return *scalePopup; }
     TQTrackIconPopup& getTrackIconPopup() noexcept       { return *trackIconPopup; }
@@ -114,7 +121,7 @@ private:
     std::unique_ptr<TQHeaderPanel> header;
     std::unique_ptr<TQControlPanel> controlPanel;
     std::unique_ptr<TQSequencerPanel> sequencerPanel;
-    std::unique_ptr<TQPanelPlaceholder> keyboardPanel;
+    std::unique_ptr<TQKeyboardPanel> keyboardPanel;
     std::unique_ptr<TQPanelPlaceholder> sampleEditor;
     std::unique_ptr<TQPanelPlaceholder> mixer;
     std::unique_ptr<TQGenrePanel> stylePicker;
@@ -122,7 +129,8 @@ private:
     juce::Component::SafePointer<TQTrackIconPopup> trackIconPopup;   // owned by the sequencer panel
     std::unique_ptr<TQSettingsPanel> settingsPage;
     std::unique_ptr<TQInfoPanel> infoPanel;
-    std::unique_ptr<TQPanelPlaceholder> exportPanel, midiMappingPanel;
+    std::unique_ptr<TQExportPanel> exportPanel;
+    std::unique_ptr<TQMidiMappingPanel> midiMappingPanel;
     TQPopupController* popupController;
     std::unique_ptr<TQLibraryPlaceholder> libraryPanel;
     std::unique_ptr<TQScalePopup> scalePopup;

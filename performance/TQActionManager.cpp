@@ -734,6 +734,7 @@ TQActionManager::SlotFlags TQActionManager::getSlotFlags (std::uint8_t slot) con
     const juce::ScopedLock sl (lock);
     const auto& r = bank[slot];
     flags.valid = r.valid;
+    flags.saved = r.saved;
     flags.locked = r.locked;
     flags.cueFlags = r.cueFlags;
     flags.soloFlags = r.soloFlags;

@@ -99,6 +99,7 @@ public:
     struct SlotFlags
     {
         bool valid = false;
+        bool saved = false;
         bool locked = false;
         std::array<bool, 8> cueFlags {};
         std::array<bool, 9> soloFlags {};

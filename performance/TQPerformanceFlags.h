@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TQProcessorListener.h"
+
 /** The performance cue and solo flags, kept by whoever renders them (the processor, which
     reads the solo flags in its audio callback) and written by the performance manager.
 
@@ -20,4 +22,9 @@ public:
 
     virtual bool getPerformanceCue (int trackIndex) const noexcept = 0;
     virtual bool getPerformanceSolo (int index) const noexcept = 0;
+
+    /** Joins or leaves the owner's list that announces the flags (message thread). An owner
+        without a list ignores both. */
+    virtual void addFlagListener (TQProcessorListener*) {}
+    virtual void removeFlagListener (TQProcessorListener*) {}
 };

@@ -449,6 +449,22 @@ bool TQPerformanceManager::getSoloFlag (int index) const noexcept
     return flags != nullptr && flags->getPerformanceSolo (index);
 }
 
+std::uint64_t TQPerformanceManager::getQueuedPresses() const
+{
+    const juce::ScopedLock sl (lock);
+    std::uint64_t bits = 0;
+
+    for (int i = 0; i < pendingEvents.size; ++i)
+    {
+        const auto& e = pendingEvents.events[(size_t) i];
+
+        if (e.press && juce::isPositiveAndBelow (e.key, numKeys))
+            bits |= std::uint64_t (1) << e.key;
+    }
+
+    return bits;
+}
+
 bool TQPerformanceManager::isKeyInEffect (int key) const noexcept
 {
     const juce::ScopedLock sl (lock);

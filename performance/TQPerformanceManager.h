@@ -101,6 +101,7 @@ public:
     /** Where the cue and solo flags live (the processor), set once at start-up; null for
         none, which leaves every flag clear. */
     void setFlags (TQPerformanceFlags* flags) noexcept   { performanceFlags.store (flags); }
+    TQPerformanceFlags* getFlags() const noexcept        { return performanceFlags.load(); }
 
     /** The 48 keys. The on-screen keyboard and the MIDI manager press and release them here. */
     juce::MidiKeyboardState& getKeyboardState() noexcept   { return keyboardState; }
@@ -145,6 +146,9 @@ public:
     /** The queued snapshot change: noPendingSnapshot, releaseActiveSnapshot or a slot. */
     int getPendingSnapshot() const noexcept   { return pendingSnapshot.load(); }
     int getNumPendingEvents() const noexcept  { return numPendingEvents.load(); }
+    /** One bit for each key 0 to 47 with a press waiting in the queue (taken under the lock;
+        not for paint code). */
+    std::uint64_t getQueuedPresses() const;
     /** A cue or sequencer key in effect. */
     bool isKeyInEffect (int key) const noexcept;
 

@@ -77,6 +77,8 @@ public:
 
     void addProcessorListener (TQProcessorListener* l)      { listeners.add (l); }
     void removeProcessorListener (TQProcessorListener* l)   { listeners.remove (l); }
+    void addFlagListener (TQProcessorListener* l) override      { addProcessorListener (l); }
+    void removeFlagListener (TQProcessorListener* l) override   { removeProcessorListener (l); }
 
     float getMasterPeakLeft() const noexcept override    { return masterPeakLeft.load(); }
     float getMasterPeakRight() const noexcept override   { return masterPeakRight.load(); }

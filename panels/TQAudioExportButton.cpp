@@ -1,0 +1,216 @@
+#include "TQAudioExportButton.h"
+
+#include "TQConstants.h"
+#include "TQPaths.h"
+#include "TQPlayhead.h"
+#include "TQResources.h"
+#include "TQTrack.h"
+
+juce::String tqFileDragText (const juce::File& file)
+{
+    return juce::URL (file).toString (false);
+}
+
+bool tqStartFileDrag (const juce::File& file, juce::Component* source, std::function<void()> onEnd)
+{
+    if (source == nullptr || source->getPeer() == nullptr || ! file.existsAsFile())
+        return false;
+
+    return juce::DragAndDropContainer::performExternalDragDropOfFiles ({ tqFileDragText (file) }, false, source,
+                                                                      std::move (onEnd));
+}
+
+TQAudioExportButton::TQAudioExportButton (TQManager& m, std::uint8_t track)
+    : juce::Button ({}), trackIndex (track), offlineProcessor (m.getOfflineProcessor()), manager (m),
+      playhead (m.getPlayhead())
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (false);
+}
+
+TQAudioExportButton::~TQAudioExportButton()
+{
+    stopTimer();
+
+    // A render of this button still running goes with it.
+    if (isRendering && offlineProcessor.isRendering())
+        offlineProcessor.cancelRender();
+}
+
+juce::String TQAudioExportButton::fileNameFor (juce::Time time)
+{
+    return time.formatted ("loop_%Y-%m-%d_%H-%M-%S.wav");
+}
+
+float TQAudioExportButton::progressOf (std::int64_t position, std::int64_t length) noexcept
+{
+    if (length <= 0 || position <= 0)
+        return 0.0f;
+
+    return (float) juce::jlimit (0.0, 1.0, (double) position / (double) length);
+}
+
+juce::Colour TQAudioExportButton::getTextColour() const
+{
+    if (trackIndex == 0)
+        return juce::Colour (0xffc9ccdb);
+
+    if (auto* track = manager.getTrack (trackIndex - 1))
+    {
+        const auto c = track->getSettings().getColourIndex();
+        return juce::Colour (trackColours[(size_t) (c < 10 ? c : 0)]);
+    }
+
+    return juce::Colour (0xffc9ccdb);
+}
+
+void TQAudioExportButton::mouseDown (const juce::MouseEvent& e)
+{
+    juce::Button::mouseDown (e);
+
+    // One render at a time: a press while another export runs starts nothing here.
+    if (offlineProcessor.isRendering())
+        return;
+
+    const auto folder = TQPaths::instance().getExportedLoopsFolder();
+    folder.createDirectory();
+    renderFile = folder.getChildFile (fileNameFor (juce::Time::getCurrentTime()));
+
+    if (trackIndex == 0)
+    {
+        progressGradient.clearColours();
+
+        for (int i = 0; i < 8; ++i)
+        {
+            const auto* track = manager.getTrack (i);
+            const auto c = track != nullptr ? track->getSettings().getColourIndex() : 0;
+            progressGradient.addColour (i * 0.125, juce::Colour (trackColoursDark[(size_t) (c < 10 ? c : 0)]));
+        }
+    }
+
+    juce::WeakReference<TQAudioExportButton> safe (this);
+    isRendering = manager.exportAudio (trackIndex, renderFile, [safe]
+    {
+        if (auto* b = safe.get())
+            b->renderFinished();
+    });
+
+    if (isRendering)
+        startTimer (20);
+
+    repaint();
+}
+
+void TQAudioExportButton::timerCallback()
+{
+    if (isRendering)
+    {
+        isRendering = playhead.rendering.load();
+        repaint();
+    }
+
+    if (! isRendering)
+        stopTimer();
+}
+
+void TQAudioExportButton::renderFinished()
+{
+    // The drag belongs to the press that started the render: released meanwhile, the file
+    // stays in the folder and nothing is dragged.
+    if (! isDown())
+        return;
+
+    isDragging = true;
+    juce::WeakReference<TQAudioExportButton> safe (this);
+
+    if (! tqStartFileDrag (renderFile, this, [safe]
+        {
+            if (auto* b = safe.get())
+            {
+                b->isDragging = false;
+                b->repaint();
+            }
+        }))
+        isDragging = false;
+
+    repaint();
+}
+
+void TQAudioExportButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (isRendering && playhead.rendering.load())
+        offlineProcessor.cancelRender();
+
+    isRendering = false;
+    stopTimer();
+    juce::Button::mouseUp (e);
+}
+
+void TQAudioExportButton::paintButton (juce::Graphics& g, bool, bool down)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const juce::Rectangle<float> inner (w * 0.054f, h * 0.067f, juce::jmax (0.0f, w - w * 0.108f),
+                                        juce::jmax (0.0f, h - h * 0.134f));
+    const bool highlighted = down || isDragging || isRendering;
+    const auto text = getTextColour();
+    const auto lit = juce::Colour (0xffebebeb);
+
+    g.fillAll (juce::Colour (0xff343548));
+
+    juce::Path pill;
+    pill.addRoundedRectangle (inner, inner.getHeight() * 0.5f);
+    g.setColour (juce::Colour (0xff292a39));
+    g.fillPath (pill);
+
+    if (isRendering)
+    {
+        const auto share = progressOf (offlineProcessor.getRenderPosition(), offlineProcessor.getRenderLength());
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (pill);
+
+        if (trackIndex == 0)
+        {
+            auto gradient = progressGradient;
+            gradient.point1 = inner.getTopLeft();
+            gradient.point2 = inner.getTopRight();
+            gradient.isRadial = false;
+            g.setGradientFill (gradient);
+        }
+        else
+        {
+            const auto* track = manager.getTrack (trackIndex - 1);
+            const auto c = track != nullptr ? track->getSettings().getColourIndex() : 0;
+            g.setColour (juce::Colour (trackColoursDark[(size_t) (c < 10 ? c : 0)]));
+        }
+
+        g.fillRect (inner.withWidth (juce::jmax (0.0f, share * inner.getWidth())));
+    }
+
+    if (highlighted)
+    {
+        g.setColour (lit);
+        g.strokePath (pill, juce::PathStrokeType (h * 0.026f));
+    }
+
+    const auto s = (float) juce::jmax (0, (int) (h * 0.32f));
+    g.setColour (juce::Colour (0xff343548));
+    g.fillEllipse ((float) (int) (w * 0.89f), (float) (int) (h * 0.10f) + h * 0.01f, s, juce::jmax (0.0f, s - h * 0.02f));
+
+    const auto iconColour = highlighted ? lit : text;
+    TQResources::drawIcon (g, TQResources::getIcon ("dragaudioactive"),
+                           inner.withSizeKeepingCentre (w * 0.6f, h * 0.6f), iconColour, juce::RectanglePlacement::centred);
+    TQResources::drawIcon (g, TQResources::getIcon ("redoOn"),
+                           { (float) (int) (w * 0.89f) + s * 0.5f, h * 0.03f, s, s }, iconColour,
+                           juce::RectanglePlacement::centred);
+
+    if (trackIndex > 0)
+    {
+        juce::Rectangle<float> area (inner.getX() + h * 0.147f, inner.getY() + h * 0.147f,
+                                     juce::jmax (0.0f, juce::jmin (inner.getWidth(), inner.getHeight()) - h * 0.294f),
+                                     juce::jmax (0.0f, inner.getHeight() - h * 0.294f));
+        area = area.translated (area.getWidth() * 0.03f, area.getHeight() * 0.036f);
+        g.setColour (highlighted ? lit : text);
+        g.setFont (TQResources::getNexaBoldFont (h * 0.3f, 0.1f));
+        g.drawText (juce::String ((int) trackIndex), area.toNearestInt(), juce::Justification::centred, true);
+    }
+}

@@ -1,0 +1,220 @@
+#include "TQMidiMappingPanel.h"
+
+#include "TQConstants.h"
+#include "TQEditor.h"
+
+TQMidiMappingPanel::TQMidiMappingPanel (TQManager& m, TQEditor& e)
+    : juce::Button ("midiMappingPanel"), manager (m), editor (e), learnManager (&m.getMidiLearnManager())
+{
+    setClickingTogglesState (true);
+    setRadioGroupId (TQMidiMappingBox::radioGroup);
+    setWantsKeyboardFocus (false);
+
+    for (int k = 0; k < numBoxes; ++k)
+    {
+        auto box = std::make_unique<TQMidiMappingBox> (findTarget (k));
+        box->onClick = [this, k] { boxClicked (k); };
+        box->getRemoveButton().onClick = [this, k] { learnManager->removeMapping ((std::uint8_t) k); };
+        addAndMakeVisible (*box);
+        boxes[(size_t) k] = std::move (box);
+    }
+
+    onClick = [this] { veilClicked(); };
+    learnManager->addListener (this);
+}
+
+TQMidiMappingPanel::~TQMidiMappingPanel()
+{
+    learnManager->removeListener (this);
+}
+
+juce::Component* TQMidiMappingPanel::findByID (juce::Component* root, const juce::String& id)
+{
+    if (root == nullptr || id.isEmpty())
+        return nullptr;
+
+    juce::Array<juce::Component*> level;
+    level.add (root);
+
+    while (! level.isEmpty())
+    {
+        juce::Array<juce::Component*> next;
+
+        for (auto* parent : level)
+            for (auto* child : parent->getChildren())
+            {
+                if (child->getComponentID() == id)
+                    return child;
+
+                next.add (child);
+            }
+
+        level.swapWith (next);
+    }
+
+    return nullptr;
+}
+
+juce::Component* TQMidiMappingPanel::findTarget (int slot) const
+{
+    const auto& action = midiLearnActions[(size_t) slot];
+    const int a = action.id;
+    const juce::String name (action.name);
+    auto& ed = const_cast<TQEditor&> (editor);
+
+    if (a < 20)             return findByID (&ed.getControlPanel(), name);
+    if (a == 23)            return findByID (&ed.getSequencerPanel(), name);
+    if (a < 90)             return findByID (&ed.getControlPanel(), name);   // the lane switch's
+    if (a == 204 || a == 208) return findByID (&ed.getSequencerPanel(), shiftLeftActionName);
+    if (a == 205 || a == 209) return findByID (&ed.getSequencerPanel(), shiftRightActionName);
+    if (a < 600)            return findByID (&ed.getSequencerPanel(), name);
+    if (a < 700)            return findByID (&ed.getMixer(), name);
+    if (a < 800)            return findByID (&ed.getSampleEditor(), name);
+    if (a < 900)            return findByID (&ed.getKeyboardPanel(), name);
+
+    return nullptr;   // the preset actions have no control of their own
+}
+
+//==============================================================================
+void TQMidiMappingPanel::rebuildBoxes()
+{
+    const auto panel = editor.getEditorState().getCurrentEditorPanel();
+    const bool mixerShown = panel == TQEditorPanel::volumeMixer;
+    const bool pitchLane = manager.getSequencerMode() == TQSequencerMode::pitch;
+
+    for (int k = 0; k < numBoxes; ++k)
+    {
+        auto& box = *boxes[(size_t) k];
+        const int a = midiLearnActions[(size_t) k].id;
+
+        if (a >= 200 && a < 500)
+        {
+            bool visible = ! mixerShown;
+
+            if (a == 204 || a == 205)
+                visible = visible && ! pitchLane;
+            else if (a == 208 || a == 209)
+                visible = visible && pitchLane;
+
+            box.setVisible (visible);
+        }
+        else if (a >= 600 && a < 700)
+        {
+            box.setVisible (mixerShown);
+        }
+        else if (a >= 700 && a < 800)
+        {
+            box.setVisible (panel == TQEditorPanel::sampleEditor);
+        }
+        else if (a >= 800 && a < 900)
+        {
+            box.setVisible (! mixerShown);
+        }
+    }
+
+    resized();
+}
+
+void TQMidiMappingPanel::resized()
+{
+    const auto H = getHeight();
+
+    for (auto& box : boxes)
+    {
+        auto* target = box->getTarget();
+
+        if (target == nullptr)
+            continue;
+
+        const auto id = target->getComponentID();
+        juce::Rectangle<int> area;
+
+        if (id.startsWith ("Volume T") || id.startsWith ("Volume M"))
+        {
+            const int y = (int) ((double) H * 9.2 / 100.0);
+            area = { 0, y, target->getWidth(), juce::jmax (0, target->getHeight() - y) };
+        }
+        else if (id.contains ("Solo") || id.contains ("Mute"))
+        {
+            area = { 0, (int) ((double) H * 0.6 / 100.0), target->getWidth(),
+                     juce::jmax (0, target->getHeight() - (int) ((double) H * 1.0 / 100.0)) };
+        }
+        else
+        {
+            area = target->getLocalBounds();
+        }
+
+        box->setBounds (getLocalArea (target, area));
+    }
+}
+
+void TQMidiMappingPanel::paintButton (juce::Graphics& g, bool, bool)
+{
+    g.fillAll (juce::Colour (0x4c000000));
+}
+
+//==============================================================================
+void TQMidiMappingPanel::refreshBox (int k)
+{
+    const auto mapping = learnManager->getMapping (k);
+    const auto number = (std::uint8_t) juce::jmin (255, mapping.isController ? (int) mapping.controller : (int) mapping.note);
+    auto& box = *boxes[(size_t) k];
+    box.setController (mapping.isController);
+    box.setHasMapping (number != TQMidiMappingBox::none);
+    box.setMapping (number);
+}
+
+void TQMidiMappingPanel::midiLearnActiveChanged (bool)
+{
+    rebuildBoxes();
+
+    for (int k = 0; k < numBoxes; ++k)
+    {
+        boxes[(size_t) k]->setToggleState (false, juce::dontSendNotification);
+        refreshBox (k);
+    }
+}
+
+void TQMidiMappingPanel::mappingAssigned (std::uint8_t number, std::uint8_t slot)
+{
+    if (slot >= numBoxes)
+        return;
+
+    auto& box = *boxes[slot];
+    box.setHasMapping (true);
+    box.setMapping (number);
+    learnManager->setShowAssingState (box.isControllerBox() ? MidiLearnAssignedState::waitingForController
+                                                            : MidiLearnAssignedState::waitingForKey);
+}
+
+void TQMidiMappingPanel::mappingRemoved (std::uint8_t slot)
+{
+    if (slot >= numBoxes)
+        return;
+
+    // A slot cleared of the other kind's number (its kind changed on the settings page)
+    // still shows the binding it has.
+    refreshBox (slot);
+    learnManager->setShowAssingState (MidiLearnAssignedState::nothingSelected);
+}
+
+void TQMidiMappingPanel::boxClicked (int k)
+{
+    auto& box = *boxes[(size_t) k];
+
+    if (! box.getToggleState())
+        return;
+
+    learnManager->setSelectedSlot ((std::uint8_t) k);
+    learnManager->setShowAssingState (box.isControllerBox() ? MidiLearnAssignedState::waitingForController
+                                                            : MidiLearnAssignedState::waitingForKey);
+}
+
+void TQMidiMappingPanel::veilClicked()
+{
+    learnManager->setSelectedSlot (TQMidiLearnManager::noSlot);
+    learnManager->setShowAssingState (MidiLearnAssignedState::nothingSelected);
+
+    for (auto& box : boxes)
+        box->setToggleState (false, juce::dontSendNotification);
+}

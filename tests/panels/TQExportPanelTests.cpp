@@ -1,0 +1,290 @@
+#include "TQPanelTestSupport.h"
+#include "TQPaths.h"
+#include "TQRenderRig.h"
+#include "TQTestPopups.h"
+
+#include <gtest/gtest.h>
+
+using namespace tqpanels;
+using namespace tqtest;
+
+namespace
+{
+/** The samples of a WAV file. */
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    juce::AudioBuffer<float> audio;
+
+    if (reader != nullptr)
+    {
+        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    }
+
+    return audio;
+}
+
+juce::Array<juce::File> filesIn (const juce::File& folder, const juce::String& pattern)
+{
+    return folder.findChildFiles (juce::File::findFiles, false, pattern);
+}
+
+struct ExportFixture : ::testing::Test
+{
+    RenderRig rig;
+    std::unique_ptr<EditorRig> ui;
+    TempFolder folder;
+
+    void SetUp() override
+    {
+        loops().deleteRecursively();
+        ui = std::make_unique<EditorRig> (rig.processor);
+        rig.playhead().setTempo (120.0);
+
+        const auto sound = folder.file ("click.wav");
+        ASSERT_TRUE (writeAudioFile (sound, makeClick (2000, 64), 44100.0));
+
+        for (int t : { 2, 4 })
+        {
+            ASSERT_TRUE (rig.load (t, sound));
+            setActiveSteps (rig.track (t), { 0, 4 + t, 12 });
+        }
+    }
+
+    void TearDown() override
+    {
+        rig.manager().getOfflineProcessor().cancelRender();
+        ui.reset();
+    }
+
+    static juce::File loops()        { return TQPaths::instance().getExportedLoopsFolder(); }
+    TQExportPanel& panel()           { return ui->editor->getExportPanel(); }
+    TQPlayhead& playhead()           { return rig.playhead(); }
+
+    void openPanel()
+    {
+        ui->editor->toggleOverlay (TQOverlay::exportPanel);
+        runMessageLoopFor (10);
+        ASSERT_TRUE (panel().isVisible());
+    }
+
+    void press (juce::Button& b)     { static_cast<juce::Component&> (b).mouseDown (mouseAt (b, b.getLocalBounds().getCentre().toFloat())); }
+    void release (juce::Button& b)   { static_cast<juce::Component&> (b).mouseUp (mouseAt (b, b.getLocalBounds().getCentre().toFloat(), {})); }
+
+    /** A track given 32 whole notes, so that its render runs for a while. */
+    void makeLong (int t)
+    {
+        rig.track (t).setQuantization (0, true, false);
+        playhead().setTempo (2.0);
+    }
+};
+} // namespace
+
+TEST_F (ExportFixture, ButtonsAndCaptionsSitWhereTheLayoutPutsThem)
+{
+    openPanel();
+    EXPECT_EQ (panel().getBounds().toString(), juce::Rectangle<int> (1, 164, 1022, 603).toString());
+
+    struct Row { juce::Component* c; juce::Rectangle<int> bounds; };
+    const Row rows[] = {
+        { &panel().getTrackAudioButton (0),     { 214, 65, 204, 42 } },
+        { &panel().getTrackMidiButton (0),      { 603, 65, 204, 42 } },
+        { &panel().getTrackAudioButton (7),     { 214, 359, 204, 42 } },
+        { &panel().getTrackMidiButton (7),      { 603, 359, 204, 42 } },
+        { &panel().getAllTracksAudioButton(),   { 214, 452, 204, 42 } },
+        { &panel().getAllTracksMidiButton(),    { 603, 452, 204, 42 } },
+        { &panel().getExportAudioFileButton(),  { 224, 501, 184, 34 } },
+        { &panel().getExportMidiFileButton(),   { 613, 501, 184, 34 } },
+        { &panel().getKeepTailsToggle(),        { 199, 551, 184, 24 } },
+    };
+
+    for (auto& r : rows)
+        EXPECT_EQ (r.c->getBounds().toString(), r.bounds.toString()) << r.c->getName();
+
+    EXPECT_EQ (panel().getExportAudioFileButton().getButtonText(), "Export as Audio file..");
+    EXPECT_EQ (panel().getExportMidiFileButton().getButtonText(), "Export as MIDI file..");
+    EXPECT_EQ (panel().getKeepTailsToggle().caption, "Keep tails when exporting");
+    EXPECT_EQ (panel().closeTrigger->getParentComponent(), nullptr);
+
+    // Painted: the panel's face, and a button's pill in the track's colours.
+    const auto image = panel().createComponentSnapshot (panel().getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (100, 300).getARGB(), 0xff343548u);
+    auto& b = panel().getTrackAudioButton (2);
+    const auto face = b.createComponentSnapshot (b.getLocalBounds());
+    EXPECT_EQ (face.getPixelAt (2, 2).getARGB(), 0xff343548u);
+    EXPECT_EQ (face.getPixelAt (150, 21).getARGB(), 0xff292a39u);
+    EXPECT_EQ (b.getTextColour(), juce::Colour (trackColours[rig.track (2).getSettings().getColourIndex()]));
+    EXPECT_EQ (panel().getAllTracksAudioButton().getTextColour(), juce::Colour (0xffc9ccdb));
+}
+
+TEST_F (ExportFixture, AnAudioButtonHeldToTheEndWritesTheRenderOfItsTrack)
+{
+    openPanel();
+    auto& button = panel().getTrackAudioButton (2);   // track 3
+
+    const auto before = juce::Time::getCurrentTime();
+    press (button);
+    EXPECT_TRUE (button.getIsRendering());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! button.getIsRendering(); }, 20000));
+    runMessageLoopFor (20);
+
+    const auto file = button.getRenderFile();
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.getParentDirectory(), loops());
+    EXPECT_TRUE (file.getFileName() == TQAudioExportButton::fileNameFor (before)
+                 || file.getFileName() == TQAudioExportButton::fileNameFor (juce::Time::getCurrentTime()))
+        << file.getFileName();
+    EXPECT_TRUE (file.getFileName().matchesWildcard ("loop_????-??-??_??-??-??.wav", false));
+    release (button);
+
+    // The same render made directly: the same samples.
+    const auto reference = folder.file ("reference.wav");
+    bool done = false;
+    ASSERT_EQ (rig.manager().getOfflineProcessor().renderToFile (3, reference, false, [&] { done = true; }),
+               TQOfflineProcessor::Start::started);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return done; }, 20000));
+
+    const auto written = readWav (file), expected = readWav (reference);
+    ASSERT_GT (expected.getNumSamples(), 0);
+    ASSERT_EQ (written.getNumSamples(), expected.getNumSamples());
+    ASSERT_EQ (written.getNumChannels(), expected.getNumChannels());
+
+    for (int ch = 0; ch < expected.getNumChannels(); ++ch)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+            ASSERT_EQ (written.getSample (ch, i), expected.getSample (ch, i)) << ch << " " << i;
+}
+
+TEST_F (ExportFixture, ReleasingEarlyLeavesNoFileAndASecondPressIsRefused)
+{
+    openPanel();
+    makeLong (2);
+    auto& first = panel().getTrackAudioButton (2);
+    auto& second = panel().getTrackAudioButton (4);
+
+    press (first);
+    ASSERT_TRUE (first.getIsRendering());
+    ASSERT_TRUE (playhead().rendering.load());
+
+    // Another button while the render runs starts nothing, and its release cancels nothing.
+    press (second);
+    EXPECT_FALSE (second.getIsRendering());
+    release (second);
+    EXPECT_TRUE (playhead().rendering.load());
+
+    runMessageLoopFor (40);
+    release (first);
+    EXPECT_FALSE (playhead().rendering.load());
+    EXPECT_FALSE (first.getIsRendering());
+    runMessageLoopFor (40);
+    EXPECT_TRUE (filesIn (loops(), "*").isEmpty());
+    EXPECT_FALSE (first.getIsDragging());
+
+    // The share done never divides by a length of zero.
+    struct Row { std::int64_t position, length; float share; };
+    for (auto r : { Row { 0, 0, 0.0f }, Row { 10, 0, 0.0f }, Row { 50, 100, 0.5f }, Row { 200, 100, 1.0f }, Row { -5, 100, 0.0f } })
+        EXPECT_FLOAT_EQ (TQAudioExportButton::progressOf (r.position, r.length), r.share) << r.position << "/" << r.length;
+}
+
+TEST_F (ExportFixture, TheMixButtonsProgressShowsTheTracksColoursOfThePress)
+{
+    openPanel();
+    makeLong (2);
+    rig.track (4).setColourIndex (9);
+    auto& button = panel().getAllTracksAudioButton();
+    press (button);
+    ASSERT_TRUE (button.getIsRendering());
+
+    const auto& gradient = button.getProgressGradient();
+    ASSERT_EQ (gradient.getNumColours(), 8);
+
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_DOUBLE_EQ (gradient.getColourPosition (i), i * 0.125);
+        EXPECT_EQ (gradient.getColour (i), juce::Colour (trackColoursDark[rig.track (i).getSettings().getColourIndex()])) << i;
+    }
+
+    release (button);
+}
+
+TEST_F (ExportFixture, AFinishedRenderIsDraggedOutOnlyWhileItsButtonIsHeld)
+{
+    openPanel();
+    auto& button = panel().getTrackAudioButton (4);
+
+    // Released after the render ended but before its completion came (the message loop does
+    // not run meanwhile): the file stays, no drag.
+    press (button);
+    for (int i = 0; i < 20000 && playhead().rendering.load(); ++i)
+        juce::Thread::sleep (1);
+    ASSERT_FALSE (playhead().rendering.load());
+    release (button);
+    runMessageLoopFor (30);
+    EXPECT_TRUE (button.getRenderFile().existsAsFile());
+    EXPECT_FALSE (button.getIsDragging());
+
+    // Held: an operating-system drag of the file starts from the editor's window.
+    press (button);   // within the same second the file is replaced
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return button.getIsDragging(); }, 20000));
+    EXPECT_TRUE (button.getRenderFile().existsAsFile());
+
+    EXPECT_EQ (tqFileDragText (juce::File ("/tmp/Exported Loops/loop a.wav")), "file:///tmp/Exported%20Loops/loop%20a.wav");
+}
+
+TEST_F (ExportFixture, AMidiButtonWritesItsFileOnlyOnceThePointerHasLeftIt)
+{
+    // Without a window, no drag can start; the file is written all the same.
+    ui->editor->removeFromDesktop();
+    openPanel();
+    auto& button = panel().getTrackMidiButton (2);
+    auto& c = static_cast<juce::Component&> (button);
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    for (auto& f : filesIn (temp, "seq_*.mid"))
+        f.deleteFile();
+
+    const auto centre = button.getLocalBounds().getCentre().toFloat();
+    c.mouseDown (mouseAt (button, centre));
+    c.mouseDrag (mouseAt (button, centre + juce::Point<float> (20.0f, 5.0f), juce::ModifierKeys::leftButtonModifier, 1, centre));
+    EXPECT_TRUE (filesIn (temp, "seq_*.mid").isEmpty());
+
+    const auto outside = juce::Point<float> (centre.x, -30.0f);
+    c.mouseDrag (mouseAt (button, outside, juce::ModifierKeys::leftButtonModifier, 1, centre));
+    const auto file = button.getDragFile();
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.getParentDirectory(), temp);
+    EXPECT_TRUE (file.getFileName().matchesWildcard ("seq_????-??-??_??-??.mid", false));
+    const auto size = file.getSize();
+    c.mouseUp (mouseAt (button, outside, {}));
+
+    // A second drag in the same minute writes the same name with the newer pattern.
+    setActiveSteps (rig.track (2), { 0, 1, 2, 3, 5, 7, 9, 11, 13, 15 });
+    c.mouseDown (mouseAt (button, centre));
+    c.mouseDrag (mouseAt (button, outside, juce::ModifierKeys::leftButtonModifier, 1, centre));
+    c.mouseUp (mouseAt (button, outside, {}));
+
+    if (button.getDragFile() == file)
+        EXPECT_GT (file.getSize(), size);
+
+    EXPECT_LE (filesIn (temp, "seq_*.mid").size(), 2);
+}
+
+TEST_F (ExportFixture, KeepTailsFileDialogFoldersAndTheDoubleClick)
+{
+    openPanel();
+    auto& toggle = panel().getKeepTailsToggle();
+    EXPECT_FALSE (toggle.getToggleState());
+    click (toggle);
+    EXPECT_TRUE (rig.manager().keepTails.load());
+    click (toggle);
+    EXPECT_FALSE (rig.manager().keepTails.load());
+
+    EXPECT_EQ (panel().getDialogFolder(), loops());
+    EXPECT_EQ (TQExportPanel::patternsFor ("wav"), "*.wav;*.WAV");
+    EXPECT_EQ (TQExportPanel::patternsFor ("mid"), "*.mid;*.MID");
+
+    static_cast<juce::Component&> (panel()).mouseDoubleClick (mouseAt (panel(), { 50.0f, 50.0f }, juce::ModifierKeys::leftButtonModifier, 2));
+    runMessageLoopFor (30);
+    EXPECT_EQ (ui->editor->getOpenOverlay(), TQOverlay::none);
+    EXPECT_FALSE (panel().isVisible());
+}
