@@ -36,8 +36,12 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
         b->addListener (this);
 
     sequencerPanel->allSampleButton->addListener (this);
-    sequencerPanel->pitchScaleComponent->scaleButton->addListener (this);
     addAndMakeVisible (*sequencerPanel);
+
+    // The track icon popup shows over the track rows; a track row's icon selector opens it.
+    trackIconPopup = std::make_unique<TQTrackIconPopup> (manager, [this] { trackIconPopup->setVisible (false); });
+    hidden (*trackIconPopup);
+    sequencerPanel->setTrackIconPopup (trackIconPopup.get(), [this] (int track) { trackIconPopup->setTrack (track); });
 
     mixer = std::make_unique<TQPanelPlaceholder> ("MIXER");
     hidden (*mixer);
@@ -56,14 +60,14 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     exportPanel = std::make_unique<TQPanelPlaceholder> ("EXPORT");
     hidden (*exportPanel);
 
-    tagSelector = std::make_unique<TQPanelPlaceholder> ("TAGS");
+    tagSelector = std::make_unique<TQTagSelectorPanel>();
     hidden (*tagSelector);
 
     libraryPanel = std::make_unique<TQLibraryPlaceholder> (gradient);
     libraryPanel->closeButton.addListener (this);
     addAndMakeVisible (*libraryPanel);
 
-    stylePicker = std::make_unique<TQPanelPlaceholder> ("STYLES", &gradient);
+    stylePicker = std::make_unique<TQGenrePanel> (manager, gradient);
     addAndMakeVisible (*stylePicker);
 
     midiMappingPanel = std::make_unique<TQPanelPlaceholder> ("MIDI MAPPING");
@@ -79,8 +83,9 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
         b->addListener (this);
     addAndMakeVisible (*header);
 
-    scalePopup = std::make_unique<TQPanelPlaceholder> ("SCALES");
+    scalePopup = std::make_unique<TQScalePopup> (manager, [this] { scalePopupFinished(); });
     hidden (*scalePopup);
+    setScaleButton (sequencerPanel->pitchScaleComponent->scaleButton.get());
 
     popupController = &state.getPopupController();
     addChildComponent (*popupController);
@@ -139,6 +144,7 @@ TQEditor::~TQEditor()
     popupController->setVisible (false);
     popupController->setAlwaysOnTop (false);
 
+    setScaleButton (nullptr);
     scalePopup.reset();
     libraryPanel.reset();
     midiMappingPanel.reset();
@@ -147,6 +153,7 @@ TQEditor::~TQEditor()
     settingsPage.reset();
     tagSelector.reset();
     stylePicker.reset();
+    trackIconPopup.reset();
     mixer.reset();
     sampleEditor.reset();
     keyboardPanel.reset();
@@ -198,6 +205,7 @@ void TQEditor::resized()
     auto strip = rest.removeFromBottom (juce::jmin (rest.getHeight(), percentOf (Hh, 13.43)));
     keyboardPanel->setBounds (strip.withHeight (juce::jmax (0, strip.getHeight() - 1)));
     sequencerPanel->setBounds (rest);
+    trackIconPopup->setBounds (rest.reduced (percentOf (rest.getWidth(), 3.3)));
 
     const auto headerBottom = header->getBottom();
 
@@ -352,8 +360,7 @@ void TQEditor::hideOverlays()
             for (auto* b : { (juce::Component*) &header->getUndoButton(), (juce::Component*) &header->getRedoButton(),
                              (juce::Component*) header->infoButton.get(), (juce::Component*) header->settingsButton.get(),
                              (juce::Component*) header->midiLearnButton.get() })
-                if (! b->isVisible() || b->getAlpha() < 1.0f)
-                    desktopAnimator().fadeIn (b, slideMs);
+                showWithFade (b);
 
             slide (*stylePicker, styleRect.withY (-styleRect.getHeight() - 1));
             break;
@@ -422,6 +429,8 @@ void TQEditor::toggleOverlay (TQOverlay overlay)
             break;
 
         case TQOverlay::stylePicker:
+            stylePicker->getSearchBox().setText ({}, false);
+            stylePicker->refreshStyles();
             slide (*stylePicker, styleRect);
             header->getGenreComponent().styleMenuButton->setToggleState (true, juce::dontSendNotification);
             break;
@@ -432,8 +441,46 @@ void TQEditor::toggleOverlay (TQOverlay overlay)
     }
 }
 
+void TQEditor::setScaleButton (juce::Button* button)
+{
+    if (scaleButton != nullptr)
+        scaleButton->removeListener (this);
+
+    scaleButton = button;
+
+    if (button != nullptr)
+        button->addListener (this);
+}
+
+void TQEditor::showScalePopup (bool show)
+{
+    if (show)
+        scalePopup->updateSelection();
+
+    scalePopup->setVisible (show);
+
+    if (scaleButton != nullptr)
+        scaleButton->setToggleState (show, juce::dontSendNotification);
+}
+
+void TQEditor::scalePopupFinished()
+{
+    // SELECT and CLOSE run inside the popup's own button handlers: it is hidden afterwards.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<TQEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->showScalePopup (false);
+    });
+}
+
 void TQEditor::buttonClicked (juce::Button* button)
 {
+    if (button != nullptr && button == scaleButton.getComponent())
+    {
+        showScalePopup (button->getToggleState());
+        return;
+    }
+
     manager.getPreviewPlayer().stop();
     finishSlides();
 
@@ -468,8 +515,6 @@ void TQEditor::buttonClicked (juce::Button* button)
         toggleOverlay (TQOverlay::midiMapping);
     else if (button == header->getGenreComponent().styleMenuButton.get())
         toggleOverlay (TQOverlay::stylePicker);
-    else if (button == sequencerPanel->pitchScaleComponent->scaleButton.get())
-        scalePopup->setVisible (button->getToggleState());   // the scale picker follows its button
 
     if (button == infoPanel.get() || button == &libraryPanel->closeButton)
     {

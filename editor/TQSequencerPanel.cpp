@@ -124,7 +124,6 @@ TQSequencerPanel::~TQSequencerPanel()
     rangeBar->removeListener (this);
     stopTimer();
 
-    trackIconPopup.reset();
     columns = {};
     trackViews = {};
 }
@@ -603,12 +602,6 @@ void TQSequencerPanel::resized()
         columns[(size_t) k]->setBounds (left, rowsArea.getY(), juce::jmax (0, right - left), rowsArea.getHeight());
     }
 
-    if (trackIconPopup != nullptr)
-    {
-        const auto x0 = (int) ((double) W * 3.3 / 100.0), y0 = (int) ((double) H * 0.5 / 100.0);
-        trackIconPopup->setBounds (x0, y0 + (int) ((double) H * 0.8 / 100.0), juce::jmax (0, W - 2 * x0), juce::jmax (0, H - 2 * y0));
-        trackIconPopup->toFront (true);
-    }
 }
 
 void TQSequencerPanel::paint (juce::Graphics& g)
@@ -964,20 +957,11 @@ void TQSequencerPanel::setRowMute (int row, bool on)
     actions.endAction();
 }
 
-void TQSequencerPanel::setTrackIconPopup (std::unique_ptr<juce::Component> popup, std::function<void (int)> setTrack)
+void TQSequencerPanel::setTrackIconPopup (juce::Component* popup, std::function<void (int)> setTrack)
 {
-    if (trackIconPopup != nullptr)
-        removeChildComponent (trackIconPopup.get());
-
-    trackIconPopup = std::move (popup);
+    trackIconPopup = popup;
     setIconPopupTrack = std::move (setTrack);
     iconPopupTrack = -1;
-
-    if (trackIconPopup != nullptr)
-    {
-        addChildComponent (*trackIconPopup);
-        resized();
-    }
 }
 
 void TQSequencerPanel::hideTrackIconPopup()

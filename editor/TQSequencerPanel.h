@@ -98,11 +98,10 @@ public:
     void copyColumn (std::uint8_t column);
     void setColumnsVisible (bool visible);
 
-    /** The track icon picker, built by its own panel and handed over here: the panel places
-        it over the rows, shows it from a row's icon selector or long press, and tells it the
-        track through setTrack. Its close function calls hideTrackIconPopup. */
-    void setTrackIconPopup (std::unique_ptr<juce::Component> popup, std::function<void (int)> setTrack);
-    juce::Component* getTrackIconPopup() const noexcept   { return trackIconPopup.get(); }
+    /** The track icon picker, owned and placed by the editor: the panel shows it from a row's
+        icon selector or long press and tells it the track through setTrack. */
+    void setTrackIconPopup (juce::Component* popup, std::function<void (int)> setTrack);
+    juce::Component* getTrackIconPopup() const noexcept   { return trackIconPopup.getComponent(); }
     void hideTrackIconPopup();
 
     /** Opens the icon picker for a row (0 to 7), as its icon selector does. */
@@ -144,7 +143,7 @@ public:
     std::unique_ptr<TQFixedPitchRangeComponent> pitchRangeComponent;
     std::unique_ptr<TQRangeBar> rangeBar;
     std::array<std::unique_ptr<TQColumnComponent>, numTracks> columns;
-    std::unique_ptr<juce::Component> trackIconPopup;
+    juce::Component::SafePointer<juce::Component> trackIconPopup;
     std::unique_ptr<EmptyComponent> spacer;
 
     juce::Rectangle<int> rowsArea;

@@ -554,9 +554,11 @@ TEST_F (SequencerFixture, SoloMuteLockAndClearAreUndoableClicks)
 TEST_F (SequencerFixture, TheIconPickerHookFollowsTheRows)
 {
     int shownFor = -1;
-    panel->setTrackIconPopup (std::make_unique<juce::Component>(), [&] (int t) { shownFor = t; });
+    juce::Component picker;
+    editor->addChildComponent (picker);
+    panel->setTrackIconPopup (&picker, [&] (int t) { shownFor = t; });
     auto* popup = panel->getTrackIconPopup();
-    EXPECT_EQ (str (popup->getBounds()), str ({ 33, 5, 956, 410 }));
+    ASSERT_EQ (popup, &picker);
 
     manager.setSelectedTrack (2);
     panel->openIconPicker (3);
