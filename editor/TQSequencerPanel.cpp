@@ -510,7 +510,7 @@ void TQSequencerPanel::resized()
                      (juce::Component*) swingSlider.get(), (juce::Component*) delaySlider.get(),
                      (juce::Component*) fixedStepsComponent.get(), (juce::Component*) flamButton.get(),
                      (juce::Component*) copyButton.get() })
-        strip.items.add (juce::GridItem (*c).withRow ({ 1 }));
+        strip.items.add (juce::GridItem (*c).withRow ({ juce::GridItem::Property (1), juce::GridItem::Property() }));
 
     strip.performLayout (stripCell);
     auto lowerRow = cellOf (strip.items.getReference (1));
