@@ -36,12 +36,21 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
         b->addListener (this);
 
     sequencerPanel->allSampleButton->addListener (this);
+    setScaleButton (sequencerPanel->pitchScaleComponent->scaleButton.get());
     addAndMakeVisible (*sequencerPanel);
 
     // The track icon popup shows over the track rows; a track row's icon selector opens it.
-    trackIconPopup = std::make_unique<TQTrackIconPopup> (manager, [this] { trackIconPopup->setVisible (false); });
-    hidden (*trackIconPopup);
-    sequencerPanel->setTrackIconPopup (trackIconPopup.get(), [this] (int track) { trackIconPopup->setTrack (track); });
+    auto iconPopup = std::make_unique<TQTrackIconPopup> (manager, [this]
+    {
+        if (trackIconPopup != nullptr)
+            trackIconPopup->setVisible (false);
+    });
+    trackIconPopup = iconPopup.get();
+    sequencerPanel->setTrackIconPopup (std::move (iconPopup), [this] (int track)
+    {
+        if (trackIconPopup != nullptr)
+            trackIconPopup->setTrack (track);
+    });
 
     mixer = std::make_unique<TQPanelPlaceholder> ("MIXER");
     hidden (*mixer);
@@ -85,7 +94,6 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
 
     scalePopup = std::make_unique<TQScalePopup> (manager, [this] { scalePopupFinished(); });
     hidden (*scalePopup);
-    setScaleButton (sequencerPanel->pitchScaleComponent->scaleButton.get());
 
     popupController = &state.getPopupController();
     addChildComponent (*popupController);
@@ -153,7 +161,6 @@ TQEditor::~TQEditor()
     settingsPage.reset();
     tagSelector.reset();
     stylePicker.reset();
-    trackIconPopup.reset();
     mixer.reset();
     sampleEditor.reset();
     keyboardPanel.reset();
@@ -205,7 +212,6 @@ void TQEditor::resized()
     auto strip = rest.removeFromBottom (juce::jmin (rest.getHeight(), percentOf (Hh, 13.43)));
     keyboardPanel->setBounds (strip.withHeight (juce::jmax (0, strip.getHeight() - 1)));
     sequencerPanel->setBounds (rest);
-    trackIconPopup->setBounds (rest.reduced (percentOf (rest.getWidth(), 3.3)));
 
     const auto headerBottom = header->getBottom();
 

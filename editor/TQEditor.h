@@ -110,7 +110,7 @@ private:
     std::unique_ptr<TQPanelPlaceholder> controlPanel, keyboardPanel, sampleEditor, mixer, settingsPage;
     std::unique_ptr<TQGenrePanel> stylePicker;
     std::unique_ptr<TQTagSelectorPanel> tagSelector;
-    std::unique_ptr<TQTrackIconPopup> trackIconPopup;
+    juce::Component::SafePointer<TQTrackIconPopup> trackIconPopup;   // owned by the sequencer panel
     std::unique_ptr<TQInfoPlaceholder> infoPanel;
     std::unique_ptr<TQPanelPlaceholder> exportPanel, midiMappingPanel;
     TQPopupController* popupController;

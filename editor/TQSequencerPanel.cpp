@@ -124,6 +124,7 @@ TQSequencerPanel::~TQSequencerPanel()
     rangeBar->removeListener (this);
     stopTimer();
 
+    trackIconPopup.reset();
     columns = {};
     trackViews = {};
 }
@@ -589,6 +590,13 @@ void TQSequencerPanel::resized()
         trackSampleButtons[r]->setBounds (allSampleButton->getBounds());
     }
 
+    if (trackIconPopup != nullptr)
+    {
+        const auto x0 = (int) ((double) W * 3.3 / 100.0), y0 = (int) ((double) H * 0.5 / 100.0);
+        trackIconPopup->setBounds (x0, y0 + (int) ((double) H * 0.8 / 100.0), juce::jmax (0, W - 2 * x0), juce::jmax (0, H - 2 * y0));
+        trackIconPopup->toFront (true);
+    }
+
     const auto rowsTop = trackViews[0]->getY();
     const auto rowsHeight = juce::jmin (H, trackViews[7]->getBottom() - rowsTop);
     rowsArea = { 0, H - rowsHeight, W, rowsHeight };
@@ -957,11 +965,20 @@ void TQSequencerPanel::setRowMute (int row, bool on)
     actions.endAction();
 }
 
-void TQSequencerPanel::setTrackIconPopup (juce::Component* popup, std::function<void (int)> setTrack)
+void TQSequencerPanel::setTrackIconPopup (std::unique_ptr<juce::Component> popup, std::function<void (int)> setTrack)
 {
-    trackIconPopup = popup;
+    if (trackIconPopup != nullptr)
+        removeChildComponent (trackIconPopup.get());
+
+    trackIconPopup = std::move (popup);
     setIconPopupTrack = std::move (setTrack);
     iconPopupTrack = -1;
+
+    if (trackIconPopup != nullptr)
+    {
+        addChildComponent (*trackIconPopup);
+        resized();
+    }
 }
 
 void TQSequencerPanel::hideTrackIconPopup()

@@ -98,10 +98,11 @@ public:
     void copyColumn (std::uint8_t column);
     void setColumnsVisible (bool visible);
 
-    /** The track icon picker, owned and placed by the editor: the panel shows it from a row's
-        icon selector or long press and tells it the track through setTrack. */
-    void setTrackIconPopup (juce::Component* popup, std::function<void (int)> setTrack);
-    juce::Component* getTrackIconPopup() const noexcept   { return trackIconPopup.getComponent(); }
+    /** The track icon picker, built by its own panel and handed over here: the panel owns it,
+        places it over the rows, shows it from a row's icon selector or long press, and tells
+        it the track through setTrack. Its close function hides it. */
+    void setTrackIconPopup (std::unique_ptr<juce::Component> popup, std::function<void (int)> setTrack);
+    juce::Component* getTrackIconPopup() const noexcept   { return trackIconPopup.get(); }
     void hideTrackIconPopup();
 
     /** Opens the icon picker for a row (0 to 7), as its icon selector does. */
@@ -143,7 +144,7 @@ public:
     std::unique_ptr<TQFixedPitchRangeComponent> pitchRangeComponent;
     std::unique_ptr<TQRangeBar> rangeBar;
     std::array<std::unique_ptr<TQColumnComponent>, numTracks> columns;
-    juce::Component::SafePointer<juce::Component> trackIconPopup;
+    std::unique_ptr<juce::Component> trackIconPopup;
     std::unique_ptr<EmptyComponent> spacer;
 
     juce::Rectangle<int> rowsArea;

@@ -78,6 +78,9 @@ void TQTagSelectorPanel::setSelection (const Tags& given)
     for (size_t k = 0; k < 3; ++k)
         tags[k] = bounded (given[k]);
 
+    // "-" stands for an empty slot: it is lit only for the edited slot of a single pick.
+    button (0).setToggleState (false, juce::dontSendNotification);
+
     for (size_t k = 0; k < 3; ++k)
     {
         button (selectedTags[k]).setToggleState (false, juce::dontSendNotification);
@@ -99,7 +102,7 @@ void TQTagSelectorPanel::setSelection (const Tags& given)
                 b.setInterceptsMouseClicks (false, false);
             }
         }
-        else
+        else if (singleSelect || tags[k] != 0)
         {
             b.setToggleState (true, juce::dontSendNotification);
         }

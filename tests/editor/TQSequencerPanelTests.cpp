@@ -554,12 +554,12 @@ TEST_F (SequencerFixture, SoloMuteLockAndClearAreUndoableClicks)
 
 TEST_F (SequencerFixture, TheIconPickerHookFollowsTheRows)
 {
+    ASSERT_NE (dynamic_cast<TQTrackIconPopup*> (panel->getTrackIconPopup()), nullptr);   // the editor's picker
+
     int shownFor = -1;
-    juce::Component picker;
-    editor->addChildComponent (picker);
-    panel->setTrackIconPopup (&picker, [&] (int t) { shownFor = t; });
+    panel->setTrackIconPopup (std::make_unique<juce::Component>(), [&] (int t) { shownFor = t; });
     auto* popup = panel->getTrackIconPopup();
-    ASSERT_EQ (popup, &picker);
+    EXPECT_EQ (str (popup->getBounds()), str ({ 33, 5, 956, 410 }));
 
     manager.setSelectedTrack (2);
     panel->openIconPicker (3);

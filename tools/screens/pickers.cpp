@@ -39,11 +39,16 @@ bool shootPickers (TQEditor& editor, TQProcessor& processor, const juce::File& f
 
     // The scale popup for track 3, the icon popup for track 2.
     manager.setSelectedTrack (3);
-    editor.showScalePopup (true);
+    manager.setSequencerMode (TQSequencerMode::pitch);
+    settle();
+    auto& scaleButton = *editor.getSequencerPanel().pitchScaleComponent->scaleButton;
+    scaleButton.triggerClick();
     ok = write (editor, folder, "picker-scales") && ok;
-    editor.showScalePopup (false);
+    scaleButton.triggerClick();
+    settle();
+    manager.setSequencerMode (TQSequencerMode::steps);
 
-    editor.getTrackIconPopup().showForTrack (1);
+    editor.getSequencerPanel().openIconPicker (1);
     ok = write (editor, folder, "picker-track-icons") && ok;
     editor.getTrackIconPopup().getCloseButton().triggerClick();
     settle();
