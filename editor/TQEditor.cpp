@@ -22,8 +22,9 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
 
     auto hidden = [this] (juce::Component& c) { addChildComponent (c); };
 
-    controlPanel = std::make_unique<TQPanelPlaceholder> ("CONTROL PANEL", &gradient);
+    controlPanel = std::make_unique<TQControlPanel> (manager, state, animator, gradient);
     controlPanel->setWantsKeyboardFocus (false);
+    controlPanel->exportButton->addListener (this);
     addAndMakeVisible (*controlPanel);
 
     sampleEditor = std::make_unique<TQPanelPlaceholder> ("SAMPLE EDITOR");
@@ -298,6 +299,7 @@ void TQEditor::currentEditorPanelChanged (TQEditorPanel panel)
     keyboardPanel->toBehind (sequencerPanel.get());
 
     mixer->setVisible (panel == TQEditorPanel::volumeMixer);
+    controlPanel->mixerButton->setToggleState (panel == TQEditorPanel::volumeMixer, juce::dontSendNotification);
     sampleEditor->setVisible (panel == TQEditorPanel::sampleEditor);
     sequencerPanel->sampleEditButton->setToggleState (panel == TQEditorPanel::sampleEditor, juce::dontSendNotification);
 }
@@ -357,6 +359,7 @@ void TQEditor::hideOverlays()
             break;
 
         case TQOverlay::exportPanel:
+            controlPanel->exportButton->setToggleState (false, juce::dontSendNotification);
             exportPanel->setVisible (false);
             break;
 
@@ -431,6 +434,7 @@ void TQEditor::toggleOverlay (TQOverlay overlay)
             break;
 
         case TQOverlay::exportPanel:
+            controlPanel->exportButton->setToggleState (true, juce::dontSendNotification);
             exportPanel->setVisible (true);
             break;
 
@@ -521,6 +525,8 @@ void TQEditor::buttonClicked (juce::Button* button)
         toggleOverlay (TQOverlay::midiMapping);
     else if (button == header->getGenreComponent().styleMenuButton.get())
         toggleOverlay (TQOverlay::stylePicker);
+    else if (button == controlPanel->exportButton.get())
+        toggleOverlay (TQOverlay::exportPanel);
 
     if (button == infoPanel.get() || button == &libraryPanel->closeButton)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQControlPanel.h"
 #include "TQDefaultLAF.h"
 #include "TQEditorState.h"
 #include "TQGenrePanel.h"
@@ -63,7 +64,7 @@ public:
     int getMaximumHeight() const noexcept   { return maximumHeight; }
 
     TQHeaderPanel& getHeader() noexcept                  { return *header; }
-    juce::Component& getControlPanel() noexcept          { return *controlPanel; }
+    TQControlPanel& getControlPanel() noexcept           { return *controlPanel; }
     TQSequencerPanel& getSequencerPanel() noexcept       { return *sequencerPanel; }
     juce::Component& getKeyboardPanel() noexcept         { return *keyboardPanel; }
     juce::Component& getSampleEditor() noexcept          { return *sampleEditor; }
@@ -106,8 +107,9 @@ private:
     TQDefaultLAF look;
 
     std::unique_ptr<TQHeaderPanel> header;
+    std::unique_ptr<TQControlPanel> controlPanel;
     std::unique_ptr<TQSequencerPanel> sequencerPanel;
-    std::unique_ptr<TQPanelPlaceholder> controlPanel, keyboardPanel, sampleEditor, mixer, settingsPage;
+    std::unique_ptr<TQPanelPlaceholder> keyboardPanel, sampleEditor, mixer, settingsPage;
     std::unique_ptr<TQGenrePanel> stylePicker;
     std::unique_ptr<TQTagSelectorPanel> tagSelector;
     juce::Component::SafePointer<TQTrackIconPopup> trackIconPopup;   // owned by the sequencer panel

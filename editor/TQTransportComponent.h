@@ -2,6 +2,7 @@
 
 #include "TQButton.h"
 #include "TQPlayhead.h"
+#include "TQSequencerModeLAF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -59,7 +60,7 @@ public:
 private:
     TQManager& manager;
     const bool inPlugin;
-    TransportLAF syncLook;
+    TQSequencerModeLAF syncLook;
     TransportLAF tempoLook;
     std::unique_ptr<juce::TextButton> syncButton;
     std::unique_ptr<TQDrawableButton> playButton;

@@ -212,6 +212,9 @@ public:
     juce::Random random;
     tqk::ListenerList<Listener> listeners;
 
+    /** The loops played since the last infinity remix (written by the render). */
+    std::uint8_t getInfinityCount() const noexcept { return infinityCount.load(); }
+
     /** The step the view shows as playing (written by the render). */
     std::uint8_t getPlayingStep() const noexcept   { return playingStep.load(); }
 

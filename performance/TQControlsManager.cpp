@@ -443,7 +443,12 @@ void TQControlsManager::applyTemporary (bool on, int track, bool notify, bool fr
 
     forDesignatedTracks (number, [&] (TQTrack& t)
     {
-        if (t.getSettings().isTrackLocked() || t.dice.isLaneLocked (TQSequencerMode::steps) || t.getSettings().isTemporarilyRandom() == on)
+        if (t.getSettings().isTemporarilyRandom() == on)
+            return;
+
+        // A lock keeps a track from a new temporary pattern; one already playing always
+        // goes back, even when the track was locked while it played.
+        if (on && (t.getSettings().isTrackLocked() || t.dice.isLaneLocked (TQSequencerMode::steps)))
             return;
 
         affected.push_back (&t);

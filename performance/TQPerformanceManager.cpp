@@ -649,16 +649,13 @@ void TQPerformanceManager::releaseAllKeys()
     if (const int slot = activeSnapshot.load(); slot >= 0)
         performNoteOff (slot + firstSnapshotKey, true);
 
-    // Each forced release takes its key out of effect.
-    while (heldKeys != 0)
-    {
-        int key = 0;
+    // One forced release for each key in effect, lowest first; the walk is bounded, and
+    // no key stays in effect after it.
+    for (int key = 0; key < numKeys && heldKeys != 0; ++key)
+        if (isHeld (key))
+            performNoteOff (key, true);
 
-        while (! isHeld (key))
-            ++key;
-
-        performNoteOff (key, true);
-    }
+    heldKeys = 0;
 
     pendingEvents.size = 0;
     numPendingEvents = 0;

@@ -715,3 +715,31 @@ TEST_F (WidgetFixture, TrackMetersUseTheTrackColourAndEditorMetersFindTheMaster)
     EXPECT_EQ (master.getLevelA(), 0.0f);
     editor->removeChildComponent (&master);
 }
+
+TEST_F (WidgetFixture, OnlySmallRangesRollBetweenNumbersWhileDragged)
+{
+    struct Row { int lo, hi; bool rolls; };
+
+    for (auto r : { Row { 1, 5, true }, Row { 0, 100, false } })
+    {
+        TQStepper stepper (manager, { r.lo, r.hi }, false);
+        place (stepper, 100, 40);
+        const juce::Point<float> down (50.0f, 20.0f), to (75.0f, 20.0f);   // 25 pixels: half a value of 1..5
+
+        stepper.mouseDown (event (stepper, down));
+        stepper.mouseDrag (event (stepper, to, down));
+        ASSERT_TRUE (stepper.isDragging());
+        const auto dragged = stepper.createComponentSnapshot (stepper.getLocalBounds());
+        stepper.mouseUp (event (stepper, to, down));
+        const auto still = stepper.createComponentSnapshot (stepper.getLocalBounds());
+
+        bool differs = false;
+        for (int y = 0; y < 40 && ! differs; ++y)
+            for (int x = 0; x < 100 && ! differs; ++x)
+                differs = dragged.getPixelAt (x, y) != still.getPixelAt (x, y);
+
+        EXPECT_EQ (differs, r.rolls) << r.lo << ".." << r.hi;
+        window.removeChildComponent (&stepper);
+        undoDepth();
+    }
+}

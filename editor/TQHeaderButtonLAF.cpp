@@ -1,0 +1,16 @@
+#include "TQHeaderButtonLAF.h"
+
+#include "TQResources.h"
+
+juce::Font TQHeaderButtonLAF::getTextButtonFont (juce::TextButton&, int buttonHeight)
+{
+    return TQResources::getNexaBoldFont ((float) buttonHeight * 0.43f, 0.1f);
+}
+
+void TQHeaderButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isButtonDown)
+{
+    g.setFont (getTextButtonFont (button, button.getHeight()));
+    g.setColour (button.getToggleState() || isButtonDown ? juce::Colour (0xffebebeb) : juce::Colour (0xff9398b7));
+    g.drawFittedText (button.getButtonText(), 0, 0, button.getWidth(), button.getHeight(),
+                      juce::Justification::centred, 1, 0.0f);
+}
