@@ -511,7 +511,7 @@ void TQSequencerPanel::resized()
                      (juce::Component*) swingSlider.get(), (juce::Component*) delaySlider.get(),
                      (juce::Component*) fixedStepsComponent.get(), (juce::Component*) flamButton.get(),
                      (juce::Component*) copyButton.get() })
-        strip.items.add (juce::GridItem (*c).withRow ({ 1 }));
+        strip.items.add (juce::GridItem (*c).withRow ({ juce::GridItem::Property (1), juce::GridItem::Property() }));
 
     strip.performLayout (stripCell);
     auto lowerRow = cellOf (strip.items.getReference (1));
@@ -590,6 +590,13 @@ void TQSequencerPanel::resized()
         trackSampleButtons[r]->setBounds (allSampleButton->getBounds());
     }
 
+    if (trackIconPopup != nullptr)
+    {
+        const auto x0 = (int) ((double) W * 3.3 / 100.0), y0 = (int) ((double) H * 0.5 / 100.0);
+        trackIconPopup->setBounds (x0, y0 + (int) ((double) H * 0.8 / 100.0), juce::jmax (0, W - 2 * x0), juce::jmax (0, H - 2 * y0));
+        trackIconPopup->toFront (true);
+    }
+
     const auto rowsTop = trackViews[0]->getY();
     const auto rowsHeight = juce::jmin (H, trackViews[7]->getBottom() - rowsTop);
     rowsArea = { 0, H - rowsHeight, W, rowsHeight };
@@ -603,12 +610,6 @@ void TQSequencerPanel::resized()
         columns[(size_t) k]->setBounds (left, rowsArea.getY(), juce::jmax (0, right - left), rowsArea.getHeight());
     }
 
-    if (trackIconPopup != nullptr)
-    {
-        const auto x0 = (int) ((double) W * 3.3 / 100.0), y0 = (int) ((double) H * 0.5 / 100.0);
-        trackIconPopup->setBounds (x0, y0 + (int) ((double) H * 0.8 / 100.0), juce::jmax (0, W - 2 * x0), juce::jmax (0, H - 2 * y0));
-        trackIconPopup->toFront (true);
-    }
 }
 
 void TQSequencerPanel::paint (juce::Graphics& g)

@@ -98,9 +98,9 @@ public:
     void copyColumn (std::uint8_t column);
     void setColumnsVisible (bool visible);
 
-    /** The track icon picker, built by its own panel and handed over here: the panel places
-        it over the rows, shows it from a row's icon selector or long press, and tells it the
-        track through setTrack. Its close function calls hideTrackIconPopup. */
+    /** The track icon picker, built by its own panel and handed over here: the panel owns it,
+        places it over the rows, shows it from a row's icon selector or long press, and tells
+        it the track through setTrack. Its close function hides it. */
     void setTrackIconPopup (std::unique_ptr<juce::Component> popup, std::function<void (int)> setTrack);
     juce::Component* getTrackIconPopup() const noexcept   { return trackIconPopup.get(); }
     void hideTrackIconPopup();

@@ -2,7 +2,7 @@
 
 #include "TQResources.h"
 
-TQStepsActiveButton::TQStepsActiveButton (juce::String text) : juce::Button ("StepsActiveButton"), label (std::move (text))
+TQStepsActiveButton::TQStepsActiveButton (juce::String caption) : juce::Button ("StepsActiveButton"), label (std::move (caption))
 {
     setClickingTogglesState (true);
 }

@@ -2,6 +2,7 @@
 #include "TQEditor.h"
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
+#include "TQResources.h"
 #include "TQSequencerPanel.h"
 
 #include <gtest/gtest.h>
@@ -553,6 +554,8 @@ TEST_F (SequencerFixture, SoloMuteLockAndClearAreUndoableClicks)
 
 TEST_F (SequencerFixture, TheIconPickerHookFollowsTheRows)
 {
+    ASSERT_NE (dynamic_cast<TQTrackIconPopup*> (panel->getTrackIconPopup()), nullptr);   // the editor's picker
+
     int shownFor = -1;
     panel->setTrackIconPopup (std::make_unique<juce::Component>(), [&] (int t) { shownFor = t; });
     auto* popup = panel->getTrackIconPopup();
@@ -659,4 +662,34 @@ TEST_F (SequencerFixture, ThePlayingStepLightFollowsTheTransport)
     panel->timerCallback();
     EXPECT_EQ (litStep (0), (int) track (0).getPlayingStep());
     processor.releaseResources();
+}
+
+TEST_F (SequencerFixture, AnUnknownIconNameShowsTheTracksDefaultIcon)
+{
+    auto picture = [&] (int row)
+    {
+        auto image = snapshot (*panel->rowButtons[(size_t) row]);
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (image, out);
+        return out.getMemoryBlock();
+    };
+
+    track (4).setIconName (TQResources::getDefaultTrackIconKey (4));
+    const auto expected = picture (4);
+    track (4).setIconName ("../../not an icon");
+    EXPECT_EQ (picture (4), expected);
+}
+
+TEST_F (SequencerFixture, IconSelectorsSitInTheCornerOfTheirTrackButtons)
+{
+    editor->setSize (2000, 1500);
+    const auto m = panel->getWidth() / 200;
+
+    for (int j = 0; j < 8; ++j)
+    {
+        const auto b = panel->rowButtons[(size_t) j]->getBounds();
+        const auto s = panel->iconSelectors[(size_t) j]->getBounds();
+        EXPECT_EQ (s.getX(), b.getRight() - b.getWidth() / 6 - m) << j;
+        EXPECT_EQ (s.getY(), b.getBottom() - b.getHeight() / 6 - m) << j;
+    }
 }
