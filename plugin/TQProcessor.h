@@ -3,6 +3,7 @@
 #include "TQEditorState.h"
 #include "TQHostParameterSet.h"
 #include "TQManager.h"
+#include "TQMasterLevels.h"
 #include "TQPerformanceFlags.h"
 #include "TQPlayhead.h"
 #include "TQProcessorListener.h"
@@ -18,7 +19,8 @@
 
 /** The one audio processor of every deliverable. */
 class TQProcessor : public juce::AudioProcessor,
-                    public TQPerformanceFlags
+                    public TQPerformanceFlags,
+                    public TQMasterLevels
 {
 public:
     static constexpr int numTracks = 8;
@@ -76,8 +78,8 @@ public:
     void addProcessorListener (TQProcessorListener* l)      { listeners.add (l); }
     void removeProcessorListener (TQProcessorListener* l)   { listeners.remove (l); }
 
-    float getMasterPeakLeft() const noexcept    { return masterPeakLeft.load(); }
-    float getMasterPeakRight() const noexcept   { return masterPeakRight.load(); }
+    float getMasterPeakLeft() const noexcept override    { return masterPeakLeft.load(); }
+    float getMasterPeakRight() const noexcept override   { return masterPeakRight.load(); }
 
     /** The block size given to prepareToPlay; larger host blocks are rendered in chunks of it. */
     int getPreparedBlockSize() const noexcept   { return preparedBlockSize; }

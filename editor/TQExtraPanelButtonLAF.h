@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Rounded text buttons of the settings and export panels. */
+class TQExtraPanelButtonLAF : public juce::LookAndFeel_V4
+{
+public:
+    TQExtraPanelButtonLAF() = default;
+
+    float cornerSizePercent = 50.0f;
+    juce::Colour offColour { 0xff4d4f6a };
+    juce::Colour onColour { 0xff4d4f6a };
+    juce::Colour textColour { 0xffebebeb };
+    juce::Colour onTextColour { 0xffff6e81 };
+    float fontSizePercent = 30.0f;
+
+    // The same settings under the names the panels use.
+    float& cornerPercent = cornerSizePercent;
+    juce::Colour& backgroundColour = offColour;
+    juce::Colour& backgroundOnColour = onColour;
+    juce::Colour& textOnColour = onTextColour;
+    float& fontPercent = fontSizePercent;
+
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                               bool isMouseOverButton, bool isButtonDown) override;
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isMouseOverButton, bool isButtonDown) override;
+
+    JUCE_DECLARE_NON_COPYABLE (TQExtraPanelButtonLAF)
+};

@@ -1,0 +1,39 @@
+#include "TQFadeComponent.h"
+
+#include "TQResources.h"
+
+TQFadeComponent::TQFadeComponent (TQManager& manager, juce::String caption, const juce::Range<int>& range)
+    : stepper (manager, range, true, 2, "0123456789")
+{
+    captionLabel.setName (caption + "Label");
+    captionLabel.setText (caption.toUpperCase(), juce::dontSendNotification);
+    captionLabel.setBorderSize ({ 0, 0, 0, 0 });
+    captionLabel.setJustificationType (juce::Justification::centred);
+    captionLabel.setColour (juce::Label::textColourId, juce::Colour (0xffb3b5c5));
+    addAndMakeVisible (captionLabel);
+
+    stepper.horizontalDrag = false;
+    stepper.fontSizePercent = 38.0f;
+    stepper.drawBackground = false;
+    stepper.textColour = juce::Colour (0xffff6e81);
+    stepper.textFromValueFunction = [] (int v) { return juce::String (v) + "%"; };
+    addAndMakeVisible (stepper);
+}
+
+void TQFadeComponent::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (0xff3b3c53));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), (float) getHeight() * 0.15f);
+}
+
+void TQFadeComponent::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto c = (int) ((float) w * 0.1363f);
+    const auto d = juce::jmax (0, w - 2 * c);
+    const auto s = juce::jmin (d, (int) ((float) w * 0.2433f));
+
+    stepper.setBounds (c + d - s, 0, s, h);
+    captionLabel.setBounds (c, 0, d - s, h);
+    captionLabel.setFont (TQResources::getWavehausBoldFont ((float) h * 0.38f, 0.0f));
+}

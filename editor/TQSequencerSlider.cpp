@@ -1,0 +1,40 @@
+#include "TQSequencerSlider.h"
+
+#include "TQResources.h"
+
+TQSequencerSlider::TQSequencerSlider (TQManager& manager, juce::String caption, const juce::Range<int>& range)
+    : stepper (manager, range, true, 2, "0123456789")
+{
+    captionLabel.setName (caption + "Label");
+    captionLabel.setText (caption.toUpperCase(), juce::dontSendNotification);
+    captionLabel.setBorderSize ({ 0, 0, 0, 0 });
+    captionLabel.setJustificationType (juce::Justification::centred);
+    captionLabel.setColour (juce::Label::textColourId, juce::Colour (0xff858aab));
+    addAndMakeVisible (captionLabel);
+
+    stepper.horizontalDrag = false;
+    stepper.fontSizePercent = 49.0f;
+    stepper.drawBackground = true;
+    stepper.cornerSizePercent = 50.0f;
+    stepper.backgroundColour = juce::Colour (0xff4e506c);
+    addAndMakeVisible (stepper);
+}
+
+void TQSequencerSlider::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff343548));
+}
+
+void TQSequencerSlider::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto c = (int) ((float) w * 0.10f);
+    const auto d = juce::jmax (0, w - 2 * c);
+    const auto e = juce::jmin (d, (int) ((float) d * 0.5f));
+    const auto f = (int) ((float) h * 0.20f);
+    const auto g = juce::jmax (0, h - 2 * f);
+
+    captionLabel.setBounds (c, f, e, g);
+    stepper.setBounds (c + e, f, juce::jmin (d - e, (int) ((float) (d - e) * 0.9f)), g);
+    captionLabel.setFont (TQResources::getWavehausBoldFont ((float) h * 0.25f, 0.0f));
+}

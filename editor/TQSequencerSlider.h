@@ -1,0 +1,21 @@
+#pragma once
+
+#include "TQStepper.h"
+
+/** A caption beside a value stepper ("Delay" and "Swing" of the sequencer). */
+class TQSequencerSlider : public juce::Component
+{
+public:
+    TQSequencerSlider (TQManager& manager, juce::String caption, const juce::Range<int>& range);
+
+    juce::Label& getCaptionLabel() noexcept   { return captionLabel; }
+
+    juce::Label captionLabel;
+    TQStepper stepper;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQSequencerSlider)
+};

@@ -1,0 +1,88 @@
+#include "TQVolumeMeterView.h"
+
+#include "TQDefaultLAF.h"
+#include "TQManager.h"
+#include "TQMasterLevels.h"
+#include "TQTrack.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+TQVolumeMeterView::TQVolumeMeterView (TQManager& m, std::uint8_t ch, bool narrow)
+    : manager (m), channel (ch), narrowBars (narrow)
+{
+    startTimer (20);
+}
+
+TQVolumeMeterView::~TQVolumeMeterView()
+{
+    stopTimer();
+}
+
+const TQMasterLevels* TQVolumeMeterView::findMasterLevels() const
+{
+    if (masterLevels != nullptr)
+        return masterLevels;
+
+    if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
+        return dynamic_cast<const TQMasterLevels*> (editor->getAudioProcessor());
+
+    return nullptr;
+}
+
+void TQVolumeMeterView::update()
+{
+    if (! isShowing())
+    {
+        levelA = levelB = 0.0f;
+        return;
+    }
+
+    float left = 0.0f, right = 0.0f;
+
+    if (channel == masterChannel)
+    {
+        if (auto* source = findMasterLevels())
+        {
+            left = source->getMasterPeakLeft();
+            right = source->getMasterPeakRight();
+        }
+    }
+    else if (auto* track = manager.getTrack (channel))
+    {
+        left = track->getPeakLeft();
+        right = track->getPeakRight();
+    }
+
+    levelA = levelA - (levelA - right) * 0.5f;
+    levelB = levelB - (levelB - left) * 0.5f;
+    repaint();
+}
+
+void TQVolumeMeterView::paint (juce::Graphics& g)
+{
+    auto shown = [] (float level) { return level < floorLevel ? 0.0f : juce::jmin (level, 1.0f); };
+    const auto a = shown (levelA), b = shown (levelB);
+
+    // A hard-panned source still shows its one side.
+    if (a <= 0.0f && b <= 0.0f)
+        return;
+
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto barWidth = w * (narrowBars ? 0.10f : 0.34f);
+
+    juce::Colour colour (0xffc9ccdb);
+
+    if (channel != masterChannel)
+        if (auto* track = manager.getTrack (channel))
+            colour = TQPalette::bright (track->getSettings().getColourIndex());
+
+    g.setColour (colour);
+
+    const auto w1 = juce::jmin (w, barWidth);
+    const auto ha = juce::jmin (h, h * a);
+    g.fillRect (0.0f, h - ha, w1, ha);
+
+    const auto w2 = juce::jmin (w - w1, barWidth);
+    const auto hb = juce::jmin (h, h * b);
+    g.fillRect (w - w2, h - hb, w2, hb);
+}

@@ -1,0 +1,52 @@
+#include "TQZoomRangeBar.h"
+
+TQZoomRangeBar::TQZoomRangeBar (TQManager& manager) : rangeBar (manager, true)
+{
+    addAndMakeVisible (rangeBar);
+
+    minusButton.setButtonText ("-");
+    plusButton.setButtonText ("+");
+
+    for (auto* b : { &minusButton, &plusButton })
+    {
+        b->drawShape = true;
+        b->cornerPercent = 15.0f;
+        b->fillColour = juce::Colour (0xff5a5c7c);
+        b->fillDownColour = juce::Colour (0xff3b3c53);
+        b->textColour = juce::Colour (0xffebebeb);
+        b->textOnColour = juce::Colour (0xffebebeb);
+        b->fontPercent = 100.0f;
+        addAndMakeVisible (*b);
+    }
+
+    plusButton.onClick = [this]
+    {
+        const auto s = rangeBar.getRangeStart(), e = rangeBar.getRangeEnd();
+        rangeBar.setRange ((std::uint8_t) juce::jmax (s - 1, 0), (std::uint8_t) (e + 1), true);
+    };
+
+    minusButton.onClick = [this]
+    {
+        const int s = rangeBar.getRangeStart(), e = rangeBar.getRangeEnd();
+        rangeBar.setRange ((std::uint8_t) juce::jmin (e - 1, s + 1), (std::uint8_t) juce::jmax (e - 1, s + 1), true);
+    };
+}
+
+void TQZoomRangeBar::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (0xff2c2d3e));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), (float) getHeight() * 0.2f);
+}
+
+void TQZoomRangeBar::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto c = w < 3 ? 0 : w - 2;
+    const auto ih = h < 3 ? 0 : h - 2;
+    const auto a = juce::jmin (c, (int) ((float) w * 0.03233f));
+    const auto d = juce::jmin (c - a, (int) ((float) w * 0.03233f));
+
+    minusButton.setBounds (1, 1, a, ih);
+    plusButton.setBounds (c - d + 1, 1, d, ih);
+    rangeBar.setBounds (a + 2, 1, juce::jmax (0, c - a - d - 2), ih);
+}
