@@ -26,14 +26,14 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     controlPanel->setWantsKeyboardFocus (false);
     addAndMakeVisible (*controlPanel);
 
-    sampleEditor = std::make_unique<TQPanelPlaceholder> ("SAMPLE EDITOR");
+    sampleEditor = std::make_unique<TQSampleEditorPanel> (manager, state);
     hidden (*sampleEditor);
 
     sequencerPanel = std::make_unique<TQPanelPlaceholder> ("SEQUENCER");
     sequencerPanel->setWantsKeyboardFocus (false);
     addAndMakeVisible (*sequencerPanel);
 
-    mixer = std::make_unique<TQPanelPlaceholder> ("MIXER");
+    mixer = std::make_unique<TQVolumeMixerPanel> (manager);
     hidden (*mixer);
 
     keyboardPanel = std::make_unique<TQPanelPlaceholder> ("KEYBOARD");

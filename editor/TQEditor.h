@@ -4,6 +4,8 @@
 #include "TQEditorState.h"
 #include "TQHeaderPanel.h"
 #include "TQPanelPlaceholder.h"
+#include "TQSampleEditorPanel.h"
+#include "TQVolumeMixerPanel.h"
 #include "tqkAnimator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -61,8 +63,8 @@ public:
     juce::Component& getControlPanel() noexcept          { return *controlPanel; }
     juce::Component& getSequencerPanel() noexcept        { return *sequencerPanel; }
     juce::Component& getKeyboardPanel() noexcept         { return *keyboardPanel; }
-    juce::Component& getSampleEditor() noexcept          { return *sampleEditor; }
-    juce::Component& getMixer() noexcept                 { return *mixer; }
+    TQSampleEditorPanel& getSampleEditor() noexcept      { return *sampleEditor; }
+    TQVolumeMixerPanel& getMixer() noexcept              { return *mixer; }
     juce::Component& getStylePicker() noexcept           { return *stylePicker; }
     juce::Component& getTagSelector() noexcept           { return *tagSelector; }
     juce::Component& getSettingsPage() noexcept          { return *settingsPage; }
@@ -92,8 +94,10 @@ private:
     TQDefaultLAF look;
 
     std::unique_ptr<TQHeaderPanel> header;
-    std::unique_ptr<TQPanelPlaceholder> controlPanel, sequencerPanel, keyboardPanel, sampleEditor, mixer,
-                                        stylePicker, tagSelector, settingsPage;
+    std::unique_ptr<TQPanelPlaceholder> controlPanel, sequencerPanel, keyboardPanel;
+    std::unique_ptr<TQSampleEditorPanel> sampleEditor;
+    std::unique_ptr<TQVolumeMixerPanel> mixer;
+    std::unique_ptr<TQPanelPlaceholder> stylePicker, tagSelector, settingsPage;
     std::unique_ptr<TQInfoPlaceholder> infoPanel;
     std::unique_ptr<TQPanelPlaceholder> exportPanel, midiMappingPanel;
     TQPopupController* popupController;
