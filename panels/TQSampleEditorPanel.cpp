@@ -49,6 +49,7 @@ void styleFilterSlider (juce::Slider& s, TQFilterSliderLAF& look, const char* id
     s.setRange (min, max, 0.001);
     s.setDoubleClickReturnValue (true, reset);
     s.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    s.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));   // no frame round the bar
     s.setLookAndFeel (&look);
     s.setComponentID (id);
 }
@@ -158,7 +159,14 @@ TQSampleEditorPanel::TQSampleEditorPanel (TQManager& m, TQEditorState& es)
         b->setRadioGroupId (18, juce::dontSendNotification);
         b->imageMarginPercent = 26.0f;
         b->setComponentID (id);
-        b->onClick = [this, type] { onFilterTypeClicked (type); };
+        // The radio group switches the other two off with a click of their own: only the
+        // button that is on acts.
+        auto* raw = b.get();
+        b->onClick = [this, type, raw]
+        {
+            if (raw->getToggleState())
+                onFilterTypeClicked (type);
+        };
         addAndMakeVisible (*b);
         return b;
     };
