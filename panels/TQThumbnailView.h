@@ -42,6 +42,8 @@ public:
 
     // TQManager::Listener
     void selectedTrackChanged (std::uint8_t track) override;
+    /** A swap moves the track objects: the selected position may hold another waveform now. */
+    void tracksSwapped (std::uint8_t, std::uint8_t) override   { selectedTrackChanged (manager.getSelectedTrack()); }
 
     // TQSample::Listener
     void fileChanged (TQSample& s) override             { sampleChanged (s); }

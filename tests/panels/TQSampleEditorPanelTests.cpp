@@ -130,6 +130,8 @@ TEST_F (SampleEditorFixture, WithAllTracksSelectedAFilterTypeIsOneStepOverEveryT
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE (track (i).getSettings().isFilterActive()) << i;
 
+    EXPECT_TRUE (panel().getFilterButton().getToggleState());
+
     EXPECT_EQ (countUndoSteps(), 2);
     EXPECT_EQ (track (5).getSettings().getFilterType(), (std::uint8_t) TQFilterType::lowPass);
 }
