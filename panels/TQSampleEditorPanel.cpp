@@ -639,6 +639,26 @@ void TQSampleEditorPanel::sliderDragStarted (juce::Slider* slider)
         cutoffGesture.begin();
     else if (slider == resonanceSlider.get())
         resonanceGesture.begin();
+
+    hostGestures (slider, true);
+}
+
+void TQSampleEditorPanel::hostGestures (juce::Slider* slider, bool begin)
+{
+    const auto base = slider == cutoffSlider.get() ? TQControlsManager::cutoffId
+                    : slider == resonanceSlider.get() ? TQControlsManager::resonanceId : -1;
+
+    if (base < 0)
+        return;
+
+    auto& controls = manager.getControlsManager();
+    forFilterTracks ([&controls, base, begin] (TQTrack& t)
+    {
+        if (begin)
+            controls.beginChangeGesture (base + t.getIndex());
+        else
+            controls.endChangeGesture (base + t.getIndex());
+    });
 }
 
 void TQSampleEditorPanel::sliderDragEnded (juce::Slider* slider)
@@ -651,6 +671,8 @@ void TQSampleEditorPanel::sliderDragEnded (juce::Slider* slider)
         cutoffGesture.end (actions);
     else if (slider == resonanceSlider.get())
         resonanceGesture.end (actions);
+
+    hostGestures (slider, false);
 }
 
 void TQSampleEditorPanel::sliderValueChanged (juce::Slider* slider)

@@ -124,6 +124,8 @@ private:
     /** Runs the edit for the selected track, or for each of the eight with all selected. */
     template <typename Fn> void forFilterTracks (Fn&& fn);
     void releasePreview();
+    /** Opens or closes the host's change gestures of the filter slider's parameters. */
+    void hostGestures (juce::Slider* slider, bool begin);
 
     TQManager& manager;
     TQEditorState& editorState;

@@ -247,13 +247,19 @@ void TQVolumeChannelView::sliderValueChanged (juce::Slider* slider)
 void TQVolumeChannelView::sliderDragStarted (juce::Slider* slider)
 {
     if (slider == volumeSlider.get())
+    {
         volumeGesture.begin();
+        manager.getControlsManager().beginChangeGesture (hostVolumeId());
+    }
 }
 
 void TQVolumeChannelView::sliderDragEnded (juce::Slider* slider)
 {
     if (slider == volumeSlider.get())
+    {
         volumeGesture.end (manager.getActionManager());
+        manager.getControlsManager().endChangeGesture (hostVolumeId());
+    }
 }
 
 void TQVolumeChannelView::mouseDoubleClick (const juce::MouseEvent&)

@@ -72,6 +72,7 @@ public:
 
 private:
     TQTrack* track() const noexcept   { return isMaster ? nullptr : manager.getTrack (index); }
+    int hostVolumeId() const noexcept { return isMaster ? TQControlsManager::masterVolumeId : TQControlsManager::volumeId + index; }
     void applyThumbColour();
     /** Every shown value read again from the track at this position (after a swap). */
     void readTrack();

@@ -202,3 +202,33 @@ TEST_F (MixerFixture, AfterASwapEveryStripShowsTheTrackAtItsPlace)
     EXPECT_EQ (mixer().getMasterStrip().getVolumeSlider().getValue(), masterBefore);
     EXPECT_EQ (mixer().getMasterStrip().getVolumeSlider().findColour (juce::Slider::thumbColourId), juce::Colour (0xffc9ccdb));
 }
+
+TEST (MixerInPlugin, AFaderDragIsOneHostGestureAroundItsValues)
+{
+    TQProcessor processor { true };
+    std::unique_ptr<TQEditor> editor (dynamic_cast<TQEditor*> (processor.createEditor()));
+    editor->setSize (1024, 768);
+
+    struct Heard : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override          { events.add ("value"); }
+        void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
+        juce::StringArray events;
+    } heard;
+
+    auto* volume = processor.getParameters()[TQControlsManager::volumeId + 2];
+    ASSERT_NE (volume, nullptr);
+    volume->addListener (&heard);
+
+    auto& fader = editor->getMixer().getStrip (2).getVolumeSlider();
+    const auto x = (float) fader.getWidth() * 0.5f, y = (float) fader.getHeight() * 0.5f;
+    PanelFixture::drag (fader, { x, y }, { { x, y + 30.0f }, { x, y + 60.0f } });
+    runMessageLoopFor (20);
+
+    volume->removeListener (&heard);
+    ASSERT_GE (heard.events.size(), 3);
+    EXPECT_EQ (heard.events[0], "begin");
+    EXPECT_EQ (heard.events[heard.events.size() - 1], "end");
+    EXPECT_EQ (heard.events.joinIntoString (",").replace ("value,", "").replace (",value", ""), "begin,end");
+    EXPECT_NEAR (volume->getValue(), processor.getManager().getTrack (2)->getSettings().getVolume(), 1e-6);
+}
