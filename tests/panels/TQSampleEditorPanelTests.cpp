@@ -331,3 +331,30 @@ TEST_F (SampleEditorFixture, TheZoomBarAndTheWaveformFollowEachOther)
     EXPECT_EQ (waveform.getZoomLeft(), 40);
     EXPECT_EQ (waveform.getZoomRight(), 90);
 }
+
+TEST_F (SampleEditorFixture, FilterBarsFillUpToTheValueAndTheTuneBoxHasItsCard)
+{
+    auto& p = panel();
+    p.setSize (1022, 414);
+    auto& cutoff = p.getCutoffSlider();   // 160 by 16: the bar is 16 * 33 % tall, centred
+    const auto mid = cutoff.getHeight() / 2;
+
+    cutoff.setValue (20.0, juce::dontSendNotification);   // the minimum: only the dark bar
+    auto image = snapshot (cutoff);
+    EXPECT_EQ (pixel (image, 10, mid), juce::Colour (TQFilterSliderLAF::barColour));
+    EXPECT_EQ (pixel (image, 150, mid), juce::Colour (TQFilterSliderLAF::barColour));
+    EXPECT_EQ (pixel (image, 80, 1).getAlpha(), 0);   // nothing above the bar
+
+    cutoff.setValue (3500.0, juce::dontSendNotification);   // the skew's mid point: half the width
+    image = snapshot (cutoff);
+    EXPECT_EQ (pixel (image, 40, mid), juce::Colour (TQFilterSliderLAF::fillColour));
+    EXPECT_EQ (pixel (image, 120, mid), juce::Colour (TQFilterSliderLAF::barColour));
+
+    auto& tune = p.getTune();   // 121 by 24
+    image = snapshot (tune);
+    EXPECT_EQ (pixel (image, 4, 12), juce::Colour (TQTuneComponent::backgroundColour));
+    EXPECT_EQ (str (tune.getLeftArrow().getBounds()), str ({ 52, 0, 24, 24 }));
+    EXPECT_EQ (str (tune.getSlider().getBounds()), str ({ 74, 0, 24, 24 }));
+    EXPECT_EQ (str (tune.getRightArrow().getBounds()), str ({ 93, 0, 24, 24 }));
+    EXPECT_EQ (tune.getSlider().getTextFromValue (-12.0), "-12");
+}
