@@ -50,7 +50,16 @@ TQTrack* TQThumbnailView::selected() const noexcept
 
 void TQThumbnailView::refresh()
 {
+    refreshSample();
+    refreshZoom();
+}
+
+void TQThumbnailView::refreshSample()
+{
+    const auto zoomLeft = shown.zoomLeft, zoomRight = shown.zoomRight;
     shown = {};
+    shown.zoomLeft = zoomLeft;
+    shown.zoomRight = zoomRight;
 
     if (auto* t = selected())
     {
@@ -62,8 +71,21 @@ void TQThumbnailView::refresh()
         shown.end = s.getEndPosition();
         shown.fadeIn = s.getFadeIn();
         shown.fadeOut = s.getFadeOut();
-        shown.zoomLeft = s.waveform.getZoomLeft();
-        shown.zoomRight = s.waveform.getZoomRight();
+    }
+
+    updateGeometry();
+    repaint();
+}
+
+void TQThumbnailView::refreshZoom()
+{
+    shown.zoomLeft = 0;
+    shown.zoomRight = 100;
+
+    if (auto* t = selected())
+    {
+        shown.zoomLeft = t->sample.waveform.getZoomLeft();
+        shown.zoomRight = t->sample.waveform.getZoomRight();
     }
 
     updateGeometry();
@@ -86,16 +108,19 @@ void TQThumbnailView::selectedTrackChanged (std::uint8_t track)
     refresh();
 }
 
+// The sample and the waveform announce their changes while holding their own locks: each
+// callback reads only from the object that called it, so that the two locks are never
+// taken one inside the other.
 void TQThumbnailView::sampleChanged (TQSample& s)
 {
     if (auto* t = selected(); t != nullptr && &t->sample == &s)
-        refresh();
+        refreshSample();
 }
 
 void TQThumbnailView::waveformChanged (std::uint8_t track)
 {
     if (selectedTrack >= 1 && track == selectedTrack - 1)
-        refresh();
+        refreshZoom();
 }
 
 void TQThumbnailView::previewedChanged (std::uint8_t track, bool on)

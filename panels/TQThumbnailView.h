@@ -83,6 +83,8 @@ public:
 
     /** Copies the selected track's values again (also after the view's own marker writes). */
     void refresh();
+    void refreshSample();
+    void refreshZoom();
 
 private:
     void timerCallback() override   { repaint(); }
