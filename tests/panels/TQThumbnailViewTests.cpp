@@ -250,3 +250,20 @@ TEST_F (ThumbnailFixture, AWaveformThatChangesAfterTheViewIsGoneReachesNothing)
     runMessageLoopFor (20);
     EXPECT_EQ (sample().waveform.getZoomRight(), 40);
 }
+
+TEST_F (ThumbnailFixture, ASwapOfTheSelectedTrackKeepsShowingItsSample)
+{
+    ASSERT_TRUE (loadSample (1, makeBlock (4096), "other.wav"));
+    sample().setStartPosition (0.3, juce::sendNotification);
+    track (1).sample.setStartPosition (0.7, juce::sendNotification);
+    runMessageLoopFor (5);
+    EXPECT_EQ (view->getShown().start, 0.3);
+
+    manager.swapTracks (0, 1);   // the selection follows the track to its new place
+    runMessageLoopFor (5);
+    EXPECT_EQ (manager.getSelectedTrack(), 2);
+    EXPECT_EQ (view->getShown().start, 0.3);
+
+    manager.setSelectedTrack (1);
+    EXPECT_EQ (view->getShown().start, 0.7);
+}
