@@ -28,7 +28,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     controlPanel->exportButton->addListener (this);
     addAndMakeVisible (*controlPanel);
 
-    sampleEditor = std::make_unique<TQPanelPlaceholder> ("SAMPLE EDITOR");
+    sampleEditor = std::make_unique<TQSampleEditorPanel> (manager, state);
     hidden (*sampleEditor);
 
     sequencerPanel = std::make_unique<TQSequencerPanel> (manager, state);
@@ -54,7 +54,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
             trackIconPopup->setTrack (track);
     });
 
-    mixer = std::make_unique<TQPanelPlaceholder> ("MIXER");
+    mixer = std::make_unique<TQVolumeMixerPanel> (manager);
     hidden (*mixer);
 
     keyboardPanel = std::make_unique<TQKeyboardPanel> (manager, animator);

@@ -11,11 +11,13 @@
 #include "TQKeyboardPanel.h"
 #include "TQMidiMappingPanel.h"
 #include "TQPanelPlaceholder.h"
+#include "TQSampleEditorPanel.h"
 #include "TQScalePopup.h"
 #include "TQSequencerPanel.h"
 #include "TQSettingsPanel.h"
 #include "TQTagSelectorPanel.h"
 #include "TQTrackIconPopup.h"
+#include "TQVolumeMixerPanel.h"
 #include "tqkAnimator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -76,8 +78,8 @@ public:
     TQControlPanel& getControlPanel() noexcept           { return *controlPanel; }
     TQSequencerPanel& getSequencerPanel() noexcept       { return *sequencerPanel; }
     TQKeyboardPanel& getKeyboardPanel() noexcept         { return *keyboardPanel; }
-    juce::Component& getSampleEditor() noexcept          { return *sampleEditor; }
-    juce::Component& getMixer() noexcept                 { return *mixer; }
+    TQSampleEditorPanel& getSampleEditor() noexcept      { return *sampleEditor; }
+    TQVolumeMixerPanel& getMixer() noexcept              { return *mixer; }
     TQGenrePanel& getStylePicker() noexcept              { return *stylePicker; }
     TQTagSelectorPanel& getTagSelector() noexcept        { return *tagSelector; }
     TQSettingsPanel& getSettingsPage() noexcept          { return *settingsPage; }
@@ -122,8 +124,8 @@ private:
     std::unique_ptr<TQControlPanel> controlPanel;
     std::unique_ptr<TQSequencerPanel> sequencerPanel;
     std::unique_ptr<TQKeyboardPanel> keyboardPanel;
-    std::unique_ptr<TQPanelPlaceholder> sampleEditor;
-    std::unique_ptr<TQPanelPlaceholder> mixer;
+    std::unique_ptr<TQSampleEditorPanel> sampleEditor;
+    std::unique_ptr<TQVolumeMixerPanel> mixer;
     std::unique_ptr<TQGenrePanel> stylePicker;
     std::unique_ptr<TQTagSelectorPanel> tagSelector;
     juce::Component::SafePointer<TQTrackIconPopup> trackIconPopup;   // owned by the sequencer panel

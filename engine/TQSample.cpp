@@ -337,7 +337,9 @@ void TQSample::FileLoadMessage::messageCallback()
         if (sample->callOnFileLoaded.load() && sample->onFileLoaded)
             sample->onFileLoaded (loadedFile);
 
-        sample->waveform.setSource (new juce::FileInputSource (loadedFile.getFile()));
+        // The overview comes from the samples in memory, never from the file again.
+        if (const auto decodedSamples = sample->shareDecodedSamples())
+            sample->waveform.setSamples (*decodedSamples, sample->sampleRate.load());
     }
 
     sample->notify (&Listener::fileChanged);

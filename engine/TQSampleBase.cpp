@@ -146,6 +146,7 @@ int TQSampleBase::readWindow (const juce::AudioSourceChannelInfo& info)
     const bool backwards = reverse.load();
 
     readPosition = backwards ? total - r - playedSamples - a : a + playedSamples;
+    shownReadPosition.store (readPosition, std::memory_order_relaxed);
 
     // The window lies inside the file; a damaged one reads as silence where it leaves it.
     const auto from = juce::jlimit ((juce::int64) 0, total, readPosition);
@@ -269,12 +270,12 @@ void TQSampleBase::installReader (std::unique_ptr<MemoryReader> reader, const tq
     jassert (reader != nullptr);
 
     const auto rate = reader->sampleRate;
-    auto data = std::make_unique<juce::AudioBuffer<float>> (std::move (reader->samples));
+    std::shared_ptr<const juce::AudioBuffer<float>> data = std::make_shared<juce::AudioBuffer<float>> (std::move (reader->samples));
     const auto channels = (std::uint8_t) juce::jmin (2, data->getNumChannels());
     const auto length = (juce::int64) data->getNumSamples();
     reader.reset();
 
-    std::unique_ptr<juce::AudioBuffer<float>> old;
+    std::shared_ptr<const juce::AudioBuffer<float>> old;
 
     {
         const juce::ScopedLock sl (lock);
@@ -291,9 +292,15 @@ void TQSampleBase::installReader (std::unique_ptr<MemoryReader> reader, const tq
     }
 }
 
+std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::shareDecodedSamples() const
+{
+    const juce::ScopedLock sl (lock);
+    return decoded;
+}
+
 void TQSampleBase::removeReader()
 {
-    std::unique_ptr<juce::AudioBuffer<float>> old;
+    std::shared_ptr<const juce::AudioBuffer<float>> old;
 
     {
         const juce::ScopedLock sl (lock);

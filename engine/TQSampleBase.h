@@ -82,6 +82,12 @@ public:
     /** The decoded samples of the loaded file (null when none); read them under `lock`. */
     const juce::AudioBuffer<float>* getDecodedSamples() const noexcept   { return decoded.get(); }
 
+    /** A share of the decoded samples of the loaded file (null when none), taken under `lock`
+        for no longer than a reference count takes: the samples never change once installed,
+        so the share is read without the lock, and a later load frees them on the thread that
+        drops the last share, never on the audio thread. */
+    std::shared_ptr<const juce::AudioBuffer<float>> shareDecodedSamples() const;
+
     //==============================================================================
     juce::AudioFormatManager* formatManager;
     std::atomic<std::uint8_t> numChannels { 0 };
@@ -96,6 +102,10 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> fadeGain;
     juce::int64 readPosition = 0;
     juce::int64 playedSamples = 0;
+
+    /** The file position of the block last read (readPosition), for views that show where
+        the voice plays without taking the sample lock. */
+    std::atomic<juce::int64> shownReadPosition { 0 };
 
     std::atomic<bool> loaded { false };
     std::atomic<bool> loadRequested { false };
@@ -112,7 +122,7 @@ protected:
 private:
     juce::int64 getWindowLength() const noexcept;
 
-    std::unique_ptr<juce::AudioBuffer<float>> decoded;   // under `lock`
+    std::shared_ptr<const juce::AudioBuffer<float>> decoded;   // under `lock`
 
     JUCE_DECLARE_NON_COPYABLE (TQSampleBase)
 };

@@ -27,6 +27,20 @@ void TQWaveform::resetZoom()
     reset();
 }
 
+void TQWaveform::setSamples (const juce::AudioBuffer<float>& samples, double rate)
+{
+    setSource (nullptr);
+
+    const auto length = samples.getNumSamples();
+    const auto numChans = juce::jmin (2, samples.getNumChannels());
+
+    if (length <= 0 || numChans <= 0 || ! (rate > 0.0) || ! std::isfinite (rate))
+        return;
+
+    juce::AudioThumbnail::reset (numChans, rate, length);
+    addBlock (0, samples, 0, length);
+}
+
 void TQWaveform::setZoomLeft (std::uint8_t percent, bool notify)
 {
     const juce::ScopedLock sl (lock);

@@ -28,6 +28,11 @@ public:
     void reset();
     void resetZoom();
 
+    /** Draws the overview from samples already decoded into memory (message thread): the
+        file is not read again, and nothing of the audio thread is touched. An empty buffer
+        or rate leaves the overview empty. */
+    void setSamples (const juce::AudioBuffer<float>& samples, double sampleRate);
+
     void setZoomLeft (std::uint8_t percent, bool notify);
     void setZoomRight (std::uint8_t percent);
 

@@ -82,6 +82,28 @@ void TQControlsManager::setValueNotifyingHost (TQExposedParameterId index, float
     queueEcho (index, value);
 }
 
+void TQControlsManager::beginChangeGesture (TQExposedParameterId index)
+{
+    jassert (isMessageThread());
+
+    if (auto* p = hostParameters.load(); p != nullptr && juce::isPositiveAndBelow (index, TQHostParameters::numParameters))
+    {
+        flushEchoes();
+        p->beginGesture (index);
+    }
+}
+
+void TQControlsManager::endChangeGesture (TQExposedParameterId index)
+{
+    jassert (isMessageThread());
+
+    if (auto* p = hostParameters.load(); p != nullptr && juce::isPositiveAndBelow (index, TQHostParameters::numParameters))
+    {
+        flushEchoes();
+        p->endGesture (index);
+    }
+}
+
 void TQControlsManager::queueEcho (TQExposedParameterId id, float value)
 {
     {

@@ -41,6 +41,12 @@ public:
         host parameters (the standalone program). */
     void setValueNotifyingHost (TQExposedParameterId index, float value);
 
+    /** One change gesture of a host parameter around a control's drag (message thread;
+        nothing without host parameters). The values still waiting reach the host before the
+        gesture closes. */
+    void beginChangeGesture (TQExposedParameterId index);
+    void endChangeGesture (TQExposedParameterId index);
+
     //==============================================================================
     /** The single dice entry point: track 0 rolls all tracks, 1 to 8 one; absent options take
         the manager's current settings. One undo step; a RANDOM roll that finds no preset

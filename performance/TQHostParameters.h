@@ -15,4 +15,9 @@ public:
     /** Tells the host the new normalised value of a parameter, as one change gesture unless
         one is open. Called only on the message thread and never under a track's lock. */
     virtual void sendValueToHost (TQExposedParameterId id, float value) = 0;
+
+    /** Open and close one change gesture around a control's drag, so that the values sent
+        meanwhile are one edit for the host. Message thread only. */
+    virtual void beginGesture (TQExposedParameterId) {}
+    virtual void endGesture (TQExposedParameterId) {}
 };

@@ -96,6 +96,18 @@ void TQHostParameterSet::sendValueToHost (TQExposedParameterId id, float value)
         p->endChangeGesture();
 }
 
+void TQHostParameterSet::beginGesture (TQExposedParameterId id)
+{
+    if (auto* p = getParameter (id); p != nullptr && ! p->gestureInProgress.exchange (true))
+        p->beginChangeGesture();
+}
+
+void TQHostParameterSet::endGesture (TQExposedParameterId id)
+{
+    if (auto* p = getParameter (id); p != nullptr && p->gestureInProgress.exchange (false))
+        p->endChangeGesture();
+}
+
 //==============================================================================
 TQHostParameterSet::ExposedParameter::ExposedParameter (TQManager& m, TQExposedParameterId parameterId)
     : juce::AudioProcessorParameter (parameterId == Ids::complexityId ? 2 : 1),

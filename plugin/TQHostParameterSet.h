@@ -62,6 +62,8 @@ public:
     }
 
     void sendValueToHost (TQExposedParameterId id, float value) override;
+    void beginGesture (TQExposedParameterId id) override;
+    void endGesture (TQExposedParameterId id) override;
 
     /** The name and default of each id (empty and 0 for any other). */
     static juce::String nameFor (TQExposedParameterId id);

@@ -390,3 +390,70 @@ TEST_F (SampleFixture, OnlyOneLoadJobOfATrackIsEverPending)
     runMessageLoopFor (20);
     EXPECT_EQ (sample().getFile().fullPath, b.getFullPathName());
 }
+
+TEST_F (SampleFixture, TheWaveformIsDrawnFromTheDecodedSamplesAsSoonAsTheFileIsAnnounced)
+{
+    // Left channel: a quiet half, then a loud half; right channel: silence.
+    const int length = 8192;
+    juce::AudioBuffer<float> data (2, length);
+    data.clear();
+    for (int i = 0; i < length; ++i)
+        data.setSample (0, i, i < length / 2 ? 0.25f : -0.75f);
+
+    const auto f = folder.file ("halves.wav");
+    ASSERT_TRUE (writeAudioFile (f, data, 48000.0));
+
+    struct Seen : TQSample::Listener
+    {
+        void fileChanged (TQSample& s) override
+        {
+            fullyLoaded = s.waveform.isFullyLoaded();
+            channels = s.waveform.getNumChannels();
+            seconds = s.waveform.getTotalLength();
+        }
+        bool fullyLoaded = false;
+        int channels = 0;
+        double seconds = 0.0;
+    } seen;
+
+    sample().listeners.add (&seen);
+    ASSERT_TRUE (rig.load (0, f));
+    sample().listeners.remove (&seen);
+
+    // Announced with the overview already complete: no second read of the file, no waiting.
+    EXPECT_TRUE (seen.fullyLoaded);
+    EXPECT_EQ (seen.channels, 2);
+    EXPECT_DOUBLE_EQ (seen.seconds, (double) length / 48000.0);
+
+    // The file is gone; the overview still shows what was decoded.
+    ASSERT_TRUE (f.deleteFile());
+    float lo = 0.0f, hi = 0.0f;
+    auto& w = sample().waveform;
+    const auto half = (double) length / 2.0 / 48000.0;
+    w.getApproximateMinMax (0.0, half - 0.001, 0, lo, hi);
+    EXPECT_NEAR (hi, 0.25f, 0.01f);
+    w.getApproximateMinMax (half + 0.001, 2.0 * half, 0, lo, hi);
+    EXPECT_NEAR (lo, -0.75f, 0.01f);
+    w.getApproximateMinMax (0.0, 2.0 * half, 1, lo, hi);
+    EXPECT_LE (hi - lo, 0.01f);   // silence, within the overview's 8-bit steps
+}
+
+TEST_F (SampleFixture, TheReadPositionIsShownWithoutTheSampleLock)
+{
+    const auto f = folder.file ("ramp.wav");
+    ASSERT_TRUE (writeAudioFile (f, makeRamp (20000), 44100.0));
+    ASSERT_TRUE (rig.load (0, f));
+    auto& s = sample();
+    s.setStartPosition (0.25, juce::dontSendNotification);
+
+    juce::AudioBuffer<float> block (2, 512);
+    s.restart();
+    s.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 512));
+    s.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 512));
+    EXPECT_EQ (s.shownReadPosition.load(), 5000 + 512);
+
+    s.setReverse (true);
+    s.restart();
+    s.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 512));
+    EXPECT_EQ (s.shownReadPosition.load(), 20000 - 512 - 5000);
+}
