@@ -292,6 +292,7 @@ void TQLibraryPanel::PackHeader::presetBrowserFolderChanged()
         pendingImage = {};
     }
 
+    updateImageButtons();
     repaint();
 }
 
@@ -364,7 +365,7 @@ void TQLibraryPanel::PackHeader::resized()
 
 void TQLibraryPanel::PackHeader::paintOverChildren (juce::Graphics& g)
 {
-    if (! isShowing())
+    if (! isVisible())
         return;
 
     const auto H = (float) getHeight();
