@@ -675,3 +675,36 @@ TEST_F (Library, RandomizeAllIsOneUndoStepAndKeepsLockedTracks)
     tqtest::runMessageLoopFor (50);
     EXPECT_EQ (manager().getTrack (1)->sample.getFile().getFile(), a);
 }
+
+TEST_F (Library, TheFilterBoxAndTheSaveSlotsOpenTheTagSelector)
+{
+    open();
+    auto& selector = editor->getTagSelector();
+
+    library().filterBox.triggerClick();
+    tqtest::runMessageLoopFor (20);
+    ASSERT_TRUE (selector.isVisible());
+    EXPECT_FALSE (selector.singleSelect);
+    EXPECT_FALSE (selector.tagButtons[0]->isVisible());
+    selector.toggleTag (5);
+    selector.toggleTag (7);
+    EXPECT_EQ (presets().getPresetFilterTags(), (TQPresetManager::Tags { 5, 7, 0 }));
+    EXPECT_EQ (library().genreFilterTags.getTagComponents().size(), 2u);
+    selector.setVisible (false);
+
+    library().showSavePresetPanel (true);
+    auto& panel = library().savePanel;
+    panel.tags = { 3, 0, 0 };
+    panel.updateTagButtons();
+    panel.getTagButton (1).triggerClick();
+    tqtest::runMessageLoopFor (20);
+    ASSERT_TRUE (selector.isVisible());
+    EXPECT_TRUE (selector.singleSelect);
+    EXPECT_EQ (selector.slotIndex, 1);
+    EXPECT_FALSE (selector.tagButtons[3]->isEnabled());
+    ASSERT_TRUE (selector.onTagPicked != nullptr);
+    selector.onTagPicked (9);
+    EXPECT_EQ (panel.tags, (TQPresetManager::Tags { 3, 9, 0 }));
+    EXPECT_EQ (panel.getTagButton (1).getButtonText(), juce::String (genreNames[9]));
+    EXPECT_EQ (panel.getTagButton (0).getButtonText(), juce::String (genreNames[3]));
+}
