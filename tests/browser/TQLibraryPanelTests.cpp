@@ -708,3 +708,117 @@ TEST_F (Library, TheFilterBoxAndTheSaveSlotsOpenTheTagSelector)
     EXPECT_EQ (panel.getTagButton (1).getButtonText(), juce::String (genreNames[9]));
     EXPECT_EQ (panel.getTagButton (0).getButtonText(), juce::String (genreNames[3]));
 }
+
+TEST_F (Library, PresetsDroppedOnAPackRowJoinItAndTheShownPackTakesNone)
+{
+    addPack ("Target");
+    addPack ("Shown");
+    ASSERT_TRUE (presets().savePreset ("UOne", { 0, 0, 0 }, false));
+    ASSERT_TRUE (presets().savePreset ("UTwo", { 0, 0, 0 }, false));
+    open();
+    presets().setBrowserFolder (TQPresetManager::FolderId::Pack, (short) presets().getPackIndex ("Shown"));
+
+    auto target = packRow (presets().getPackIndex ("Target")).createItemComponent();
+    auto shown = packRow (presets().getPackIndex ("Shown")).createItemComponent();
+    auto& targetRow = dynamic_cast<PresetItem::PackComponent&> (*target);
+    auto& shownRow = dynamic_cast<PresetItem::PackComponent&> (*shown);
+
+    juce::Array<juce::var> keys { "pUOne", "pUTwo" };
+    const juce::DragAndDropTarget::SourceDetails drag (juce::var (keys), nullptr, {});
+    const juce::DragAndDropTarget::SourceDetails sampleDrag (juce::var ("sf/tmp/kick.wav"), nullptr, {});
+    const juce::DragAndDropTarget::SourceDetails emptyDrag (juce::var (juce::Array<juce::var>()), nullptr, {});
+
+    EXPECT_TRUE (targetRow.isInterestedInDragSource (drag));
+    EXPECT_FALSE (shownRow.isInterestedInDragSource (drag));
+    EXPECT_FALSE (targetRow.isInterestedInDragSource (sampleDrag));
+    EXPECT_FALSE (targetRow.isInterestedInDragSource (emptyDrag));
+
+    // Over the row: its background and its name in red.
+    targetRow.itemDragEnter (drag);
+    auto& row = packRow (presets().getPackIndex ("Target"));
+    EXPECT_TRUE (row.dragOver);
+    juce::Image image (juce::Image::ARGB, 300, 36, true);
+    {
+        juce::Graphics g (image);
+        row.paintItem (g, 300, 36);
+    }
+    EXPECT_EQ (image.getPixelAt (2, 2).getARGB(), 0xff1c1c26u);
+
+    targetRow.itemDropped (drag);
+    EXPECT_FALSE (row.dragOver);
+    const auto& pack = *presets().packs[(size_t) presets().getPackIndex ("Target")];
+    EXPECT_EQ (pack.presetKeys.count ("UOne"), 1u);
+    EXPECT_EQ (pack.presetKeys.count ("UTwo"), 1u);
+}
+
+TEST_F (Library, ARefreshSelectsTheShownFolderRow)
+{
+    addPack ("Only");
+    open();
+    presets().setBrowserFolder (TQPresetManager::FolderId::Pack, 0);
+    library().refresh (false);
+    EXPECT_TRUE (packRow (0).isSelected());
+    EXPECT_TRUE (library().packHeader->isVisible());
+
+    presets().setBrowserFolder (TQPresetManager::FolderId::Favorites, -1);
+    library().refresh (false);
+    EXPECT_TRUE (library().presetRoot->getSubItem (3)->isSelected());
+    EXPECT_FALSE (packRow (0).isSelected());
+    EXPECT_FALSE (library().packHeader->isVisible());
+}
+
+TEST_F (Library, TheNewPackFormWithNoPacksFallsBackToAllOnARefresh)
+{
+    open();
+    presets().setBrowserFolder (TQPresetManager::FolderId::Pack, -1);
+    library().refresh (false);
+    EXPECT_EQ (presets().getBrowserFolder(), TQPresetManager::FolderId::All);
+    EXPECT_TRUE (library().presetRoot->getSubItem (0)->isSelected());
+}
+
+TEST_F (Library, AnImageChosenBeforeThePackExistsBecomesItsImage)
+{
+    open();
+    tqtest::TempFolder temp;
+    const auto picture = temp.file ("cover.PNG");
+    {
+        juce::Image image (juce::Image::ARGB, 64, 64, true);
+        juce::Graphics (image).fillAll (juce::Colours::orange);
+        juce::FileOutputStream out (picture);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+
+    auto& header = *library().packHeader;
+    library().packsItem->getSubItem (0)->setSelected (true, true);   // "Create New Pack +"
+    header.chooseImage();
+    ASSERT_NE (library().fileChooser, nullptr);
+    library().answerChooser ({ juce::URL (picture) });
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return header.pendingImage.second.isValid(); }));
+    EXPECT_EQ (library().lastImageFolder, temp.folder);
+    EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return header.imageView.getImage().isValid(); }));
+    EXPECT_FALSE (header.addImageButton.isVisible());
+    EXPECT_TRUE (header.removeImageButton.isVisible());
+
+    header.nameEditor.setText ("Covered", false);
+    header.savePack();
+    ASSERT_EQ (presets().getPackIndex ("Covered"), 0);
+    EXPECT_TRUE (presets().packs[0]->image.second.isValid());
+
+    header.removeImage();
+    EXPECT_TRUE (header.addImageButton.isVisible());
+    EXPECT_FALSE (header.removeImageButton.isVisible());
+}
+
+TEST_F (Library, ThePanelPaintsItsBoxesInTheirColours)
+{
+    open();
+    auto& lib = library();
+    const auto image = lib.createComponentSnapshot (lib.getLocalBounds());
+    const auto c = lib.contentBounds.getCentre();
+    const auto d = lib.randomizeAllButton.getBounds();
+
+    // The content box behind the search band, and the dark box behind "Randomize All".
+    EXPECT_EQ (image.getPixelAt (lib.contentBounds.getX() + 20, lib.contentBounds.getY() + 10).getARGB(), 0xff343548u);
+    EXPECT_EQ (image.getPixelAt ((int) ((float) lib.getWidth() * 0.745f), d.getY() + 2).getARGB(), 0xff1c1c26u);
+    juce::ignoreUnused (c);
+}
