@@ -822,3 +822,27 @@ TEST_F (Library, ThePanelPaintsItsBoxesInTheirColours)
     EXPECT_EQ (image.getPixelAt ((int) ((float) lib.getWidth() * 0.745f), d.getY() + 2).getARGB(), 0xff1c1c26u);
     juce::ignoreUnused (c);
 }
+
+TEST_F (Library, ClosingTheEditorWhileAnImportRunsLeavesTheImportToFinish)
+{
+    addPack ("Travelling");
+    open();
+    tqtest::TempFolder temp;
+    const auto archive = temp.file ("Travelling.tqpack");
+    presets().exportPack ("Travelling", archive, {}, false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return archive.existsAsFile() && archive.getSize() > 0; }));
+    tqtest::runMessageLoopFor (300);
+    presets().removePack ("Travelling", false, false);
+
+    library().packFileChosen ({ juce::URL (archive) });
+    editor.reset();
+
+    EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets().getPackIndex ("Travelling") >= 0; }));
+    tqtest::runMessageLoopFor (100);
+    EXPECT_EQ (presets().importProgressCallback, nullptr);
+    EXPECT_EQ (presets().importFinishedCallback, nullptr);
+
+    // The next editor's panel shows the bar for its own imports only, and hides it at the end.
+    open();
+    EXPECT_FALSE (library().progressBar.isVisible());
+}
