@@ -846,3 +846,59 @@ TEST_F (Library, ClosingTheEditorWhileAnImportRunsLeavesTheImportToFinish)
     open();
     EXPECT_FALSE (library().progressBar.isVisible());
 }
+
+namespace
+{
+juce::MouseEvent pressAt (juce::Component& c, float x, float y)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Point<float> p (x, y);
+    return { source, p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), p,
+             juce::Time::getCurrentTime(), 1, false };
+}
+} // namespace
+
+TEST_F (Library, AUserFolderRowTogglesNearItsLeftEdgeAndSelectsAnywhere)
+{
+    tqtest::TempFolder temp;
+    ASSERT_TRUE (temp.file ("Sub").createDirectory());
+    samples().addDirectory (tqk::File (temp.folder));
+    samples().setBrowserFolder (TQSampleManager::FolderId::All, {});
+    open();
+    library().refresh (true);
+
+    auto* row = dynamic_cast<SampleItem*> (library().sampleRoot->getSubItem (7));
+    ASSERT_NE (row, nullptr);
+    auto component = row->createItemComponent();
+    component->setBounds (0, 0, library().sampleTree.getWidth(), row->getItemHeight());
+    const auto T = (float) library().sampleTree.getWidth();
+
+    component->mouseDown (pressAt (*component, T * 0.5f, 5.0f));
+    EXPECT_TRUE (row->isSelected());
+    EXPECT_FALSE (row->isOpen());
+    EXPECT_EQ (samples().getBrowserFolderId(), TQSampleManager::FolderId::UserDirectory);
+
+    component->mouseDown (pressAt (*component, T * 0.1f, 5.0f));
+    EXPECT_TRUE (row->isOpen());
+    EXPECT_EQ (rowNames (*row).joinIntoString ("|"), "6:Sub");
+    component->mouseDown (pressAt (*component, T * 0.1f, 5.0f));
+    EXPECT_FALSE (row->isOpen());
+
+    // The fixed rows: a click left of (depth + 4) % of the panel's width toggles, others do not.
+    auto* imported = dynamic_cast<SampleItem*> (library().sampleRoot->getSubItem (4));
+    EXPECT_FALSE (imported->mightContainSubItems());
+    EXPECT_FALSE (dynamic_cast<SampleItem*> (library().sampleRoot->getSubItem (1))->mightContainSubItems());
+}
+
+TEST_F (Library, FilterTagsAndTheFilterBoxPaintTheirColours)
+{
+    open();
+    presets().setPresetFilterTags ({ 2, 0, 0 });
+    auto& tag = *library().genreFilterTags.getTagComponents()[0];
+    const auto image = tag.createComponentSnapshot (tag.getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (tag.getWidth() / 6, tag.getHeight() / 2).getARGB(), 0xff5d4053u);
+
+    auto& box = library().filterBox;
+    const auto boxImage = box.createComponentSnapshot (box.getLocalBounds());
+    EXPECT_EQ (boxImage.getPixelAt (1, 1).getARGB(), 0xff343548u);
+}
