@@ -6,6 +6,7 @@
 #include "TQManager.h"
 #include "TQPopups.h"
 #include "TQResources.h"
+#include "TQTagSelectorHook.h"
 
 #include <algorithm>
 
@@ -577,12 +578,11 @@ void TQPresetList::PresetItem::PresetComponent::tagClicked (int slot)
 {
     auto& list = item.list;
 
-    if (! list.onOpenTagSelector || ! juce::isPositiveAndBelow (slot, 3))
+    if (! juce::isPositiveAndBelow (slot, 3))
         return;
 
     auto& pm = presetManager;
-    list.onOpenTagSelector (slot, pm.preloadedTags,
-                            [&pm, slot, safeList = juce::Component::SafePointer<TQPresetList> (&list)] (std::uint8_t chosen)
+    auto onChosen = [&pm, slot, safeList = juce::Component::SafePointer<TQPresetList> (&list)] (std::uint8_t chosen)
                             {
                                 auto tags = pm.preloadedTags;
 
@@ -594,7 +594,12 @@ void TQPresetList::PresetItem::PresetComponent::tagClicked (int slot)
 
                                 if (safeList != nullptr)
                                     safeList->refresh (true);
-                            });
+                            };
+
+    if (list.onOpenTagSelector)
+        list.onOpenTagSelector (slot, pm.preloadedTags, std::move (onChosen));
+    else
+        TQTagSelectorHook::showForSlot (list.tagSelector, pm.preloadedTags, (std::uint8_t) slot, std::move (onChosen));
 }
 
 void TQPresetList::PresetItem::PresetComponent::commitRename()

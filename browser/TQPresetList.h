@@ -58,8 +58,8 @@ public:
     juce::XmlElement relayoutState { "X" };
 
     /** How a row asks for a genre tag of slot 0 to 2: the three tags it shows now and the
-        function that takes the chosen tag. Set by the owner to open the tag selector in
-        single-choice mode; while it is empty the tag buttons do nothing. */
+        function that takes the chosen tag. While it is empty the rows open the tag selector
+        in single-choice mode for that slot. */
     std::function<void (int slot, const TQPresetManager::Tags& current, std::function<void (std::uint8_t)> onChosen)> onOpenTagSelector;
 
     //==============================================================================

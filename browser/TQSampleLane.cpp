@@ -3,6 +3,7 @@
 #include "TQActionManager.h"
 #include "TQButton.h"
 #include "TQDefaultLAF.h"
+#include "TQFilePatterns.h"
 #include "TQManager.h"
 #include "TQPlayhead.h"
 #include "TQSampleButtonLibraryPanel.h"
@@ -24,25 +25,6 @@ juce::String firstPresetText (const juce::var& description)
     return {};
 }
 
-/** The patterns of a file dialog in both letter cases, so that "KICK.WAV" is offered beside
-    "kick.wav" on a file system that tells them apart. */
-juce::String anyCasePatterns (const juce::String& wildcard)
-{
-    juce::StringArray patterns;
-    patterns.addTokens (wildcard, ";,", {});
-    patterns.trim();
-    patterns.removeEmptyStrings();
-    juce::StringArray all;
-
-    for (auto& p : patterns)
-    {
-        all.addIfNotAlreadyThere (p);
-        all.addIfNotAlreadyThere (p.toLowerCase());
-        all.addIfNotAlreadyThere (p.toUpperCase());
-    }
-
-    return all.joinIntoString (";");
-}
 } // namespace
 
 //==============================================================================
@@ -219,22 +201,24 @@ void TQSampleLane::chooseSampleFile()
     if (! current.isEmpty() && current.getFile().exists())
         start = current.getFile().getParentDirectory();
 
-    auto& slot = owner.getFileChooserSlot();
-    slot = std::make_unique<juce::FileChooser> ("Load audio file [Track " + juce::String (currentIndex() + 1) + "]..",
-                                                start, anyCasePatterns (manager.getSampleManager().getAudioWildcard()),
-                                                true, false, this);
+    auto chooser = std::make_unique<juce::FileChooser> ("Load audio file [Track " + juce::String (currentIndex() + 1) + "]..",
+                                                        start, anyCaseFilePatterns (manager.getSampleManager().getAudioWildcard()),
+                                                        true, false, this);
 
-    slot->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                       [safe = juce::WeakReference<TQSampleLane> (this)] (const juce::FileChooser& chooser)
-                       {
-                           if (auto* lane = safe.get())
-                               lane->sampleFileChosen (chooser);
-                       });
+    owner.launchChooser (std::move (chooser), juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                         [safe = juce::WeakReference<TQSampleLane> (this)] (const juce::Array<juce::URL>& results)
+                         {
+                             if (auto* lane = safe.get())
+                                 lane->sampleFileChosen (results);
+                         });
 }
 
-void TQSampleLane::sampleFileChosen (const juce::FileChooser& chooser)
+void TQSampleLane::sampleFileChosen (const juce::Array<juce::URL>& results)
 {
-    const auto url = chooser.getURLResult();
+    if (results.isEmpty())
+        return;
+
+    const auto url = results.getFirst();
 
     if (url.isEmpty() || ! url.isLocalFile())
         return;
@@ -408,17 +392,12 @@ void TQSampleLane::filesDropped (const juce::StringArray& files, int, int)
     // Only audio files that exist are loaded; any other entry keeps its track's sample, so
     // that the files still land in the lanes that were lit for them.
     juce::StringArray audio;
-    juce::StringArray patterns;
-    patterns.addTokens (manager.getSampleManager().getAudioWildcard(), ";,", {});
-    patterns.trim();
-    patterns.removeEmptyStrings();
+    const auto& patterns = manager.getSampleManager().getAudioWildcard();
 
     for (auto& path : files)
     {
-        const juce::File f (juce::File::isAbsolutePath (path) ? path : juce::String());
-        const bool isAudio = f.existsAsFile()
-                             && std::any_of (patterns.begin(), patterns.end(),
-                                             [&f] (const juce::String& p) { return f.getFileName().matchesWildcard (p, true); });
+        const bool isAudio = juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile()
+                             && matchesAnyCase (juce::File (path), patterns);
         audio.add (isAudio ? path : juce::String());
     }
 
@@ -476,6 +455,28 @@ TQSampleLanes::~TQSampleLanes()
 
     for (auto& lane : lanes)
         lane.reset();
+}
+
+void TQSampleLanes::launchChooser (std::unique_ptr<juce::FileChooser> chooser, int flags,
+                                   std::function<void (const juce::Array<juce::URL>&)> onResult)
+{
+    chooserResult = std::move (onResult);
+    chooserSlot = std::move (chooser);
+
+    if (! dialogsShown || chooserSlot == nullptr)
+        return;
+
+    chooserSlot->launchAsync (flags, [safe = juce::WeakReference<TQSampleLanes> (this)] (const juce::FileChooser& fc)
+    {
+        if (auto* self = safe.get())
+            self->answerChooser (fc.getURLResults());
+    });
+}
+
+void TQSampleLanes::answerChooser (const juce::Array<juce::URL>& results)
+{
+    if (auto result = std::exchange (chooserResult, nullptr))
+        result (results);
 }
 
 TQSampleLane* TQSampleLanes::getSampleLane (int trackIndex)

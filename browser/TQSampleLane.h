@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TQDrawableButton;
@@ -31,15 +32,19 @@ class TQSampleLane : public juce::Component,
                      public TQSample::Listener
 {
 public:
-    /** What the lanes share: each other, the track buttons' look, the library's file chooser
-        slot and the folder it starts in. */
+    /** What the lanes share: each other, the track buttons' look, the library's one running
+        file dialog and the folder the lanes' dialogs start in. */
     class Owner
     {
     public:
         virtual ~Owner() = default;
         virtual TQSampleLane* getSampleLane (int trackIndex) = 0;
         virtual TQTrackButtonLAF& getTrackButtonLook() = 0;
-        virtual std::unique_ptr<juce::FileChooser>& getFileChooserSlot() = 0;
+
+        /** Replaces the running dialog by this one and launches it; onResult gets the chosen
+            entries (none when cancelled), never after the owner is gone. */
+        virtual void launchChooser (std::unique_ptr<juce::FileChooser> chooser, int flags,
+                                    std::function<void (const juce::Array<juce::URL>&)> onResult) = 0;
         virtual juce::File& getLastSampleFolder() = 0;
     };
 
@@ -69,7 +74,7 @@ public:
     void lockClicked();
     void clearClicked();
     void chooseSampleFile();
-    void sampleFileChosen (const juce::FileChooser& chooser);
+    void sampleFileChosen (const juce::Array<juce::URL>& results);
 
     void setDragOver (bool on);
 
@@ -110,7 +115,8 @@ private:
 /** The eight lanes of the library with what they share: the track buttons' look, the lights
     of the numbers while a track's sample sounds, the dice ripple after a randomisation and
     the "Randomize All" action. The lanes are added to the parent given; the parent lays them
-    out. The file chooser slot and the start folder are the parent's. */
+    out. The file chooser slot and the start folder are the parent's. Used where the lanes
+    stand without the library panel (tests, screenshots). */
 class TQSampleLanes : public TQSampleLane::Owner,
                       private TQManager::Listener,
                       private juce::Timer
@@ -122,8 +128,15 @@ public:
 
     TQSampleLane* getSampleLane (int trackIndex) override;
     TQTrackButtonLAF& getTrackButtonLook() override          { return trackButtonLook; }
-    std::unique_ptr<juce::FileChooser>& getFileChooserSlot() override   { return chooserSlot; }
+    void launchChooser (std::unique_ptr<juce::FileChooser> chooser, int flags,
+                        std::function<void (const juce::Array<juce::URL>&)> onResult) override;
     juce::File& getLastSampleFolder() override               { return lastSampleFolder; }
+
+    /** Off in tests: launchChooser then only keeps the result function for answerChooser. */
+    bool dialogsShown = true;
+
+    /** Answers the open dialog as if these entries had been chosen (none: cancelled). */
+    void answerChooser (const juce::Array<juce::URL>& results);
 
     /** "Randomize All": a random other sample of its folder for every unlocked track, in one
         undo step, then the dice ripple. */
@@ -148,4 +161,7 @@ private:
 
     std::unique_ptr<juce::FileChooser>& chooserSlot;
     juce::File& lastSampleFolder;
+    std::function<void (const juce::Array<juce::URL>&)> chooserResult;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TQSampleLanes)
 };

@@ -2,6 +2,7 @@
 
 #include "TQActionManager.h"
 #include "TQButton.h"
+#include "TQFilePatterns.h"
 #include "TQManager.h"
 #include "TQPaths.h"
 #include "TQResources.h"
@@ -57,26 +58,10 @@ juce::Array<juce::File> TQSampleList::listAudioFiles (const juce::File& folder, 
     if (! folder.isDirectory())
         return files;
 
-    juce::StringArray patterns;
-    patterns.addTokens (sampleManager.getAudioWildcard(), ";,", {});
-    patterns.trim();
-    patterns.removeEmptyStrings();
-
     for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", juce::File::findFiles,
                                                             juce::File::FollowSymlinks::no))
-    {
-        const auto f = entry.getFile();
-        const auto fileName = f.getFileName();
-
-        for (auto& p : patterns)
-        {
-            if (fileName.matchesWildcard (p, true))
-            {
-                files.add (f);
-                break;
-            }
-        }
-    }
+        if (matchesAnyCase (entry.getFile(), sampleManager.getAudioWildcard()))
+            files.add (entry.getFile());
 
     auto comparator = fileComparator;
     files.sort (comparator, true);

@@ -2,11 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The look of the track-number button of a library lane: a sample icon with the number at
-    its lower right, on a dark box while the button is held or lit. */
+/** The look of a library lane's track-number button: lit while held or while its toggle is on
+    (its track's sample sounds), with the sample mark and the number. */
 class TQTrackButtonLAF : public juce::LookAndFeel_V4
 {
 public:
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool down) override;
-    void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override;
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool down) override;
+    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool) override;
 };

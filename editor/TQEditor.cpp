@@ -2,6 +2,7 @@
 
 #include "TQManager.h"
 #include "TQRunMode.h"
+#include "TQTagSelectorHook.h"
 
 namespace
 {
@@ -53,7 +54,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     tagSelector = std::make_unique<TQPanelPlaceholder> ("TAGS");
     hidden (*tagSelector);
 
-    libraryPanel = std::make_unique<TQLibraryPlaceholder> (gradient);
+    libraryPanel = std::make_unique<TQLibraryPanel> (manager, gradient, TQTagSelectorHook::fromComponent (tagSelector.get()));
     libraryPanel->closeButton.addListener (this);
     addAndMakeVisible (*libraryPanel);
 

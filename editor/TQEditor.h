@@ -3,6 +3,7 @@
 #include "TQDefaultLAF.h"
 #include "TQEditorState.h"
 #include "TQHeaderPanel.h"
+#include "TQLibraryPanel.h"
 #include "TQPanelPlaceholder.h"
 #include "tqkAnimator.h"
 
@@ -69,7 +70,7 @@ public:
     TQInfoPlaceholder& getInfoPanel() noexcept           { return *infoPanel; }
     juce::Component& getExportPanel() noexcept           { return *exportPanel; }
     juce::Component& getMidiMappingPanel() noexcept      { return *midiMappingPanel; }
-    TQLibraryPlaceholder& getLibraryPanel() noexcept     { return *libraryPanel; }
+    TQLibraryPanel& getLibraryPanel() noexcept           { return *libraryPanel; }
     juce::Component& getScalePopup() noexcept            { return *scalePopup; }
     const juce::ColourGradient& getGradient() const noexcept   { return gradient; }
     bool isMidiLearnActive() const noexcept              { return midiLearnActive; }
@@ -97,7 +98,7 @@ private:
     std::unique_ptr<TQInfoPlaceholder> infoPanel;
     std::unique_ptr<TQPanelPlaceholder> exportPanel, midiMappingPanel;
     TQPopupController* popupController;
-    std::unique_ptr<TQLibraryPlaceholder> libraryPanel;
+    std::unique_ptr<TQLibraryPanel> libraryPanel;
     std::unique_ptr<TQPanelPlaceholder> scalePopup;
 
     int maximumWidth = 0, maximumHeight = 0;

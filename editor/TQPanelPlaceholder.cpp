@@ -41,21 +41,6 @@ void TQPanelPlaceholder::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-TQLibraryPlaceholder::TQLibraryPlaceholder (juce::ColourGradient& gradient) : TQPanelPlaceholder ("LIBRARY", &gradient)
-{
-    closeButton.setIcons ("close", "closedown");
-    closeButton.imageMarginPercent = 20.0f;
-    closeButton.setComponentID ("libraryClose");
-    addAndMakeVisible (closeButton);
-}
-
-void TQLibraryPlaceholder::resized()
-{
-    const auto s = juce::jmax (1, (int) ((float) getHeight() * 0.045f));
-    closeButton.setBounds (getWidth() - s - s / 2, s / 2, s, s);
-}
-
-//==============================================================================
 TQInfoPlaceholder::TQInfoPlaceholder (juce::ColourGradient& g) : juce::Button ("INFO"), gradient (g)
 {
     setComponentID ("infoPanel");

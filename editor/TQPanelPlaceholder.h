@@ -18,26 +18,6 @@ private:
     juce::ColourGradient* gradient;
 };
 
-/** The library overlay's place: its close button and the save-preset panel's visibility. */
-class TQLibraryPlaceholder : public TQPanelPlaceholder
-{
-public:
-    explicit TQLibraryPlaceholder (juce::ColourGradient& gradient);
-
-    void refresh (bool samplesView)              { showsSamples = samplesView; repaint(); }
-    void showSavePresetPanel (bool show)         { savePanelVisible = show; repaint(); }
-    bool isSavePresetPanelVisible() const noexcept { return savePanelVisible; }
-    bool isShowingSamples() const noexcept       { return showsSamples; }
-
-    void resized() override;
-
-    TQDrawableButton closeButton { juce::Colour (0x00000000) };
-
-private:
-    bool savePanelVisible = false;
-    bool showsSamples = false;
-};
-
 /** The info overlay's place: the whole panel is a button that closes it. */
 class TQInfoPlaceholder : public juce::Button
 {
