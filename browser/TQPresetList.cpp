@@ -888,6 +888,9 @@ void TQPresetList::PresetItem::PresetComponent::resized()
     if (auto* vp = item.list.getViewport())
         vp->setScrollBarThickness (thickness);
 
+    // The row's height changes as it opens or closes, however that was asked for.
+    arrowButton->setToggleState (item.isOpen(), juce::dontSendNotification);
+
     juce::Rectangle<int> strip (0, 0, juce::jmax (0, W - thickness), juce::jmin (H, c));
     const auto h = strip.getHeight();
 

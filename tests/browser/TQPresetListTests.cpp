@@ -420,3 +420,27 @@ TEST_F (PresetListFixture, LoadButtonsAndADoubleClickLoadWithTheirModes)
     EXPECT_EQ (loaded, 1);
     EXPECT_FALSE (component (0)->playButton->isVisible());
 }
+
+TEST_F (PresetListFixture, TheArrowFollowsTheRowOpenedOrClosedFromElsewhere)
+{
+    show (FolderId::All);
+    auto* row = list->getRow (1);
+    auto* rc = component (1);
+    ASSERT_FALSE (rc->arrowButton->getToggleState());
+
+    row->setOpen (true);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([row] { return ! row->isAnimating(); }));
+    EXPECT_TRUE (component (1)->arrowButton->getToggleState());
+
+    list->getRow (2)->setOpen (true);   // closes row 1
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return ! list->getRow (2)->isAnimating(); }));
+    EXPECT_FALSE (component (1)->arrowButton->getToggleState());
+    EXPECT_TRUE (component (2)->arrowButton->getToggleState());
+
+    // The arrow itself opens and closes its row.
+    component (3)->arrowButton->triggerClick();
+    tqtest::runMessageLoopFor (20);
+    EXPECT_TRUE (list->getRow (3)->isOpen());
+    EXPECT_FALSE (list->getRow (2)->isOpen());
+    EXPECT_TRUE (list->getRow (3)->isSelected());
+}
