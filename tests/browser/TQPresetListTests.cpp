@@ -444,3 +444,47 @@ TEST_F (PresetListFixture, TheArrowFollowsTheRowOpenedOrClosedFromElsewhere)
     EXPECT_FALSE (list->getRow (2)->isOpen());
     EXPECT_TRUE (list->getRow (3)->isSelected());
 }
+
+TEST_F (PresetListFixture, PlayPreviewsTheRowAndAgainEndsThePreview)
+{
+    show (FolderId::User);
+    auto* rc = component (1);   // UZed 1
+    rc->playClicked();
+    EXPECT_EQ (presets().getPendingPresetKey(), "UZed 1");
+    EXPECT_TRUE (component (1)->playButton->getToggleState());
+    EXPECT_FALSE (component (0)->playButton->getToggleState());
+
+    component (1)->playClicked();
+    EXPECT_EQ (presets().getPendingPresetKey(), "");
+    EXPECT_FALSE (component (1)->playButton->getToggleState());
+}
+
+TEST_F (PresetListFixture, AnOpenRowsSampleButtonsAuditionOnlyFromTheirIcon)
+{
+    const auto kick = wav (TQPaths::instance().getFactorySamplesFolder().getChildFile ("Kicks/k.wav"));
+    tqtest::PresetContent c;
+    c.tracks[0].samplePath = "Factory Samples/Kicks/k.wav";
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (presetsFolder().getChildFile ("User/Mine.tqp"), c));
+
+    show (FolderId::User);
+    auto* row = list->getRow (0);
+    row->setSelected (true, true);
+    row->setOpen (true);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([row] { return ! row->isAnimating(); }));
+    auto& button = *component (0)->sampleButtons[0];
+    ASSERT_EQ (button.file.fullPath, kick.getFullPathName());
+    EXPECT_EQ (button.getTooltip(), kick.getFullPathName());
+    EXPECT_TRUE (component (0)->sampleButtons[1]->file.isEmpty());
+
+    const auto H = (float) button.getHeight();
+    button.mouseDown (mouseAt (button, { 2.6f * H, 2.0f }));
+    EXPECT_FALSE (button.isPlaying);
+    button.mouseUp (mouseAt (button, { 2.6f * H, 2.0f }));
+
+    button.mouseDown (mouseAt (button, { 2.4f * H, 2.0f }));
+    EXPECT_TRUE (button.isPlaying);
+    button.mouseDrag (mouseAt (button, { 2.4f * H + 40.0f, 2.0f }, {}, 1, true));
+    EXPECT_FALSE (button.dragStarted);   // no drag while it plays
+    button.mouseUp (mouseAt (button, { 2.4f * H, 2.0f }));
+    EXPECT_FALSE (button.isPlaying);
+}
