@@ -720,7 +720,13 @@ void TQPresetList::PresetItem::PresetComponent::timerCallback()
         return;
 
     if (mouse.getScreenPosition().roundToInt().getDistanceFrom (pressPosition) < (int) (0.1f * (float) list.getWidth()))
+    {
+        // The finger that held the row now drags presets, not the list.
+        if (list.dragScroller != nullptr)
+            list.dragScroller->endDrag();
+
         startPresetDrag();
+    }
 }
 
 void TQPresetList::PresetItem::PresetComponent::mouseDrag (const juce::MouseEvent& e)
