@@ -345,11 +345,15 @@ void TQSampleLane::itemDropped (const SourceDetails& details)
 
     const auto text = description.toString();
 
-    if (text.startsWith ("sf"))
+    // A file that is not audio is no sample, whatever the text that carried it.
+    const auto path = text.substring (2);
+
+    if (text.startsWith ("sf") && (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile()
+                                   || matchesAnyCase (juce::File (path), manager.getSampleManager().getAudioWildcard())))
     {
         auto& actions = manager.getActionManager();
         actions.startAction();
-        manager.getSampleManager().loadSampleIntoTrack (tqk::File (text.substring (2)), currentIndex(), false, false, true);
+        manager.getSampleManager().loadSampleIntoTrack (tqk::File (path), currentIndex(), false, false, true);
         actions.endAction();
     }
 

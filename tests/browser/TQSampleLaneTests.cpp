@@ -202,6 +202,15 @@ TEST_F (SampleLaneFixture, LanesTakeSamplesAndPresetsDraggedFromTheLibrary)
     EXPECT_EQ (track (2).sample.getFile().fullPath, path);
     EXPECT_EQ (tqtest::countUndoSteps (manager().getActionManager()), 1);
 
+    // A text file dragged as a sample loads nothing; a missing one is reported.
+    const auto text = temp.file ("notes.txt");
+    text.replaceWithText ("x");
+    lane (3).itemDropped (drag ("sf" + text.getFullPathName()));
+    lane (3).itemDropped (drag ("sf" + temp.file ("gone.wav").getFullPathName()));
+    settle();
+    EXPECT_FALSE (track (3).sample.isLoaded());
+    EXPECT_EQ (popups().getLast().type, TQPopupType::missingSamples);
+
     // Presets light every lane; the first one dropped becomes the current preset.
     const auto presets3 = presetArray ({ "pUZed 1", "pFAlpha 2", "pUMine" });
     lane (5).itemDragEnter (drag (presets3));
