@@ -202,6 +202,8 @@ public:
     std::atomic<bool> lockMode { false };
     std::atomic<bool> keepTails { false };
     std::atomic<bool> copyMode { false };
+    /** The sequencer's custom-steps toggle: a click on a row then cycles the joins of a group. */
+    std::atomic<bool> customStepsActive { false };
 
     juce::Random random;
     juce::CriticalSection settingsLock;
