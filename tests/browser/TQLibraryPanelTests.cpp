@@ -902,3 +902,64 @@ TEST_F (Library, FilterTagsAndTheFilterBoxPaintTheirColours)
     const auto boxImage = box.createComponentSnapshot (box.getLocalBounds());
     EXPECT_EQ (boxImage.getPixelAt (1, 1).getARGB(), 0xff343548u);
 }
+
+TEST_F (Library, SwappedTracksKeepTheirLanesUntilTheNextLayout)
+{
+    open();
+    auto& lib = library();
+    auto* first = lib.lanes[0].get();
+    auto* third = lib.lanes[2].get();
+    const auto firstBounds = first->getBounds(), thirdBounds = third->getBounds();
+
+    manager().swapTracks (0, 2);
+    tqtest::runMessageLoopFor (30);
+    EXPECT_EQ (lib.lanes[0].get(), third);
+    EXPECT_EQ (lib.lanes[2].get(), first);
+    EXPECT_EQ (third->trackButton->getButtonText(), "1");
+    EXPECT_EQ (first->trackButton->getButtonText(), "3");
+    EXPECT_EQ (first->getBounds(), firstBounds);
+    EXPECT_EQ (lib.getSampleLane (0), third);
+
+    lib.resized();
+    EXPECT_EQ (third->getBounds(), firstBounds);
+    EXPECT_EQ (first->getBounds(), thirdBounds);
+}
+
+TEST_F (Library, RandomizeAllRipplesTheLaneDiceInTrackOrder)
+{
+    open();
+    auto& lib = library();
+    std::vector<int> pressedOrder;
+
+    lib.randomizeAll();
+    tqtest::runMessageLoopUntil ([&]
+    {
+        for (int k = 0; k < 8; ++k)
+            if (lib.lanes[(size_t) k]->diceButton->getState() == juce::Button::buttonDown
+                && std::find (pressedOrder.begin(), pressedOrder.end(), k) == pressedOrder.end())
+                pressedOrder.push_back (k);
+
+        return pressedOrder.size() == 8;
+    }, 3000);
+
+    EXPECT_EQ (pressedOrder, (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7 }));
+    tqtest::runMessageLoopFor (900);
+
+    for (auto& lane : lib.lanes)
+        EXPECT_EQ (lane->diceButton->getState(), juce::Button::buttonNormal);
+}
+
+TEST_F (Library, ALoadFromAListClosesTheOverlay)
+{
+    open();
+    ASSERT_EQ (editor->getOpenOverlay(), TQOverlay::library);
+    library().presetList->onItemLoaded();
+    tqtest::runMessageLoopFor (30);
+    EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::none);
+
+    editor->toggleOverlay (TQOverlay::library);
+    tqtest::runMessageLoopFor (30);
+    library().sampleList->onItemLoaded();
+    tqtest::runMessageLoopFor (30);
+    EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::none);
+}
