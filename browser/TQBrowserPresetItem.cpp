@@ -192,6 +192,12 @@ void TQLibraryPanel::BrowserPresetItem::PackComponent::itemDragExit (const Sourc
 
 void TQLibraryPanel::BrowserPresetItem::PackComponent::itemDropped (const SourceDetails& details)
 {
+    // A rebuild of the rows during the drop deletes this component with its row: what follows
+    // the model's calls uses only what outlives it.
+    juce::Component::SafePointer<PackComponent> safe (this);
+    auto& panel = owner;
+    auto& manager = presetManager;
+
     if (const auto* array = details.description.getArray(); array != nullptr && item != nullptr)
     {
         const auto index = item->getPositionInParent();
@@ -201,16 +207,17 @@ void TQLibraryPanel::BrowserPresetItem::PackComponent::itemDropped (const Source
             const auto key = element.toString().substring (1);
 
             if (index >= 0 && TQPresetManager::isValidKey (key))
-                presetManager.assignPresetToPack (key, (short) index);
+                manager.assignPresetToPack (key, (short) index);
         }
 
-        presetManager.saveContent (presetManager.libraryFile);
+        manager.saveContent (manager.libraryFile);
 
-        if (presetManager.getBrowserFolder() == TQPresetManager::FolderId::Pack)
-            owner.refreshPresetList (false);
+        if (manager.getBrowserFolder() == TQPresetManager::FolderId::Pack)
+            panel.refreshPresetList (false);
     }
 
-    setDragOver (false);
+    if (safe != nullptr)
+        setDragOver (false);
 }
 
 void TQLibraryPanel::BrowserPresetItem::PackComponent::setDragOver (bool on)

@@ -2,7 +2,7 @@
 
 #include "TQManager.h"
 #include "TQResources.h"
-#include "TQTagSelectorHook.h"
+#include "TQTagSelectorPanel.h"
 
 TQFilterBox::TQFilterBox (TQManager& m, TQTagSelectorPanel* selector)
     : juce::Button ({}), manager (m), presetManager (m.getPresetManager()), tagSelector (selector)
@@ -27,7 +27,10 @@ void TQFilterBox::clicked()
 {
     juce::Component::SafePointer<TQFilterBox> safe (this);
 
-    TQTagSelectorHook::showForTags (tagSelector, presetManager.getPresetFilterTags(), [safe] (TQPresetManager::Tags tags)
+    if (tagSelector == nullptr)
+        return;
+
+    tagSelector->showForTags (presetManager.getPresetFilterTags(), [safe] (TQPresetManager::Tags tags)
     {
         if (safe == nullptr)
             return;
@@ -37,5 +40,5 @@ void TQFilterBox::clicked()
 
         safe->resized();
         safe->repaint();
-    }, {});
+    }, {}, this);
 }

@@ -600,8 +600,8 @@ void TQLibraryPanel::presetBrowserFolderChanged()
     savePanel.setVisible (false);
     resized();
 
+    // The row of the new folder alone is selected; the new-pack form keeps the selection.
     const auto f = presetManager.getBrowserFolder();
-    presetTree.clearSelectedItems();
 
     if (f == TQPresetManager::FolderId::Pack)
     {

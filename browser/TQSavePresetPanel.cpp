@@ -4,7 +4,7 @@
 #include "TQFileNameFilter.h"
 #include "TQManager.h"
 #include "TQResources.h"
-#include "TQTagSelectorHook.h"
+#include "TQTagSelectorPanel.h"
 
 namespace
 {
@@ -154,14 +154,17 @@ void TQSavePresetPanel::chooseTag (int slot)
 {
     juce::Component::SafePointer<TQSavePresetPanel> safe (this);
 
-    TQTagSelectorHook::showForSlot (tagSelector, tags, (std::uint8_t) slot, [safe, slot] (std::uint8_t tag)
+    if (tagSelector == nullptr)
+        return;
+
+    tagSelector->showForSlot (tags, slot, [safe, slot] (std::uint8_t tag)
     {
         if (safe != nullptr && tag != safe->tags[(size_t) slot])
         {
             safe->tags[(size_t) slot] = tag;
             safe->updateTagButtons();
         }
-    });
+    }, this);
 }
 
 void TQSavePresetPanel::save()

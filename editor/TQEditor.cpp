@@ -2,7 +2,6 @@
 
 #include "TQManager.h"
 #include "TQRunMode.h"
-#include "TQTagSelectorHook.h"
 
 namespace
 {
@@ -34,6 +33,10 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     sequencerPanel->setWantsKeyboardFocus (false);
     addAndMakeVisible (*sequencerPanel);
 
+    // The track icon popup shows over the track rows; a track row's icon selector opens it.
+    trackIconPopup = std::make_unique<TQTrackIconPopup> (manager, [this] { trackIconPopup->setVisible (false); });
+    hidden (*trackIconPopup);
+
     mixer = std::make_unique<TQPanelPlaceholder> ("MIXER");
     hidden (*mixer);
 
@@ -51,14 +54,14 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     exportPanel = std::make_unique<TQPanelPlaceholder> ("EXPORT");
     hidden (*exportPanel);
 
-    tagSelector = std::make_unique<TQPanelPlaceholder> ("TAGS");
+    tagSelector = std::make_unique<TQTagSelectorPanel>();
     hidden (*tagSelector);
 
-    libraryPanel = std::make_unique<TQLibraryPanel> (manager, gradient, TQTagSelectorHook::fromComponent (tagSelector.get()));
+    libraryPanel = std::make_unique<TQLibraryPanel> (manager, gradient, tagSelector.get());
     libraryPanel->closeButton.addListener (this);
     addAndMakeVisible (*libraryPanel);
 
-    stylePicker = std::make_unique<TQPanelPlaceholder> ("STYLES", &gradient);
+    stylePicker = std::make_unique<TQGenrePanel> (manager, gradient);
     addAndMakeVisible (*stylePicker);
 
     midiMappingPanel = std::make_unique<TQPanelPlaceholder> ("MIDI MAPPING");
@@ -74,7 +77,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
         b->addListener (this);
     addAndMakeVisible (*header);
 
-    scalePopup = std::make_unique<TQPanelPlaceholder> ("SCALES");
+    scalePopup = std::make_unique<TQScalePopup> (manager, [this] { scalePopupFinished(); });
     hidden (*scalePopup);
 
     popupController = &state.getPopupController();
@@ -134,6 +137,7 @@ TQEditor::~TQEditor()
     popupController->setVisible (false);
     popupController->setAlwaysOnTop (false);
 
+    setScaleButton (nullptr);
     scalePopup.reset();
     libraryPanel.reset();
     midiMappingPanel.reset();
@@ -142,6 +146,7 @@ TQEditor::~TQEditor()
     settingsPage.reset();
     tagSelector.reset();
     stylePicker.reset();
+    trackIconPopup.reset();
     mixer.reset();
     sampleEditor.reset();
     keyboardPanel.reset();
@@ -193,6 +198,7 @@ void TQEditor::resized()
     auto strip = rest.removeFromBottom (juce::jmin (rest.getHeight(), percentOf (Hh, 13.43)));
     keyboardPanel->setBounds (strip.withHeight (juce::jmax (0, strip.getHeight() - 1)));
     sequencerPanel->setBounds (rest);
+    trackIconPopup->setBounds (rest.reduced (percentOf (rest.getWidth(), 3.3)));
 
     const auto headerBottom = header->getBottom();
 
@@ -347,8 +353,7 @@ void TQEditor::hideOverlays()
             for (auto* b : { (juce::Component*) &header->getUndoButton(), (juce::Component*) &header->getRedoButton(),
                              (juce::Component*) header->infoButton.get(), (juce::Component*) header->settingsButton.get(),
                              (juce::Component*) header->midiLearnButton.get() })
-                if (! b->isVisible() || b->getAlpha() < 1.0f)
-                    desktopAnimator().fadeIn (b, slideMs);
+                showWithFade (b);
 
             slide (*stylePicker, styleRect.withY (-styleRect.getHeight() - 1));
             break;
@@ -417,6 +422,8 @@ void TQEditor::toggleOverlay (TQOverlay overlay)
             break;
 
         case TQOverlay::stylePicker:
+            stylePicker->getSearchBox().setText ({}, false);
+            stylePicker->refreshStyles();
             slide (*stylePicker, styleRect);
             header->getGenreComponent().styleMenuButton->setToggleState (true, juce::dontSendNotification);
             break;
@@ -427,8 +434,46 @@ void TQEditor::toggleOverlay (TQOverlay overlay)
     }
 }
 
+void TQEditor::setScaleButton (juce::Button* button)
+{
+    if (scaleButton != nullptr)
+        scaleButton->removeListener (this);
+
+    scaleButton = button;
+
+    if (button != nullptr)
+        button->addListener (this);
+}
+
+void TQEditor::showScalePopup (bool show)
+{
+    if (show)
+        scalePopup->updateSelection();
+
+    scalePopup->setVisible (show);
+
+    if (scaleButton != nullptr)
+        scaleButton->setToggleState (show, juce::dontSendNotification);
+}
+
+void TQEditor::scalePopupFinished()
+{
+    // SELECT and CLOSE run inside the popup's own button handlers: it is hidden afterwards.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<TQEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->showScalePopup (false);
+    });
+}
+
 void TQEditor::buttonClicked (juce::Button* button)
 {
+    if (button != nullptr && button == scaleButton.getComponent())
+    {
+        showScalePopup (button->getToggleState());
+        return;
+    }
+
     manager.getPreviewPlayer().stop();
     finishSlides();
 

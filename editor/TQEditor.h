@@ -2,9 +2,13 @@
 
 #include "TQDefaultLAF.h"
 #include "TQEditorState.h"
+#include "TQGenrePanel.h"
 #include "TQHeaderPanel.h"
 #include "TQLibraryPanel.h"
 #include "TQPanelPlaceholder.h"
+#include "TQScalePopup.h"
+#include "TQTagSelectorPanel.h"
+#include "TQTrackIconPopup.h"
 #include "tqkAnimator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,14 +68,22 @@ public:
     juce::Component& getKeyboardPanel() noexcept         { return *keyboardPanel; }
     juce::Component& getSampleEditor() noexcept          { return *sampleEditor; }
     juce::Component& getMixer() noexcept                 { return *mixer; }
-    juce::Component& getStylePicker() noexcept           { return *stylePicker; }
-    juce::Component& getTagSelector() noexcept           { return *tagSelector; }
+    TQGenrePanel& getStylePicker() noexcept              { return *stylePicker; }
+    TQTagSelectorPanel& getTagSelector() noexcept        { return *tagSelector; }
     juce::Component& getSettingsPage() noexcept          { return *settingsPage; }
     TQInfoPlaceholder& getInfoPanel() noexcept           { return *infoPanel; }
     juce::Component& getExportPanel() noexcept           { return *exportPanel; }
     juce::Component& getMidiMappingPanel() noexcept      { return *midiMappingPanel; }
     TQLibraryPanel& getLibraryPanel() noexcept           { return *libraryPanel; }
-    juce::Component& getScalePopup() noexcept            { return *scalePopup; }
+    TQScalePopup& getScalePopup() noexcept               { return *scalePopup; }
+    TQTrackIconPopup& getTrackIconPopup() noexcept       { return *trackIconPopup; }
+
+    /** The pitch lane's scale button (a toggle): each click shows the scale popup, prepared
+        for the selected track, or hides it, by the button's toggle state; SELECT and CLOSE
+        turn it off again. Null for none. */
+    void setScaleButton (juce::Button* button);
+    /** Shows the scale popup prepared for the selected track, or hides it. */
+    void showScalePopup (bool show);
     const juce::ColourGradient& getGradient() const noexcept   { return gradient; }
     bool isMidiLearnActive() const noexcept              { return midiLearnActive; }
 
@@ -85,6 +97,7 @@ private:
     void openLibrary (bool samplesView);
     void endPreview();
     void setMidiLearn (bool on);
+    void scalePopupFinished();
 
     juce::AudioProcessor& processor;
     TQManager& manager;
@@ -94,12 +107,16 @@ private:
 
     std::unique_ptr<TQHeaderPanel> header;
     std::unique_ptr<TQPanelPlaceholder> controlPanel, sequencerPanel, keyboardPanel, sampleEditor, mixer,
-                                        stylePicker, tagSelector, settingsPage;
+                                        settingsPage;
+    std::unique_ptr<TQGenrePanel> stylePicker;
+    std::unique_ptr<TQTagSelectorPanel> tagSelector;
+    std::unique_ptr<TQTrackIconPopup> trackIconPopup;
     std::unique_ptr<TQInfoPlaceholder> infoPanel;
     std::unique_ptr<TQPanelPlaceholder> exportPanel, midiMappingPanel;
     TQPopupController* popupController;
     std::unique_ptr<TQLibraryPanel> libraryPanel;
-    std::unique_ptr<TQPanelPlaceholder> scalePopup;
+    std::unique_ptr<TQScalePopup> scalePopup;
+    juce::Component::SafePointer<juce::Button> scaleButton;
 
     int maximumWidth = 0, maximumHeight = 0;
     TQOverlay openOverlay = TQOverlay::none;

@@ -675,3 +675,230 @@ TEST_F (Library, RandomizeAllIsOneUndoStepAndKeepsLockedTracks)
     tqtest::runMessageLoopFor (50);
     EXPECT_EQ (manager().getTrack (1)->sample.getFile().getFile(), a);
 }
+
+TEST_F (Library, TheFilterBoxAndTheSaveSlotsOpenTheTagSelector)
+{
+    open();
+    auto& selector = editor->getTagSelector();
+
+    library().filterBox.triggerClick();
+    tqtest::runMessageLoopFor (20);
+    ASSERT_TRUE (selector.isVisible());
+    EXPECT_FALSE (selector.singleSelect);
+    EXPECT_FALSE (selector.tagButtons[0]->isVisible());
+    selector.toggleTag (5);
+    selector.toggleTag (7);
+    EXPECT_EQ (presets().getPresetFilterTags(), (TQPresetManager::Tags { 5, 7, 0 }));
+    EXPECT_EQ (library().genreFilterTags.getTagComponents().size(), 2u);
+    selector.setVisible (false);
+
+    library().showSavePresetPanel (true);
+    auto& panel = library().savePanel;
+    panel.tags = { 3, 0, 0 };
+    panel.updateTagButtons();
+    panel.getTagButton (1).triggerClick();
+    tqtest::runMessageLoopFor (20);
+    ASSERT_TRUE (selector.isVisible());
+    EXPECT_TRUE (selector.singleSelect);
+    EXPECT_EQ (selector.slotIndex, 1);
+    EXPECT_FALSE (selector.tagButtons[3]->isEnabled());
+    ASSERT_TRUE (selector.onTagPicked != nullptr);
+    selector.onTagPicked (9);
+    EXPECT_EQ (panel.tags, (TQPresetManager::Tags { 3, 9, 0 }));
+    EXPECT_EQ (panel.getTagButton (1).getButtonText(), juce::String (genreNames[9]));
+    EXPECT_EQ (panel.getTagButton (0).getButtonText(), juce::String (genreNames[3]));
+}
+
+TEST_F (Library, PresetsDroppedOnAPackRowJoinItAndTheShownPackTakesNone)
+{
+    addPack ("Target");
+    addPack ("Shown");
+    ASSERT_TRUE (presets().savePreset ("UOne", { 0, 0, 0 }, false));
+    ASSERT_TRUE (presets().savePreset ("UTwo", { 0, 0, 0 }, false));
+    open();
+    presets().setBrowserFolder (TQPresetManager::FolderId::Pack, (short) presets().getPackIndex ("Shown"));
+
+    auto target = packRow (presets().getPackIndex ("Target")).createItemComponent();
+    auto shown = packRow (presets().getPackIndex ("Shown")).createItemComponent();
+    auto& targetRow = dynamic_cast<PresetItem::PackComponent&> (*target);
+    auto& shownRow = dynamic_cast<PresetItem::PackComponent&> (*shown);
+
+    juce::Array<juce::var> keys { "pUOne", "pUTwo" };
+    const juce::DragAndDropTarget::SourceDetails drag (juce::var (keys), nullptr, {});
+    const juce::DragAndDropTarget::SourceDetails sampleDrag (juce::var ("sf/tmp/kick.wav"), nullptr, {});
+    const juce::DragAndDropTarget::SourceDetails emptyDrag (juce::var (juce::Array<juce::var>()), nullptr, {});
+
+    EXPECT_TRUE (targetRow.isInterestedInDragSource (drag));
+    EXPECT_FALSE (shownRow.isInterestedInDragSource (drag));
+    EXPECT_FALSE (targetRow.isInterestedInDragSource (sampleDrag));
+    EXPECT_FALSE (targetRow.isInterestedInDragSource (emptyDrag));
+
+    // Over the row: its background and its name in red.
+    targetRow.itemDragEnter (drag);
+    auto& row = packRow (presets().getPackIndex ("Target"));
+    EXPECT_TRUE (row.dragOver);
+    juce::Image image (juce::Image::ARGB, 300, 36, true);
+    {
+        juce::Graphics g (image);
+        row.paintItem (g, 300, 36);
+    }
+    EXPECT_EQ (image.getPixelAt (2, 2).getARGB(), 0xff1c1c26u);
+
+    targetRow.itemDropped (drag);
+    EXPECT_FALSE (row.dragOver);
+    const auto& pack = *presets().packs[(size_t) presets().getPackIndex ("Target")];
+    EXPECT_EQ (pack.presetKeys.count ("UOne"), 1u);
+    EXPECT_EQ (pack.presetKeys.count ("UTwo"), 1u);
+}
+
+TEST_F (Library, ARefreshSelectsTheShownFolderRow)
+{
+    addPack ("Only");
+    open();
+    presets().setBrowserFolder (TQPresetManager::FolderId::Pack, 0);
+    library().refresh (false);
+    EXPECT_TRUE (packRow (0).isSelected());
+    EXPECT_TRUE (library().packHeader->isVisible());
+
+    presets().setBrowserFolder (TQPresetManager::FolderId::Favorites, -1);
+    library().refresh (false);
+    EXPECT_TRUE (library().presetRoot->getSubItem (3)->isSelected());
+    EXPECT_FALSE (packRow (0).isSelected());
+    EXPECT_FALSE (library().packHeader->isVisible());
+}
+
+TEST_F (Library, TheNewPackFormWithNoPacksFallsBackToAllOnARefresh)
+{
+    open();
+    presets().setBrowserFolder (TQPresetManager::FolderId::Pack, -1);
+    library().refresh (false);
+    EXPECT_EQ (presets().getBrowserFolder(), TQPresetManager::FolderId::All);
+    EXPECT_TRUE (library().presetRoot->getSubItem (0)->isSelected());
+}
+
+TEST_F (Library, AnImageChosenBeforeThePackExistsBecomesItsImage)
+{
+    open();
+    tqtest::TempFolder temp;
+    const auto picture = temp.file ("cover.PNG");
+    {
+        juce::Image image (juce::Image::ARGB, 64, 64, true);
+        juce::Graphics (image).fillAll (juce::Colours::orange);
+        juce::FileOutputStream out (picture);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+
+    auto& header = *library().packHeader;
+    library().packsItem->getSubItem (0)->setSelected (true, true);   // "Create New Pack +"
+    header.chooseImage();
+    ASSERT_NE (library().fileChooser, nullptr);
+    library().answerChooser ({ juce::URL (picture) });
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return header.pendingImage.second.isValid(); }));
+    EXPECT_EQ (library().lastImageFolder, temp.folder);
+    EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return header.imageView.getImage().isValid(); }));
+    EXPECT_FALSE (header.addImageButton.isVisible());
+    EXPECT_TRUE (header.removeImageButton.isVisible());
+
+    header.nameEditor.setText ("Covered", false);
+    header.savePack();
+    ASSERT_EQ (presets().getPackIndex ("Covered"), 0);
+    EXPECT_TRUE (presets().packs[0]->image.second.isValid());
+
+    header.removeImage();
+    EXPECT_TRUE (header.addImageButton.isVisible());
+    EXPECT_FALSE (header.removeImageButton.isVisible());
+}
+
+TEST_F (Library, ThePanelPaintsItsBoxesInTheirColours)
+{
+    open();
+    auto& lib = library();
+    const auto image = lib.createComponentSnapshot (lib.getLocalBounds());
+    const auto c = lib.contentBounds.getCentre();
+    const auto d = lib.randomizeAllButton.getBounds();
+
+    // The content box behind the search band, and the dark box behind "Randomize All".
+    EXPECT_EQ (image.getPixelAt (lib.contentBounds.getX() + 20, lib.contentBounds.getY() + 10).getARGB(), 0xff343548u);
+    EXPECT_EQ (image.getPixelAt ((int) ((float) lib.getWidth() * 0.745f), d.getY() + 2).getARGB(), 0xff1c1c26u);
+    juce::ignoreUnused (c);
+}
+
+TEST_F (Library, ClosingTheEditorWhileAnImportRunsLeavesTheImportToFinish)
+{
+    addPack ("Travelling");
+    open();
+    tqtest::TempFolder temp;
+    const auto archive = temp.file ("Travelling.tqpack");
+    presets().exportPack ("Travelling", archive, {}, false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return archive.existsAsFile() && archive.getSize() > 0; }));
+    tqtest::runMessageLoopFor (300);
+    presets().removePack ("Travelling", false, false);
+
+    library().packFileChosen ({ juce::URL (archive) });
+    editor.reset();
+
+    EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets().getPackIndex ("Travelling") >= 0; }));
+    tqtest::runMessageLoopFor (100);
+    EXPECT_EQ (presets().importProgressCallback, nullptr);
+    EXPECT_EQ (presets().importFinishedCallback, nullptr);
+
+    // The next editor's panel shows the bar for its own imports only, and hides it at the end.
+    open();
+    EXPECT_FALSE (library().progressBar.isVisible());
+}
+
+namespace
+{
+juce::MouseEvent pressAt (juce::Component& c, float x, float y)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Point<float> p (x, y);
+    return { source, p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), p,
+             juce::Time::getCurrentTime(), 1, false };
+}
+} // namespace
+
+TEST_F (Library, AUserFolderRowTogglesNearItsLeftEdgeAndSelectsAnywhere)
+{
+    tqtest::TempFolder temp;
+    ASSERT_TRUE (temp.file ("Sub").createDirectory());
+    samples().addDirectory (tqk::File (temp.folder));
+    samples().setBrowserFolder (TQSampleManager::FolderId::All, {});
+    open();
+    library().refresh (true);
+
+    auto* row = dynamic_cast<SampleItem*> (library().sampleRoot->getSubItem (7));
+    ASSERT_NE (row, nullptr);
+    auto component = row->createItemComponent();
+    component->setBounds (0, 0, library().sampleTree.getWidth(), row->getItemHeight());
+    const auto T = (float) library().sampleTree.getWidth();
+
+    component->mouseDown (pressAt (*component, T * 0.5f, 5.0f));
+    EXPECT_TRUE (row->isSelected());
+    EXPECT_FALSE (row->isOpen());
+    EXPECT_EQ (samples().getBrowserFolderId(), TQSampleManager::FolderId::UserDirectory);
+
+    component->mouseDown (pressAt (*component, T * 0.1f, 5.0f));
+    EXPECT_TRUE (row->isOpen());
+    EXPECT_EQ (rowNames (*row).joinIntoString ("|"), "6:Sub");
+    component->mouseDown (pressAt (*component, T * 0.1f, 5.0f));
+    EXPECT_FALSE (row->isOpen());
+
+    // The fixed rows: a click left of (depth + 4) % of the panel's width toggles, others do not.
+    auto* imported = dynamic_cast<SampleItem*> (library().sampleRoot->getSubItem (4));
+    EXPECT_FALSE (imported->mightContainSubItems());
+    EXPECT_FALSE (dynamic_cast<SampleItem*> (library().sampleRoot->getSubItem (1))->mightContainSubItems());
+}
+
+TEST_F (Library, FilterTagsAndTheFilterBoxPaintTheirColours)
+{
+    open();
+    presets().setPresetFilterTags ({ 2, 0, 0 });
+    auto& tag = *library().genreFilterTags.getTagComponents()[0];
+    const auto image = tag.createComponentSnapshot (tag.getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (tag.getWidth() / 6, tag.getHeight() / 2).getARGB(), 0xff5d4053u);
+
+    auto& box = library().filterBox;
+    const auto boxImage = box.createComponentSnapshot (box.getLocalBounds());
+    EXPECT_EQ (boxImage.getPixelAt (1, 1).getARGB(), 0xff343548u);
+}
