@@ -117,9 +117,16 @@ struct LibraryLists : ::testing::Test
     static juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods = {},
                                      int clicks = 1, bool dragged = false)
     {
+        return mouseFrom (c, p, p, mods, clicks, dragged);
+    }
+
+    /** The same for a pointer that went down elsewhere. */
+    static juce::MouseEvent mouseFrom (juce::Component& c, juce::Point<float> down, juce::Point<float> p,
+                                       juce::ModifierKeys mods = {}, int clicks = 1, bool dragged = true)
+    {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (source, p, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p, now, clicks, dragged);
+        return juce::MouseEvent (source, p, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, down, now, clicks, dragged);
     }
 
     TQManager& manager()                  { return processor->getManager(); }

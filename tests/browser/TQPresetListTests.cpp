@@ -488,3 +488,27 @@ TEST_F (PresetListFixture, AnOpenRowsSampleButtonsAuditionOnlyFromTheirIcon)
     button.mouseUp (mouseAt (button, { 2.4f * H, 2.0f }));
     EXPECT_FALSE (button.isPlaying);
 }
+
+TEST_F (PresetListFixture, AMovePastATenthOfTheListWidthStartsAPresetDragThatTheReleaseEnds)
+{
+    show (FolderId::All);
+    auto* rc = component (2);
+    rc->mouseDown (mouseAt (*rc, { 100, 5 }));
+    rc->mouseDrag (mouseFrom (*rc, { 100, 5 }, { 160, 5 }));   // 60 pixels: not past a tenth of 600
+    EXPECT_FALSE (list->isDraggingPresets);
+
+    rc->mouseDrag (mouseFrom (*rc, { 100, 5 }, { 161, 5 }));
+    EXPECT_TRUE (list->isDraggingPresets);
+
+    // Presses on other rows are ignored while the drag runs; outside a pack the release only
+    // ends it.
+    auto* other = component (4);
+    other->mouseDown (mouseAt (*other, { 100, 5 }));
+    EXPECT_FALSE (list->getRow (4)->isSelected());
+
+    const auto before = popups().size();
+    rc->mouseUp (mouseFrom (*rc, { 100, 5 }, { 161, 5 }));
+    EXPECT_FALSE (list->isDraggingPresets);
+    EXPECT_EQ (popups().size(), before);
+    EXPECT_EQ (list->getNumRows(), 9);
+}
