@@ -963,3 +963,33 @@ TEST_F (Library, ALoadFromAListClosesTheOverlay)
     tqtest::runMessageLoopFor (30);
     EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::none);
 }
+
+TEST_F (Library, ALaneNumberLightsWhileItsTracksSampleSounds)
+{
+    tqtest::TempFolder temp;
+    const auto a = temp.file ("a.wav");
+    ASSERT_TRUE (tqtest::writeAudioFile (a, tqtest::makeClick (1000), 44100.0));
+    auto& sample = manager().getTrack (0)->sample;
+    sample.loadFile (tqk::File (a), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
+    open();
+    auto& number = *library().lanes[0]->trackButton;
+
+    struct Row { bool transport, voice; juce::int64 played; bool lit; };
+    const Row rows[] = { { true, true, 0, true }, { false, true, 0, false }, { true, false, 0, false },
+                         { true, true, 999, true }, { true, true, 1000, false } };
+
+    for (auto& row : rows)
+    {
+        manager().getPlayhead().playing = row.transport;
+        {
+            const juce::ScopedLock sl (sample.lock);
+            sample.playing = row.voice;
+            sample.playedSamples = row.played;
+        }
+        tqtest::runMessageLoopFor (80);
+        EXPECT_EQ (number.getToggleState(), row.lit) << row.transport << row.voice << row.played;
+    }
+
+    manager().getPlayhead().playing = false;
+}
