@@ -6,7 +6,7 @@
 #include "TQManager.h"
 #include "TQPopups.h"
 #include "TQResources.h"
-#include "TQTagSelectorHook.h"
+#include "TQTagSelectorPanel.h"
 
 #include <algorithm>
 
@@ -598,8 +598,8 @@ void TQPresetList::PresetItem::PresetComponent::tagClicked (int slot)
 
     if (list.onOpenTagSelector)
         list.onOpenTagSelector (slot, pm.preloadedTags, std::move (onChosen));
-    else
-        TQTagSelectorHook::showForSlot (list.tagSelector, pm.preloadedTags, (std::uint8_t) slot, std::move (onChosen));
+    else if (list.tagSelector != nullptr)
+        list.tagSelector->showForSlot (pm.preloadedTags, slot, std::move (onChosen), &list);
 }
 
 void TQPresetList::PresetItem::PresetComponent::commitRename()

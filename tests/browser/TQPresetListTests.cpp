@@ -2,6 +2,7 @@
 
 #include "TQButton.h"
 #include "TQPresetList.h"
+#include "TQTagSelectorPanel.h"
 
 namespace
 {
@@ -511,4 +512,31 @@ TEST_F (PresetListFixture, AMovePastATenthOfTheListWidthStartsAPresetDragThatThe
     EXPECT_FALSE (list->isDraggingPresets);
     EXPECT_EQ (popups().size(), before);
     EXPECT_EQ (list->getNumRows(), 9);
+}
+
+TEST_F (PresetListFixture, ATagButtonOpensTheTagSelectorForItsSlotAndThePickIsStored)
+{
+    TQTagSelectorPanel selector;
+    host->addChildComponent (selector);
+    selector.setBounds (host->getLocalBounds());
+    list->tagSelector = &selector;
+
+    show (FolderId::User);
+    auto* row = list->getRow (1);   // UZed 1, tags 5, 9, 0
+    row->setSelected (true, true);
+    row->setOpen (true);
+    component (1)->tagButtons[1]->triggerClick();
+    tqtest::runMessageLoopFor (20);
+
+    ASSERT_TRUE (selector.isVisible());
+    EXPECT_TRUE (selector.singleSelect);
+    EXPECT_EQ (selector.slotIndex, 1);
+    ASSERT_TRUE (selector.onTagPicked != nullptr);
+
+    selector.onTagPicked (0);   // "-" empties the slot
+    Tags stored {};
+    std::uint8_t level = 0;
+    ASSERT_TRUE (presets().readPresetHeader ("UZed 1", stored, level));
+    EXPECT_EQ (stored, (Tags { 5, 0, 0 }));
+    list->tagSelector = nullptr;
 }
