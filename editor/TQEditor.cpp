@@ -75,7 +75,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     tagSelector = std::make_unique<TQTagSelectorPanel>();
     hidden (*tagSelector);
 
-    libraryPanel = std::make_unique<TQLibraryPlaceholder> (gradient);
+    libraryPanel = std::make_unique<TQLibraryPanel> (manager, gradient, tagSelector.get());
     libraryPanel->closeButton.addListener (this);
     addAndMakeVisible (*libraryPanel);
 
@@ -110,6 +110,13 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
         addChildComponent (*factoryPanel);
         factoryPanel->setAlwaysOnTop (true);
         factoryPanel->setVisible (presets.offerFactoryContent.load());
+
+        // The library's "Download Factory Soundset" row offers it again.
+        libraryPanel->onDownloadFactorySoundset = [this]
+        {
+            if (factoryPanel != nullptr)
+                factoryPanel->reopen();
+        };
     }
 
     popupController = &state.getPopupController();

@@ -9,8 +9,8 @@
 #include "TQExportPanel.h"
 #include "TQInfoPanel.h"
 #include "TQKeyboardPanel.h"
+#include "TQLibraryPanel.h"
 #include "TQMidiMappingPanel.h"
-#include "TQPanelPlaceholder.h"
 #include "TQSampleEditorPanel.h"
 #include "TQScalePopup.h"
 #include "TQSequencerPanel.h"
@@ -87,7 +87,7 @@ public:
     TQExportPanel& getExportPanel() noexcept             { return *exportPanel; }
     TQMidiMappingPanel& getMidiMappingPanel() noexcept   { return *midiMappingPanel; }
     TQEditorState& getEditorState() noexcept             { return state; }
-    TQLibraryPlaceholder& getLibraryPanel() noexcept     { return *libraryPanel; }
+    TQLibraryPanel& getLibraryPanel() noexcept           { return *libraryPanel; }
     TQScalePopup& getScalePopup() noexcept               { return *scalePopup; }
     TQTrackIconPopup& getTrackIconPopup() noexcept       { return *trackIconPopup; }
     /** The first-run factory download panel; null when the factory content is complete. */
@@ -134,7 +134,7 @@ private:
     std::unique_ptr<TQExportPanel> exportPanel;
     std::unique_ptr<TQMidiMappingPanel> midiMappingPanel;
     TQPopupController* popupController;
-    std::unique_ptr<TQLibraryPlaceholder> libraryPanel;
+    std::unique_ptr<TQLibraryPanel> libraryPanel;
     std::unique_ptr<TQScalePopup> scalePopup;
     juce::Component::SafePointer<juce::Button> scaleButton;
     std::unique_ptr<TQFactoryPanel> factoryPanel;

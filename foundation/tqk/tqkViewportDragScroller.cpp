@@ -67,6 +67,18 @@ void ViewportDragScroller::mouseUp (const juce::MouseEvent& e)
     listening = false;
 }
 
+void ViewportDragScroller::endDrag()
+{
+    if (isDragging)
+    {
+        position.endDrag();
+        isDragging = false;
+    }
+
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    listening = false;
+}
+
 void ViewportDragScroller::positionChanged (Position&, double newPosition)
 {
     if (viewport->getViewedComponent() != nullptr)

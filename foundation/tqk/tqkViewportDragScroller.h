@@ -28,6 +28,10 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
+    /** Lets go of the mouse before its release (a list that starts a drag of its items on a
+        long press): a running drag ends into its momentum and the mouse is no longer followed. */
+    void endDrag();
+
     /** True once a drag has passed the threshold and scrolls. */
     bool isDraggingNow() const noexcept     { return isDragging; }
 

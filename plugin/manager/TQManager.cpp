@@ -240,8 +240,10 @@ void TQManager::randomizeSamples()
 {
     actionManager.startAction();
 
+    // A locked track keeps its sound, as it keeps its pattern.
     for (std::uint8_t i = 0; i < numTracks; ++i)
-        sampleManager.loadRandomSampleFromFolder (i);
+        if (auto* track = getTrack (i); track != nullptr && ! track->getSettings().isTrackLocked())
+            sampleManager.loadRandomSampleFromFolder (i);
 
     {
         const juce::ScopedLock sl (settingsLock);

@@ -138,7 +138,7 @@ public:
         selection follows the track it showed. */
     void swapTracks (std::uint8_t a, std::uint8_t b);
 
-    /** Loads a random other file of its folder into every track, as one undo step. */
+    /** Loads a random other file of its folder into every unlocked track, as one undo step. */
     void randomizeSamples();
 
     bool isAiActive() const noexcept override                     { return aiActive.load(); }

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "TQLibraryPanel.h"
+
+/** One row of the preset folder tree: a fixed folder, "Packs", a pack, "Create New Pack +",
+    "Import Pack +" or "Download Factory Soundset". Selecting a row makes it the preset
+    manager's browser folder. */
+class TQLibraryPanel::BrowserPresetItem : public juce::TreeViewItem
+{
+public:
+    /** The kinds of row. */
+    enum Kind : std::int16_t
+    {
+        all = 0, factory = 1, user = 2, favorites = 3, smart = 4, pack = 5,
+        root = 16, packs = 17, newPack = 18, importRow = 19, factoryDownload = 20
+    };
+
+    /** The components laid over a pack's row: export, erase and the drop of presets. */
+    class PackComponent : public juce::Component,
+                          public juce::DragAndDropTarget
+    {
+    public:
+        PackComponent (BrowserPresetItem& item);
+        ~PackComponent() override = default;
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void resized() override;
+
+        bool isInterestedInDragSource (const SourceDetails& details) override;
+        void itemDragEnter (const SourceDetails& details) override;
+        void itemDragExit (const SourceDetails& details) override;
+        void itemDropped (const SourceDetails& details) override;
+
+        void exportPack();
+        void exportFileChosen (const juce::File& chosen);
+        void erasePack();
+
+        TQDrawableButton exportButton { juce::Colour (0x00000000) };
+        TQDrawableButton eraseButton { juce::Colour (0x00000000) };
+
+    private:
+        void setDragOver (bool on);
+
+        juce::WeakReference<BrowserPresetItem> item;   // the tree may drop the row before this
+        TQLibraryPanel& owner;
+        TQPresetManager& presetManager;
+    };
+
+    /** "Import Pack +". */
+    class ImportButton : public juce::Button
+    {
+    public:
+        explicit ImportButton (TQLibraryPanel& owner);
+        using juce::Button::clicked;
+    void clicked() override;
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+        juce::String caption { "Import Pack +" };
+
+    private:
+        TQLibraryPanel& owner;
+    };
+
+    /** "Download Factory Soundset". */
+    class ImportFactoryButton : public juce::Button
+    {
+    public:
+        explicit ImportFactoryButton (TQLibraryPanel& owner);
+        using juce::Button::clicked;
+    void clicked() override;
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+    private:
+        TQLibraryPanel& owner;
+    };
+
+    BrowserPresetItem (TQLibraryPanel& owner, const juce::String& name, bool hasSubItems,
+                       const juce::Drawable* icon, std::int16_t kind);
+    ~BrowserPresetItem() override = default;
+
+    bool mightContainSubItems() override           { return hasSubItems; }
+    int getItemHeight() const override;
+    bool canBeSelected() const override;
+    std::unique_ptr<juce::Component> createItemComponent() override;
+    void paintItem (juce::Graphics& g, int width, int height) override;
+    void itemSelectionChanged (bool isNowSelected) override;
+
+    /** The row's position among its parent's rows (for a pack row, its pack's index); -1 without one. */
+    int getPositionInParent() const;
+    /** The row's text as painted: a name of 28 characters or more is cut to 26 and "..". */
+    static juce::String shownName (const juce::String& name);
+
+    TQLibraryPanel& owner;
+    const std::int16_t kind;
+    juce::String name;
+    const juce::Drawable* icon;
+    const bool hasSubItems;
+    bool dragOver = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BrowserPresetItem)
+};

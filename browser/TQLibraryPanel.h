@@ -1,0 +1,155 @@
+#pragma once
+
+#include "TQButton.h"
+#include "TQFilterBox.h"
+#include "TQGenreFilterTags.h"
+#include "TQManager.h"
+#include "TQMultiCallAfterDelay.h"
+#include "TQPresetManager.h"
+#include "TQPresetList.h"
+#include "TQSampleLane.h"
+#include "TQSampleList.h"
+#include "TQSampleManager.h"
+#include "TQSavePresetPanel.h"
+#include "TQSearchBox.h"
+#include "TQTrackButtonLAF.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class TQTagSelectorPanel;
+
+/** The library browser overlay: the presets and samples views with their folder trees, the
+    preset or sample list, the save-preset panel and pack header, the eight sample lanes with
+    "Randomize All", the import progress, the genre filter, the search box and the close button.
+    Everything runs on the message thread. */
+class TQLibraryPanel : public juce::Component,
+                       public juce::DragAndDropContainer,
+                       public TQPresetManager::Listener,
+                       public TQSampleManager::Listener,
+                       private juce::Timer,
+                       public TQManager::Listener,
+                       public TQSampleLane::Owner
+{
+public:
+    class BrowserHeader;
+    class BrowsePackButton;
+    class BrowserPresetItem;
+    class BrowserSampleItem;
+    class PackHeader;
+
+    TQLibraryPanel (TQManager& manager, juce::ColourGradient& gradient, TQTagSelectorPanel* tagSelector);
+    ~TQLibraryPanel() override;
+
+    /** Rescans both catalogues and shows the requested view. */
+    void refresh (bool samplesView);
+    /** Switches between the presets view (false) and the samples view (true). */
+    void showBrowser (bool samples);
+    void showSavePresetPanel (bool show);
+    bool isSavePresetPanelVisible() const noexcept;
+    bool isShowingSamples() const noexcept;
+
+    /** Asks for pack files and imports them. */
+    void importPack();
+    /** Asks for a folder and adds it to the sample library. */
+    void addDirectory();
+    /** The import chooser's results: every local file up to the first entry that is not one. */
+    void packFileChosen (const juce::Array<juce::URL>& results);
+    /** The folder chooser's result. */
+    void directoryChosen (const juce::URL& result);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void presetBrowserFolderChanged() override;
+    void smartChanged() override;
+    void packsChanged() override;
+    void sampleBrowserFolderChanged() override;
+    void directoriesChanged() override;
+    void selectedTrackChanged (std::uint8_t track) override;
+    void wasRandomized() override;
+    void tracksSwapped (std::uint8_t a, std::uint8_t b) override;
+
+    /** Set by the factory download panel; run by the "Download Factory Soundset" row. */
+    std::function<void()> onDownloadFactorySoundset;
+
+    /** Replaces the running file dialog, if any, and launches the new one; onResult gets the
+        chosen entries (none when cancelled) unless the panel is gone by then. */
+    void launchChooser (std::unique_ptr<juce::FileChooser> chooser, int launchFlags,
+                        std::function<void (const juce::Array<juce::URL>&)> onResult) override;
+
+    // What the lanes share through the panel.
+    TQSampleLane* getSampleLane (int trackIndex) override;
+    TQTrackButtonLAF& getTrackButtonLook() override   { return trackButtonLook; }
+    juce::File& getLastSampleFolder() override        { return lastSampleFolder; }
+
+    /** Answers the open dialog as if the user had chosen these entries (none: cancelled). */
+    void answerChooser (const juce::Array<juce::URL>& results);
+
+    /** Off in tests, which answer the dialogs themselves through answerChooser. */
+    inline static bool dialogsShown = true;
+
+    void refreshPresetList (bool keepSelection);
+
+    /** The dice ripple over the lanes. */
+    void rippleLaneDice();
+    void randomizeAll();
+
+    //==============================================================================
+    TQManager& manager;
+    juce::ColourGradient& gradient;
+    TQPresetManager& presetManager;
+    TQSampleManager& sampleManager;
+    TQTagSelectorPanel* tagSelector;
+
+    std::unique_ptr<BrowserHeader> presetsHeader, samplesHeader;
+    std::unique_ptr<BrowserPresetItem> presetRoot;
+    std::unique_ptr<BrowserSampleItem> sampleRoot;
+    std::unique_ptr<BrowsePackButton> browsePackButton;
+    TQTrackButtonLAF trackButtonLook;
+    TQDrawableButton closeButton { juce::Colour (0x00000000) };
+    juce::TreeView presetTree, sampleTree;
+    std::unique_ptr<TQPresetList> presetList;
+    std::unique_ptr<PackHeader> packHeader;
+    std::unique_ptr<TQSampleList> sampleList;
+    TQSavePresetPanel savePanel;
+    TQDrawableButton randomizeAllButton { juce::Colour (0x00000000) };
+    std::array<std::unique_ptr<TQSampleLane>, 8> lanes;
+    double progressValue = 0.0;
+    juce::ProgressBar progressBar { progressValue };
+    TQSearchBox searchBox;
+    TQFilterBox filterBox;
+    TQGenreFilterTags genreFilterTags;
+
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::File lastImageFolder, lastPackFolder, lastSampleFolder;
+    BrowserPresetItem* packsItem = nullptr;
+    TQMultiCallAfterDelay diceFlashOn, diceFlashOff;
+    float cornerPercent = 0.3f;
+    juce::Rectangle<int> contentBounds;
+
+    /** The address of the maker's pack page ("Browse More Packs"). */
+    juce::String packPageUrl;
+
+    /** The height the preset list's rows are measured against (set by the layout). */
+    int listReferenceHeight = 0;
+
+    /** The dice button of lane k, or null while the lane has none. */
+    juce::Button* getLaneDiceButton (int k) const;
+    /** The track-number button of lane k, or null while the lane has none. */
+    juce::Button* getLaneTrackButton (int k) const;
+
+private:
+    void timerCallback() override;
+    void showCurrentPresetInList();
+    void refreshSampleList (bool keepSelection);
+    void searchTextChanged (const juce::String& text);
+    void selectPresetRow (juce::TreeViewItem* item, bool deselectOthers, bool runHandler);
+
+    std::function<void (const juce::Array<juce::URL>&)> chooserResult;
+
+    JUCE_DECLARE_NON_COPYABLE (TQLibraryPanel)
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "TQLibraryPanel.h"
+
+/** The strip above the preset list while a pack is the browser folder: the pack's image,
+    name, author and description, each editable; with no pack it is the form of a new one. */
+class TQLibraryPanel::PackHeader : public juce::Component,
+                                   public TQPresetManager::Listener
+{
+public:
+    /** The header's background: a plain fill, buffered, deaf to the mouse. */
+    class BackgroundImage : public juce::ImageComponent
+    {
+    public:
+        explicit BackgroundImage (PackHeader& header);
+        ~BackgroundImage() override = default;
+        void paint (juce::Graphics& g) override;
+
+    private:
+        PackHeader& header;
+    };
+
+    explicit PackHeader (TQLibraryPanel& owner);
+    ~PackHeader() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    void presetBrowserFolderChanged() override;
+    void packImageChanged (short packIndex) override;
+
+    void chooseImage();
+    void imageChosen (const juce::File& chosen);
+    void removeImage();
+    void savePack();
+    void saveAuthor();
+    void restoreAuthor();
+    void saveDescription();
+
+    /** The add button shows while there is no image, the remove button while there is one. */
+    void updateImageButtons();
+
+    /** The pack the header shows, or null (folder 5 without a valid pack index, or another folder). */
+    TQPresetManager::Pack* getShownPack() const;
+
+    /** The user name a new pack's author starts with. */
+    static juce::String defaultAuthor();
+
+    BackgroundImage backgroundImage { *this };
+    juce::ImageComponent imageView;
+    TQDrawableButton addImageButton { juce::Colour (0x00000000) };
+    TQDrawableButton removeImageButton { juce::Colour (0x00000000) };
+    TQDrawableButton editNameButton { juce::Colour (0x00000000) };
+    TQDrawableButton editAuthorButton { juce::Colour (0x00000000) };
+    TQDrawableButton editDescriptionButton { juce::Colour (0x00000000) };
+    juce::TextEditor nameEditor, authorEditor, descriptionEditor;
+    int captionHeight = 0;
+    std::pair<juce::String, juce::Image> pendingImage;
+
+private:
+    void startEditing (juce::TextEditor& editor);
+    void styleField (juce::TextEditor& editor);
+    std::pair<juce::String, juce::Image>* imageTarget();
+
+    TQLibraryPanel& owner;
+    TQPresetManager* presetManager;
+
+    JUCE_DECLARE_NON_COPYABLE (PackHeader)
+};
