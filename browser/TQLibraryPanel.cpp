@@ -6,7 +6,6 @@
 #include "TQConstants.h"
 #include "TQFilePatterns.h"
 #include "TQPackHeader.h"
-#include "TQPanelPlaceholder.h"
 #include "TQPaths.h"
 #include "TQResources.h"
 #include "TQTrack.h"
@@ -57,14 +56,15 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     closeButton.setComponentID ("libraryClose");
     addAndMakeVisible (closeButton);
 
-    // Until the lists are wired in, their places are held by empty frames.
-    presetList = std::make_unique<TQPanelPlaceholder> ("PRESETS");
+    presetList = std::make_unique<TQPresetList> (manager, tagSelector);
+    presetList->onItemLoaded = [this] { closeButton.triggerClick(); };
     addChildComponent (*presetList);
 
     packHeader = std::make_unique<PackHeader> (*this);
     addChildComponent (*packHeader);
 
-    sampleList = std::make_unique<TQPanelPlaceholder> ("SAMPLES");
+    sampleList = std::make_unique<TQSampleList> (manager);
+    sampleList->onItemLoaded = [this] { closeButton.triggerClick(); };
     addChildComponent (*sampleList);
 
     for (auto* tree : { &presetTree, &sampleTree })
@@ -110,10 +110,10 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     samplesHeader->onDoubleClick = [this] { if (! presetList->isVisible()) showBrowser (false); };
     addAndMakeVisible (*samplesHeader);
 
-    for (int k = 0; k < 8; ++k)
+    for (size_t k = 0; k < lanes.size(); ++k)
     {
-        lanes[(size_t) k] = std::make_unique<TQPanelPlaceholder> ("TRACK " + juce::String (k + 1));
-        addAndMakeVisible (*lanes[(size_t) k]);
+        lanes[k] = std::make_unique<TQSampleLane> (manager, (std::uint8_t) k, *this);
+        addAndMakeVisible (*lanes[k]);
     }
 
     progressBar.setPercentageDisplay (false);
@@ -191,12 +191,36 @@ TQLibraryPanel::~TQLibraryPanel()
 bool TQLibraryPanel::isSavePresetPanelVisible() const noexcept   { return savePanel.isVisible(); }
 bool TQLibraryPanel::isShowingSamples() const noexcept           { return ! presetList->isVisible(); }
 
-juce::Button* TQLibraryPanel::getLaneDiceButton (int) const    { return nullptr; }
-juce::Button* TQLibraryPanel::getLaneTrackButton (int) const   { return nullptr; }
+TQSampleLane* TQLibraryPanel::getSampleLane (int k)
+{
+    return juce::isPositiveAndBelow (k, (int) lanes.size()) ? lanes[(size_t) k].get() : nullptr;
+}
 
-void TQLibraryPanel::refreshPresetList (bool) {}
-void TQLibraryPanel::showCurrentPresetInList() {}
-void TQLibraryPanel::refreshSampleList (bool) {}
+juce::Button* TQLibraryPanel::getLaneDiceButton (int k) const
+{
+    return juce::isPositiveAndBelow (k, (int) lanes.size()) && lanes[(size_t) k] != nullptr ? lanes[(size_t) k]->diceButton.get() : nullptr;
+}
+
+juce::Button* TQLibraryPanel::getLaneTrackButton (int k) const
+{
+    return juce::isPositiveAndBelow (k, (int) lanes.size()) && lanes[(size_t) k] != nullptr ? lanes[(size_t) k]->trackButton.get() : nullptr;
+}
+
+void TQLibraryPanel::refreshPresetList (bool keepSelection)
+{
+    presetList->referenceHeight = listReferenceHeight;
+    presetList->refresh (keepSelection);
+}
+
+void TQLibraryPanel::showCurrentPresetInList()
+{
+    presetList->showCurrentPreset (presetManager.getCurrentPresetKey());
+}
+
+void TQLibraryPanel::refreshSampleList (bool keepSelection)
+{
+    sampleList->refresh (keepSelection);
+}
 
 //==============================================================================
 void TQLibraryPanel::refresh (bool samplesView)
@@ -476,13 +500,9 @@ void TQLibraryPanel::resized()
     }
 
     {
-        juce::Rectangle<int> dice;
-
-        if (auto* b = getLaneDiceButton (0))
-            dice = getLocalArea (b->getParentComponent(), b->getBounds());
-        else
-            dice = laneDiceBoundsOf (*lanes[0]);
-
+        // "Randomize All" stands above lane 0's dice, of its size.
+        lanes[0]->resized();
+        const auto dice = getLocalArea (lanes[0].get(), lanes[0]->diceButton->getBounds());
         randomizeAllButton.setBounds (dice.getX(), pc (H, 10.2f), dice.getWidth(), dice.getHeight());
     }
 
@@ -492,6 +512,7 @@ void TQLibraryPanel::resized()
     auto top = R.getY() + hh;
     auto avail = juce::jmax (0, rh);
     listReferenceHeight = avail;
+    presetList->referenceHeight = avail;
 
     if (savePanel.isVisible())
     {
@@ -512,18 +533,6 @@ void TQLibraryPanel::resized()
     }
 
     presetList->setBounds (x, top, w, avail);
-}
-
-juce::Rectangle<int> TQLibraryPanel::laneDiceBoundsOf (const juce::Component& lane)
-{
-    // A lane lays its controls in a grid of six columns and two rows (1.5 and 2 pixel gaps)
-    // inside a margin of 4% of its height; the dice is the fourth cell of the first row.
-    const auto W = lane.getWidth(), H = lane.getHeight();
-    const auto in = pc (H, 4.0f);
-    const auto gw = (float) juce::jmax (0, W - 2 * in), gh = (float) juce::jmax (0, H - 2 * in);
-    const auto cw = juce::jmax (0.0f, (gw - 5.0f * 1.5f) / 6.0f), ch = juce::jmax (0.0f, (gh - 2.0f) / 2.0f);
-    const auto x = (float) in + 3.0f * (cw + 1.5f);
-    return juce::Rectangle<float> ((float) lane.getX() + x, (float) (lane.getY() + in), cw, ch).toNearestInt();
 }
 
 //==============================================================================
@@ -565,7 +574,7 @@ void TQLibraryPanel::searchTextChanged (const juce::String& text)
     if (text != presetManager.getPresetFilterWildcard())
         presetManager.setPresetFilterWildcard (text);
 
-    sampleSearchText = text;
+    sampleList->filterWildcard = text;
 
     if (sampleList->isVisible())
         refreshSampleList (true);
@@ -724,8 +733,12 @@ void TQLibraryPanel::wasRandomized()
 
 void TQLibraryPanel::tracksSwapped (std::uint8_t a, std::uint8_t b)
 {
-    if (a >= lanes.size() || b >= lanes.size())
+    if (a >= lanes.size() || b >= lanes.size() || a == b)
         return;
 
+    // Each lane keeps its track object and takes that track's new index; the next layout
+    // puts them in track order.
     std::swap (lanes[a], lanes[b]);
+    lanes[a]->setTrackIndex (a);
+    lanes[b]->setTrackIndex (b);
 }

@@ -6,6 +6,9 @@
 #include "TQManager.h"
 #include "TQMultiCallAfterDelay.h"
 #include "TQPresetManager.h"
+#include "TQPresetList.h"
+#include "TQSampleLane.h"
+#include "TQSampleList.h"
 #include "TQSampleManager.h"
 #include "TQSavePresetPanel.h"
 #include "TQSearchBox.h"
@@ -28,7 +31,8 @@ class TQLibraryPanel : public juce::Component,
                        public TQPresetManager::Listener,
                        public TQSampleManager::Listener,
                        private juce::Timer,
-                       public TQManager::Listener
+                       public TQManager::Listener,
+                       public TQSampleLane::Owner
 {
 public:
     class BrowserHeader;
@@ -75,7 +79,12 @@ public:
     /** Replaces the running file dialog, if any, and launches the new one; onResult gets the
         chosen entries (none when cancelled) unless the panel is gone by then. */
     void launchChooser (std::unique_ptr<juce::FileChooser> chooser, int launchFlags,
-                        std::function<void (const juce::Array<juce::URL>&)> onResult);
+                        std::function<void (const juce::Array<juce::URL>&)> onResult) override;
+
+    // What the lanes share through the panel.
+    TQSampleLane* getSampleLane (int trackIndex) override;
+    TQTrackButtonLAF& getTrackButtonLook() override   { return trackButtonLook; }
+    juce::File& getLastSampleFolder() override        { return lastSampleFolder; }
 
     /** Answers the open dialog as if the user had chosen these entries (none: cancelled). */
     void answerChooser (const juce::Array<juce::URL>& results);
@@ -103,12 +112,12 @@ public:
     TQTrackButtonLAF trackButtonLook;
     TQDrawableButton closeButton { juce::Colour (0x00000000) };
     juce::TreeView presetTree, sampleTree;
-    std::unique_ptr<juce::Component> presetList;
+    std::unique_ptr<TQPresetList> presetList;
     std::unique_ptr<PackHeader> packHeader;
-    std::unique_ptr<juce::Component> sampleList;
+    std::unique_ptr<TQSampleList> sampleList;
     TQSavePresetPanel savePanel;
     TQDrawableButton randomizeAllButton { juce::Colour (0x00000000) };
-    std::array<std::unique_ptr<juce::Component>, 8> lanes;
+    std::array<std::unique_ptr<TQSampleLane>, 8> lanes;
     double progressValue = 0.0;
     juce::ProgressBar progressBar { progressValue };
     TQSearchBox searchBox;
@@ -128,9 +137,6 @@ public:
     /** The height the preset list's rows are measured against (set by the layout). */
     int listReferenceHeight = 0;
 
-    /** Where a lane of these bounds puts its dice (the fourth cell of its grid's first row). */
-    static juce::Rectangle<int> laneDiceBoundsOf (const juce::Component& lane);
-
     /** The dice button of lane k, or null while the lane has none. */
     juce::Button* getLaneDiceButton (int k) const;
     /** The track-number button of lane k, or null while the lane has none. */
@@ -143,7 +149,6 @@ private:
     void searchTextChanged (const juce::String& text);
     void selectPresetRow (juce::TreeViewItem* item, bool deselectOthers, bool runHandler);
 
-    juce::String sampleSearchText;
     std::function<void (const juce::Array<juce::URL>&)> chooserResult;
 
     JUCE_DECLARE_NON_COPYABLE (TQLibraryPanel)

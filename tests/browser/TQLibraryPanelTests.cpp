@@ -902,3 +902,94 @@ TEST_F (Library, FilterTagsAndTheFilterBoxPaintTheirColours)
     const auto boxImage = box.createComponentSnapshot (box.getLocalBounds());
     EXPECT_EQ (boxImage.getPixelAt (1, 1).getARGB(), 0xff343548u);
 }
+
+TEST_F (Library, SwappedTracksKeepTheirLanesUntilTheNextLayout)
+{
+    open();
+    auto& lib = library();
+    auto* first = lib.lanes[0].get();
+    auto* third = lib.lanes[2].get();
+    const auto firstBounds = first->getBounds(), thirdBounds = third->getBounds();
+
+    manager().swapTracks (0, 2);
+    tqtest::runMessageLoopFor (30);
+    EXPECT_EQ (lib.lanes[0].get(), third);
+    EXPECT_EQ (lib.lanes[2].get(), first);
+    EXPECT_EQ (third->trackButton->getButtonText(), "1");
+    EXPECT_EQ (first->trackButton->getButtonText(), "3");
+    EXPECT_EQ (first->getBounds(), firstBounds);
+    EXPECT_EQ (lib.getSampleLane (0), third);
+
+    lib.resized();
+    EXPECT_EQ (third->getBounds(), firstBounds);
+    EXPECT_EQ (first->getBounds(), thirdBounds);
+}
+
+TEST_F (Library, RandomizeAllRipplesTheLaneDiceInTrackOrder)
+{
+    open();
+    auto& lib = library();
+    std::vector<int> pressedOrder;
+
+    lib.randomizeAll();
+    tqtest::runMessageLoopUntil ([&]
+    {
+        for (int k = 0; k < 8; ++k)
+            if (lib.lanes[(size_t) k]->diceButton->getState() == juce::Button::buttonDown
+                && std::find (pressedOrder.begin(), pressedOrder.end(), k) == pressedOrder.end())
+                pressedOrder.push_back (k);
+
+        return pressedOrder.size() == 8;
+    }, 3000);
+
+    EXPECT_EQ (pressedOrder, (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7 }));
+    tqtest::runMessageLoopFor (900);
+
+    for (auto& lane : lib.lanes)
+        EXPECT_EQ (lane->diceButton->getState(), juce::Button::buttonNormal);
+}
+
+TEST_F (Library, ALoadFromAListClosesTheOverlay)
+{
+    open();
+    ASSERT_EQ (editor->getOpenOverlay(), TQOverlay::library);
+    library().presetList->onItemLoaded();
+    tqtest::runMessageLoopFor (30);
+    EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::none);
+
+    editor->toggleOverlay (TQOverlay::library);
+    tqtest::runMessageLoopFor (30);
+    library().sampleList->onItemLoaded();
+    tqtest::runMessageLoopFor (30);
+    EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::none);
+}
+
+TEST_F (Library, ALaneNumberLightsWhileItsTracksSampleSounds)
+{
+    tqtest::TempFolder temp;
+    const auto a = temp.file ("a.wav");
+    ASSERT_TRUE (tqtest::writeAudioFile (a, tqtest::makeClick (1000), 44100.0));
+    auto& sample = manager().getTrack (0)->sample;
+    sample.loadFile (tqk::File (a), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
+    open();
+    auto& number = *library().lanes[0]->trackButton;
+
+    struct Row { bool transport, voice; juce::int64 played; bool lit; };
+    const Row rows[] = { { true, true, 0, true }, { false, true, 0, false }, { true, false, 0, false },
+                         { true, true, 999, true }, { true, true, 1000, false } };
+
+    for (auto& row : rows)
+    {
+        manager().getPlayhead().playing = row.transport;
+        {
+            const juce::ScopedLock sl (sample.lock);
+            sample.playing = row.voice;
+            sample.playedSamples = row.played;
+        }
+        tqtest::runMessageLoopFor (80);
+        EXPECT_EQ (number.getToggleState(), row.lit) << row.transport << row.voice << row.played;
+    }
+
+    manager().getPlayhead().playing = false;
+}

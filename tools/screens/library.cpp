@@ -2,6 +2,8 @@
 
 namespace tqscreens
 {
+bool shootLibraryLists (TQEditor& editor, TQProcessor& processor, const juce::File& folder);
+
 bool shootLibrary (TQEditor& editor, TQProcessor& processor, const juce::File& folder)
 {
     auto& presets = processor.getManager().getPresetManager();
@@ -47,6 +49,6 @@ bool shootLibrary (TQEditor& editor, TQProcessor& processor, const juce::File& f
     presets.setBrowserFolder (folderBefore, packBefore);
     editor.toggleOverlay (TQOverlay::library);
     settle();
-    return ok;
+    return shootLibraryLists (editor, processor, folder) && ok;
 }
 } // namespace tqscreens
