@@ -759,7 +759,9 @@ void TQPresetList::PresetItem::PresetComponent::startPresetDrag()
 
     const auto c = 0.07f * (float) list.referenceHeight;
 
-    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
+    // A drag runs only under a pointer that is really held down.
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+        container != nullptr && juce::Desktop::getInstance().getMainMouseSource().isDragging())
     {
         const auto offset = -getMouseXYRelative();
         container->startDragging (makeDragDescription (keys), this,
@@ -1018,7 +1020,9 @@ void TQPresetList::PresetItem::PresetComponent::SampleButton::mouseDrag (const j
 
     dragStarted = true;
 
-    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
+    // A drag runs only under a pointer that is really held down.
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+        container != nullptr && juce::Desktop::getInstance().getMainMouseSource().isDragging())
     {
         const auto offset = -getMouseXYRelative();
         container->startDragging ("sf" + file.fullPath, this,

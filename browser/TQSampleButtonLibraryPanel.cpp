@@ -53,7 +53,9 @@ void TQSampleButtonLibraryPanel::mouseDrag (const juce::MouseEvent& e)
     dragging = true;
     repaint();
 
-    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
+    // A drag runs only under a pointer that is really held down.
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+        container != nullptr && juce::Desktop::getInstance().getMainMouseSource().isDragging())
     {
         const auto offset = -e.getPosition();
         container->startDragging (getDragDescription(), this,

@@ -315,7 +315,9 @@ void TQSampleList::SampleItem::SampleComponent::mouseDrag (const juce::MouseEven
     if (e.source.getIndex() != 0 || list.pressedCount != 1 || list.isScrolling)
         return;
 
-    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
+    // A drag runs only under a pointer that is really held down.
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+        container != nullptr && juce::Desktop::getInstance().getMainMouseSource().isDragging())
     {
         const auto offset = -getMouseXYRelative();
         container->startDragging ("sf" + item.file.fullPath, this,
