@@ -10,9 +10,7 @@
 #include "TQResources.h"
 #include "TQTrack.h"
 
-#ifndef TQ_PACK_PAGE_URL
- #define TQ_PACK_PAGE_URL "https://www.ostrovane.com/packs"
-#endif
+#include "TQInfoSettings.h"
 
 namespace
 {

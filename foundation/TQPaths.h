@@ -47,7 +47,7 @@ inline constexpr char legacyPackTag[] = "Ostrovane.Tactera3_Pack";
 
 // The download host of the factory sound set is a setting of the build.
 #ifndef TQ_FACTORY_DOWNLOAD_HOST
- #define TQ_FACTORY_DOWNLOAD_HOST "https://downloads.ostrovane.com"
+ #define TQ_FACTORY_DOWNLOAD_HOST "https://downloads.tactera.invalid"
 #endif
 inline constexpr char factorySoundsetPath[] = "/Tactera_4/Tactera+4+-+Factory+Soundset.tqpack";
 inline constexpr char factorySoundsetUrl[] = TQ_FACTORY_DOWNLOAD_HOST "/Tactera_4/Tactera+4+-+Factory+Soundset.tqpack";
