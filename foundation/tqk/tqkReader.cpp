@@ -99,7 +99,10 @@ static inline uint64_t headerLoad64 (const uint8_t* p) noexcept
     return juce::ByteOrder::swapIfBigEndian (v);
 }
 
-void Reader::readHeaderInto (juce::int64 position, juce::int64 end, ElementInfo& info)
+/** One element header at position, before end: parsed where it lies in memory, read from the
+    stream (placed at position) otherwise. Throws on a header that is no element's. */
+static inline void parseHeader (const uint8_t* memory, juce::InputStream& stream, juce::int64 position, juce::int64 end,
+                                ElementInfo& info)
 {
     const auto remaining = (uint64_t) (end - position);
 
@@ -113,7 +116,7 @@ void Reader::readHeaderInto (juce::int64 position, juce::int64 end, ElementInfo&
     if (memory != nullptr)
         head = memory + position;
     else
-        readExactly (*stream, buffer, 5);
+        readExactly (stream, buffer, 5);
 
     const auto kindByte = head[4];
     const auto headerSize = headerSizeOfKindByte (kindByte);
@@ -125,7 +128,7 @@ void Reader::readHeaderInto (juce::int64 position, juce::int64 end, ElementInfo&
         throw SerializationFormatError();
 
     if (memory == nullptr)
-        readExactly (*stream, buffer + 5, (size_t) headerSize - 5);
+        readExactly (stream, buffer + 5, (size_t) headerSize - 5);
 
     info.id = headerLoad32 (head);
     info.kind = (ElementKind) kindByte;
@@ -166,6 +169,11 @@ void Reader::readHeaderInto (juce::int64 position, juce::int64 end, ElementInfo&
 
     if (payloadSize > remaining - headerSize)
         throw SerializationFormatError();
+}
+
+void Reader::readHeaderInto (juce::int64 position, juce::int64 end, ElementInfo& info)
+{
+    parseHeader (memory, *stream, position, end, info);
 }
 
 juce::String Reader::decodeString (const uint8_t* bytes, uint64_t size)
@@ -274,7 +282,7 @@ const Reader::ElementInfo* Reader::locate (uint32_t id)
 
         try
         {
-            readHeaderInto (position, end, info);
+            parseHeader (memory, *stream, position, end, info);
         }
         catch (...)
         {
@@ -398,6 +406,17 @@ const uint8_t* Reader::findArrayBytes (uint32_t id, size_t& numBytes)
     auto* info = locate (id);
 
     if (memory == nullptr || info == nullptr || info->kind != ElementKind::recordArray)
+        return nullptr;
+
+    numBytes = (size_t) info->length;
+    return memory + info->payloadPosition;
+}
+
+const uint8_t* Reader::findContainerBytes (uint32_t id, size_t& numBytes)
+{
+    auto* info = locate (id);
+
+    if (memory == nullptr || info == nullptr || info->kind != ElementKind::container)
         return nullptr;
 
     numBytes = (size_t) info->length;

@@ -232,6 +232,11 @@ public:
         not a record array or the document is not in memory. */
     const uint8_t* findArrayBytes (uint32_t id, size_t& numBytes);
 
+    /** The in-memory bytes of a child container's elements, for a reader that checks a layout
+        it knows; null when the child is absent, is not a container or the document is not in
+        memory. */
+    const uint8_t* findContainerBytes (uint32_t id, size_t& numBytes);
+
 private:
     Reader (juce::InputStream& s, const uint8_t* memory, Caching c, juce::int64 start, juce::int64 length) noexcept;
 
