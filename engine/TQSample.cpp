@@ -105,8 +105,7 @@ bool TQSample::isLoadedFromPath (const juce::String& fullPath) const
 {
     // The same text is the same bytes: compared as such, not character by character.
     const juce::ScopedLock sl (lock);
-    return loaded.load() && fullPath.isNotEmpty() && file.fullPath.getNumBytesAsUTF8() == fullPath.getNumBytesAsUTF8()
-            && std::strcmp (file.fullPath.toRawUTF8(), fullPath.toRawUTF8()) == 0;
+    return loaded.load() && fullPath.isNotEmpty() && std::strcmp (file.fullPath.toRawUTF8(), fullPath.toRawUTF8()) == 0;
 }
 
 void TQSample::resetTrackParameters()

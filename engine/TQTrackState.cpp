@@ -134,6 +134,87 @@ namespace
         std::uint8_t headers[size] {};   // the value bytes left 0
     };
 
+    /** The bytes of a whole pattern's record array as TQTrackState::save writes it: every
+        step's record, its length first, laid out one after the other. Checked as words against
+        the layout with the value bytes masked out, then the values taken from their places. */
+    struct PatternImageLayout
+    {
+        static constexpr size_t recordBytes = 8 + StepRecordLayout::size;
+        static constexpr size_t size = TQTrackBase::numSteps * recordBytes;
+        static constexpr size_t numWords = size / 8;
+        static_assert (size % 8 == 0);
+
+        explicit PatternImageLayout (const StepRecordLayout& step)
+        {
+            std::uint8_t image[size], valueMask[size];
+            std::memset (valueMask, 0xff, sizeof (valueMask));
+
+            for (size_t i = 0; i < (size_t) TQTrackBase::numSteps; ++i)
+            {
+                auto* record = image + i * recordBytes;
+                tqk::SerializationV2Detail::storeLE64 (record, StepRecordLayout::size);
+                std::memcpy (record + 8, step.headers, StepRecordLayout::size);
+
+                for (size_t f = 0; f < StepRecordLayout::numFields; ++f)
+                    valueMask[valueOffset (i, f)] = 0;
+            }
+
+            std::memcpy (words, image, size);
+            std::memcpy (masks, valueMask, size);
+        }
+
+        static constexpr size_t valueOffset (size_t step, size_t field) noexcept
+        {
+            return step * recordBytes + 8 + field * StepRecordLayout::fieldSize + StepRecordLayout::fieldSize - 1;
+        }
+
+        /** The steps of an array of exactly this layout, each brought into its range; false
+            for any other bytes, which leave the steps as they are. */
+        bool read (const std::uint8_t* bytes, size_t length, TQTrackBase::Pattern& steps) const noexcept
+        {
+            if (length != size)
+                return false;
+
+            std::uint64_t difference = 0;
+
+            for (size_t w = 0; w < numWords; ++w)
+            {
+                std::uint64_t v;
+                std::memcpy (&v, bytes + w * 8, 8);
+                difference |= (v ^ words[w]) & masks[w];
+            }
+
+            if (difference != 0)
+                return false;
+
+            for (size_t i = 0; i < (size_t) TQTrackBase::numSteps; ++i)
+            {
+                TQTrackBase::Step s;
+                const auto value = [bytes, i] (size_t field) { return bytes[valueOffset (i, field)]; };
+                s.active = value (0) != 0;
+                s.density = value (1);
+                s.pitch = value (2);
+                s.flam = value (3);
+                s.volume = value (4);
+                s.pan = (std::int8_t) value (5);
+                s.lock = value (6) != 0;
+                s.joinStart = value (7);
+                s.joinEnd = value (8);
+                steps[i] = limitedStep (s, (std::uint8_t) i);
+            }
+
+            return true;
+        }
+
+        std::uint64_t words[numWords], masks[numWords];
+    };
+
+    /** The UTF-8 bytes of a text, without its terminator: a string's text holds no zero byte. */
+    size_t byteLength (const juce::String& text) noexcept
+    {
+        return std::strlen (text.toRawUTF8());
+    }
+
     bool climbsOut (const juce::String& path)
     {
         juce::StringArray parts;
@@ -147,7 +228,7 @@ namespace
     bool isPlainRelativePath (const juce::String& path) noexcept
     {
         const auto* s = path.toRawUTF8();
-        const auto n = path.getNumBytesAsUTF8();
+        const auto n = byteLength (path);
 
         if (n == 0 || s[0] == '/' || s[0] == '~')
             return false;
@@ -180,7 +261,7 @@ namespace
     bool isNormalAbsolutePath (const juce::String& path) noexcept
     {
         const auto* s = path.toRawUTF8();
-        const auto n = path.getNumBytesAsUTF8();
+        const auto n = byteLength (path);
 
         if (n < 2 || s[0] != '/' || s[n - 1] == '/')
             return false;
@@ -217,8 +298,8 @@ namespace
 
         const auto* p = fullPath.toRawUTF8();
         const auto* r = rootPath.toRawUTF8();
-        const auto pn = fullPath.getNumBytesAsUTF8();
-        const auto rn = rootPath.getNumBytesAsUTF8();
+        const auto pn = byteLength (fullPath);
+        const auto rn = byteLength (rootPath);
 
         // Paths are compared exactly: the names are case-sensitive here.
         if (pn > rn + 1 && p[rn] == '/' && std::memcmp (p, r, rn) == 0)
@@ -292,11 +373,47 @@ void TQTrackState::loadSampleFile (TQTrack& track, juce::String path)
         return;
     }
 
-    const auto resolved = resolveSamplePath (path);
+    // The file a stored path names, and whether the path climbs out of its folder, follow
+    // from its text and the library root alone (outside a pack): the last ones found for the
+    // track are taken again for the same texts.
+    struct Resolution
+    {
+        juce::String stored, root;
+        juce::File file;
+        bool climbs = false;
+    };
 
-    // A plain relative path has no ".." part.
+    thread_local std::array<Resolution, 8> lastResolutions;
+
+    const auto sameText = [] (const juce::String& a, const juce::String& b)
+    {
+        return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) == 0;
+    };
+
+    const bool fromPack = currentPackScope != nullptr && currentPackScope->fromPack;
+    const auto root = fromPack ? juce::String() : TQPaths::instance().getLibraryRoot().getFullPathName();
+    auto& last = lastResolutions[(size_t) (track.getIndex() % 8)];
+    juce::File resolved;
+    bool climbs = false;
+
+    if (! fromPack && root.isNotEmpty() && last.stored.isNotEmpty() && sameText (last.stored, path) && sameText (last.root, root))
+    {
+        resolved = last.file;
+        climbs = last.climbs;
+    }
+    else
+    {
+        resolved = resolveSamplePath (path);
+
+        // A plain relative path has no ".." part.
+        climbs = resolved.getFullPathName().isNotEmpty() && ! isPlainRelativePath (path)
+                  && climbsOut (path.replaceCharacter ('\\', '/'));
+
+        if (! fromPack && root.isNotEmpty())
+            last = { path, root, resolved, climbs };
+    }
+
     const bool unresolved = resolved.getFullPathName().isEmpty();
-    const bool climbs = ! unresolved && ! isPlainRelativePath (path) && climbsOut (path.replaceCharacter ('\\', '/'));
 
     // The file loaded already stays, as loadFile would keep it: its sound is in memory, so the
     // disk is not asked again. The reference (with its URL) is only built for a file that is
@@ -381,33 +498,14 @@ void TQTrackState::writeSteps (tqk::Writer& w, const TQTrackBase::Pattern& steps
 int TQTrackState::readSteps (tqk::Reader& r, TQTrackBase::Pattern& steps)
 {
     static const StepRecordLayout stepLayout;
-    constexpr size_t recordBytes = 8 + StepRecordLayout::size;
-
     auto pattern = r.openContainer (patternId);
 
     // A whole pattern as this program writes it is read straight from its bytes.
+    static const PatternImageLayout patternLayout (stepLayout);
     size_t numBytes = 0;
 
-    if (const auto* bytes = pattern.findArrayBytes (stepArrayId, numBytes); bytes != nullptr && numBytes == TQTrackBase::numSteps * recordBytes)
-    {
-        TQTrackBase::Pattern read;
-        bool exact = true;
-
-        for (size_t i = 0; i < (size_t) TQTrackBase::numSteps && exact; ++i)
-        {
-            const auto* record = bytes + i * recordBytes;
-            exact = tqk::SerializationV2Detail::loadLE64 (record) == StepRecordLayout::size
-                 && stepLayout.read (record + 8, StepRecordLayout::size, read[i]);
-        }
-
-        if (exact)
-        {
-            for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
-                steps[i] = limitedStep (read[i], i);
-
-            return TQTrackBase::numSteps;
-        }
-    }
+    if (const auto* bytes = pattern.findArrayBytes (stepArrayId, numBytes); bytes != nullptr && patternLayout.read (bytes, numBytes, steps))
+        return TQTrackBase::numSteps;
 
     int numStored = 0;
 
@@ -471,7 +569,18 @@ TQTrackState::Data TQTrackState::read (tqk::Reader& r, LoadingMode mode, std::ui
     d.infinityTimes = juce::jmax<std::uint8_t> (1, r.readOr (infinityTimesId, (std::uint8_t) 2));
     d.densityBypass = r.readOr (densityBypassId, false);
     d.panBypass = r.readOr (panBypassId, false);
-    d.iconName = r.readOr (iconNameId, juce::String (defaultTrackIcons[trackIndex]));
+    // The default names are made once: a copy of a made string only shares its text.
+    static const std::array<juce::String, 8> defaultIconNames = []
+    {
+        std::array<juce::String, 8> names;
+
+        for (size_t i = 0; i < names.size(); ++i)
+            names[i] = juce::String (defaultTrackIcons[i]);
+
+        return names;
+    }();
+
+    d.iconName = r.readOr (iconNameId, defaultIconNames[trackIndex]);
 
     const auto colour = r.readOr (colourIndexId, (std::uint8_t) (2 + trackIndex));
     d.colourIndex = colour >= 2 && colour <= 9 ? colour : (std::uint8_t) (2 + trackIndex);
@@ -609,8 +718,11 @@ void TQTrackState::applySettings (TQTrack& track, const Data& d, LoadingMode mod
         const TQRenderLock::ScopedLockType sl (track.lock);
         track.joinGroups = d.joinGroups;
 
-        for (std::uint8_t g = 0; g < 8; ++g)
-            track.cycleStepJoin (g, false);
+        // The groups join the steps kept from before; a stored whole pattern replaces every
+        // step below, joins included, so for it there is nothing to rebuild.
+        if (d.numStoredSteps < TQTrackBase::numSteps)
+            for (std::uint8_t g = 0; g < 8; ++g)
+                track.cycleStepJoin (g, false);
     }
 
     // Limited to what the current mode plays.

@@ -7,6 +7,7 @@
 #include "tqkRealtimeScope.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -44,6 +45,73 @@ namespace
     {
         return std::isfinite (x) ? juce::jlimit (lo, hi, x) : fallback;
     }
+
+    /** The bytes of an empty slot's container as serializeSnapshots writes it: its saved and
+        locked flags, then its valid flag false. Worked out from the writer itself: what differs
+        between the two flags false and both true are their value bytes. */
+    struct EmptySlotLayout
+    {
+        EmptySlotLayout()
+        {
+            const auto a = write (false, false), b = write (true, true);
+
+            if (a.getSize() != b.getSize() || a.getSize() > sizeof (image))
+                return;
+
+            std::vector<size_t> differences;
+
+            for (size_t i = 0; i < a.getSize(); ++i)
+                if (a[i] != b[i])
+                    differences.push_back (i);
+
+            if (differences.size() != 2)
+                return;
+
+            std::memcpy (image, a.getData(), a.getSize());
+            savedAt = differences[0];
+            lockedAt = differences[1];
+            size = a.getSize();
+        }
+
+        /** True for the bytes of exactly this layout, with any saved and locked bytes. */
+        bool matches (const std::uint8_t* bytes, size_t length) const noexcept
+        {
+            if (size == 0 || length != size)
+                return false;
+
+            for (size_t i = 0; i < size; ++i)
+                if (bytes[i] != image[i] && i != savedAt && i != lockedAt)
+                    return false;
+
+            return true;
+        }
+
+        static juce::MemoryBlock write (bool saved, bool locked)
+        {
+            juce::MemoryOutputStream out;
+            {
+                tqk::Writer w (out);
+                auto element = w.beginElement (slotIds[0]);
+                element.write (savedId, saved);
+                element.write (lockedId, locked);
+                element.write (validId, false);
+                element.endElement();
+                w.finish();
+            }
+
+            juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+            tqk::Reader reader (in);
+            size_t numBytes = 0;
+
+            if (const auto* bytes = reader.findContainerBytes (slotIds[0], numBytes))
+                return juce::MemoryBlock (bytes, numBytes);
+
+            return {};
+        }
+
+        std::uint8_t image[64] {};
+        size_t size = 0, savedAt = 0, lockedAt = 0;
+    };
 }
 
 //==============================================================================
@@ -809,6 +877,7 @@ void TQActionManager::serializeSnapshots (tqk::Writer& writer)
 
 std::unique_ptr<TQActionManager::StoredBank> TQActionManager::readSnapshots (tqk::Reader& reader)
 {
+    static const EmptySlotLayout emptySlot;
     auto stored = std::make_unique<StoredBank>();
 
     for (size_t slot = 0; slot < (size_t) numSlots; ++slot)
@@ -817,6 +886,18 @@ std::unique_ptr<TQActionManager::StoredBank> TQActionManager::readSnapshots (tqk
 
         try
         {
+            // An empty slot as this program writes it is read straight from its bytes.
+            size_t numBytes = 0;
+
+            if (const auto* bytes = reader.findContainerBytes (slotIds[slot], numBytes); bytes != nullptr && emptySlot.matches (bytes, numBytes))
+            {
+                r.saved = bytes[emptySlot.savedAt] != 0;
+                r.locked = bytes[emptySlot.lockedAt] != 0;
+                r.valid = false;
+                stored->flagsRead[slot] = true;
+                continue;
+            }
+
             auto element = reader.openContainer (slotIds[slot]);
             r.saved = element.readOr (savedId, false);
             r.locked = element.readOr (lockedId, false);

@@ -2,6 +2,28 @@
 
 #include "TQPaths.h"
 
+#include <cstring>
+
+namespace
+{
+    /** True for an absolute path that juce::File keeps exactly as it is: a leading "/", more
+        than the root, no trailing "/", no "//" and no "./" (so no "." or ".." part). */
+    bool isNormalAbsolutePath (const juce::String& path) noexcept
+    {
+        const auto* s = path.toRawUTF8();
+        const auto n = std::strlen (s);
+
+        if (n < 2 || s[0] != '/' || s[n - 1] == '/')
+            return false;
+
+        for (size_t i = 1; i < n; ++i)
+            if (s[i] == '/' && (s[i - 1] == '/' || s[i - 1] == '.'))
+                return false;
+
+        return true;
+    }
+}
+
 TQPresetFolders::TQPresetFolders (const juce::File& presetsRoot)
     : factoryFolder (presetsRoot.getChildFile (factoryPresetsFolderName)),
       userFolder (presetsRoot.getChildFile (userPresetsFolderName)),
@@ -77,7 +99,6 @@ juce::File TQPresetFolders::getPresetFile (const juce::String& key) const
     if (key[0] == 'F')
     {
         folder = factoryFolder;
-        file = folder.getChildFile (rest + presetExtension);
     }
     else if (key[0] == 'I')
     {
@@ -87,13 +108,20 @@ juce::File TQPresetFolders::getPresetFile (const juce::String& key) const
 
         if (! folder.isAChildOf (importedFolder))
             return {};
+
+        return file.isAChildOf (folder) ? file : juce::File();
     }
     else
     {
         folder = userFolder;
-        file = folder.getChildFile (rest + presetExtension);
     }
 
+    // A valid name holds no separator and is neither "." nor "..": below a folder whose path
+    // needs no normalising it is the folder's child as it is joined.
+    if (isNormalAbsolutePath (folder.getFullPathName()))
+        return juce::File::createFileWithoutCheckingPath (folder.getFullPathName() + "/" + rest + presetExtension);
+
+    file = folder.getChildFile (rest + presetExtension);
     return file.isAChildOf (folder) ? file : juce::File();
 }
 

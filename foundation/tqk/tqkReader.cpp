@@ -68,62 +68,140 @@ Reader::ElementInfo Reader::readHeader (juce::int64 position, juce::int64 end)
     return info;
 }
 
-void Reader::readHeaderInto (juce::int64 position, juce::int64 end, ElementInfo& info)
+/** The header size of a kind byte, 0 for a byte that is no kind of the format. */
+static inline uint64_t headerSizeOfKindByte (uint8_t kind) noexcept
 {
-    auto remaining = (uint64_t) (end - position);
+    switch ((ElementKind) kind)
+    {
+        case ElementKind::container:     return containerHeaderSize;
+        case ElementKind::smallProperty: return smallPropertyHeaderSize;
+        case ElementKind::property:      return propertyHeaderSize;
+        case ElementKind::recordArray:
+        case ElementKind::itemList:
+        case ElementKind::block:         return sequenceHeaderSize;
+    }
+
+    return 0;
+}
+
+/** Little-endian loads of a header's fields, as one load each. */
+static inline uint32_t headerLoad32 (const uint8_t* p) noexcept
+{
+    uint32_t v;
+    std::memcpy (&v, p, sizeof (v));
+    return juce::ByteOrder::swapIfBigEndian (v);
+}
+
+static inline uint64_t headerLoad64 (const uint8_t* p) noexcept
+{
+    uint64_t v;
+    std::memcpy (&v, p, sizeof (v));
+    return juce::ByteOrder::swapIfBigEndian (v);
+}
+
+/** One element header at position, before end: parsed where it lies in memory, read from the
+    stream (placed at position) otherwise. Throws on a header that is no element's. */
+static inline void parseHeader (const uint8_t* memory, juce::InputStream& stream, juce::int64 position, juce::int64 end,
+                                ElementInfo& info)
+{
+    const auto remaining = (uint64_t) (end - position);
 
     if (remaining < 5)
         throw SerializationFormatError();
 
     // In memory the header is parsed where it lies; from a stream it is read first.
-    uint8_t buffer[propertyHeaderSize + 4] {};
+    uint8_t buffer[containerHeaderSize] {};
     const uint8_t* head = buffer;
 
     if (memory != nullptr)
         head = memory + position;
     else
-        readExactly (*stream, buffer, 5);
+        readExactly (stream, buffer, 5);
 
-    info = {};
-    info.id = loadLE32 (head);
+    const auto kindByte = head[4];
+    const auto headerSize = headerSizeOfKindByte (kindByte);
 
-    if (! isKnownKind (head[4]))
+    if (headerSize == 0)
         throw SerializationElementTypeError();
-
-    info.kind = (ElementKind) head[4];
-    auto headerSize = (uint64_t) headerSizeForKind (info.kind);
 
     if (headerSize > remaining)
         throw SerializationFormatError();
 
     if (memory == nullptr)
-        readExactly (*stream, buffer + 5, (size_t) headerSize - 5);
+        readExactly (stream, buffer + 5, (size_t) headerSize - 5);
+
+    info.id = headerLoad32 (head);
+    info.kind = (ElementKind) kindByte;
+    info.payloadPosition = position + (juce::int64) headerSize;
+    uint64_t payloadSize = 0;
 
     switch (info.kind)
     {
         case ElementKind::container:
-            info.length = loadLE64 (head + 5);
+            info.length = payloadSize = headerLoad64 (head + 5);
             info.checkByte = head[13];
+            info.size = 0;
+            info.code = ValueCode::boolean;
             break;
         case ElementKind::smallProperty:
             info.size = head[5];
             info.code = (ValueCode) head[6];
+            info.length = 0;
+            info.checkByte = 0;
+            payloadSize = info.size;
             break;
         case ElementKind::property:
-            info.size = loadLE32 (head + 5);
+            info.size = headerLoad32 (head + 5);
             info.code = (ValueCode) head[9];
+            info.length = 0;
+            info.checkByte = 0;
+            payloadSize = info.size;
             break;
         case ElementKind::recordArray:
         case ElementKind::itemList:
         case ElementKind::block:
-            info.length = loadLE64 (head + 5);
+            info.length = payloadSize = headerLoad64 (head + 5);
+            info.checkByte = 0;
+            info.size = 0;
+            info.code = ValueCode::boolean;
             break;
     }
 
-    info.payloadPosition = position + (juce::int64) headerSize;
-
-    if (info.payloadSize() > remaining - headerSize)
+    if (payloadSize > remaining - headerSize)
         throw SerializationFormatError();
+}
+
+void Reader::readHeaderInto (juce::int64 position, juce::int64 end, ElementInfo& info)
+{
+    parseHeader (memory, *stream, position, end, info);
+}
+
+juce::String Reader::decodeString (const uint8_t* bytes, uint64_t size)
+{
+    // The length prefix: its width, then that many bytes; another width means no text.
+    if (size < 1)
+        throw SerializationFormatError();
+
+    const auto width = (uint64_t) bytes[0];
+
+    if (width != 1 && width != 2 && width != 4 && width != 8)
+        return {};
+
+    if (size - 1 < width)
+        throw SerializationFormatError();
+
+    uint64_t length = 0;
+
+    for (auto i = (int) width; i >= 1; --i)
+        length = (length << 8) | bytes[i];
+
+    if (length > size - 1 - width || length > (uint64_t) std::numeric_limits<int>::max())
+        throw SerializationFormatError();
+
+    if (length == 0)
+        return {};
+
+    return decodeUtf8 (bytes + 1 + width, (size_t) length);
 }
 
 const Reader::ElementInfo* Reader::findCached (uint32_t id) const noexcept
@@ -141,9 +219,6 @@ const Reader::ElementInfo* Reader::findCached (uint32_t id) const noexcept
 
 void Reader::addToCache (const ElementInfo& info)
 {
-    if (headerCache.empty())
-        headerCache.reserve (64);
-
     headerCache.push_back (info);
     cachedIds.set (idBit (info.id));
 }
@@ -161,15 +236,38 @@ const Reader::ElementInfo* Reader::locate (uint32_t id)
     const auto end = containerStart + containerLength;
     auto position = containerStart;
 
-    if (caching == Caching::cached)
+    if (caching == Caching::uncached)
     {
+        if (position >= end)
+            return nullptr;
+
+        if (memory == nullptr)
+            seekTo (*stream, position);
+
+        for (;;)
+        {
+            readHeaderInto (position, end, lastFound);
+            position = lastFound.payloadPosition + (juce::int64) lastFound.payloadSize();
+
+            if (lastFound.id == id)
+                return &lastFound;
+
+            if (position >= end)
+                return nullptr;
+
+            if (memory == nullptr && lastFound.payloadSize() > 0)
+                seekTo (*stream, position);
+        }
+    }
+
+    if (cachedIds[idBit (id)])
         if (auto* cached = findCached (id))
             return cached;
 
-        // Every header before scanEnd is in the cache already, so a miss continues where
-        // the last scan stopped: the result is what a scan from the first child would give.
-        position = std::max (position, scanEnd);
-    }
+    // Every header before scanEnd is in the cache already, so a miss continues where the last
+    // scan stopped: the result is what a scan from the first child would give. In-order reads
+    // of a document as it was written find their element as the next header.
+    position = std::max (position, scanEnd);
 
     if (position >= end)
         return nullptr;
@@ -179,46 +277,30 @@ const Reader::ElementInfo* Reader::locate (uint32_t id)
 
     for (;;)
     {
-        // The header is parsed straight into its place (the cache, or the last found one),
-        // and handed out by address: no copy of a freshly written record.
-        ElementInfo* info = &lastFound;
+        // The header is parsed straight into its place in the cache and handed out by address.
+        auto& info = headerCache.emplace_back();
 
-        if (caching == Caching::cached)
+        try
         {
-            if (headerCache.empty())
-                headerCache.reserve (64);
-
-            info = &headerCache.emplace_back();
-
-            try
-            {
-                readHeaderInto (position, end, *info);
-            }
-            catch (...)
-            {
-                headerCache.pop_back();
-                throw;
-            }
-
-            cachedIds.set (idBit (info->id));
+            parseHeader (memory, *stream, position, end, info);
         }
-        else
+        catch (...)
         {
-            readHeaderInto (position, end, *info);
+            headerCache.pop_back();
+            throw;
         }
 
-        position = info->payloadPosition + (juce::int64) info->payloadSize();
+        cachedIds.set (idBit (info.id));
+        position = info.payloadPosition + (juce::int64) info.payloadSize();
+        scanEnd = position;
 
-        if (caching == Caching::cached)
-            scanEnd = position;
-
-        if (info->id == id)
-            return info;
+        if (info.id == id)
+            return &info;
 
         if (position >= end)
             return nullptr;
 
-        if (memory == nullptr && info->payloadSize() > 0)
+        if (memory == nullptr && info.payloadSize() > 0)
             seekTo (*stream, position);
     }
 }
@@ -324,6 +406,17 @@ const uint8_t* Reader::findArrayBytes (uint32_t id, size_t& numBytes)
     auto* info = locate (id);
 
     if (memory == nullptr || info == nullptr || info->kind != ElementKind::recordArray)
+        return nullptr;
+
+    numBytes = (size_t) info->length;
+    return memory + info->payloadPosition;
+}
+
+const uint8_t* Reader::findContainerBytes (uint32_t id, size_t& numBytes)
+{
+    auto* info = locate (id);
+
+    if (memory == nullptr || info == nullptr || info->kind != ElementKind::container)
         return nullptr;
 
     numBytes = (size_t) info->length;

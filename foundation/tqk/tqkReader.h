@@ -20,13 +20,13 @@ namespace SerializationV2Detail
 /** One parsed element header. */
 struct ElementInfo
 {
-    uint32_t id = 0;
-    ElementKind kind = ElementKind::container;
     uint64_t length = 0;        // container, recordArray, itemList, block
-    uint8_t checkByte = 0;      // container
-    uint32_t size = 0;          // smallProperty, property
-    ValueCode code = ValueCode::boolean;   // smallProperty, property
     juce::int64 payloadPosition = 0;
+    uint32_t id = 0;
+    uint32_t size = 0;          // smallProperty, property
+    ElementKind kind = ElementKind::container;
+    uint8_t checkByte = 0;      // container
+    ValueCode code = ValueCode::boolean;   // smallProperty, property
 
     uint64_t payloadSize() const noexcept
     {
@@ -232,6 +232,11 @@ public:
         not a record array or the document is not in memory. */
     const uint8_t* findArrayBytes (uint32_t id, size_t& numBytes);
 
+    /** The in-memory bytes of a child container's elements, for a reader that checks a layout
+        it knows; null when the child is absent, is not a container or the document is not in
+        memory. */
+    const uint8_t* findContainerBytes (uint32_t id, size_t& numBytes);
+
 private:
     Reader (juce::InputStream& s, const uint8_t* memory, Caching c, juce::int64 start, juce::int64 length) noexcept;
 
@@ -255,6 +260,9 @@ private:
         {
             if constexpr (hasFixedDecoding<T>)
                 return decodeFixed<T> (memory + info.payloadPosition, info.payloadSize());
+
+            if constexpr (std::is_same_v<T, juce::String>)
+                return decodeString (memory + info.payloadPosition, info.payloadSize());
 
             SerializationV2Detail::PayloadInputStream window (memory + info.payloadPosition, (size_t) info.payloadSize());
             return Traits::decode (window, info.payloadSize());
@@ -318,6 +326,9 @@ private:
         }
     }
 
+    /** What PropertyTraits<juce::String>::decode gives for a payload in memory. */
+    static juce::String decodeString (const uint8_t* bytes, uint64_t size);
+
     const ElementInfo* findCached (uint32_t id) const noexcept;
     void addToCache (const ElementInfo& info);
 
@@ -330,8 +341,10 @@ private:
     juce::int64 containerLength = 0;
     juce::int64 scanEnd = 0;   // cached: where the scans so far have stopped
 
-    // cached: every header before scanEnd in document order, and a filter of their ids.
-    std::vector<ElementInfo> headerCache;
+    // cached: every header before scanEnd in document order, and a filter of their ids. The
+    // containers of the program's documents hold a few dozen elements: kept in place, a child
+    // reader costs no allocation.
+    boost::container::small_vector<ElementInfo, 40> headerCache;
     std::bitset<256> cachedIds;
     ElementInfo lastFound;   // uncached: the header locate found last
 };

@@ -1,6 +1,7 @@
 #include "TQAudioFixtures.h"
 #include "TQFifo.h"
 #include "TQMessageLoop.h"
+#include "TQPresetFolders.h"
 #include "TQPresetLibraryWriter.h"
 #include "TQProcessor.h"
 #include "TQTrack.h"
@@ -110,6 +111,28 @@ TEST_F (PresetLibrary, KeysMapToTheirFoldersAndDisplayNames)
 
     for (auto* presetName : { "Kick Loop", "Café 1", "a.b" })
         EXPECT_TRUE (TQPresetManager::isValidItemName (juce::String::fromUTF8 (presetName))) << presetName;
+}
+
+// A key's file is its name joined to its folder as juce::File joins them, also for names that
+// look like path steps, and for a library below a folder name that juce::File reads with care.
+TEST_F (PresetLibrary, KeysJoinTheirFoldersAsTheFileRulesDo)
+{
+    const char* names[] = { "Basic", ".hidden", "..x", "a.", "...", "x~y", "two  spaces", "a.b.c", "-dash", "Caf\xc3\xa9 1" };
+    const std::pair<const char*, const char*> kinds[] = { { "F", "Factory" }, { "U", "User" }, { "X", "User" } };
+
+    for (auto* raw : names)
+    {
+        const auto name = juce::String::fromUTF8 (raw);
+
+        for (const auto& [prefix, folder] : kinds)
+            EXPECT_EQ (presets->getPresetFile (prefix + name).getFullPathName(),
+                       presetsRoot.getChildFile (folder).getChildFile (name + ".tqp").getFullPathName()) << raw;
+    }
+
+    const TQPresetFolders odd (temp.folder.getChildFile ("odd./presets"));
+    EXPECT_EQ (odd.getPresetFile ("UMine").getFullPathName(),
+               temp.folder.getChildFile ("odd./presets").getChildFile ("User").getChildFile ("Mine.tqp").getFullPathName());
+    EXPECT_EQ (odd.getPresetFile ("U.."), juce::File());
 }
 
 TEST_F (PresetLibrary, NamesThatWouldLeaveTheirFolderAreRefused)

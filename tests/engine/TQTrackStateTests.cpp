@@ -200,3 +200,121 @@ TEST (TrackState, WrittenStepsAreTheRecordWritersBytes)
     EXPECT_EQ (TQTrackState::readSteps (reader, read), TQTrackBase::numSteps);
     EXPECT_EQ (read, steps);
 }
+
+// A pattern as this program writes it is read from its bytes at once; what that gives must be
+// what the record reader gives for the same bytes, field by field, for values in and out of
+// their ranges and for bytes that are not quite the program's own.
+TEST (TrackState, AWrittenPatternReadsAsTheRecordReaderReadsIt)
+{
+    using Ids = TQTrackState;
+    using Pattern = TQTrackBase::Pattern;
+
+    auto written = [] (const Pattern& steps)
+    {
+        juce::MemoryOutputStream out;
+        {
+            tqk::Writer w (out);
+            TQTrackState::writeSteps (w, steps);
+            EXPECT_TRUE (w.finish());
+        }
+        return out.getMemoryBlock();
+    };
+
+    // The record reader is what a reader that is not over memory takes for every record.
+    struct Outcome
+    {
+        bool threw = false;
+        int count = 0;
+        Pattern steps {};
+    };
+
+    auto readWith = [] (juce::InputStream& in, Pattern steps)
+    {
+        try
+        {
+            tqk::Reader reader (in);
+            const auto count = TQTrackState::readSteps (reader, steps);
+            return Outcome { false, count, steps };
+        }
+        catch (const tqk::SerializationError&)
+        {
+            return Outcome { true, 0, {} };
+        }
+    };
+
+    auto readBoth = [&readWith] (const juce::MemoryBlock& document, const Pattern& before)
+    {
+        juce::MemoryInputStream memory (document, false);
+        juce::BufferedInputStream buffered (new juce::MemoryInputStream (document, false), 64, true);
+        const auto fast = readWith (memory, before);
+        const auto general = readWith (buffered, before);
+        EXPECT_EQ (fast.threw, general.threw);
+        EXPECT_EQ (fast.count, general.count);
+        EXPECT_EQ (fast.steps, general.steps);
+        return fast;
+    };
+
+    Pattern before {};
+
+    for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
+    {
+        before[i].pitch = 33;
+        before[i].joinStart = before[i].joinEnd = i;
+    }
+
+    juce::Random random (11);
+    Pattern inRange {}, outOfRange {}, joined {};
+
+    for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
+    {
+        inRange[i] = { random.nextBool(), (std::uint8_t) random.nextInt (6), (std::uint8_t) random.nextInt (128),
+                       (std::uint8_t) random.nextInt (121), (std::uint8_t) random.nextInt (128),
+                       (std::int8_t) (random.nextInt (101) - 50), random.nextBool(), i, i };
+
+        // Every value past its range, and joins that do not bracket their step.
+        outOfRange[i] = { true, (std::uint8_t) (6 + i), (std::uint8_t) (128 + i), (std::uint8_t) (121 + i), 255,
+                          (std::int8_t) (i % 2 == 0 ? -128 : 127), true,
+                          (std::uint8_t) (i + 1), (std::uint8_t) (i == 0 ? 40 : i - 1) };
+
+        const auto first = (std::uint8_t) (i - i % 4);
+        joined[i] = inRange[i];
+        joined[i].joinStart = first;
+        joined[i].joinEnd = (std::uint8_t) (first + 3);
+    }
+
+    for (const auto* steps : { &inRange, &outOfRange, &joined })
+    {
+        const auto read = readBoth (written (*steps), before);
+        EXPECT_EQ (read.count, TQTrackBase::numSteps);
+
+        if (steps != &outOfRange)
+            EXPECT_EQ (read.steps, *steps);
+    }
+
+    // The written pattern with one byte changed: an unknown field id, another value code, a
+    // record length that leaves a field out. The layout no longer holds; both readers agree.
+    const auto image = written (inRange);
+    const auto* bytes = static_cast<const std::uint8_t*> (image.getData());
+    size_t arrayStart = 0;
+
+    for (size_t i = 0; i + 4 <= image.getSize(); ++i)
+        if (tqk::SerializationV2Detail::loadLE32 (bytes + i) == Ids::stepArrayId)
+            arrayStart = i + tqk::SerializationV2Detail::sequenceHeaderSize;
+
+    ASSERT_NE (arrayStart, 0u);
+    constexpr size_t recordBytes = 8 + 9 * 10;
+    const struct { size_t offset; std::uint8_t value; } changes[]
+    {
+        { 5 * recordBytes + 8 + 3 * 10, 0x11 },       // step 5: the flam field's id
+        { 9 * recordBytes + 8 + 2 * 10 + 8, 0x01 },   // step 9: the pitch field signed
+        { 31 * recordBytes + 8 + 8 * 10 + 4, 0x02 },  // step 31: the last field two bytes long
+        { 0, 0x50 },                                   // step 0: a record length past its fields
+    };
+
+    for (const auto& change : changes)
+    {
+        auto damaged = image;
+        static_cast<std::uint8_t*> (damaged.getData())[arrayStart + change.offset] = change.value;
+        readBoth (damaged, before);
+    }
+}

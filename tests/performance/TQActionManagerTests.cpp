@@ -678,3 +678,97 @@ TEST_F (UndoOfRolls, UndoRestoresTheSampleWindowExactly)
         expectOwnSound();
     }
 }
+
+// An empty slot as the program writes it is read from its bytes at once; the bank read must
+// be what the element reader gives for the same bytes, also for slots that only look alike.
+TEST_F (Actions, EmptySlotsReadInMemoryAsThroughAStream)
+{
+    actions.saveSnapshot (2);
+    actions.setSnapshotLocked (9, true);
+    const auto written = writeBank (actions);
+
+    // The slot ids and an empty slot's three flag ids, as the writer lays them out.
+    std::vector<std::uint32_t> slotIds, flagIds;
+    {
+        juce::MemoryInputStream in (written, false);
+        tqk::Reader r (in);
+        auto bank = r.openContainer (0x1D7560DA);
+        bank.forEachElement ([&slotIds] (const tqk::Reader::ElementInfo& e) { slotIds.push_back (e.id); });
+        auto slot = bank.openContainer (slotIds.at (0));
+        slot.forEachElement ([&flagIds] (const tqk::Reader::ElementInfo& e) { flagIds.push_back (e.id); });
+    }
+
+    ASSERT_EQ (slotIds.size(), 24u);
+    ASSERT_EQ (flagIds.size(), 3u);
+    const auto saved = flagIds[0], locked = flagIds[1], valid = flagIds[2];
+
+    // Slots that differ from an empty one in a byte or an element: each reader decides alike.
+    const std::function<void (tqk::Writer&)> slots[]
+    {
+        [&] (tqk::Writer& w) { w.write (saved, false); w.write (locked, false); w.write (valid, false); },
+        [&] (tqk::Writer& w) { w.write (saved, true); w.write (locked, true); w.write (valid, false); },
+        [&] (tqk::Writer& w) { w.write (saved, (std::uint8_t) 7); w.write (locked, false); w.write (valid, false); },
+        [&] (tqk::Writer& w) { w.write (locked, true); w.write (saved, true); w.write (valid, false); },
+        [&] (tqk::Writer& w) { w.write (saved, true); w.write (locked, false); w.write (valid, (std::uint8_t) 0); },
+        [&] (tqk::Writer& w) { w.write (saved, true); w.write (locked, true); w.write (valid, false); w.write (saved, false); },
+        [&] (tqk::Writer& w) { w.write (saved, true); w.write (locked, true); },
+        [&] (tqk::Writer& w) { w.write (saved, true); w.write (locked, true); w.write (valid, true); },
+        [&] (tqk::Writer& w) { w.write (saved, 1.0f); w.write (locked, true); w.write (valid, false); },
+        [] (tqk::Writer&) {},
+    };
+
+    juce::MemoryBlock handWritten;
+    {
+        juce::MemoryOutputStream out (handWritten, false);
+        tqk::Writer w (out);
+        auto bank = w.beginElement (0x1D7560DA);
+
+        for (size_t i = 0; i < slotIds.size(); ++i)
+        {
+            if (i == 13)
+                continue;   // a slot left out
+
+            auto slot = bank.beginElement (slotIds[i]);
+            slots[i % std::size (slots)] (slot);
+            slot.endElement();
+        }
+
+        bank.endElement();
+        w.finish();
+    }
+
+    for (const auto* block : std::array<const juce::MemoryBlock*, 2> { &written, &handWritten })
+    {
+        auto readWith = [] (juce::InputStream& in)
+        {
+            tqk::Reader r (in);
+            auto bank = r.openContainer (0x1D7560DA);
+            return TQActionManager::readSnapshots (bank);
+        };
+
+        juce::MemoryInputStream memory (*block, false);
+        juce::BufferedInputStream buffered (new juce::MemoryInputStream (*block, false), 64, true);
+        const auto fast = readWith (memory), general = readWith (buffered);
+
+        for (size_t slot = 0; slot < 24; ++slot)
+        {
+            SCOPED_TRACE (slot);
+            const auto& a = fast->slots[slot];
+            const auto& b = general->slots[slot];
+            EXPECT_EQ (a.saved, b.saved);
+            EXPECT_EQ (a.locked, b.locked);
+            EXPECT_EQ (a.valid, b.valid);
+            EXPECT_EQ (a.tracks != nullptr, b.tracks != nullptr);
+            EXPECT_EQ (a.masterVolume, b.masterVolume);
+            EXPECT_EQ (fast->failed[slot], general->failed[slot]);
+            EXPECT_EQ (fast->flagsRead[slot], general->flagsRead[slot]);
+        }
+
+        if (block == &written)
+        {
+            EXPECT_TRUE (fast->slots[2].valid);
+            EXPECT_TRUE (fast->slots[9].locked);
+            EXPECT_FALSE (fast->slots[9].valid);
+        }
+    }
+}

@@ -456,3 +456,73 @@ TEST (TqkReader, ReadersOfOneStreamCanBeUsedInTurn)
     }
     file.deleteFile();
 }
+
+// A text property of a document in memory is decoded where it lies; it must give what the
+// decoding through a stream gives, text or error, for every shape of payload.
+TEST (TqkReader, TextInMemoryDecodesAsThroughAStream)
+{
+    const struct { const char* name; Bytes payload; } cases[]
+    {
+        { "empty text", { 0x01, 0x00 } },
+        { "plain", { 0x01, 0x03, 'a', 'b', 'c' } },
+        { "two-byte length", { 0x02, 0x03, 0x00, 'x', 'y', 'z' } },
+        { "four-byte length", { 0x04, 0x02, 0x00, 0x00, 0x00, 'h', 'i' } },
+        { "eight-byte length", { 0x08, 0x01, 0, 0, 0, 0, 0, 0, 0, 'q' } },
+        { "unknown width", { 0x03, 0x02, 'n', 'o' } },
+        { "width zero", { 0x00 } },
+        { "no payload", {} },
+        { "length cut short", { 0x02, 0x05 } },
+        { "length past the bytes", { 0x01, 0x09, 'a' } },
+        { "huge length", { 0x08, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f } },
+        { "bytes after the text", { 0x01, 0x01, 'a', 'z', 'z' } },
+        { "a zero byte inside", { 0x01, 0x03, 'a', 0x00, 'b' } },
+        { "invalid UTF-8", { 0x01, 0x04, 'a', 0xff, 0xc3, 'b' } },
+        { "two-byte character", { 0x01, 0x02, 0xc3, 0xa9 } },
+        { "overlong form", { 0x01, 0x02, 0xc0, 0xaf } },
+    };
+
+    constexpr uint32_t textId = 0x5A000001u;
+
+    struct Outcome
+    {
+        bool threw = false;
+        std::string error;
+        juce::String text;
+    };
+
+    auto readWith = [] (juce::InputStream& in)
+    {
+        try
+        {
+            Reader reader (in);
+            return Outcome { false, {}, reader.read<juce::String> (textId) };
+        }
+        catch (const tqk::SerializationError& e)
+        {
+            return Outcome { true, e.what(), {} };
+        }
+    };
+
+    for (const auto& c : cases)
+    {
+        // A property header (id, kind, size, string code), then the payload.
+        Bytes element;
+        uint8_t header[10];
+        tqk::SerializationV2Detail::storeLE32 (header, textId);
+        header[4] = 0x11;
+        tqk::SerializationV2Detail::storeLE32 (header + 5, (uint32_t) c.payload.size());
+        header[9] = 16;
+        element.insert (element.end(), header, header + 10);
+        element.insert (element.end(), c.payload.begin(), c.payload.end());
+        const auto doc = documentWithPayload (element);
+
+        juce::MemoryInputStream memory (doc.data(), doc.size(), false);
+        juce::BufferedInputStream buffered (new juce::MemoryInputStream (doc.data(), doc.size(), false), 16, true);
+        const auto inPlace = readWith (memory);
+        const auto streamed = readWith (buffered);
+
+        EXPECT_EQ (inPlace.threw, streamed.threw) << c.name;
+        EXPECT_EQ (inPlace.error, streamed.error) << c.name;
+        EXPECT_EQ (inPlace.text.toStdString(), streamed.text.toStdString()) << c.name;
+    }
+}

@@ -796,3 +796,53 @@ TEST_F (ProjectState, AStateSavedWhileASampleLoadsNamesTheRequestedFile)
     EXPECT_FALSE (sample.isLoaded());
     EXPECT_EQ (stored(), "");
 }
+
+// The same stored path, loaded again after the library root moved, names the file below the
+// new root; below a root without it, the file is missing and the loaded one stays.
+TEST_F (ProjectState, TheSameStoredSamplePathFollowsTheLibraryRoot)
+{
+    const auto oldRoot = TQPaths::instance().getLibraryRoot();
+    const auto base = oldRoot.getParentDirectory().getChildFile ("tq-moving-roots");
+    const juce::File roots[] { base.getChildFile ("first"), base.getChildFile ("second"), base.getChildFile ("empty") };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto file = roots[i].getChildFile ("Kits/kick.wav");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (tqtest::writeAudioFile (file, tqtest::makeClick (3000 + 1000 * i), 44100.0));
+    }
+
+    ASSERT_TRUE (roots[2].createDirectory());
+
+    HandWrittenState doc;
+    doc.track = [] (tqk::Writer& w, int i) { if (i == 2) w.write (TrackIds::samplePathId, "Kits/kick.wav"); };
+    const auto state = doc.write();
+
+    TQProcessor p;
+    auto& sample = p.getManager().getTrack (2)->sample;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        TQPaths::instance().setLibraryRoot (roots[i]);
+
+        // Twice under each root: the second load keeps the file loaded by the first.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            restore (p, state);
+            ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded() && sample.getFile().getFile().isAChildOf (roots[i]); }));
+            EXPECT_EQ (sample.getFile().getFile(), roots[i].getChildFile ("Kits/kick.wav"));
+        }
+    }
+
+    const auto popupsBefore = tqtest::popupMessages (p.getManager()).size();
+    TQPaths::instance().setLibraryRoot (roots[2]);
+    restore (p, state);
+    tqtest::runMessageLoopFor (20);
+    EXPECT_EQ (tqtest::popupMessages (p.getManager()).size(), popupsBefore + 1);
+    EXPECT_EQ (tqtest::popupMessages (p.getManager()).getLast().type, TQPopupType::missingSamples);
+    EXPECT_EQ (tqtest::popupMessages (p.getManager()).getLast().text, roots[2].getChildFile ("Kits/kick.wav").getFullPathName());
+    EXPECT_EQ (sample.getFile().getFile(), roots[1].getChildFile ("Kits/kick.wav"));
+
+    TQPaths::instance().setLibraryRoot (oldRoot);
+    base.deleteRecursively();
+}
