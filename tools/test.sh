@@ -20,14 +20,10 @@ esac
 # The parallel test processes share that display, so a window of one can take the keyboard
 # focus or the pointer grab (a file drag) from a test of another in the middle of it: a test
 # that fails is run again, up to three times in all, before it counts as failed.
-run_ctest() {
-    ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$(nproc)" --repeat until-pass:3
-}
+args=(ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$(nproc)" --repeat until-pass:3)
 
 if [ -n "${DISPLAY:-}" ]; then
-    run_ctest
+    "${args[@]}"
 else
-    export -f run_ctest
-    export dir
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c run_ctest
+    xvfb-run -a -s "-screen 0 1280x1024x24" "${args[@]}"
 fi
