@@ -30,6 +30,18 @@ inline std::unique_ptr<TQDrawableButton> makeLoveButton (bool isFavorite)
     return b;
 }
 
+/** The Delete key erases a row's item, as its erase button does, while that button shows;
+    true when the key was used. */
+template <typename Erase>
+bool eraseOnDeleteKey (const juce::KeyPress& key, const juce::Component& eraseButton, Erase&& erase)
+{
+    if (key.getKeyCode() != juce::KeyPress::deleteKey || ! eraseButton.isVisible())
+        return false;
+
+    erase();
+    return true;
+}
+
 /** A list of the library: opaque, flat and unindented, with a vertical scroll bar only, and
     scrolled by dragging its rows as well. */
 template <typename Scroller>

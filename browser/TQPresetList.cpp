@@ -834,11 +834,7 @@ void TQPresetList::PresetItem::PresetComponent::mouseDoubleClick (const juce::Mo
 
 bool TQPresetList::PresetItem::PresetComponent::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() != juce::KeyPress::deleteKey || ! eraseButton->isVisible())
-        return false;
-
-    eraseClicked();
-    return true;
+    return tqlibrary::eraseOnDeleteKey (key, *eraseButton, [this] { eraseClicked(); });
 }
 
 void TQPresetList::PresetItem::PresetComponent::paint (juce::Graphics& g)

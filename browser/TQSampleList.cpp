@@ -324,11 +324,7 @@ void TQSampleList::SampleItem::SampleComponent::mouseDoubleClick (const juce::Mo
 
 bool TQSampleList::SampleItem::SampleComponent::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() != juce::KeyPress::deleteKey || ! eraseButton->isVisible())
-        return false;
-
-    eraseClicked();
-    return true;
+    return tqlibrary::eraseOnDeleteKey (key, *eraseButton, [this] { eraseClicked(); });
 }
 
 void TQSampleList::SampleItem::SampleComponent::paintButton (juce::Graphics& g, bool, bool)
