@@ -5,6 +5,7 @@
 #include "TQFileNameFilter.h"
 #include "TQManager.h"
 #include "TQPopups.h"
+#include "TQLibraryListParts.h"
 #include "TQResources.h"
 #include "TQTagSelectorPanel.h"
 
@@ -40,14 +41,7 @@ bool isPresetDropTarget (juce::Component* c)
     return false;
 }
 
-std::unique_ptr<TQDrawableButton> makeIconButton (const juce::String& normal, const juce::String& down,
-                                                  const juce::String& on)
-{
-    auto b = std::make_unique<TQDrawableButton> (juce::Colours::transparentBlack);
-    b->setIcons (normal, down, on);
-    b->setWantsKeyboardFocus (false);
-    return b;
-}
+using tqlibrary::makeIconButton;
 } // namespace
 
 //==============================================================================
@@ -62,19 +56,7 @@ TQPresetList::TQPresetList (TQManager& m, TQTagSelectorPanel* selector)
     loadButtonLook.fontHeightPercent = 42;
     loadButtonLook.cornerPercent = 15;
 
-    setOpaque (true);
-    setRootItemVisible (false);
-    setOpenCloseButtonsVisible (false);
-    setMultiSelectEnabled (true);
-    setIndentSize (0);
-    setColour (juce::TreeView::backgroundColourId, juce::Colour (0xff252533));
-
-    if (auto* vp = getViewport())
-    {
-        vp->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff9398b7));
-        vp->setScrollBarsShown (true, false, false, false);
-        dragScroller = std::make_unique<tqk::ViewportDragScroller> (*vp);
-    }
+    tqlibrary::setUpList (*this, true, dragScroller);
 
     presetManager.addListener (this);
 }
@@ -82,9 +64,7 @@ TQPresetList::TQPresetList (TQManager& m, TQTagSelectorPanel* selector)
 TQPresetList::~TQPresetList()
 {
     presetManager.removeListener (this);
-    std::unique_ptr<juce::TreeViewItem> root (getRootItem());
-    setRootItem (nullptr);
-    root.reset();
+    tqlibrary::deleteRows (*this);
     dragScroller.reset();
 }
 
@@ -435,9 +415,7 @@ TQPresetList::PresetItem::PresetComponent::PresetComponent (PresetItem& owner)
     addChildComponent (*eraseButton);
     eraseButton->setVisible (editable);
 
-    loveButton = makeIconButton ("loveinactive", {}, "loveactive");
-    loveButton->setClickingTogglesState (true);
-    loveButton->setToggleState (item.isFavorite, juce::dontSendNotification);
+    loveButton = tqlibrary::makeLoveButton (item.isFavorite);
     loveButton->onClick = [this] { loveClicked(); };
     addAndMakeVisible (*loveButton);
 
@@ -759,9 +737,7 @@ void TQPresetList::PresetItem::PresetComponent::startPresetDrag()
 
     const auto c = 0.07f * (float) list.referenceHeight;
 
-    // A drag runs only under a pointer that is really held down.
-    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
-        container != nullptr && juce::Desktop::getInstance().getMainMouseSource().isDragging())
+    if (auto* container = tqlibrary::findHeldDragContainer (*this))
     {
         const auto offset = -getMouseXYRelative();
         container->startDragging (makeDragDescription (keys), this,
@@ -858,11 +834,7 @@ void TQPresetList::PresetItem::PresetComponent::mouseDoubleClick (const juce::Mo
 
 bool TQPresetList::PresetItem::PresetComponent::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() != juce::KeyPress::deleteKey || ! eraseButton->isVisible())
-        return false;
-
-    eraseClicked();
-    return true;
+    return tqlibrary::eraseOnDeleteKey (key, *eraseButton, [this] { eraseClicked(); });
 }
 
 void TQPresetList::PresetItem::PresetComponent::paint (juce::Graphics& g)
@@ -1001,16 +973,8 @@ void TQPresetList::PresetItem::PresetComponent::SampleButton::mouseDown (const j
 
 juce::Image TQPresetList::PresetItem::PresetComponent::SampleButton::makeDragImage (const juce::String& name, int width, int height)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xff414367).withAlpha ((juce::uint8) 0x33));
-    const auto H = (float) height;
-    g.setFont (TQResources::getWavehausBoldFont (H * 27.0f / 100.0f, 0.1f));
-    g.setColour (juce::Colour (0xffebebeb).withAlpha ((juce::uint8) 0x80));
-    const auto x = (int) (1.2f * H);
-    const auto w = juce::jmax (0, juce::jmax (0, width - x) - 2 * height);
-    g.drawText (shortened (name, 52, 50), x, 0, w, height, juce::Justification::centredLeft, false);
-    return image;
+    return tqlibrary::makeSampleDragImage (shortened (name, 52, 50), width, height,
+                                           juce::Justification::centredLeft, false);
 }
 
 void TQPresetList::PresetItem::PresetComponent::SampleButton::mouseDrag (const juce::MouseEvent&)
@@ -1020,9 +984,7 @@ void TQPresetList::PresetItem::PresetComponent::SampleButton::mouseDrag (const j
 
     dragStarted = true;
 
-    // A drag runs only under a pointer that is really held down.
-    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
-        container != nullptr && juce::Desktop::getInstance().getMainMouseSource().isDragging())
+    if (auto* container = tqlibrary::findHeldDragContainer (*this))
     {
         const auto offset = -getMouseXYRelative();
         container->startDragging ("sf" + file.fullPath, this,

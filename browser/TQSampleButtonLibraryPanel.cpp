@@ -1,5 +1,6 @@
 #include "TQSampleButtonLibraryPanel.h"
 
+#include "TQLibraryListParts.h"
 #include "TQResources.h"
 
 TQSampleButtonLibraryPanel::TQSampleButtonLibraryPanel (TQManager& m, std::uint8_t trackIndex)
@@ -14,17 +15,8 @@ juce::String TQSampleButtonLibraryPanel::getDragDescription() const
 
 juce::Image TQSampleButtonLibraryPanel::makeDragImage (const juce::String& name, int width, int height)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xff414367).withAlpha ((juce::uint8) 0x33));
-    const auto H = (float) height;
-    g.setFont (TQResources::getWavehausBoldFont (H * 27.0f / 100.0f, 0.1f));
-    g.setColour (juce::Colour (0xffebebeb).withAlpha ((juce::uint8) 0x80));
-    const auto x = (int) (1.2f * H);
-    const auto w = juce::jmax (0, juce::jmax (0, width - x) - 2 * height);
     const auto shown = name.length() >= 52 ? name.substring (0, 50) + ".." : name;
-    g.drawText (shown, x, 0, w, height, juce::Justification::centred, true);
-    return image;
+    return tqlibrary::makeSampleDragImage (shown, width, height, juce::Justification::centred, true);
 }
 
 void TQSampleButtonLibraryPanel::mouseDown (const juce::MouseEvent&)
@@ -53,9 +45,7 @@ void TQSampleButtonLibraryPanel::mouseDrag (const juce::MouseEvent& e)
     dragging = true;
     repaint();
 
-    // A drag runs only under a pointer that is really held down.
-    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
-        container != nullptr && juce::Desktop::getInstance().getMainMouseSource().isDragging())
+    if (auto* container = tqlibrary::findHeldDragContainer (*this))
     {
         const auto offset = -e.getPosition();
         container->startDragging (getDragDescription(), this,

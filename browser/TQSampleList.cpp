@@ -5,39 +5,21 @@
 #include "TQFilePatterns.h"
 #include "TQManager.h"
 #include "TQPaths.h"
+#include "TQLibraryListParts.h"
 #include "TQResources.h"
 
 namespace
 {
 using FolderId = TQSampleManager::FolderId;
 
-std::unique_ptr<TQDrawableButton> makeIconButton (const juce::String& normal, const juce::String& down,
-                                                  const juce::String& on)
-{
-    auto b = std::make_unique<TQDrawableButton> (juce::Colours::transparentBlack);
-    b->setIcons (normal, down, on);
-    b->setWantsKeyboardFocus (false);
-    return b;
-}
+using tqlibrary::makeIconButton;
 } // namespace
 
 //==============================================================================
 TQSampleList::TQSampleList (TQManager& m)
     : manager (m), sampleManager (m.getSampleManager())
 {
-    setOpaque (true);
-    setRootItemVisible (false);
-    setOpenCloseButtonsVisible (false);
-    setMultiSelectEnabled (false);
-    setIndentSize (0);
-    setColour (juce::TreeView::backgroundColourId, juce::Colour (0xff252533));
-
-    if (auto* vp = getViewport())
-    {
-        vp->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff9398b7));
-        vp->setScrollBarsShown (true, false, false, false);
-        dragScroller = std::make_unique<TQViewportDragScroller> (*vp);
-    }
+    tqlibrary::setUpList (*this, false, dragScroller);
 
     sampleManager.addListener (this);
 }
@@ -45,9 +27,7 @@ TQSampleList::TQSampleList (TQManager& m)
 TQSampleList::~TQSampleList()
 {
     sampleManager.removeListener (this);
-    std::unique_ptr<juce::TreeViewItem> root (getRootItem());
-    setRootItem (nullptr);
-    root.reset();
+    tqlibrary::deleteRows (*this);
     dragScroller.reset();
 }
 
@@ -167,16 +147,8 @@ juce::String TQSampleList::shortened (const juce::String& name, int limit, int k
 
 juce::Image TQSampleList::makeDragImage (const juce::String& name, int listWidth, int rowHeight)
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, listWidth), juce::jmax (1, rowHeight), true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xff414367).withAlpha ((juce::uint8) 0x33));
-    const auto H = (float) rowHeight;
-    g.setFont (TQResources::getWavehausBoldFont (H * 27.0f / 100.0f, 0.1f));
-    g.setColour (juce::Colour (0xffebebeb).withAlpha ((juce::uint8) 0x80));
-    const auto x = (int) (1.2f * H);
-    const auto w = juce::jmax (0, juce::jmax (0, listWidth - x) - 2 * rowHeight);
-    g.drawText (shortened (name, 52, 50), x, 0, w, rowHeight, juce::Justification::centredLeft, false);
-    return image;
+    return tqlibrary::makeSampleDragImage (shortened (name, 52, 50), listWidth, rowHeight,
+                                           juce::Justification::centredLeft, false);
 }
 
 void TQSampleList::sampleBrowserFolderChanged()
@@ -234,9 +206,7 @@ TQSampleList::SampleItem::SampleComponent::SampleComponent (SampleItem& owner)
     playButton->onMouseUp = [this] (const juce::MouseEvent&) { playReleased(); };
     addAndMakeVisible (*playButton);
 
-    loveButton = makeIconButton ("loveinactive", {}, "loveactive");
-    loveButton->setClickingTogglesState (true);
-    loveButton->setToggleState (item.isFavorite, juce::dontSendNotification);
+    loveButton = tqlibrary::makeLoveButton (item.isFavorite);
     loveButton->onClick = [this] { loveClicked(); };
     addAndMakeVisible (*loveButton);
 
@@ -315,9 +285,7 @@ void TQSampleList::SampleItem::SampleComponent::mouseDrag (const juce::MouseEven
     if (e.source.getIndex() != 0 || list.pressedCount != 1 || list.isScrolling)
         return;
 
-    // A drag runs only under a pointer that is really held down.
-    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
-        container != nullptr && juce::Desktop::getInstance().getMainMouseSource().isDragging())
+    if (auto* container = tqlibrary::findHeldDragContainer (*this))
     {
         const auto offset = -getMouseXYRelative();
         container->startDragging ("sf" + item.file.fullPath, this,
@@ -356,11 +324,7 @@ void TQSampleList::SampleItem::SampleComponent::mouseDoubleClick (const juce::Mo
 
 bool TQSampleList::SampleItem::SampleComponent::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() != juce::KeyPress::deleteKey || ! eraseButton->isVisible())
-        return false;
-
-    eraseClicked();
-    return true;
+    return tqlibrary::eraseOnDeleteKey (key, *eraseButton, [this] { eraseClicked(); });
 }
 
 void TQSampleList::SampleItem::SampleComponent::paintButton (juce::Graphics& g, bool, bool)

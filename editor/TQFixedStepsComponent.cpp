@@ -2,6 +2,24 @@
 
 #include "TQTrackStepView.h"
 
+namespace
+{
+/** Makes the change, as one undo step, to the selected track, or to every track while none is. */
+template <typename Change>
+void changeTargetTracks (TQManager& manager, Change&& change)
+{
+    const auto selected = manager.getSelectedTrack();
+    auto& actions = manager.getActionManager();
+    actions.startAction();
+
+    for (int i = 0; i < 8; ++i)
+        if (selected == 0 || i == selected - 1)
+            change (*manager.getTrack (i));
+
+    actions.endAction();
+}
+} // namespace
+
 juce::Range<int> TQFixedStepsComponent::laneRange (TQSequencerMode lane) noexcept
 {
     switch (lane)
@@ -41,15 +59,7 @@ TQFixedStepsComponent::TQFixedStepsComponent (TQManager& m) : manager (m)
     {
         const auto on = toggle->getToggleState();
         const auto current = manager.getSequencerMode();
-        const auto selected = manager.getSelectedTrack();
-        auto& actions = manager.getActionManager();
-        actions.startAction();
-
-        for (int i = 0; i < 8; ++i)
-            if (selected == 0 || i == selected - 1)
-                manager.getTrack (i)->dice.setFixedValueActive (current, on, true, false);
-
-        actions.endAction();
+        changeTargetTracks (manager, [&] (TQTrack& t) { t.dice.setFixedValueActive (current, on, true, false); });
     };
 
     stepper = std::make_unique<TQStepper> (manager, laneRange (lane), true, 2, "0123456789");
@@ -60,15 +70,7 @@ TQFixedStepsComponent::TQFixedStepsComponent (TQManager& m) : manager (m)
     stepper->onValueChange = [this] (int v)
     {
         const auto current = manager.getSequencerMode();
-        const auto selected = manager.getSelectedTrack();
-        auto& actions = manager.getActionManager();
-        actions.startAction();
-
-        for (int i = 0; i < 8; ++i)
-            if (selected == 0 || i == selected - 1)
-                manager.getTrack (i)->dice.setFixedValueStepper (current, v, true, false, false);
-
-        actions.endAction();
+        changeTargetTracks (manager, [&] (TQTrack& t) { t.dice.setFixedValueStepper (current, v, true, false, false); });
     };
     stepper->textFromValueFunction = [this] (int v) { return valueText (manager.getSequencerMode(), v); };
     stepper->setValue (fixedValueOf (trackIndex, lane), false);

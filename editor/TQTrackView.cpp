@@ -1,5 +1,6 @@
 #include "TQTrackView.h"
 
+#include "TQFixedStepsComponent.h"
 #include "TQManager.h"
 
 #include <algorithm>
@@ -12,16 +13,7 @@ juce::Range<int> laneRange (TQSequencerMode lane, bool flam) noexcept
     if (flam)
         return { 0, 120 };
 
-    switch (lane)
-    {
-        case TQSequencerMode::steps:   return { 0, 32 };
-        case TQSequencerMode::density: return { 0, 5 };
-        case TQSequencerMode::pitch:   return { 0, 127 };
-        case TQSequencerMode::volume:  return { 0, 127 };
-        case TQSequencerMode::pan:     return { -50, 50 };
-    }
-
-    return { 0, 0 };
+    return TQFixedStepsComponent::laneRange (lane);
 }
 
 bool inClosedRange (juce::Range<int> r, int v) noexcept   { return v >= r.getStart() && v <= r.getEnd(); }

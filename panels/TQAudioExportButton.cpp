@@ -20,6 +20,54 @@ bool tqStartFileDrag (const juce::File& file, juce::Component* source, std::func
                                                                       std::move (onEnd));
 }
 
+juce::Colour tqExportTextColour (TQManager& manager, std::uint8_t trackIndex)
+{
+    if (trackIndex == 0)
+        return juce::Colour (0xffc9ccdb);
+
+    if (auto* track = manager.getTrack (trackIndex - 1))
+    {
+        const auto c = track->getSettings().getColourIndex();
+        return juce::Colour (trackColours[(size_t) (c < 10 ? c : 0)]);
+    }
+
+    return juce::Colour (0xffc9ccdb);
+}
+
+juce::Rectangle<float> tqExportInnerArea (float w, float h) noexcept
+{
+    return { w * 0.054f, h * 0.067f, juce::jmax (0.0f, w - w * 0.108f), juce::jmax (0.0f, h - h * 0.134f) };
+}
+
+juce::Path tqPaintExportPill (juce::Graphics& g, juce::Rectangle<float> inner)
+{
+    g.fillAll (juce::Colour (0xff343548));
+
+    juce::Path pill;
+    pill.addRoundedRectangle (inner, inner.getHeight() * 0.5f);
+    g.setColour (juce::Colour (0xff292a39));
+    g.fillPath (pill);
+    return pill;
+}
+
+void tqPaintExportBadge (juce::Graphics& g, float w, float h, juce::Colour colour)
+{
+    const auto s = (float) juce::jmax (0, (int) (h * 0.32f));
+    g.setColour (juce::Colour (0xff343548));
+    g.fillEllipse ((float) (int) (w * 0.89f), (float) (int) (h * 0.10f) + h * 0.01f, s, juce::jmax (0.0f, s - h * 0.02f));
+    TQResources::drawIcon (g, TQResources::getIcon ("redoOn"),
+                           { (float) (int) (w * 0.89f) + s * 0.5f, h * 0.03f, s, s }, colour,
+                           juce::RectanglePlacement::centred);
+}
+
+juce::Rectangle<int> tqExportNumberArea (juce::Rectangle<float> inner, float h) noexcept
+{
+    juce::Rectangle<float> area (inner.getX() + h * 0.147f, inner.getY() + h * 0.147f,
+                                 juce::jmax (0.0f, juce::jmin (inner.getWidth(), inner.getHeight()) - h * 0.294f),
+                                 juce::jmax (0.0f, inner.getHeight() - h * 0.294f));
+    return area.translated (area.getWidth() * 0.03f, area.getHeight() * 0.036f).toNearestInt();
+}
+
 TQAudioExportButton::TQAudioExportButton (TQManager& m, std::uint8_t track)
     : juce::Button ({}), trackIndex (track), offlineProcessor (m.getOfflineProcessor()), manager (m),
       playhead (m.getPlayhead())
@@ -52,16 +100,7 @@ float TQAudioExportButton::progressOf (std::int64_t position, std::int64_t lengt
 
 juce::Colour TQAudioExportButton::getTextColour() const
 {
-    if (trackIndex == 0)
-        return juce::Colour (0xffc9ccdb);
-
-    if (auto* track = manager.getTrack (trackIndex - 1))
-    {
-        const auto c = track->getSettings().getColourIndex();
-        return juce::Colour (trackColours[(size_t) (c < 10 ? c : 0)]);
-    }
-
-    return juce::Colour (0xffc9ccdb);
+    return tqExportTextColour (manager, trackIndex);
 }
 
 void TQAudioExportButton::mouseDown (const juce::MouseEvent& e)
@@ -149,18 +188,12 @@ void TQAudioExportButton::mouseUp (const juce::MouseEvent& e)
 void TQAudioExportButton::paintButton (juce::Graphics& g, bool, bool down)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    const juce::Rectangle<float> inner (w * 0.054f, h * 0.067f, juce::jmax (0.0f, w - w * 0.108f),
-                                        juce::jmax (0.0f, h - h * 0.134f));
+    const auto inner = tqExportInnerArea (w, h);
     const bool highlighted = down || isDragging || isRendering;
     const auto text = getTextColour();
     const auto lit = juce::Colour (0xffebebeb);
 
-    g.fillAll (juce::Colour (0xff343548));
-
-    juce::Path pill;
-    pill.addRoundedRectangle (inner, inner.getHeight() * 0.5f);
-    g.setColour (juce::Colour (0xff292a39));
-    g.fillPath (pill);
+    const auto pill = tqPaintExportPill (g, inner);
 
     if (isRendering)
     {
@@ -192,25 +225,16 @@ void TQAudioExportButton::paintButton (juce::Graphics& g, bool, bool down)
         g.strokePath (pill, juce::PathStrokeType (h * 0.026f));
     }
 
-    const auto s = (float) juce::jmax (0, (int) (h * 0.32f));
-    g.setColour (juce::Colour (0xff343548));
-    g.fillEllipse ((float) (int) (w * 0.89f), (float) (int) (h * 0.10f) + h * 0.01f, s, juce::jmax (0.0f, s - h * 0.02f));
-
     const auto iconColour = highlighted ? lit : text;
     TQResources::drawIcon (g, TQResources::getIcon ("dragaudioactive"),
                            inner.withSizeKeepingCentre (w * 0.6f, h * 0.6f), iconColour, juce::RectanglePlacement::centred);
-    TQResources::drawIcon (g, TQResources::getIcon ("redoOn"),
-                           { (float) (int) (w * 0.89f) + s * 0.5f, h * 0.03f, s, s }, iconColour,
-                           juce::RectanglePlacement::centred);
+    tqPaintExportBadge (g, w, h, iconColour);
 
     if (trackIndex > 0)
     {
-        juce::Rectangle<float> area (inner.getX() + h * 0.147f, inner.getY() + h * 0.147f,
-                                     juce::jmax (0.0f, juce::jmin (inner.getWidth(), inner.getHeight()) - h * 0.294f),
-                                     juce::jmax (0.0f, inner.getHeight() - h * 0.294f));
-        area = area.translated (area.getWidth() * 0.03f, area.getHeight() * 0.036f);
+        const auto area = tqExportNumberArea (inner, h);
         g.setColour (highlighted ? lit : text);
         g.setFont (TQResources::getNexaBoldFont (h * 0.3f, 0.1f));
-        g.drawText (juce::String ((int) trackIndex), area.toNearestInt(), juce::Justification::centred, true);
+        g.drawText (juce::String ((int) trackIndex), area, juce::Justification::centred, true);
     }
 }

@@ -62,3 +62,19 @@ juce::String tqFileDragText (const juce::File& file);
 /** Starts an operating-system drag of one file, which the target may copy but not move.
     False when no drag started. */
 bool tqStartFileDrag (const juce::File& file, juce::Component* source, std::function<void()> onEnd);
+
+/** The text colour of an export button of that track (1 to 8): the track's bright colour, or
+    0xffc9ccdb for the mix (0) and for a track that is not there. */
+juce::Colour tqExportTextColour (TQManager& manager, std::uint8_t trackIndex);
+
+/** The inner area of an export button of that size, which holds its pill. */
+juce::Rectangle<float> tqExportInnerArea (float width, float height) noexcept;
+
+/** Fills an export button's ground and its pill over that inner area; returns the pill's outline. */
+juce::Path tqPaintExportPill (juce::Graphics& g, juce::Rectangle<float> inner);
+
+/** Paints the badge at the top right of an export button of that size in that colour. */
+void tqPaintExportBadge (juce::Graphics& g, float width, float height, juce::Colour colour);
+
+/** Where an export button of that height shows its track's number, over that inner area. */
+juce::Rectangle<int> tqExportNumberArea (juce::Rectangle<float> inner, float height) noexcept;

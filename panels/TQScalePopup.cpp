@@ -1,6 +1,7 @@
 #include "TQScalePopup.h"
 
 #include "TQManager.h"
+#include "TQPickerPopupParts.h"
 #include "TQResources.h"
 #include "TQTrack.h"
 
@@ -179,30 +180,16 @@ TQScalePopup::TQScalePopup (TQManager& m, std::function<void()> callback)
                                         [this] (unsigned short id) { scaleClicked (id); },
                                         [this, callback] (unsigned short) { select (callback); });
 
-    viewport.setViewedComponent (grid.get(), false);
-    viewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
-    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xffc9ccdb));
-    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff343548));
-    viewport.setLookAndFeel (&viewportLook);
-    addAndMakeVisible (viewport);
+    tqpicker::addGridViewport (*this, viewport, *grid, juce::Colour (0xffc9ccdb), viewportLook);
 
     selectButton.onClick = [this, callback] { select (callback); };
     closeButton.onClick = [this, callback] { close (callback); };
-    selectButton.setWantsKeyboardFocus (false);
-    closeButton.setWantsKeyboardFocus (false);
-    addAndMakeVisible (selectButton);
-    addAndMakeVisible (closeButton);
-
-    dropShadow.setShadowProperties (juce::DropShadow (juce::Colour (0x66000000), 5, { 3, 3 }));
-    setComponentEffect (&dropShadow);
+    tqpicker::addButtonsAndShadow (*this, selectButton, closeButton, dropShadow);
 }
 
 TQScalePopup::~TQScalePopup()
 {
-    setComponentEffect (nullptr);
-    viewport.setLookAndFeel (nullptr);
-    viewport.setViewedComponent (nullptr, false);
-    setLookAndFeel (nullptr);
+    tqpicker::tearDown (*this, viewport);
 }
 
 int TQScalePopup::getPreviewTrack() const noexcept

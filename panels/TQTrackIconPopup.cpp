@@ -1,6 +1,7 @@
 #include "TQTrackIconPopup.h"
 
 #include "TQDefaultLAF.h"
+#include "TQPickerPopupParts.h"
 #include "TQResources.h"
 #include "TQTrack.h"
 
@@ -137,22 +138,11 @@ TQTrackIconPopup::TQTrackIconPopup (TQManager& m, std::function<void()> callback
                                                 select (callback);
                                             });
 
-    viewport.setViewedComponent (grid.get(), false);
-    viewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
-    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xffffffff));
-    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff343548));
-    viewport.setLookAndFeel (&viewportLook);
-    addAndMakeVisible (viewport);
+    tqpicker::addGridViewport (*this, viewport, *grid, juce::Colour (0xffffffff), viewportLook);
 
     selectButton.onClick = [this, callback] { select (callback); };
     closeButton.onClick = [this, callback] { close (callback); };
-    selectButton.setWantsKeyboardFocus (false);
-    closeButton.setWantsKeyboardFocus (false);
-    addAndMakeVisible (selectButton);
-    addAndMakeVisible (closeButton);
-
-    dropShadow.setShadowProperties (juce::DropShadow (juce::Colour (0x66000000), 5, { 3, 3 }));
-    setComponentEffect (&dropShadow);
+    tqpicker::addButtonsAndShadow (*this, selectButton, closeButton, dropShadow);
 
     manager.addListener (this);
 }
@@ -160,10 +150,7 @@ TQTrackIconPopup::TQTrackIconPopup (TQManager& m, std::function<void()> callback
 TQTrackIconPopup::~TQTrackIconPopup()
 {
     manager.removeListener (this);
-    setComponentEffect (nullptr);
-    viewport.setLookAndFeel (nullptr);
-    viewport.setViewedComponent (nullptr, false);
-    setLookAndFeel (nullptr);
+    tqpicker::tearDown (*this, viewport);
 }
 
 TrackIconButton* TQTrackIconPopup::getMarkedButton() const noexcept
