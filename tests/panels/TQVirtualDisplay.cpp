@@ -10,6 +10,24 @@
 
 namespace
 {
+/** The connection that holds the atoms, closed when the process ends (as the end of the
+    process would close it anyway), so that leak checkers see nothing left behind. */
+struct HeldDisplay
+{
+    using CloseDisplay = int (*) (void*);
+
+    ~HeldDisplay()
+    {
+        if (display != nullptr && close != nullptr)
+            close (display);
+    }
+
+    void* display = nullptr;
+    CloseDisplay close = nullptr;
+};
+
+HeldDisplay heldDisplay;
+
 bool createWindowManagerAtoms()
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -36,8 +54,10 @@ bool createWindowManagerAtoms()
                                 "_NET_WM_STATE_HIDDEN" })
                 intern (display, name, 0);
 
-            // The connection stays open: a server whose last client leaves resets itself and
-            // forgets every atom.
+            // The connection stays open while the tests run: a server whose last client leaves
+            // resets itself and forgets every atom.
+            heldDisplay.display = display;
+            heldDisplay.close = reinterpret_cast<HeldDisplay::CloseDisplay> (::dlsym (x11, "XCloseDisplay"));
             done = true;
         }
     }
