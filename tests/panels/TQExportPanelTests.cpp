@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace tqpanels;
 using namespace tqtest;
 
@@ -31,8 +35,33 @@ juce::Array<juce::File> filesIn (const juce::File& folder, const juce::String& p
     return folder.findChildFiles (juce::File::findFiles, false, pattern);
 }
 
+/** These tests start real XDND drags, which grab the pointer of the virtual display that every
+    test process shares; a grab that another process holds makes a drag fail to start. So they
+    run one at a time across processes: the lock is the process's until it ends. */
+struct PointerGrabLock
+{
+    PointerGrabLock()
+    {
+        const auto* display = std::getenv ("DISPLAY");
+        const auto path = juce::String ("/tmp/tq-pointer-grab") + juce::String (display != nullptr ? display : "").retainCharacters ("0123456789") + ".lock";
+        fd = ::open (path.toRawUTF8(), O_CREAT | O_RDWR, 0666);
+
+        if (fd >= 0)
+            ::flock (fd, LOCK_EX);
+    }
+
+    ~PointerGrabLock()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    int fd = -1;
+};
+
 struct ExportFixture : ::testing::Test
 {
+    PointerGrabLock pointerGrab;
     RenderRig rig;
     std::unique_ptr<EditorRig> ui;
     TempFolder folder;
