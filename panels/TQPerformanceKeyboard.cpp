@@ -64,6 +64,7 @@ TQPerformanceKeyboard::TQPerformanceKeyboard (TQManager& m, tqk::Animator& a)
         c = juce::Colour (0x00000000);
 
     refreshAllSlots();
+    queuedPresses = performanceManager.getQueuedPresses();
     refreshRowOctaves();
 
     for (auto& track : manager.getTracks())
@@ -561,7 +562,20 @@ void TQPerformanceKeyboard::refreshAllSlots()
         refreshSlot (s);
 
     currentSnapshot = actionManager.getCurrentSnapshot();
-    queuedPresses = performanceManager.getQueuedPresses();
+}
+
+void TQPerformanceKeyboard::refreshQueuedPressesLater()
+{
+    // The action manager's callbacks come with its lock held; the queued presses are read under
+    // the performance manager's lock, which comes before it, so once the call has returned.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<TQPerformanceKeyboard> (this)]
+    {
+        if (safe != nullptr)
+        {
+            safe->queuedPresses = safe->performanceManager.getQueuedPresses();
+            safe->repaint();
+        }
+    });
 }
 
 void TQPerformanceKeyboard::blink (std::uint8_t slot)
@@ -639,6 +653,7 @@ void TQPerformanceKeyboard::colourIndexChanged (std::uint8_t, std::uint8_t, std:
 void TQPerformanceKeyboard::snapshotCleared()
 {
     refreshAllSlots();
+    refreshQueuedPressesLater();
     repaint();
 }
 
@@ -657,6 +672,8 @@ void TQPerformanceKeyboard::snapshotChanged (std::uint8_t slot)
 void TQPerformanceKeyboard::currentSnapshotChanged()
 {
     refreshAllSlots();
+    refreshQueuedPressesLater();
+
     const auto x = (int) pc ((float) getWidth(), 50.0f);
     repaint (x, 0, juce::jmax (0, getWidth() - x), getHeight());
 }

@@ -95,6 +95,7 @@ private:
     void blink (std::uint8_t slot);
     void refreshSlot (int slot);
     void refreshAllSlots();
+    void refreshQueuedPressesLater();
     void repaintKey (int key);
     int trackNumberOfKey (int key) const noexcept;
     bool isTrackKeyActive (int key) const noexcept;
