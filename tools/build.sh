@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour: plain (default), address or thread.
 # Usage: tools/build.sh [plain|address|thread] [extra cmake args...]
-# TQ_BUILD_TARGET names one target to build instead of all of them.
+# TQ_BUILD_TARGET names one target to build instead of all of them; TQ_JOBS caps the
+# parallel jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,4 +17,4 @@ case "$flavour" in
 esac
 
 cmake -S . -B "$dir" -G Ninja "${args[@]}" "$@"
-cmake --build "$dir" -j "$(nproc)" ${TQ_BUILD_TARGET:+--target "$TQ_BUILD_TARGET"}
+cmake --build "$dir" -j "${TQ_JOBS:-$(nproc)}" ${TQ_BUILD_TARGET:+--target "$TQ_BUILD_TARGET"}

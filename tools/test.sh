@@ -20,7 +20,7 @@ esac
 # The parallel test processes share that display, so a window of one can take the keyboard
 # focus or the pointer grab (a file drag) from a test of another in the middle of it: a test
 # that fails is run again, up to three times in all, before it counts as failed.
-args=(ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$(nproc)" --repeat until-pass:3)
+args=(ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "${TQ_JOBS:-$(nproc)}" --repeat until-pass:3)
 
 if [ -n "${DISPLAY:-}" ]; then
     "${args[@]}"
