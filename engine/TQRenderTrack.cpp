@@ -38,7 +38,7 @@ bool TQRenderSample::open (const std::function<bool()>& shouldExit)
     if (reader == nullptr)
         return false;
 
-    installReader (std::move (reader), tqk::File (f));
+    const auto replaced = installReader (std::move (reader), tqk::File (f));
     return true;
 }
 

@@ -117,26 +117,33 @@ void TQSample::resetTrackParameters()
 
 void TQSample::unloadFile()
 {
-    // The track lock comes first, as in the render, then the sample lock.
-    const TQRenderLock::ScopedLockType trackLock (track->lock);
-
-    removeReader();
+    // The decoded samples and the name go after the locks: freeing a long sample takes
+    // milliseconds, and the render waits for the track lock meanwhile.
+    std::shared_ptr<const juce::AudioBuffer<float>> oldSamples;
+    juce::String oldName;
 
     {
-        const juce::ScopedLock sl (lock);
-        name = {};
+        // The track lock comes first, as in the render, then the sample lock.
+        const TQRenderLock::ScopedLockType trackLock (track->lock);
+
+        oldSamples = removeReader();
+
+        {
+            const juce::ScopedLock sl (lock);
+            std::swap (oldName, name);
+
+            if (! lockParams.load())
+            {
+                startPosition = 0.0;
+                endPosition = 1.0;
+                fadeIn = 0.0;
+                fadeOut = 0.0;
+            }
+        }
 
         if (! lockParams.load())
-        {
-            startPosition = 0.0;
-            endPosition = 1.0;
-            fadeIn = 0.0;
-            fadeOut = 0.0;
-        }
+            resetTrackParameters();
     }
-
-    if (! lockParams.load())
-        resetTrackParameters();
 
     waveform.reset();
 }
@@ -288,15 +295,19 @@ juce::ThreadPoolJob::JobStatus TQSample::LoadFileJob::runJob()
 
     if (reader != nullptr)
     {
+        // What the install replaces is freed here, after the sample lock, which the render takes.
+        std::shared_ptr<const juce::AudioBuffer<float>> replaced;
+        auto newName = path.getFileNameWithoutExtension();
+
         const juce::ScopedLock sl (sample.lock);
 
         // A job that outlived its cancellation must not install an older file over a newer request.
         if (sample.loadGeneration.load() != generation)
             return jobHasFinished;
 
-        sample.installReader (std::move (reader), requested);
+        replaced = sample.installReader (std::move (reader), requested);
         sample.pendingFile = {};
-        sample.name = path.getFileNameWithoutExtension();
+        std::swap (sample.name, newName);
         sample.callOnFileLoaded = callOnLoaded;
     }
     else

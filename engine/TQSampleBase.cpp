@@ -265,7 +265,8 @@ std::unique_ptr<TQSampleBase::MemoryReader> TQSampleBase::openReader (juce::Audi
     return std::make_unique<MemoryReader> (std::move (data), reader->sampleRate);
 }
 
-void TQSampleBase::installReader (std::unique_ptr<MemoryReader> reader, const tqk::File& source)
+std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::installReader (std::unique_ptr<MemoryReader> reader,
+                                                                              const tqk::File& source)
 {
     jassert (reader != nullptr);
 
@@ -290,6 +291,8 @@ void TQSampleBase::installReader (std::unique_ptr<MemoryReader> reader, const tq
         playing = false;
         loaded = true;
     }
+
+    return old;
 }
 
 std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::shareDecodedSamples() const
@@ -298,7 +301,7 @@ std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::shareDecodedSample
     return decoded;
 }
 
-void TQSampleBase::removeReader()
+std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::removeReader()
 {
     std::shared_ptr<const juce::AudioBuffer<float>> old;
 
@@ -312,4 +315,6 @@ void TQSampleBase::removeReader()
         numChannels = 0;
         playedSamples = 0;
     }
+
+    return old;
 }

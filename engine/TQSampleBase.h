@@ -76,8 +76,9 @@ public:
                                                      const std::function<bool()>& shouldExit);
 
     /** Installs decoded samples under the sample lock; `loaded` is set last. The samples that
-        they replace are freed on the calling thread, after the lock. */
-    void installReader (std::unique_ptr<MemoryReader> reader, const tqk::File& source);
+        they replace come back, for the caller to free after every lock it holds. */
+    [[nodiscard]] std::shared_ptr<const juce::AudioBuffer<float>> installReader (std::unique_ptr<MemoryReader> reader,
+                                                                               const tqk::File& source);
 
     /** The decoded samples of the loaded file (null when none); read them under `lock`. */
     const juce::AudioBuffer<float>* getDecodedSamples() const noexcept   { return decoded.get(); }
@@ -116,8 +117,10 @@ public:
     juce::CriticalSection lock;
 
 protected:
-    /** Drops the reader and the file under the sample lock (no listener, no parameter reset). */
-    void removeReader();
+    /** Drops the reader and the file under the sample lock (no listener, no parameter reset).
+        The decoded samples come back, for the caller to free after every lock it holds: a
+        long sample's buffer takes milliseconds to free, and the render waits for the locks. */
+    [[nodiscard]] std::shared_ptr<const juce::AudioBuffer<float>> removeReader();
 
 private:
     juce::int64 getWindowLength() const noexcept;

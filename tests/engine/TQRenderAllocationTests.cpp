@@ -10,11 +10,16 @@
 #include <new>
 #include <thread>
 #include "tqkRealtimeScope.h"
+#include "TQRenderLock.h"
+
+#include <malloc.h>
 
 // A counting global operator new for this test binary. It counts only on a thread that has
 // switched counting on, and only while it is on, so every other test is unaffected. Outside
 // the sanitizer builds (whose runtimes own malloc) the C allocation functions are replaced
-// too, so that JUCE's heap blocks and audio buffers are counted as well.
+// too, so that JUCE's heap blocks and audio buffers are counted as well; there, freeing a
+// large block while holding a lock that the render takes is a render-lock violation in every
+// test of the binary, since the render would wait for the free.
 #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
  #define TQ_COUNT_MALLOC 0
 #else
@@ -72,7 +77,15 @@ void __libc_free (void*);
 void* malloc (std::size_t size)                  { countOne(); return __libc_malloc (size); }
 void* calloc (std::size_t n, std::size_t size)   { countOne(); return __libc_calloc (n, size); }
 void* realloc (void* p, std::size_t size)        { countOne(); return __libc_realloc (p, size); }
-void free (void* p)                              { __libc_free (p); }
+void free (void* p)
+{
+    constexpr std::size_t largeBlock = 1 << 20;
+
+    if (p != nullptr && TQRenderLock::isHeldByThisThread() && malloc_usable_size (p) >= largeBlock)
+        TQRenderLock::expectNoneHeld ("freeing a large block");
+
+    __libc_free (p);
+}
 void* aligned_alloc (std::size_t a, std::size_t size)   { countOne(); return __libc_memalign (a, size); }
 void* memalign (std::size_t a, std::size_t size)        { countOne(); return __libc_memalign (a, size); }
 
@@ -763,3 +776,49 @@ TEST (RenderAllocation, IncomingMidiAndLearnedActionsNeverMakeTheRenderAllocate)
     learn.removeAllMappings();
     learn.writeStateToFile();
 }
+
+#if TQ_COUNT_MALLOC
+// A long sample replaced while the render plays: its decoded buffer is freed after the track
+// and sample locks, never inside them.
+TEST (RenderAllocation, ReplacingALongSampleFreesItsBufferOutsideTheRenderLocks)
+{
+    TempFolder folder;
+    const auto first = folder.file ("first.wav");
+    const auto second = folder.file ("second.wav");
+    ASSERT_TRUE (writeAudioFile (first, makeSine (20 * 44100, 110.0, 44100.0, 0.4f, 2), 44100.0));
+    ASSERT_TRUE (writeAudioFile (second, makeSine (1000, 220.0, 44100.0, 0.4f, 2), 44100.0));
+
+    RenderRig rig (44100.0, 512);
+    ASSERT_TRUE (rig.load (0, first));
+    rig.track (0).setStepActive (0, true);
+    rig.start();
+
+    const auto before = TQRenderLock::getNumViolations();
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (rig.processor.getTotalNumOutputChannels(), 512);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+
+        while (! stop.load())
+        {
+            midi.clear();
+            rig.processor.processBlock (block, midi);
+            ++blocks;
+        }
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return blocks.load() > 10; }, 10000));
+    const bool loaded = rig.load (0, second);
+    stop = true;
+    audio.join();
+    runMessageLoopFor (20);
+
+    ASSERT_TRUE (loaded);
+    EXPECT_EQ (rig.track (0).sample.getFile().getFile(), second);
+    EXPECT_EQ (TQRenderLock::getNumViolations() - before, 0) << TQRenderLock::getLastViolation();
+}
+#endif
