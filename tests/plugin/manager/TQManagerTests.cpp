@@ -198,14 +198,18 @@ TEST_F (Manager, RandomSamplesLeaveALockedSoundAlone)
     ASSERT_TRUE (tqtest::writeAudioFile (a, tqtest::makeClick (500), 44100.0));
     ASSERT_TRUE (tqtest::writeAudioFile (b, tqtest::makeClick (700), 44100.0));
 
+    // Beside the locked track, an unlocked one with the same sound: once that one has its new
+    // sound, the roll has been through every track.
     auto& track = *manager().getTrack (2);
+    auto& unlocked = *manager().getTrack (3);
     track.sample.loadFile (tqk::File (a), false);
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded(); }));
+    unlocked.sample.loadFile (tqk::File (a), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded() && unlocked.sample.isLoaded(); }));
     track.setSampleLock (true);
     const auto requests = track.sample.loadGeneration.load();
 
     manager().randomizeSamples();
-    tqtest::runMessageLoopFor (50);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return unlocked.sample.isLoaded() && unlocked.sample.getFile().getFile() == b; }));
 
     EXPECT_EQ (track.sample.loadGeneration.load(), requests);
     EXPECT_TRUE (track.sample.isLoaded());
