@@ -16,14 +16,7 @@ case "$flavour" in
              export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" ;;
 esac
 
-# The editor's tests open windows: without a display of its own the run gets a virtual one.
-# The parallel test processes share that display, so a window of one can take the keyboard
-# focus or the pointer grab (a file drag) from a test of another in the middle of it: a test
-# that fails is run again, up to three times in all, before it counts as failed.
-args=(ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "${TQ_JOBS:-$(nproc)}" --repeat until-pass:3)
-
-if [ -n "${DISPLAY:-}" ]; then
-    "${args[@]}"
-else
-    xvfb-run -a -s "-screen 0 1280x1024x24" "${args[@]}"
-fi
+# Each test process starts an X server of its own for its windows (the test main does), so
+# parallel tests never share a display, its keyboard focus or its pointer; nothing is run
+# again: a test that fails once is a failure.
+ctest --test-dir "$dir" --output-on-failure --timeout 1500 -j "${TQ_JOBS:-$(nproc)}"

@@ -4,6 +4,7 @@
 #include "TQEditor.h"
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
+#include "TQRenderRig.h"
 #include "TQSequencerModeLAF.h"
 #include "TQSettings.h"
 #include "TQTrack.h"
@@ -493,9 +494,32 @@ TEST_F (ControlPanelFixture, InfinitySetsThePassesOfTheSelectionAndNeverShowsANe
     EXPECT_FALSE (track (0).getSettings().isInfinityOn());
     EXPECT_EQ (inf.getPassesLeft(), 1);
 
-    // More loops counted than passes set (passes lowered while playing) shows 0, not less.
-    track (3).setInfinityTimes (1, true);
-    EXPECT_GE (inf.getPassesLeft(), 0);
+    // More loops counted than passes set (passes lowered while playing) shows 0, not less:
+    // three passes of a one-beat loop are played against nine set, then the passes drop to 1.
+    auto& t = track (3);
+    tqtest::setActiveSteps (t, { 0 });
+    t.setRange ({ 0, 3 });
+    t.setInfinityTimes (9, true);
+    processor.getPlayhead().setSyncToHost (false);
+    processor.prepareToPlay (44100.0, 512);
+    processor.getPlayhead().setPlaying (true, true);
+
+    juce::AudioBuffer<float> block (processor.getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+
+    for (int done = 0; done < 3 * 22050 + 100; done += block.getNumSamples())
+    {
+        midi.clear();
+        processor.processBlock (block, midi);
+    }
+
+    processor.getPlayhead().setPlaying (false, false);
+    processor.releaseResources();
+    ASSERT_EQ (t.getInfinityCount(), 3);
+    EXPECT_EQ (inf.getPassesLeft(), 6);
+
+    t.setInfinityTimes (1, true);
+    EXPECT_EQ (inf.getPassesLeft(), 0);
 }
 
 //==============================================================================

@@ -209,19 +209,23 @@ TEST_F (EditorFixture, ThePaletteAndTheBackgroundArePaintedInTheirColours)
 
 TEST_F (EditorFixture, ARunningPreviewEndsWithTheEditor)
 {
+    auto& manager = processor.getManager();
+    auto& presets = manager.getPresetManager();
+    manager.getTrack (2)->setStepActive (0, true);
+    ASSERT_TRUE (presets.savePreset ("UHeard", { 0, 0, 0 }, false));
+    manager.getTrack (2)->erase();
+
     open();
-    auto& presets = processor.getManager().getPresetManager();
-    presets.previewPreset ("FEmpty");
-    tqtest::runMessageLoopUntil ([&] { return presets.isPreviewing() || presets.getPendingPresetKey().isNotEmpty(); }, 2000);
-    const auto previewed = presets.isPreviewing() || presets.getPendingPresetKey().isNotEmpty();
+    presets.previewPreset ("UHeard");
+    ASSERT_TRUE (presets.isPreviewing());
+    ASSERT_EQ (presets.getPendingPresetKey(), "UHeard");
+    ASSERT_TRUE (manager.getPlayhead().playing.load());
 
     editor.reset();
-    tqtest::runMessageLoopFor (50);
-    if (previewed)
-    {
-        EXPECT_FALSE (presets.isPreviewing());
-        EXPECT_TRUE (presets.getPendingPresetKey().isEmpty());
-    }
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! presets.isPreviewing(); }));
+    EXPECT_TRUE (presets.getPendingPresetKey().isEmpty());
+    EXPECT_FALSE (manager.getPlayhead().playing.load());
+    EXPECT_FALSE (manager.getTrack (2)->getStep (0).active);   // the pattern from before the preview
 }
 
 TEST_F (EditorFixture, PostedClicksAndPopupAnswersNeverReachAClosedEditor)

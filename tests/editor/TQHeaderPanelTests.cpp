@@ -1,7 +1,9 @@
 #include "TQEditor.h"
 #include "TQFontSizeSelector.h"
 #include "TQMessageLoop.h"
+#include "TQControlPanel.h"
 #include "TQProcessor.h"
+#include "TQResources.h"
 #include "TQSettings.h"
 #include "TQTrack.h"
 
@@ -221,11 +223,24 @@ TEST_F (HeaderFixture, TheFontSizeSelectorStoresAndAppliesTheChoice)
     editor->addAndMakeVisible (selector);
     selector.setBounds (10, 10, 300, 30);
 
+    // A text whose font the layout sets (the complexity value) is laid out again at once with
+    // the new height, and the previous choice lays it out as before.
+    auto& value = editor->getControlPanel().complexitySlider->valueLabel;
+    const auto H = (float) editor->getControlPanel().complexitySlider->getHeight();
+    ASSERT_GT (H, 0.0f);
+    EXPECT_FLOAT_EQ (value.getFont().getHeight(), TQResources::scaledFontHeight (H * 0.38f, 0));   // laid out at the default
+
     click (selector.getButton (2));
     EXPECT_EQ (settings.extraFontHeight.load(), 20);
     EXPECT_TRUE (selector.getButton (2).getToggleState());
     EXPECT_FALSE (selector.getButton (1).getToggleState());
     EXPECT_EQ (selector.getButton (0).getButtonText(), "DEFAULT");
+    EXPECT_EQ (TQSettings (settings.settingsFile).extraFontHeight.load(), 20);   // stored
+    EXPECT_FLOAT_EQ (value.getFont().getHeight(), TQResources::scaledFontHeight (H * 0.38f, 20));
+
+    click (selector.getButton (0));
+    EXPECT_EQ (settings.extraFontHeight.load(), 0);
+    EXPECT_FLOAT_EQ (value.getFont().getHeight(), TQResources::scaledFontHeight (H * 0.38f, 0));
 
     editor->removeChildComponent (&selector);
     settings.extraFontHeight = before;

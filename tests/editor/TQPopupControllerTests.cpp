@@ -48,10 +48,24 @@ TEST (PopupController, MessagesFromManyThreadsAreAllShownOnTheMessageThread)
 
 TEST (PopupController, AMessageForAnOverlayThatIsGoneIsDropped)
 {
+    // The worker's second message goes to an overlay that stays: once it shows, the first one,
+    // posted before it to the overlay that is gone, has been delivered and dropped, and its
+    // callback let go without an answer.
     auto popups = std::make_unique<TQPopupController>();
-    std::thread worker ([&] { popups->addPopupMessage (TQPopupType::missingSamples, "kick.wav"); });
-    worker.join();
+    TQPopupController survivor;
+    auto token = std::make_shared<int> (0);
+    int answers = 0;
 
+    std::thread worker ([&]
+    {
+        popups->addPopupMessage (TQPopupType::missingSamples, "kick.wav", [token, &answers] (int) { ++answers; });
+        survivor.addPopupMessage (TQPopupType::missingSamples, "snare.wav");
+    });
+    worker.join();
     popups.reset();
-    tqtest::runMessageLoopFor (20);   // the queued add finds its weak reference cleared
+
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return survivor.getMessages().size() == 1; }));
+    EXPECT_EQ (survivor.getMessages()[0].text, "snare.wav");
+    EXPECT_EQ (token.use_count(), 1);
+    EXPECT_EQ (answers, 0);
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 namespace
 {
 /** A controller inside a parent of 1024 by 768, as the editor holds it. */
@@ -198,16 +201,32 @@ TEST (PopupDrawing, APopupClosedFromItsOwnHandlerLivesUntilTheHandlerReturns)
 
 TEST (PopupDrawing, PostedCallsNeverReachADestroyedController)
 {
-    for (int round = 0; round < 20; ++round)
+    // Each round a worker posts an add and a remove to an overlay that is destroyed before they
+    // arrive, then the same to one that stays. When the survivor has had all of its calls, every
+    // call for a gone overlay was delivered before them: each was dropped, its callback let go
+    // (the token is free again) and never answered.
+    constexpr int rounds = 20;
+    Overlay survivor;
+    auto token = std::make_shared<int> (0);
+    int answers = 0, closes = 0;
+
+    for (int round = 0; round < rounds; ++round)
     {
         auto o = std::make_unique<Overlay>();
         std::thread worker ([&]
         {
-            o->popups.addPopupMessage (TQPopupType::missingSamples, "/x");
+            o->popups.addPopupMessage (TQPopupType::missingSamples, "/x", [token, &answers] (int) { ++answers; });
             o->popups.removePopupMessage (TQPopupType::missingSamples, 0);
+            survivor.popups.addPopupMessage (TQPopupType::plainError, juce::String (round), [&closes] (int) { ++closes; });
+            survivor.popups.removePopupMessage (TQPopupType::plainError, 0);
         });
         worker.join();
         o.reset();
-        tqtest::runMessageLoopFor (5);
     }
+
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return closes == rounds; }));
+    EXPECT_EQ (survivor.popups.getMessages().size(), rounds);
+    EXPECT_FALSE (survivor.popups.isOpen (TQPopupType::plainError));
+    EXPECT_EQ (token.use_count(), 1);
+    EXPECT_EQ (answers, 0);
 }

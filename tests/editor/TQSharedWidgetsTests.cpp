@@ -1,5 +1,7 @@
 #include "TQActiveToggle.h"
+#include "TQAudioFixtures.h"
 #include "TQComboBoxLAF.h"
+#include "TQDefaultLAF.h"
 #include "TQDesktopWindow.h"
 #include "TQDiceSliderLAF.h"
 #include "TQExtraPanelButtonLAF.h"
@@ -697,13 +699,53 @@ TEST_F (WidgetFixture, MeterBarsStandOnTheBottomAndClampAtFullHeight)
 TEST_F (WidgetFixture, TrackMetersUseTheTrackColourAndEditorMetersFindTheMaster)
 {
     auto& track = *manager.getTrack (2);
-    track.setColourIndex (5);
     TQVolumeMeterView meter (manager, 2, false);
     place (meter, 50, 100);
     meter.update();
     EXPECT_EQ (meter.getLevelA(), 0.0f);   // a silent track
+    EXPECT_EQ (pixel (meter, 5, 99), 0x00000000u);
+
+    // The track plays a loud tone on every step for a few blocks.
+    tqtest::TempFolder folder;
+    const auto tone = folder.file ("tone.wav");
+    ASSERT_TRUE (tqtest::writeAudioFile (tone, tqtest::makeSine (44100, 440.0, 44100.0, 0.9f), 44100.0));
+    track.sample.loadFile (tqk::File (tone), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded(); }));
+    track.setColourIndex (5);
+
+    for (int i = 0; i < TQTrackBase::numSteps; ++i)
+        track.setStepActive ((std::uint8_t) i, true);
+
+    processor.getPlayhead().setSyncToHost (false);
+    processor.prepareToPlay (44100.0, 512);
+    processor.getPlayhead().setPlaying (true, true);
+    juce::AudioBuffer<float> block (processor.getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < 16; ++i)
+    {
+        midi.clear();
+        processor.processBlock (block, midi);
+    }
+
+    ASSERT_GT (track.getPeakLeft(), 0.1f);
+    ASSERT_GT (track.getPeakRight(), 0.1f);
+
+    for (int i = 0; i < 20; ++i)
+        meter.update();
+
+    EXPECT_NEAR (meter.getLevelA(), track.getPeakRight(), 1.0e-4f);
+    EXPECT_NEAR (meter.getLevelB(), track.getPeakLeft(), 1.0e-4f);
+
+    // Both bars stand in the track's bright colour, not the master's.
+    const auto colour = TQPalette::bright (5).getARGB();
+    ASSERT_NE (colour, 0xffc9ccdbu);
+    EXPECT_EQ (pixel (meter, 5, 99), colour);
+    EXPECT_EQ (pixel (meter, 45, 99), colour);
 
     // Inside an editor the master meter reads the processor's levels.
+    ASSERT_GT (processor.getMasterPeakLeft(), 0.01f);
+    ASSERT_GT (processor.getMasterPeakRight(), 0.01f);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     TQVolumeMeterView master (manager, TQVolumeMeterView::masterChannel, true);
     editor->addAndMakeVisible (master);
@@ -712,8 +754,12 @@ TEST_F (WidgetFixture, TrackMetersUseTheTrackColourAndEditorMetersFindTheMaster)
     editor->setVisible (true);
     master.setBounds (0, 0, 20, 50);
     master.update();
-    EXPECT_EQ (master.getLevelA(), 0.0f);
+    EXPECT_FLOAT_EQ (master.getLevelA(), 0.5f * processor.getMasterPeakRight());
+    EXPECT_FLOAT_EQ (master.getLevelB(), 0.5f * processor.getMasterPeakLeft());
     editor->removeChildComponent (&master);
+
+    processor.getPlayhead().setPlaying (false, false);
+    processor.releaseResources();
 }
 
 TEST_F (WidgetFixture, OnlySmallRangesRollBetweenNumbersWhileDragged)

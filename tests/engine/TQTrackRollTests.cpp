@@ -195,9 +195,11 @@ TEST_F (TrackRoll, SelectionsTakeOnlyTheirPart)
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track.sample.isLoaded(); }));
 
     track.sample.clearFile();
+    const auto requests = track.sample.loadGeneration.load();
     roll (TQDiceMode::random, TQGenerationSelection::pattern);
     EXPECT_EQ (track.getStep (3).pitch, 64);
-    tqtest::runMessageLoopFor (50);
+    EXPECT_EQ (track.sample.loadGeneration.load(), requests);   // no load was asked for
+    ASSERT_TRUE (tqtest::deliverPostedCalls());
     EXPECT_FALSE (track.sample.isLoaded());
 }
 

@@ -35,9 +35,10 @@ juce::Array<juce::File> filesIn (const juce::File& folder, const juce::String& p
     return folder.findChildFiles (juce::File::findFiles, false, pattern);
 }
 
-/** These tests start real XDND drags, which grab the pointer of the virtual display that every
-    test process shares; a grab that another process holds makes a drag fail to start. So they
-    run one at a time across processes: the lock is the process's until it ends. */
+/** These tests start real XDND drags, which grab the pointer of the display. Each test process
+    has an X server of its own, but processes told to share a given one (TQ_TESTS_USE_DISPLAY)
+    would take the grab from each other and a drag would fail to start. So they run one at a
+    time across the processes of one display: the lock is the process's until it ends. */
 struct PointerGrabLock
 {
     PointerGrabLock()

@@ -86,12 +86,22 @@ TEST_F (KeyboardFixture, ButtonsSitOverTheCaptionStripWithTheirCaptionsAndIDs)
     for (auto& r : rows)
         EXPECT_EQ (button (r.index).getBounds().toString(), r.at820.toString()) << r.caption << " " << r.index;
 
-    // Nothing negative at size 0.
-    panel().setSize (0, 0);
-    for (auto& r : rows)
+    // Too small for its layout, the panel still keeps every button and the keyboard inside
+    // itself and no two buttons on top of each other.
+    for (auto size : { juce::Point<int> (0, 0), juce::Point<int> (30, 4), juce::Point<int> (200, 20) })
     {
-        EXPECT_GE (button (r.index).getWidth(), 0);
-        EXPECT_GE (button (r.index).getHeight(), 0);
+        panel().setSize (size.x, size.y);
+
+        for (auto* c : panel().getChildren())
+            if (! c->getBounds().isEmpty())
+                EXPECT_TRUE (panel().getLocalBounds().contains (c->getBounds())) << size.toString() << ": " << c->getBounds().toString();
+
+        for (auto& a : rows)
+            for (auto& b : rows)
+                if (a.index < b.index)
+                    EXPECT_FALSE (button (a.index).getBounds().intersects (button (b.index).getBounds()))
+                        << size.toString() << ": " << a.index << " " << button (a.index).getBounds().toString()
+                        << " and " << b.index << " " << button (b.index).getBounds().toString();
     }
 }
 

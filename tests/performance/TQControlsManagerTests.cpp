@@ -169,7 +169,7 @@ TEST (ControlsLifetime, AnEchoQueuedForAnInstanceThatIsGoneIsDropped)
 
     processor->removeListener (&host);
     processor.reset();
-    tqtest::runMessageLoopFor (50);   // nothing left to deliver, nothing touched
+    ASSERT_TRUE (tqtest::deliverPostedCalls());   // whatever was queued is delivered, and touches nothing
     EXPECT_TRUE (host.calls.empty());
 }
 

@@ -5,8 +5,57 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
+/** True once every child process of this one, but the test's own X server, has ended. */
+bool launchedProcessesEnded()
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        for (const auto& pid : juce::StringArray::fromTokens (task.getChildFile ("children").loadFileAsString(), " \n", {}))
+        {
+            if (pid.isEmpty())
+                continue;
+
+            const auto proc = juce::File ("/proc").getChildFile (pid);
+            const auto stat = proc.getChildFile ("stat").loadFileAsString();
+            const auto state = stat.fromLastOccurrenceOf (")", false, false).trim().substring (0, 1);
+
+            if (proc.getChildFile ("comm").loadFileAsString().trim() != "Xvfb" && state.isNotEmpty() && state != "Z")
+                return false;
+        }
+    }
+
+    return true;
+}
+
+/** A browser of the test's own, first on the path, that notes every address it is given. */
+struct RecordingBrowser
+{
+    RecordingBrowser()
+    {
+        folder.createDirectory();
+        auto script = folder.getChildFile ("xdg-open");
+        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record.getFullPathName() + "'\n", false, false, "\n");
+        script.setExecutePermission (true);
+        ::setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+    }
+
+    ~RecordingBrowser()
+    {
+        ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::StringArray addresses() const   { return juce::StringArray::fromLines (record.loadFileAsString().trimEnd()); }
+
+    const juce::String previousPath { std::getenv ("PATH") };
+    const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("browser", "") };
+    const juce::File record { folder.getChildFile ("opened.txt") };
+};
+
 juce::String str (juce::Rectangle<int> r)   { return r.toString(); }
 
 juce::ColourGradient editorGradient()
@@ -72,9 +121,14 @@ TEST (InfoPanel, HoveringALinkSwapsItsTile)
         EXPECT_EQ (image.getPixelAt (3, 120).getARGB(), r.lower) << r.over;    // the caption band
     }
 
-    // A link without an address does nothing when clicked.
+    // A link without an address opens nothing when clicked; one with an address opens it.
+    RecordingBrowser browser;
+    TQInfoPanel::TQHyperlinkButton forum ("Forum", juce::URL ("https://forum.tactera.invalid/board"), "manual", "manualhover");
     link.triggerClick();
-    tqtest::runMessageLoopFor (10);
+    forum.triggerClick();
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return browser.addresses().contains ("https://forum.tactera.invalid/board"); }));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil (launchedProcessesEnded));
+    EXPECT_EQ (browser.addresses().joinIntoString ("|"), "https://forum.tactera.invalid/board");
 }
 
 TEST (InfoPanel, TheHelpTextIsAsWritten)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 using tqtest::runMessageLoopFor;
 
 namespace
@@ -119,18 +122,44 @@ TEST_F (PageFixture, TheLockButtonTakesTheFixedNotesOutputsStripOnly)
     }
 }
 
-TEST_F (PageFixture, APageSmallerThanItsMarginsHasNoNegativeSizes)
+TEST_F (PageFixture, APageSmallerThanItsMarginsKeepsItsPartsInsideAndApart)
 {
-    for (auto size : { juce::Point<int> (0, 0), juce::Point<int> (3, 2), juce::Point<int> (40, 10) })
+    auto& p = *page;
+    const std::pair<const char*, juce::Component*> frames[] = {
+        { "output", p.outputFrame.get() }, { "ccChannel", p.ccChannelFrame.get() }, { "devices", p.deviceFrame.get() },
+        { "groups", p.groupFrame.get() }, { "library", p.libraryFrame.get() }, { "mappings", p.mappingsFrame.get() },
+    };
+
+    // Every part of the page that takes room at all lies inside it.
+    std::function<void (juce::Component&, const juce::String&, int)> checkInside = [&] (juce::Component& parent, const juce::String& size, int depth)
+    {
+        for (auto* c : parent.getChildren())
+        {
+            if (! c->getBounds().isEmpty())
+                EXPECT_TRUE (parent.getLocalBounds().contains (c->getBounds()))
+                    << size << ": " << c->getName() << " " << c->getBounds().toString() << " in " << parent.getName() << " " << parent.getLocalBounds().toString();
+
+            if (depth > 0)
+                checkInside (*c, size, depth - 1);
+        }
+    };
+
+    for (auto size : { juce::Point<int> (0, 0), juce::Point<int> (3, 2), juce::Point<int> (40, 10), juce::Point<int> (120, 90), juce::Point<int> (300, 200) })
     {
         page->setSize (size.x, size.y);
+        checkInside (p, size.toString(), 0);
 
-        for (auto* c : page->getChildren())
-        {
-            EXPECT_GE (c->getWidth(), 0) << size.toString();
-            EXPECT_GE (c->getHeight(), 0) << size.toString();
-        }
+        // The sections never overlap one another.
+        for (size_t i = 0; i < std::size (frames); ++i)
+            for (size_t j = i + 1; j < std::size (frames); ++j)
+                EXPECT_FALSE (frames[i].second->getBounds().intersects (frames[j].second->getBounds()))
+                    << size.toString() << ": " << frames[i].first << " " << frames[i].second->getBounds().toString()
+                    << " and " << frames[j].first << " " << frames[j].second->getBounds().toString();
     }
+
+    // Back at a size that fits, the worked layout returns.
+    page->setSize (1000, 750);
+    EXPECT_EQ (str (p.mappingsFrame->getBounds()), str ({ 511, 44, 454, 629 }));
 }
 
 TEST_F (PageFixture, SectionFramesHaveTheirTitleBarAndResetButton)

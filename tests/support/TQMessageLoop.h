@@ -2,7 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace tqtest
 {
@@ -21,6 +23,15 @@ inline bool runMessageLoopUntil (const std::function<bool()>& condition, int tim
     }
 
     return true;
+}
+
+/** Posts a marker and runs the message loop until it arrives: every call posted before it
+    has been delivered by then. False when it did not arrive in time. */
+inline bool deliverPostedCalls (int timeoutMs = 5000)
+{
+    auto arrived = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([arrived] { *arrived = true; });
+    return runMessageLoopUntil ([arrived] { return arrived->load(); }, timeoutMs);
 }
 
 /** Runs the message loop for a while, delivering whatever is queued. */

@@ -148,7 +148,7 @@ TEST (ListenerList, DestroyedOwnerRunsNoQueuedCall)
         callFromWorker (r, { 1, 2, 3 });
     }
 
-    tqtest::runMessageLoopFor (50);
+    ASSERT_TRUE (tqtest::deliverPostedCalls());
     EXPECT_TRUE (calls.empty());
 }
 

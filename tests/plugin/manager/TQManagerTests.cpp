@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -195,37 +198,79 @@ TEST_F (Manager, RandomSamplesLeaveALockedSoundAlone)
     ASSERT_TRUE (tqtest::writeAudioFile (a, tqtest::makeClick (500), 44100.0));
     ASSERT_TRUE (tqtest::writeAudioFile (b, tqtest::makeClick (700), 44100.0));
 
+    // Beside the locked track, an unlocked one with the same sound: once that one has its new
+    // sound, the roll has been through every track.
     auto& track = *manager().getTrack (2);
+    auto& unlocked = *manager().getTrack (3);
     track.sample.loadFile (tqk::File (a), false);
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded(); }));
+    unlocked.sample.loadFile (tqk::File (a), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded() && unlocked.sample.isLoaded(); }));
     track.setSampleLock (true);
     const auto requests = track.sample.loadGeneration.load();
 
     manager().randomizeSamples();
-    tqtest::runMessageLoopFor (50);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return unlocked.sample.isLoaded() && unlocked.sample.getFile().getFile() == b; }));
 
     EXPECT_EQ (track.sample.loadGeneration.load(), requests);
     EXPECT_TRUE (track.sample.isLoaded());
     EXPECT_EQ (track.sample.getFile().getFile(), a);
 }
 
+namespace
+{
+/** Waits until the thread sleeps in the kernel on the lock's word (a futex wait on that
+    address): proof that it has come as far as the lock and no further. */
+bool waitUntilBlockedOn (pid_t thread, const void* lockWord, int timeoutMs = 10000)
+{
+    const juce::File syscallFile ("/proc/self/task/" + juce::String (thread) + "/syscall");
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        const auto fields = juce::StringArray::fromTokens (syscallFile.loadFileAsString(), " ", {});
+
+        if (fields.size() > 1 && fields[0].getIntValue() == SYS_futex
+            && (std::uintptr_t) fields[1].getHexValue64() == reinterpret_cast<std::uintptr_t> (lockWord))
+            return true;
+
+        std::this_thread::yield();
+    }
+
+    return false;
+}
+} // namespace
+
 TEST_F (Manager, SwapWaitsForTheRunningBlock)
 {
     auto& m = manager();
     auto* first = m.getTrack (0);
     std::atomic<bool> swapped { false };
+    std::atomic<pid_t> swapperId { 0 };
     std::thread swapper;
 
     {
+        // The running block holds the processor's callback lock.
         const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
-        swapper = std::thread ([&] { m.swapTracks (0, 1); swapped = true; });
-        juce::Thread::sleep (50);
+        const juce::CriticalSection& callbackSection = processor.juce::AudioProcessor::getCallbackLock();
+
+        swapper = std::thread ([&]
+        {
+            swapperId = (pid_t) ::syscall (SYS_gettid);
+            m.swapTracks (0, 1);
+            swapped = true;
+        });
+
+        while (swapperId.load() == 0)
+            std::this_thread::yield();
+
+        EXPECT_TRUE (waitUntilBlockedOn (swapperId.load(), &callbackSection));   // (no return while the swapper waits)
         EXPECT_FALSE (swapped.load());
         EXPECT_EQ (m.getTrack (0), first);
+        EXPECT_EQ (m.getTrack (0)->getIndex(), 0);
     }
 
     swapper.join();
     EXPECT_TRUE (swapped.load());
     EXPECT_EQ (m.getTrack (1), first);
-    tqtest::runMessageLoopFor (10);
+    EXPECT_EQ (first->getIndex(), 1);
 }

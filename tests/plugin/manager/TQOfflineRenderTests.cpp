@@ -295,7 +295,7 @@ TEST_F (OfflineRender, CancelRemovesThePartialFileKeepsTheOldOneAndCallsNothingB
     offline().cancelRender();
     EXPECT_FALSE (offline().isRendering());
     EXPECT_FALSE (rig.playhead().rendering.load());
-    runMessageLoopFor (100);
+    ASSERT_TRUE (tqtest::deliverPostedCalls());
     EXPECT_FALSE (done);
     EXPECT_EQ (file.loadFileAsString(), "old");
 

@@ -462,9 +462,8 @@ TEST_F (ProjectState, HostileValuesAreBroughtIntoRange)
     EXPECT_EQ (p.getPlayhead().tempo.load(), 120.0);
 
     // The path that climbs out of the library is reported missing and never loaded.
-    tqtest::runMessageLoopFor (50);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! tqtest::popupMessages (m).isEmpty(); }));
     EXPECT_FALSE (m.getTrack (0)->sample.isLoaded());
-    ASSERT_FALSE (tqtest::popupMessages (m).isEmpty());
     EXPECT_EQ (tqtest::popupMessages (m).getLast().type, TQPopupType::missingSamples);
     outside.deleteFile();
 }
