@@ -502,6 +502,46 @@ TEST_F (PackLibrary, ExportThenImportGivesThePackBack)
     EXPECT_EQ (bytesOf (libraryRoot.getChildFile (c2)), bytesOf (s2));
 }
 
+// An imported preset's samples are found as a load finds them: never a file elsewhere on the disk.
+TEST_F (PackLibrary, AnExportTakesAPackPresetsSamplesOnlyFromTheLibraryOrThePacksFolder)
+{
+    const auto packFolder = presetsRoot.getChildFile ("Imported/Loose");
+    const auto own = packFolder.getChildFile ("own.wav"), outside = temp.file ("Private/secret.wav");
+    ASSERT_TRUE (packFolder.createDirectory() && outside.getParentDirectory().createDirectory());
+    ASSERT_TRUE (tqtest::writeAudioFile (own, tqtest::makeClick (300), 44100.0));
+    ASSERT_TRUE (tqtest::writeAudioFile (outside, tqtest::makeClick (500), 44100.0));
+
+    tqtest::PresetContent c;
+    c.tracks[0].samplePath = outside.getFullPathName();
+    c.tracks[1].samplePath = "own.wav";
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (packFolder.getChildFile ("Kit.tqp"), c));
+    presets->updateContent();
+
+    auto pack = std::make_unique<TQPresetManager::Pack>();
+    pack->name = "Loose";
+    pack->presetKeys = { "ILoose/Kit" };
+    ASSERT_TRUE (presets->addPack (pack));
+
+    const auto archive = temp.file ("out/loose.tqpack");
+    std::atomic<bool> done { false };
+    presets->exportPack ("Loose", archive, [&done] { done = true; }, false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return done && ! manager.getThreadPool().hasJobNamed ("export-pack"); }, 30000));
+
+    auto zip = tqk::ZipReader::open (archive.createInputStream());
+    ASSERT_NE (zip, nullptr);
+    juce::StringArray sampleEntries;
+
+    for (int i = 0; i < zip->getNumEntries(); ++i)
+        if (zip->getEntry (i)->name.startsWith ("_samples/"))
+            sampleEntries.add (zip->getEntry (i)->name);
+
+    ASSERT_EQ (sampleEntries.size(), 1) << sampleEntries.joinIntoString (", ");
+    juce::MemoryBlock stored;
+    ASSERT_TRUE (TQPackArchive::readEntry (*zip, zip->findEntry (sampleEntries[0]), stored));
+    EXPECT_EQ (stored, bytesOf (own));
+    EXPECT_EQ (popupCount (TQPopupType::packExportMissingSamples), 1u);
+}
+
 TEST_F (PackLibrary, ALegacyPackConvertsItsPresets)
 {
     // A converter that writes an ordinary preset file: the conversion itself is not this part's.
