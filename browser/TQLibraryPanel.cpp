@@ -365,19 +365,25 @@ void TQLibraryPanel::importPack()
 
 void TQLibraryPanel::packFileChosen (const juce::Array<juce::URL>& results)
 {
+    // Every local file is imported; what is not one is named in a single popup.
+    juce::StringArray refused;
+
     for (auto& url : results)
     {
-        if (! url.isLocalFile())
-            break;
-
-        const auto file = url.getLocalFile();
+        const auto file = url.isLocalFile() ? url.getLocalFile() : juce::File();
 
         if (file.getFullPathName().isEmpty() || file.isDirectory())
-            break;
+        {
+            refused.add (url.isLocalFile() ? url.getLocalFile().getFullPathName() : url.toString (false));
+            continue;
+        }
 
         lastPackFolder = file.getParentDirectory();
         presetManager.importPack (url, {}, {});
     }
+
+    if (! refused.isEmpty())
+        manager.getPopups().addPopupMessage (TQPopupType::packImportFailed, refused.joinIntoString ("\r\n"));
 }
 
 void TQLibraryPanel::addDirectory()

@@ -559,25 +559,40 @@ void TQPresetList::PresetItem::PresetComponent::tagClicked (int slot)
     if (! juce::isPositiveAndBelow (slot, 3))
         return;
 
+    // The edit names this row's preset: another row may have been preloaded since it opened
+    // (a rename preloads the renamed preset), so the tags come from this preset's own file.
     auto& pm = presetManager;
-    auto onChosen = [&pm, slot, safeList = juce::Component::SafePointer<TQPresetList> (&list)] (std::uint8_t chosen)
-                            {
-                                auto tags = pm.preloadedTags;
+    const auto key = item.key;
+    TQPresetManager::Tags shown { 0, 0, 0 };
+    std::uint8_t level = 0;
 
-                                if (chosen == tags[(size_t) slot])
+    if (! pm.readPresetHeader (key, shown, level))
+        return;
+
+    auto onChosen = [&pm, key, slot, safeList = juce::Component::SafePointer<TQPresetList> (&list)] (std::uint8_t chosen)
+                            {
+                                TQPresetManager::Tags tags { 0, 0, 0 };
+                                std::uint8_t storedLevel = 0;
+
+                                if (! pm.readPresetHeader (key, tags, storedLevel) || chosen == tags[(size_t) slot])
                                     return;
 
                                 tags[(size_t) slot] = chosen;
-                                pm.setPresetTags (pm.preloadedPresetKey, tags);
+
+                                if (! pm.setPresetTags (key, tags))
+                                    return;
+
+                                // The open row shows what is preloaded: its own preset again.
+                                pm.preloadPreset (key);
 
                                 if (safeList != nullptr)
                                     safeList->refresh (true);
                             };
 
     if (list.onOpenTagSelector)
-        list.onOpenTagSelector (slot, pm.preloadedTags, std::move (onChosen));
+        list.onOpenTagSelector (slot, shown, std::move (onChosen));
     else if (list.tagSelector != nullptr)
-        list.tagSelector->showForSlot (pm.preloadedTags, slot, std::move (onChosen), &list);
+        list.tagSelector->showForSlot (shown, slot, std::move (onChosen), &list);
 }
 
 void TQPresetList::PresetItem::PresetComponent::commitRename()

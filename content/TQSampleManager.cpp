@@ -1,5 +1,6 @@
 #include "TQSampleManager.h"
 
+#include "TQFileIdentity.h"
 #include "TQLibraryTransferJob.h"
 #include "TQPaths.h"
 #include "TQRenderLock.h"
@@ -227,9 +228,11 @@ void TQSampleManager::setLibraryPath (const juce::File& newRoot)
     if (newRoot.getFullPathName() == oldRoot.getFullPathName() || transfer != nullptr)
         return;
 
-    // A root inside the old one, or around it, would move the library into itself.
+    // A root inside the old one, or around it, would move the library into itself; so would
+    // the same folder under another path (a link, a bind mount, another spelling on a drive
+    // that ignores case), where every file would count as there already.
     if (newRoot == juce::File() || newRoot.isRoot() || newRoot.existsAsFile()
-        || newRoot.isAChildOf (oldRoot) || oldRoot.isAChildOf (newRoot))
+        || TQFileIdentity::isSameOrInside (newRoot, oldRoot) || TQFileIdentity::isSameOrInside (oldRoot, newRoot))
     {
         manager.getPopups().addPopupMessage (TQPopupType::libraryLocationFailed, newRoot.getFullPathName());
         return;
@@ -347,18 +350,10 @@ void TQSampleManager::followMove (const juce::File& oldRoot, const juce::File& n
 
     const bool favoritesMoved = moveSet (favorites);
     const bool samplesMoved = moveSet (userSamples);
-    bool directoriesMoved = false;
 
     for (auto& d : directories)
-    {
-        const auto target = movedBelow (d.getFile(), oldRoot, newRoot);
-
-        if (target != d.getFile())
-        {
+        if (const auto target = movedBelow (d.getFile(), oldRoot, newRoot); target != d.getFile())
             d = tqk::File (target);
-            directoriesMoved = true;
-        }
-    }
 
     const auto shown = movedBelow (browserFolder.getFile(), oldRoot, newRoot);
     const bool browserMoved = ! browserFolder.isEmpty() && shown != browserFolder.getFile();
@@ -368,7 +363,10 @@ void TQSampleManager::followMove (const juce::File& oldRoot, const juce::File& n
 
     if (favoritesMoved)   listeners.call ([] (Listener& l) { l.sampleFavoriteChanged(); });
     if (samplesMoved)     listeners.call ([] (Listener& l) { l.userSamplesChanged(); });
-    if (directoriesMoved) listeners.call ([] (Listener& l) { l.directoriesChanged(); });
+
+    // The library's own folders moved with the root: the folder rows are made anew.
+    listeners.call ([] (Listener& l) { l.directoriesChanged(); });
+
     if (browserMoved || browserFolderId != FolderId::All)
         listeners.call ([] (Listener& l) { l.sampleBrowserFolderChanged(); });
 }

@@ -11,7 +11,7 @@ int pct (int length, double percent) noexcept   { return (int) ((double) length 
 
 //==============================================================================
 TQExportPanel::TQExportPanel (TQManager& m)
-    : manager (m), lastExportFolder (TQPaths::instance().getExportedLoopsFolder())
+    : manager (m)
 {
     buttonLAF.textColour = juce::Colour (0xffebebeb);
 

@@ -158,7 +158,9 @@ private:
         auto& presets = owner.presets;
         const auto& setup = owner.setup;
         const auto presetsFolder = presets.factoryFolder;
-        const auto samplesFolder = setup.samplesFolder;
+        // The library root of this moment: a move since the download was made takes it along.
+        const auto samplesFolder = setup.samplesFolder != juce::File() ? setup.samplesFolder
+                                                                       : TQPaths::instance().getFactorySamplesFolder();
 
         if (! moveAside (presetsFolder))
             return false;
@@ -219,9 +221,6 @@ private:
 TQFactoryDownload::TQFactoryDownload (TQPresetManager& presetsIn, TQSession& sessionIn, Setup setupIn)
     : presets (presetsIn), session (sessionIn), setup (std::move (setupIn))
 {
-    if (setup.samplesFolder == juce::File())
-        setup.samplesFolder = TQPaths::instance().getFactorySamplesFolder();
-
     if (setup.installer == nullptr)
         setup.installer = [&p = presets] (const juce::File& archive, juce::ThreadPoolJob& job, std::atomic<double>& progress)
         {

@@ -34,7 +34,7 @@ public:
     {
         juce::String url { factorySoundsetDownloadUrl };
         juce::File localFile { factorySoundsetDownloadFile() };
-        juce::File samplesFolder;          // the library root's "Factory Samples"
+        juce::File samplesFolder;          // when not set, the current library root's "Factory Samples"
         Installer installer;               // the pack import when not set
         int connectionTimeoutMs = 20000;
     };

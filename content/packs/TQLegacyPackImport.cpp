@@ -69,7 +69,8 @@ bool TQLegacyPackImport::run (TQPackImport::Job& job, tqk::ZipReader& zip, int i
     if (! factory)
     {
         pack.description = index->getStringAttribute ("description");
-        job.importImage (index->getStringAttribute ("image"));
+        if (! job.importImage (index->getStringAttribute ("image")))
+            return false;
     }
 
     const auto* samples = childIgnoringCase (*index, "Samples");
@@ -87,10 +88,9 @@ bool TQLegacyPackImport::run (TQPackImport::Job& job, tqk::ZipReader& zip, int i
 
     for (int i = 0; i < sampleList.size(); ++i)
     {
-        if (job.stopRequested())
+        if (job.stopRequested() || ! job.extractSample (i, sampleList))
             return false;
 
-        job.extractSample (i, sampleList);
         job.addProgress (sampleStep);
     }
 
@@ -117,10 +117,14 @@ bool TQLegacyPackImport::run (TQPackImport::Job& job, tqk::ZipReader& zip, int i
         if (! factory && (job.getFactoryNames().count ("F" + presetName) > 0 || presetName == emptyPresetName))
             continue;
 
+        if (! job.getLegacyConverter())
+            continue;
+
+        // A listed preset that is missing or does not parse fails the whole import.
         const auto xml = parseEntry (zip, zip.findEntry (TQPackArchive::presetEntryName (n)));
 
-        if (xml == nullptr || ! job.getLegacyConverter())
-            continue;
+        if (xml == nullptr)
+            return false;
 
         // The converter writes a scratch file beside the pack's presets; the preset itself is
         // written only once its sample paths are set.
@@ -140,7 +144,15 @@ bool TQLegacyPackImport::run (TQPackImport::Job& job, tqk::ZipReader& zip, int i
             {
                 const auto rewritten = TQPackArchive::withSamplePaths (converted, job.samplePathsFor (readSampleNumbers (*element), sampleList),
                                                                        tags, level);
-                anyInstalled |= job.writePreset (presetName, rewritten, level, tags);
+                const bool written = job.writePreset (presetName, rewritten, level, tags);
+
+                if (! written && job.presetTarget (presetName) != juce::File())
+                {
+                    scratch.deleteFile();
+                    return false;
+                }
+
+                anyInstalled |= written;
             }
         }
         catch (const std::exception&)

@@ -6,6 +6,7 @@
 #include "TQPresetManager.h"
 #include "TQSampleManager.h"
 #include "TQSession.h"
+#include "TQTrackState.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
 #include "tqkZip.h"
@@ -202,6 +203,9 @@ private:
 
         std::array<std::uint16_t, 8> numbers {};
         std::vector<int> added;   // list positions of the samples this preset lists first
+
+        // A pack's preset names its samples as a load would: below the library or the pack's folder.
+        const TQTrackState::PackSampleScope sampleScope (key, file);
 
         for (size_t t = 0; t < 8; ++t)
             if (paths[t].isNotEmpty())

@@ -269,8 +269,8 @@ bool TQPackImport::Job::importV4 (tqk::ZipReader& archive, int indexEntry)
     if (! prepareDestination())
         return false;
 
-    if (! outcome.factory)
-        importImage (r.readOr<juce::String> (Ids::image, {}));
+    if (! outcome.factory && ! importImage (r.readOr<juce::String> (Ids::image, {})))
+        return false;
 
     juce::StringArray sampleList;
 
@@ -290,10 +290,9 @@ bool TQPackImport::Job::importV4 (tqk::ZipReader& archive, int indexEntry)
 
     for (int i = 0; i < sampleList.size(); ++i)
     {
-        if (stopRequested())
+        if (stopRequested() || ! extractSample (i, sampleList))
             return false;
 
-        extractSample (i, sampleList);
         addProgress (sampleStep);
     }
 
@@ -307,14 +306,12 @@ bool TQPackImport::Job::importV4 (tqk::ZipReader& archive, int indexEntry)
         addProgress (presetStep);
         const auto& item = items[k];
         const int entry = archive.findEntry (TQPackArchive::presetEntryName ((int) k));
-
-        if (entry < 0)
-            continue;
-
         juce::MemoryBlock preset;
 
-        if (! TQPackArchive::readEntry (archive, entry, preset))
-            continue;
+        // All or nothing: a listed preset that is missing, cannot be read or is damaged fails
+        // the whole import, which then removes what it wrote.
+        if (entry < 0 || ! TQPackArchive::readEntry (archive, entry, preset))
+            return false;
 
         const std::array<int, 8> numbers { std::get<1> (item), std::get<2> (item), std::get<3> (item), std::get<4> (item),
                                            std::get<5> (item), std::get<6> (item), std::get<7> (item), std::get<8> (item) };
@@ -324,11 +321,14 @@ bool TQPackImport::Job::importV4 (tqk::ZipReader& archive, int indexEntry)
             Tags tags { 0, 0, 0 };
             std::uint8_t level = 0;
             const auto rewritten = TQPackArchive::withSamplePaths (preset, samplePathsFor (numbers, sampleList), tags, level);
-            writePreset (std::get<0> (item), rewritten, level, tags);
+
+            // A refused name leaves that preset out; a write that fails fails the import.
+            if (! writePreset (std::get<0> (item), rewritten, level, tags) && presetTarget (std::get<0> (item)) != juce::File())
+                return false;
         }
         catch (const std::exception&)
         {
-            // A damaged preset is skipped; the others still install.
+            return false;
         }
     }
 
@@ -437,48 +437,54 @@ bool TQPackImport::Job::prepareSampleFolder()
     return sampleFolder.createDirectory().wasOk();
 }
 
-void TQPackImport::Job::importImage (const juce::String& imageText)
+bool TQPackImport::Job::importImage (const juce::String& imageText)
 {
     const auto imageName = TQPresetFolders::itemNameFrom (imageText);
 
+    // The image is optional: no name, or no entry of that name, is no failure.
     if (imageName.isEmpty() || zip == nullptr)
-        return;
+        return true;
 
     const int entry = zip->findEntry (imageName + ".png");
 
     if (entry < 0)
-        return;
+        return true;
 
     auto target = imageCacheFolder.getChildFile (imageName + ".png");
 
     if (target.exists())
         target = target.getNonexistentSibling (true);
 
-    if (! target.isAChildOf (imageCacheFolder) || ! imageCacheFolder.createDirectory().wasOk())
-        return;
+    if (! target.isAChildOf (imageCacheFolder))
+        return true;
 
-    if (! zip->extractEntry (entry, target))
-        return;
+    if (! imageCacheFolder.createDirectory().wasOk() || ! zip->extractEntry (entry, target))
+    {
+        target.deleteFile();
+        return false;
+    }
 
     noteCreated (target);
     const auto image = juce::ImageFileFormat::loadFrom (target);
 
     if (image.isValid())
         outcome.pack->image = { target.getFileNameWithoutExtension(), image };
+
+    return true;
 }
 
-void TQPackImport::Job::extractSample (int i, juce::StringArray& sampleList)
+bool TQPackImport::Job::extractSample (int i, juce::StringArray& sampleList)
 {
     const auto sampleName = TQPresetFolders::itemNameFrom (sampleList[i]);
     sampleList.set (i, sampleName);   // a refused name stays bare: no track points at it
 
-    if (sampleName.isEmpty() || zip == nullptr)
-        return;
+    if (sampleName.isEmpty())
+        return true;
 
-    const int entry = zip->findEntry (TQPackArchive::sampleEntryName (i));
+    const int entry = zip != nullptr ? zip->findEntry (TQPackArchive::sampleEntryName (i)) : -1;
 
     if (entry < 0)
-        return;
+        return false;
 
     auto target = sampleFolder.getChildFile (sampleName);
 
@@ -486,13 +492,17 @@ void TQPackImport::Job::extractSample (int i, juce::StringArray& sampleList)
         target = target.getNonexistentSibling (true);
 
     if (! target.isAChildOf (sampleFolder))
-        return;
+        return true;
 
-    if (zip->extractEntry (entry, target))
+    if (! zip->extractEntry (entry, target))
     {
-        noteCreated (target);
-        sampleList.set (i, target.getFullPathName());
+        target.deleteFile();
+        return false;
     }
+
+    noteCreated (target);
+    sampleList.set (i, target.getFullPathName());
+    return true;
 }
 
 std::array<juce::String, 8> TQPackImport::Job::samplePathsFor (const std::array<int, 8>& numbers,
@@ -521,17 +531,24 @@ std::array<juce::String, 8> TQPackImport::Job::samplePathsFor (const std::array<
     return paths;
 }
 
-bool TQPackImport::Job::writePreset (const juce::String& presetText, const juce::MemoryBlock& data,
-                                     std::uint8_t level, const Tags& tags)
+juce::File TQPackImport::Job::presetTarget (const juce::String& presetText) const
 {
     const auto presetName = TQPresetFolders::itemNameFrom (presetText);
 
     if (presetName.isEmpty())
-        return false;
+        return {};
 
     const auto target = destination.getChildFile (presetName + presetExtension);
+    return target.isAChildOf (destination) ? target : juce::File();
+}
 
-    if (! target.isAChildOf (destination))
+bool TQPackImport::Job::writePreset (const juce::String& presetText, const juce::MemoryBlock& data,
+                                     std::uint8_t level, const Tags& tags)
+{
+    const auto presetName = TQPresetFolders::itemNameFrom (presetText);
+    const auto target = presetTarget (presetText);
+
+    if (target == juce::File())
         return false;
 
     const bool written = TQPresetFiles::writeFileSafely (target, [&data] (juce::OutputStream& out)

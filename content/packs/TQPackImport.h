@@ -124,16 +124,22 @@ public:
         the folder is refused. */
     bool prepareDestination();
 
-    /** Extracts the image entry under a free name into the image cache. */
-    void importImage (const juce::String& imageName);
+    /** Extracts the image entry under a free name into the image cache; false when an entry
+        of that name is there but cannot be extracted. */
+    bool importImage (const juce::String& imageName);
 
     /** Extracts sample i of the list into the sample folder under its own name (or the first
-        free bracketed one) and replaces the list entry by the installed file's full path. */
-    void extractSample (int i, juce::StringArray& sampleList);
+        free bracketed one) and replaces the list entry by the installed file's full path. A
+        refused name stays bare (true); false when the entry is missing or fails to extract,
+        which fails the whole import. */
+    bool extractSample (int i, juce::StringArray& sampleList);
 
     /** The eight sample paths for these sample numbers: "" for none, a number past the list or a
         sample that was not installed. */
     std::array<juce::String, 8> samplePathsFor (const std::array<int, 8>& numbers, const juce::StringArray& sampleList) const;
+
+    /** Where the preset of that name goes in the destination; juce::File() for a refused name. */
+    juce::File presetTarget (const juce::String& presetText) const;
 
     /** Writes the preset (already holding its sample paths) under the name, registers its key
         and filing; false when the name is refused or the file cannot be written. */

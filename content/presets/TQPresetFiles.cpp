@@ -120,9 +120,12 @@ bool TQPresetFiles::readPresetHeader (const juce::String& key, Tags& tags, std::
 
 bool TQPresetFiles::preloadPreset (const juce::String& key)
 {
+    // A pack's preset names its samples as a load would: below the library or the pack's folder.
+    const auto file = folders.getPresetFile (key);
+    const TQTrackState::PackSampleScope sampleScope (key, file);
     juce::MemoryBlock data;
 
-    if (! readWholeFile (folders.getPresetFile (key), data))
+    if (! readWholeFile (file, data))
         return false;
 
     try

@@ -1,13 +1,17 @@
 #include "TQLibraryTransferJob.h"
 
+#include "TQFileIdentity.h"
+
 #include "TQPopups.h"
 #include "TQSession.h"
 
 namespace
 {
-    bool sameContent (const juce::File& a, const juce::File& b)
+    /** True when b is another file than a (never a itself under another path) and holds the
+        same bytes; only then may a be removed. */
+    bool isWholeCopy (const juce::File& a, const juce::File& b)
     {
-        if (! a.existsAsFile() || ! b.existsAsFile() || a.getSize() != b.getSize())
+        if (! a.existsAsFile() || ! b.existsAsFile() || TQFileIdentity::sameFile (a, b) || a.getSize() != b.getSize())
             return false;
 
         juce::FileInputStream ia (a), ib (b);
@@ -37,6 +41,14 @@ namespace
     {
         return f.isAChildOf (folder);
     }
+
+    /** True when the target is the source itself, reached through a folder of the new root
+        that leads back into the old one (a link, a bind mount). */
+    bool isSameEntry (const juce::File& source, const juce::File& target)
+    {
+        return source.getFileName() == target.getFileName()
+            && TQFileIdentity::sameFile (source.getParentDirectory(), target.getParentDirectory());
+    }
 }
 
 juce::Array<juce::File> TQSampleManager::TransferState::listFiles() const
@@ -44,7 +56,7 @@ juce::Array<juce::File> TQSampleManager::TransferState::listFiles() const
     if (! oldRoot.isDirectory() || audioWildcard.isEmpty())
         return {};
 
-    auto files = oldRoot.findChildFiles (juce::File::findFiles, true, audioWildcard, juce::File::FollowSymlinks::no);
+    auto files = TQSampleFolder::findMatching (oldRoot, audioWildcard, true);
 
     // Linked folders are not entered; they move as links.
     for (auto& folder : oldRoot.findChildFiles (juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::no))
@@ -61,7 +73,7 @@ bool TQSampleManager::TransferState::place (const juce::File& source)
 
     const auto target = newRoot.getChildFile (source.getRelativePathFrom (oldRoot));
 
-    if (! isInside (target, newRoot) || ! target.getParentDirectory().createDirectory())
+    if (! isInside (target, newRoot) || ! target.getParentDirectory().createDirectory() || isSameEntry (source, target))
         return false;
 
     if (source.isSymbolicLink())
@@ -91,16 +103,18 @@ bool TQSampleManager::TransferState::place (const juce::File& source)
     if (target.exists() || target.isSymbolicLink())
     {
         // Never over another file; the same file there already counts as placed.
-        if (target.isSymbolicLink() || ! sameContent (source, target))
+        if (target.isSymbolicLink() || ! isWholeCopy (source, target))
             return false;
 
         placed.push_back ({ source, target, false });
         return true;
     }
 
-    if (! source.copyFileTo (target) || ! sameContent (source, target))
+    if (! source.copyFileTo (target) || ! isWholeCopy (source, target))
     {
-        target.deleteFile();
+        if (! TQFileIdentity::sameFile (source, target))
+            target.deleteFile();
+
         return false;
     }
 
@@ -121,7 +135,8 @@ void TQSampleManager::TransferState::removeSources()
 {
     for (auto& p : placed)
     {
-        const bool inPlace = p.target.isSymbolicLink() || sameContent (p.source, p.target);
+        const bool inPlace = ! isSameEntry (p.source, p.target)
+                          && (p.target.isSymbolicLink() || isWholeCopy (p.source, p.target));
 
         if (inPlace && isInside (p.source, oldRoot))
             p.source.deleteFile();

@@ -1,11 +1,36 @@
 #include "TQSampleFolder.h"
 
+bool TQSampleFolder::matchesWildcard (const juce::String& fileName, const juce::String& wildcard)
+{
+    for (auto& pattern : juce::StringArray::fromTokens (wildcard, ";,", {}))
+        if (const auto p = pattern.trim(); p.isNotEmpty() && fileName.matchesWildcard (p, true))
+            return true;
+
+    return false;
+}
+
+juce::Array<juce::File> TQSampleFolder::findMatching (const juce::File& folder, const juce::String& wildcard, bool recursive)
+{
+    juce::Array<juce::File> files;
+
+    if (! folder.isDirectory() || wildcard.isEmpty())
+        return files;
+
+    // JUCE's own wildcard follows the file system's case rule; here every case matches.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", juce::File::findFiles,
+                                                             juce::File::FollowSymlinks::no))
+        if (matchesWildcard (entry.getFile().getFileName(), wildcard))
+            files.add (entry.getFile());
+
+    return files;
+}
+
 juce::Array<juce::File> TQSampleFolder::list (const juce::File& folder, const juce::String& wildcard, bool sorted)
 {
     if (! folder.isDirectory() || wildcard.isEmpty())
         return {};
 
-    auto files = folder.findChildFiles (juce::File::findFiles, false, wildcard, juce::File::FollowSymlinks::no);
+    auto files = findMatching (folder, wildcard, false);
 
     if (sorted)
     {

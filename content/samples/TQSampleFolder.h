@@ -24,8 +24,16 @@ public:
         }
     };
 
-    /** The files directly in the folder that match the wildcard, hidden ones included, in the
-        order of the file system or, when sorted, in Order. */
+    /** Whether the file name matches one of the patterns of the wildcard (separated by ";" or
+        ","), in any letter case: "*.wav" takes "kick.WAV" too. */
+    static bool matchesWildcard (const juce::String& fileName, const juce::String& wildcard);
+
+    /** The files directly in the folder (or, when recursive, below it, without entering linked
+        folders) whose names match the wildcard in any letter case, hidden ones included. */
+    static juce::Array<juce::File> findMatching (const juce::File& folder, const juce::String& wildcard, bool recursive);
+
+    /** The files directly in the folder that match the wildcard (any letter case), hidden ones
+        included, in the order of the file system or, when sorted, in Order. */
     static juce::Array<juce::File> list (const juce::File& folder, const juce::String& wildcard, bool sorted);
 
     /** Position of the file in the listing (exact path), or -1. */

@@ -615,7 +615,7 @@ TEST_F (Library, AnExportGoesToAFileAfterTheFlacQuestionAndNeverToAFolder)
     answer (TQPopupType::confirmFlacConversion, TQPopups::resultNo);
     EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return target.existsAsFile() && target.getSize() > 0; }));
 
-    // The archive comes back in through the import, which stops at the first entry that is no file.
+    // The archive comes back in through the import; the second copy of it gives way.
     tqtest::runMessageLoopFor (200);
     presets().removePack ("Exported", false, false);
     ASSERT_EQ (presets().getPackIndex ("Exported"), -1);
@@ -624,6 +624,44 @@ TEST_F (Library, AnExportGoesToAFileAfterTheFlacQuestionAndNeverToAFolder)
     EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets().getPackIndex ("Exported") >= 0; }));
     tqtest::runMessageLoopFor (300);
     EXPECT_EQ (presets().packs.size(), 1u);
+}
+
+TEST_F (Library, SeveralChosenPacksAllImportAndTheRefusedChoicesAreNamed)
+{
+    addPack ("First");
+    addPack ("Second");
+    open();
+    tqtest::TempFolder temp;
+    const auto first = temp.file ("First.tqpack"), second = temp.file ("Second.tqpack");
+
+    for (auto& [name, target] : { std::pair { "First", first }, std::pair { "Second", second } })
+    {
+        presets().exportPack (name, target, {}, false);
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! manager().getThreadPool().hasJobNamed ("export-pack")
+                                                               && target.existsAsFile() && target.getSize() > 0; }));
+        presets().removePack (name, false, false);
+    }
+
+    ASSERT_EQ (presets().getPackIndex ("First"), -1);
+    ASSERT_EQ (presets().getPackIndex ("Second"), -1);
+    const auto before = popups().getMessages().size();
+
+    library().importPack();
+    library().answerChooser ({ juce::URL (temp.folder), juce::URL (first),
+                               juce::URL ("https://example.invalid/Remote.tqpack"), juce::URL (second) });
+
+    EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets().getPackIndex ("First") >= 0
+                                                           && presets().getPackIndex ("Second") >= 0; }));
+
+    juce::StringArray refused;
+    for (int i = before; i < popups().getMessages().size(); ++i)
+        if (popups().getMessages()[i].type == TQPopupType::packImportFailed)
+            refused.add (popups().getMessages()[i].text);
+
+    ASSERT_EQ (refused.size(), 1) << refused.joinIntoString (" | ");
+    EXPECT_TRUE (refused[0].contains (temp.folder.getFullPathName())) << refused[0];
+    EXPECT_TRUE (refused[0].contains ("https://example.invalid/Remote.tqpack")) << refused[0];
+    EXPECT_TRUE (TQPopupController::getMessageText (TQPopupType::packImportFailed, refused[0]).contains ("Remote.tqpack"));
 }
 
 TEST_F (Library, AnAnswerAfterTheEditorClosedReachesNoPanel)

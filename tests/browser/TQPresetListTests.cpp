@@ -389,6 +389,53 @@ TEST_F (PresetListFixture, TagButtonsWriteTheChosenTagIntoThePresetFile)
     EXPECT_TRUE (list->getRow (1)->isOpen());
 }
 
+TEST_F (PresetListFixture, ATagEditWritesTheOpenRowsPresetAfterAnotherRowWasRenamed)
+{
+    std::function<void (std::uint8_t)> answer;
+    Tags offered { 0, 0, 0 };
+    list->onOpenTagSelector = [&] (int, const Tags& current, std::function<void (std::uint8_t)> onChosen)
+    {
+        offered = current;
+        answer = std::move (onChosen);
+    };
+
+    show (FolderId::User);
+    auto* open = list->getRow (1);   // UZed 1, tags 5, 9, 0
+    ASSERT_EQ (open->key, "UZed 1");
+    open->setSelected (true, true);
+    open->setOpen (true);
+    ASSERT_NE (component (1), nullptr);
+
+    // Renaming the other row preloads the renamed preset.
+    auto* renamed = component (0);
+    ASSERT_EQ (renamed->item.key, "UMine");
+    renamed->editClicked();
+    renamed->nameEditor->setText ("Other", false);
+    renamed->commitRename();
+    ASSERT_EQ (presets().preloadedPresetKey, "UOther");
+
+    int zedRow = -1;
+    for (int i = 0; i < list->getNumRows(); ++i)
+        if (list->getRow (i)->key == "UZed 1")
+            zedRow = i;
+
+    ASSERT_GE (zedRow, 0);
+    auto* rc = component (zedRow);
+    ASSERT_NE (rc, nullptr);
+    rc->tagButtons[2]->triggerClick();
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return answer != nullptr; }));
+    EXPECT_EQ (offered, (Tags { 5, 9, 0 }));
+    answer (12);
+
+    Tags stored {};
+    std::uint8_t level = 0;
+    ASSERT_TRUE (presets().readPresetHeader ("UZed 1", stored, level));
+    EXPECT_EQ (stored, (Tags { 5, 9, 12 }));
+    ASSERT_TRUE (presets().readPresetHeader ("UOther", stored, level));
+    EXPECT_EQ (stored, (Tags { 0, 0, 0 }));
+    EXPECT_EQ (presets().preloadedPresetKey, "UZed 1");
+}
+
 TEST_F (PresetListFixture, UnusedTagSlotsAndPresetDragsShowAsTheyShould)
 {
     EXPECT_EQ (RowComponent::tagText (255), "-");

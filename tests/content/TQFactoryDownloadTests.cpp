@@ -254,6 +254,42 @@ TEST_F (FactoryDownload, AWholeFactoryArchiveReplacesTheOldContent)
     EXPECT_EQ (temp.folder.findChildFiles (juce::File::findDirectories, true, ".previous-*", juce::File::FollowSymlinks::no).size(), 0);
 }
 
+TEST_F (FactoryDownload, ADownloadMadeBeforeALibraryMoveReplacesTheSamplesAtTheNewRoot)
+{
+    const auto previousRoot = TQPaths::instance().getLibraryRoot();
+    const auto oldRoot = temp.folder.getChildFile ("Old/Tactera 4"), newRoot = temp.folder.getChildFile ("New/Tactera 4");
+    oldRoot.getChildFile ("Factory Samples").createDirectory();
+    newRoot.getChildFile ("Factory Samples").createDirectory();
+    oldRoot.getChildFile ("Factory Samples/Left.wav").replaceWithText ("not the library's any more");
+    newRoot.getChildFile ("Factory Samples/Moved.wav").replaceWithText ("moved");
+    TQPaths::instance().setLibraryRoot (oldRoot);
+
+    // The download is made at the old root and runs after the move; the installer puts the
+    // samples where the pack import puts them, below the root in use.
+    LoopbackServer server (200, factoryArchive());
+    TQFactoryDownload::Setup setup;
+    setup.url = server.url();
+    setup.localFile = temp.folder.getChildFile ("Tactera 4 - Factory Soundset.tqpack");
+    setup.connectionTimeoutMs = 5000;
+    setup.installer = [this] (const juce::File& a, juce::ThreadPoolJob& j, std::atomic<double>& p)
+    {
+        samplesFolder = TQPaths::instance().getFactorySamplesFolder();
+        return install (a, j, p);
+    };
+    download = std::make_unique<TQFactoryDownload> (*presets, manager, setup);
+
+    TQPaths::instance().setLibraryRoot (newRoot);
+    download->importFactory (&presets->importProgress);
+    waitForResult();
+    TQPaths::instance().setLibraryRoot (previousRoot);
+
+    EXPECT_EQ (results, std::vector<bool> { true });
+    EXPECT_TRUE (newRoot.getChildFile ("Factory Samples/s0.wav").existsAsFile());
+    EXPECT_FALSE (newRoot.getChildFile ("Factory Samples/Moved.wav").exists());   // replaced, not installed beside
+    EXPECT_EQ (oldRoot.getChildFile ("Factory Samples/Left.wav").loadFileAsString(), "not the library's any more");
+    EXPECT_EQ (temp.folder.findChildFiles (juce::File::findDirectories, true, ".previous-*", juce::File::FollowSymlinks::no).size(), 0);
+}
+
 TEST_F (FactoryDownload, EveryFailureKeepsTheOldContentAndReportsFalse)
 {
     struct Case { const char* what; int status; juce::MemoryBlock body; juce::int64 sent; bool installs; TQPopupType popup; };

@@ -210,3 +210,86 @@ TEST_F (LibraryTransfer, AFileInTheWayOrAFailureHalfWayLeavesTheLibraryWhereItWa
     EXPECT_EQ (newRoot.getChildFile ("Imported Samples/Pack").loadFileAsString(), "a file where a folder should be");
     EXPECT_EQ (temp.file ("Target another file at a target/Factory Samples/Kit/s10.wav").loadFileAsString(), "the user's own file");
 }
+
+TEST_F (LibraryTransfer, TheSameFolderUnderAnotherPathIsRefusedAndKeepsEveryFile)
+{
+    // Links that lead to the library, into it, and to the folder around it.
+    const auto alias = temp.file ("Alias"), innerAlias = temp.file ("Inner Alias"), parentAlias = temp.file ("Parent Alias");
+    ASSERT_TRUE (root.createSymbolicLink (alias, false));
+    ASSERT_TRUE (root.getChildFile ("Factory Samples").createSymbolicLink (innerAlias, false));
+    ASSERT_TRUE (root.getParentDirectory().createSymbolicLink (parentAlias, false));
+
+    const juce::File refused[] = { alias, innerAlias, alias.getChildFile ("Sub"), parentAlias.getChildFile ("Tactera 4"),
+                                   root.getChildFile ("Factory Samples/../Exported Loops") };
+
+    for (auto& target : refused)
+    {
+        const auto shown = popups().size();
+        samples->setLibraryPath (target);
+        ASSERT_EQ (popups().size(), shown + 1) << target.getFullPathName();
+        EXPECT_EQ (popups().getLast().type, TQPopupType::libraryLocationFailed) << target.getFullPathName();
+        EXPECT_FALSE (controller().isOpen (TQPopupType::confirmLibraryTransfer));
+    }
+
+    settle();
+    EXPECT_EQ (TQPaths::instance().getLibraryRoot(), root);
+
+    for (auto& path : files)
+        EXPECT_EQ (contentOf (root.getChildFile (path)), bytes[path]) << path;
+}
+
+TEST_F (LibraryTransfer, ATargetFolderThatLeadsBackIntoTheLibraryRemovesNoOriginal)
+{
+    // The new root is another folder, but its "Factory Samples" is the library's own.
+    ASSERT_TRUE (newRoot.createDirectory());
+    ASSERT_TRUE (root.getChildFile ("Factory Samples").createSymbolicLink (newRoot.getChildFile ("Factory Samples"), false));
+    const auto shown = popups().size();
+
+    startMove();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! controller().isOpen (TQPopupType::libraryTransferProgress); }, 60000));
+    settle();
+
+    ASSERT_GT (popups().size(), shown);
+    EXPECT_EQ (popups().getLast().type, TQPopupType::libraryLocationFailed);
+    EXPECT_EQ (TQPaths::instance().getLibraryRoot(), root);
+
+    for (auto& path : files)
+        EXPECT_EQ (contentOf (root.getChildFile (path)), bytes[path]) << path;
+
+    EXPECT_TRUE (root.getChildFile ("Factory Samples/out.wav").isSymbolicLink());
+    EXPECT_FALSE (newRoot.getChildFile ("Imported Samples/Pack/Deep/loop.wav").exists());
+}
+
+TEST_F (LibraryTransfer, ExtensionsInAnyLetterCaseMoveAndThePanelsHearOfTheNewFolders)
+{
+    const char* upper[] = { "Factory Samples/Kit/KICK.WAV", "Factory Samples/Kit/pad.Aiff", "Imported Samples/Pack/hat.FLAC" };
+
+    for (auto* path : upper)
+    {
+        wav (root.getChildFile (path), 333);
+        files.add (path);
+        bytes.set (path, contentOf (root.getChildFile (path)));
+    }
+
+    // A folder's other files, as a random pick or a step lists them.
+    const auto kit = TQSampleFolder::list (root.getChildFile ("Factory Samples/Kit"), samples->getAudioWildcard(), true);
+    EXPECT_EQ (kit.size(), 5) << samples->getAudioWildcard();
+    EXPECT_TRUE (TQSampleFolder::matchesWildcard ("loop.WaV", "*.wav;*.aiff"));
+    EXPECT_FALSE (TQSampleFolder::matchesWildcard ("loop.wav.txt", "*.wav;*.aiff"));
+
+    struct Heard : TQSampleManager::Listener
+    {
+        void directoriesChanged() override   { ++count; }
+        int count = 0;
+    } heard;
+
+    samples->addListener (&heard);
+    startMove();
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! controller().isOpen (TQPopupType::libraryTransferProgress); }, 60000));
+    settle();
+    samples->removeListener (&heard);
+
+    expectLibraryAt (newRoot);
+    expectNoCopiesAt (root);
+    EXPECT_GE (heard.count, 1);
+}

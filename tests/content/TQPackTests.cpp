@@ -127,6 +127,33 @@ void claimHugeSize (const juce::File& archive, const juce::String& entryName)
     archive.replaceWithData (data.getData(), data.getSize());
 }
 
+/** Changes one byte in the middle of an entry's stored data, so that its checksum fails. */
+void damageEntryData (const juce::File& archive, const juce::String& entryName)
+{
+    auto data = bytesOf (archive);
+    auto* b = static_cast<std::uint8_t*> (data.getData());
+    const auto name = entryName.toStdString();
+
+    for (size_t i = 0; i + 30 + name.size() <= data.getSize(); ++i)
+    {
+        if (b[i] == 0x50 && b[i + 1] == 0x4b && b[i + 2] == 0x03 && b[i + 3] == 0x04
+            && std::memcmp (b + i + 30, name.data(), name.size()) == 0)
+        {
+            const size_t nameLength = (size_t) (b[i + 26] | (b[i + 27] << 8));
+            const size_t extraLength = (size_t) (b[i + 28] | (b[i + 29] << 8));
+            const size_t size = (size_t) (b[i + 18] | (b[i + 19] << 8) | (b[i + 20] << 16) | (b[i + 21] << 24));
+            const auto at = i + 30 + nameLength + extraLength + size / 2;
+
+            if (size > 0 && at < data.getSize())
+                b[at] ^= 0x5a;
+
+            break;
+        }
+    }
+
+    archive.replaceWithData (data.getData(), data.getSize());
+}
+
 struct PackLibrary : ::testing::Test
 {
     void SetUp() override
@@ -278,6 +305,10 @@ TEST_F (PackLibrary, FailedImportsEndWithTheirCallbackAndLeaveNothing)
         { "only preset damaged", [] (ArchiveContent& a, const juce::File&) { a.presets.resize (1); a.presets[0].bytes = juce::MemoryBlock ("tqstjunk", 8); } },
         { "preset claims a huge size", [] (ArchiveContent& a, const juce::File&) { a.presets.resize (1); } },
         { "hostile pack name", [] (ArchiveContent& a, const juce::File&) { a.name = ".."; } },
+        { "second preset damaged", [] (ArchiveContent& a, const juce::File&) { a.presets[1].bytes = juce::MemoryBlock ("tqstjunk", 8); } },
+        { "second sample damaged", [] (ArchiveContent&, const juce::File&) {} },
+        { "sample claims a huge size", [] (ArchiveContent&, const juce::File&) {} },
+        { "sample name too long to create", [] (ArchiveContent& a, const juce::File&) { a.samples[1].name = juce::String::repeatedString ("x", 400) + ".wav"; } },
     };
 
     for (auto& c : cases)
@@ -293,6 +324,12 @@ TEST_F (PackLibrary, FailedImportsEndWithTheirCallbackAndLeaveNothing)
 
             if (juce::String (c.what) == "preset claims a huge size")
                 claimHugeSize (archive, TQPackArchive::presetEntryName (0));
+
+            if (juce::String (c.what) == "sample claims a huge size")
+                claimHugeSize (archive, TQPackArchive::sampleEntryName (1));
+
+            if (juce::String (c.what) == "second sample damaged")
+                damageEntryData (archive, TQPackArchive::sampleEntryName (1));
         }
 
         const auto before = popupCount (TQPopupType::packImportFailed);
@@ -312,16 +349,13 @@ TEST_F (PackLibrary, HostileNamesStayInsideTheirFolders)
     a.image = "../../../img";
     a.samples = { { "../../../../evil.wav", wavBytes (temp.file ("e1.wav")) },
                   { "/tmp/absolute.wav", wavBytes (temp.file ("e2.wav")) },
-                  { "~", wavBytes (temp.file ("e3.wav")) },
-                  { juce::String::repeatedString ("x", 400) + ".wav", wavBytes (temp.file ("e4.wav")) },
-                  { "big.wav", wavBytes (temp.file ("e5.wav")) } };
+                  { "~", wavBytes (temp.file ("e3.wav")) } };
     a.presets = { { "../../../Outside", { 1, 2, 3, 4, 5 }, presetBytes (temp.file ("h1.tqp")) },
                   { "Inside", { 1, 2, 3, 4, 5 }, presetBytes (temp.file ("h2.tqp")) },
                   { "a:b", { 1 }, presetBytes (temp.file ("h3.tqp")) } };
 
     const auto archive = temp.file ("hostile.tqpack");
     ASSERT_TRUE (writeArchive (archive, a));
-    claimHugeSize (archive, TQPackArchive::sampleEntryName (4));
 
     const auto scratch = temp.folder.findChildFiles (juce::File::findFiles, false);
     import (archive);
@@ -332,7 +366,6 @@ TEST_F (PackLibrary, HostileNamesStayInsideTheirFolders)
     const auto samples = importedSamples ("Escape");
     EXPECT_TRUE (samples.getChildFile ("evil.wav").existsAsFile());
     EXPECT_TRUE (samples.getChildFile ("absolute.wav").existsAsFile());
-    EXPECT_FALSE (samples.getChildFile ("big.wav").exists());   // damaged: never reported installed
 
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }, 30000));
     juce::StringArray stray = filesOutside ({ presetsRoot.getChildFile ("Imported/Escape"), samples,
@@ -350,8 +383,7 @@ TEST_F (PackLibrary, HostileNamesStayInsideTheirFolders)
     EXPECT_TRUE (presetsRoot.getChildFile ("Imported/Escape/Outside.tqp").existsAsFile());
     EXPECT_FALSE (presetsRoot.getChildFile ("Imported/Escape/a:b.tqp").exists());
     EXPECT_EQ (samplePathIn (inside, 2), "");   // "~" refused
-    EXPECT_EQ (samplePathIn (inside, 3), "");   // too long to create
-    EXPECT_EQ (samplePathIn (inside, 4), "");   // claimed more than it held
+    EXPECT_EQ (samplePathIn (inside, 3), "");   // a number past the list
 }
 
 TEST_F (PackLibrary, TheFactorySetInstallsAsFactoryPresets)
@@ -468,6 +500,46 @@ TEST_F (PackLibrary, ExportThenImportGivesThePackBack)
     EXPECT_NE (a1, c2);
     EXPECT_EQ (bytesOf (libraryRoot.getChildFile (a1)), bytesOf (s1));
     EXPECT_EQ (bytesOf (libraryRoot.getChildFile (c2)), bytesOf (s2));
+}
+
+// An imported preset's samples are found as a load finds them: never a file elsewhere on the disk.
+TEST_F (PackLibrary, AnExportTakesAPackPresetsSamplesOnlyFromTheLibraryOrThePacksFolder)
+{
+    const auto packFolder = presetsRoot.getChildFile ("Imported/Loose");
+    const auto own = packFolder.getChildFile ("own.wav"), outside = temp.file ("Private/secret.wav");
+    ASSERT_TRUE (packFolder.createDirectory() && outside.getParentDirectory().createDirectory());
+    ASSERT_TRUE (tqtest::writeAudioFile (own, tqtest::makeClick (300), 44100.0));
+    ASSERT_TRUE (tqtest::writeAudioFile (outside, tqtest::makeClick (500), 44100.0));
+
+    tqtest::PresetContent c;
+    c.tracks[0].samplePath = outside.getFullPathName();
+    c.tracks[1].samplePath = "own.wav";
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (packFolder.getChildFile ("Kit.tqp"), c));
+    presets->updateContent();
+
+    auto pack = std::make_unique<TQPresetManager::Pack>();
+    pack->name = "Loose";
+    pack->presetKeys = { "ILoose/Kit" };
+    ASSERT_TRUE (presets->addPack (pack));
+
+    const auto archive = temp.file ("out/loose.tqpack");
+    std::atomic<bool> done { false };
+    presets->exportPack ("Loose", archive, [&done] { done = true; }, false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return done && ! manager.getThreadPool().hasJobNamed ("export-pack"); }, 30000));
+
+    auto zip = tqk::ZipReader::open (archive.createInputStream());
+    ASSERT_NE (zip, nullptr);
+    juce::StringArray sampleEntries;
+
+    for (int i = 0; i < zip->getNumEntries(); ++i)
+        if (zip->getEntry (i)->name.startsWith ("_samples/"))
+            sampleEntries.add (zip->getEntry (i)->name);
+
+    ASSERT_EQ (sampleEntries.size(), 1) << sampleEntries.joinIntoString (", ");
+    juce::MemoryBlock stored;
+    ASSERT_TRUE (TQPackArchive::readEntry (*zip, zip->findEntry (sampleEntries[0]), stored));
+    EXPECT_EQ (stored, bytesOf (own));
+    EXPECT_EQ (popupCount (TQPopupType::packExportMissingSamples), 1u);
 }
 
 TEST_F (PackLibrary, ALegacyPackConvertsItsPresets)

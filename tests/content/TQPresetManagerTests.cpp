@@ -1095,6 +1095,35 @@ TEST_F (PresetLibrary, PackSamplePathsAreResolvedBelowTheirFolders)
     EXPECT_EQ (TQTrackState::resolveSamplePath ("own.wav"), root.getChildFile ("own.wav"));
 }
 
+// The samples an open row shows for a pack's preset follow the rule that a load follows.
+TEST_F (PresetLibrary, APreloadedPackPresetNamesOnlySamplesBelowTheLibraryOrItsFolder)
+{
+    const auto packFolder = presetsRoot.getChildFile ("Imported/Pack");
+    const auto own = packFolder.getChildFile ("own.wav");
+    const auto outside = temp.folder.getChildFile ("Elsewhere/outside.wav");
+    ASSERT_TRUE (packFolder.createDirectory() && outside.getParentDirectory().createDirectory());
+    ASSERT_TRUE (tqtest::writeAudioFile (own, tqtest::makeClick (100), 44100.0));
+    ASSERT_TRUE (tqtest::writeAudioFile (outside, tqtest::makeClick (100), 44100.0));
+
+    tqtest::PresetContent c;
+    c.tracks[0].samplePath = outside.getFullPathName();
+    c.tracks[1].samplePath = "own.wav";
+    c.tracks[2].samplePath = "../Pack/own.wav";
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (packFolder.getChildFile ("Kit.tqp"), c));
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (userFile ("Kit"), c));
+
+    presets->preloadPreset ("IPack/Kit");
+    ASSERT_EQ (presets->preloadedPresetKey, "IPack/Kit");
+    EXPECT_TRUE (presets->preloadedSamples[0].isEmpty()) << presets->preloadedSamples[0].fullPath;
+    EXPECT_EQ (presets->preloadedSamples[1].fullPath, own.getFullPathName());
+    EXPECT_TRUE (presets->preloadedSamples[2].isEmpty()) << presets->preloadedSamples[2].fullPath;
+
+    // A user preset keeps its full paths.
+    presets->preloadPreset ("UKit");
+    ASSERT_EQ (presets->preloadedPresetKey, "UKit");
+    EXPECT_EQ (presets->preloadedSamples[0].fullPath, outside.getFullPathName());
+}
+
 //==============================================================================
 TEST_F (PresetLibrary, UnchangedPresetsAreFiledFromTheCatalogueWithoutBeingRead)
 {
