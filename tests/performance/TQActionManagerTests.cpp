@@ -419,6 +419,137 @@ TEST_F (Actions, BracketsOfOtherThreadsAreKeptAndTheAudioThreadCapturesNoFiles)
     EXPECT_EQ (manager.getTrack (0)->sample.getFile().getFile(), a);
 }
 
+TEST_F (Actions, ARecallOnTheAudioThreadNeverJoinsADragOnScreen)
+{
+    actions.saveSnapshot (3);   // the track at 0.9
+    edit ([&] { track.setVolume (0.1f); });
+    TQSettings::instance().autosaveRemix = true;
+
+    // A drag is open on the message thread when a snapshot key recalls slot 3.
+    actions.startAction();
+    track.setVolume (0.4f);
+
+    std::thread audio ([&]
+    {
+        const tqk::RealtimeScope realtime;
+        const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
+        actions.loadSnapshot (3);
+    });
+    audio.join();
+
+    EXPECT_EQ (track.getSettings().getVolume(), 0.9f);
+    EXPECT_EQ (actions.getCurrentSnapshot(), 3);
+    EXPECT_FALSE (actions.isModifiedSinceSnapshotLoad());
+
+    // The drag goes on and ends; then two edits of their own, each autosaved into slot 3.
+    track.setVolume (0.5f);
+    actions.endAction();
+    edit ([&] { track.setVolume (0.2f); });
+    EXPECT_TRUE (actions.isModifiedSinceSnapshotLoad());
+    edit ([&] { track.setVolume (0.3f); });
+    EXPECT_EQ (actions.getRecord (Bank::snapshots, 3).tracks[2].volume, 0.3f);
+
+    // Each undo goes back one step: the edits, the drag after the recall, the recall, the
+    // drag before it.
+    for (const auto expected : { 0.2f, 0.5f, 0.9f, 0.4f, 0.1f })
+    {
+        actions.undo();
+        EXPECT_EQ (track.getSettings().getVolume(), expected);
+    }
+
+    tqtest::runMessageLoopFor (5);
+}
+
+namespace
+{
+/** Waits, for a short while at most, for a sign that another thread has got to a point. The
+    test holds for any order: the wait only gives the faulty order its chance. */
+void waitBriefly (const std::function<bool()>& sign)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 300;
+
+    while (! sign() && juce::Time::getMillisecondCounter() < end)
+        std::this_thread::yield();
+}
+} // namespace
+
+TEST_F (Actions, AnAudioThreadEditNeverComesBetweenAnUndoAndItsTarget)
+{
+    edit ([&] { track.setVolume (0.1f); });
+    edit ([&] { track.setVolume (0.2f); });
+
+    // The audio thread is inside a block when the undo is asked for, and makes an edit of
+    // its own as soon as the undo has chosen its step.
+    std::atomic<bool> blockHeld { false };
+    std::thread audio ([&]
+    {
+        const tqk::RealtimeScope realtime;
+        const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
+        blockHeld = true;
+        waitBriefly ([&] { return actions.canRedo(); });
+        edit ([&] { track.setVolume (0.7f); });
+    });
+
+    while (! blockHeld.load())
+        std::this_thread::yield();
+
+    actions.undo();
+    audio.join();
+
+    // Either order is a history: the undo then the edit, or the edit then its undo.
+    const auto now = track.getSettings().getVolume();
+    ASSERT_TRUE (now == 0.7f || now == 0.2f) << now;
+
+    if (now == 0.7f)
+    {
+        actions.undo();
+        EXPECT_EQ (track.getSettings().getVolume(), 0.1f);
+    }
+    else
+    {
+        actions.redo();
+        EXPECT_EQ (track.getSettings().getVolume(), 0.7f);
+    }
+}
+
+TEST_F (Actions, NoAudioThreadEditDuringAProjectLoadLetsUndoBringBackTheOldProject)
+{
+    track.setVolume (0.25f);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    edit ([&] { track.setVolume (0.6f); });   // the project the load replaces
+
+    // The audio thread is inside a block when the host loads the state, and makes an edit
+    // as soon as the load has emptied the undo ring.
+    const auto resets = actions.getNumResets();
+    std::atomic<bool> blockHeld { false };
+    std::thread audio ([&]
+    {
+        const tqk::RealtimeScope realtime;
+        const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
+        blockHeld = true;
+        waitBriefly ([&] { return actions.getNumResets() != resets; });
+        edit ([&] { manager.getTrack (5)->setPan (12); });
+    });
+
+    while (! blockHeld.load())
+        std::this_thread::yield();
+
+    std::thread host ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+    audio.join();
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return actions.getNumResets() != resets; }));
+
+    EXPECT_EQ (track.getSettings().getVolume(), 0.25f);
+
+    // Whatever came first, nothing undoes the load itself.
+    while (actions.canUndo())
+        actions.undo();
+
+    EXPECT_EQ (track.getSettings().getVolume(), 0.25f);
+    tqtest::runMessageLoopFor (5);
+}
+
 //==============================================================================
 namespace
 {
