@@ -399,21 +399,21 @@ void TQActionManager::applySound (const TQStateRecord& r)
         else
             sample.loadFile (s.sampleFile, false);
 
-        // Unlocked first when the record's parameters are free, locked last when they are not,
-        // so that the window, fades and tune are the record's either way.
-        if (! s.sampleParametersLocked)
-            sample.setLockParams (false);
+        // The same way as a loaded state gives it.
+        TQTrackState::Sound sound;
+        sound.start = s.sampleStart;
+        sound.end = s.sampleEnd;
+        sound.fadeIn = s.fadeIn;
+        sound.fadeOut = s.fadeOut;
+        sound.reverse = s.reverse;
+        sound.lockParams = s.sampleParametersLocked;
+        sound.tune = s.tune;
+        sound.cutoff = s.filterFrequency;
+        sound.resonance = s.filterResonance;
+        sound.filterType = (TQFilterType) juce::jmin<std::uint8_t> (s.filterType, 2);
+        sound.filterActive = s.filterActive;
+        TQTrackState::applySound (t, sound);
 
-        sample.setWindow (s.sampleStart, s.sampleEnd);
-        sample.setFades (s.fadeIn, s.fadeOut);
-        sample.setReverse (s.reverse);
-        t.setTune (s.tune);
-        sample.setLockParams (s.sampleParametersLocked);
-
-        t.setFilterActive (s.filterActive, true, false);
-        t.setFilterFrequency (s.filterFrequency, true, false);
-        t.setFilterResonance (s.filterResonance, true, false);
-        t.setFilterType ((TQFilterType) juce::jmin<std::uint8_t> (s.filterType, 2), true);
         t.setInfinity (s.infinity, true);
         t.setInfinityTimes (juce::jmax<std::uint8_t> (1, s.infinityTimes), true);
     }

@@ -550,6 +550,85 @@ TEST_F (Actions, NoAudioThreadEditDuringAProjectLoadLetsUndoBringBackTheOldProje
     tqtest::runMessageLoopFor (5);
 }
 
+namespace
+{
+/** A track's sound as the sample editor and the filter show it. */
+struct SoundView
+{
+    double start, end, fadeIn, fadeOut;
+    bool locked;
+    int tune;
+    float cutoff, resonance;
+    int type;
+    bool filterOn;
+
+    static SoundView of (TQTrack& t)
+    {
+        auto& s = t.sample;
+        const auto& set = t.getSettings();
+        return { s.getStartPosition(), s.getEndPosition(), s.getFadeIn(), s.getFadeOut(), s.getLockParams(),
+                 set.getTune(), set.getCutoff(), set.getResonance(), (int) set.getFilterType(), set.isFilterActive() };
+    }
+
+    /** Gives the track this sound, whatever its lock. */
+    void give (TQTrack& t) const
+    {
+        t.sample.setLockParams (false);
+        t.sample.setWindow (start, end);
+        t.sample.setFades (fadeIn, fadeOut);
+        t.setTune (tune);
+        t.setFilterFrequency (cutoff, true, false);
+        t.setFilterResonance (resonance, true, false);
+        t.setFilterType ((TQFilterType) type, true);
+        t.setFilterActive (filterOn, true, false);
+        t.sample.setLockParams (locked);
+    }
+
+    juce::String describe() const
+    {
+        return juce::String (start) + "-" + juce::String (end) + " fades " + juce::String (fadeIn) + "/" + juce::String (fadeOut)
+             + (locked ? " locked" : " free") + " tune " + juce::String (tune) + " filter " + juce::String (cutoff)
+             + "/" + juce::String (resonance) + "/" + juce::String (type) + (filterOn ? " on" : " off");
+    }
+};
+} // namespace
+
+TEST_F (Actions, UndoAndAStateLoadGiveATrackItsSoundTheSameWay)
+{
+    loadAndWait (track, writeSample ("sound.wav"));
+
+    struct Case { const char* name; SoundView stored, present; };
+    const Case cases[] {
+        { "a window wholly after the present one",
+          { 0.6, 0.9, 0.1, 0.2, false, 3, 800.0f, 2.0f, 1, true }, { 0.1, 0.3, 0.0, 0.0, false, 0, 150.0f, 1.0f, 0, false } },
+        { "a locked sound with its own tune",
+          { 0.2, 0.8, 0.0, 0.1, true, 5, 150.0f, 1.0f, 0, false }, { 0.0, 1.0, 0.0, 0.0, true, 0, 150.0f, 1.0f, 0, false } },
+        { "a free sound over a locked one",
+          { 0.1, 0.7, 0.2, 0.3, false, -4, 2000.0f, 6.0f, 2, true }, { 0.0, 1.0, 0.0, 0.0, true, 7, 500.0f, 3.0f, 1, false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.stored.give (track);
+        ASSERT_EQ (SoundView::of (track).describe(), c.stored.describe());
+
+        // Undo of an edit that gave the present sound.
+        edit ([&] { c.present.give (track); });
+        ASSERT_EQ (SoundView::of (track).describe(), c.present.describe());
+        actions.undo();
+        EXPECT_EQ (SoundView::of (track).describe(), c.stored.describe()) << "undo";
+
+        // A state stored with the sound, loaded over the present one.
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        c.present.give (track);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        tqtest::runMessageLoopFor (5);
+        EXPECT_EQ (SoundView::of (track).describe(), c.stored.describe()) << "state load";
+    }
+}
+
 //==============================================================================
 namespace
 {
