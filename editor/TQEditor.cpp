@@ -86,7 +86,9 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     midiMappingPanel = std::make_unique<TQMidiMappingPanel> (manager, *this);
     hidden (*midiMappingPanel);
 
-    header = std::make_unique<TQHeaderPanel> (manager, std::function<void (int)>(), animator, gradient, inPlugin);
+    // The header's arrows step through the library's preset list in the order it shows.
+    header = std::make_unique<TQHeaderPanel> (manager, [this] (int delta) { libraryPanel->presetList->loadAdjacentPreset ((std::int8_t) juce::jlimit (-1, 1, delta)); },
+                                              animator, gradient, inPlugin);
     header->setWantsKeyboardFocus (false);
     for (auto* b : { (juce::Button*) header->infoButton.get(), (juce::Button*) header->settingsButton.get(),
                      (juce::Button*) header->midiLearnButton.get(),

@@ -6,20 +6,46 @@
 #include <cstring>
 #include <sys/stat.h>
 
+namespace
+{
+    /** The formats a load job opens its file with: the basic ones, shared by every job and
+        kept by each while it runs, so that no job depends on an object that a closing
+        program destroys. */
+    std::shared_ptr<juce::AudioFormatManager> loadingFormats()
+    {
+        static const auto formats = []
+        {
+            auto f = std::make_shared<juce::AudioFormatManager>();
+            f->registerBasicFormats();
+            return f;
+        }();
+
+        return formats;
+    }
+}
+
 TQSample::TQSample (juce::AudioFormatManager* fm, std::uint8_t trackIndex, TQTrack& owner, TQSession& m)
     : TQSampleBase (fm),
       jobIndex (trackIndex),
       track (&owner),
       manager (&m),
-      waveform (fm, trackIndex, m.getThumbnailCache())
+      waveform (fm, trackIndex, m.getThumbnailCache()),
+      loadLink (std::make_shared<LoadLink>())
 {
     selfRef = this;
+    loadLink->sample = this;
+    loadLink->formats = loadingFormats();
 }
 
 TQSample::~TQSample()
 {
-    // Jobs of the manager's pool are gone before the tracks; a completion message still
-    // queued finds its weak reference cleared.
+    // A load job still running (its file on a share that does not answer) keeps the link and
+    // finds no sample in it; a completion message still queued finds its weak reference cleared.
+    {
+        const juce::ScopedLock sl (loadLink->lock);
+        loadLink->sample = nullptr;
+    }
+
     waveform.setSource (nullptr);
 }
 
@@ -221,13 +247,18 @@ void TQSample::setFadeIn (double x)
     x = juce::jlimit (0.0, 1.0, x);
     const juce::ScopedLock sl (lock);
 
-    if (x > 1.0 - fadeOut)
-    {
+    // Both fades are stored before anyone hears of either, so that every listener reads the
+    // pair as it now is.
+    const bool shortensOther = x > 1.0 - fadeOut;
+
+    if (shortensOther)
         fadeOut = 1.0 - x;
-        notify (&Listener::fadeOutChanged);
-    }
 
     fadeIn = x;
+
+    if (shortensOther)
+        notify (&Listener::fadeOutChanged);
+
     notify (&Listener::fadeInChanged);
 }
 
@@ -238,14 +269,16 @@ void TQSample::setFadeOut (double x)
 
     x = juce::jlimit (0.0, 1.0, x);
     const juce::ScopedLock sl (lock);
+    const bool shortensOther = x > 1.0 - fadeIn;
 
-    if (x > 1.0 - fadeIn)
-    {
+    if (shortensOther)
         fadeIn = 1.0 - x;
-        notify (&Listener::fadeInChanged);
-    }
 
     fadeOut = x;
+
+    if (shortensOther)
+        notify (&Listener::fadeInChanged);
+
     notify (&Listener::fadeOutChanged);
 }
 
@@ -275,7 +308,7 @@ void TQSample::setLockParams (bool shouldLock)
 TQSample::LoadFileJob::LoadFileJob (TQSample& s, const tqk::File& f, bool callOnLoaded_, std::uint32_t gen)
     : juce::ThreadPoolJob (s.getJobName()),
       sampleRef (s.selfRef),
-      sample (s),
+      link (s.loadLink),
       requested (f),
       path (f.getFile()),
       callOnLoaded (callOnLoaded_),
@@ -287,11 +320,19 @@ juce::ThreadPoolJob::JobStatus TQSample::LoadFileJob::runJob()
 {
     // The type is checked again right before the open: a FIFO put in the file's place since
     // the request would block the job for good.
-    auto reader = isRegularFile (path) ? TQSampleBase::openReader (*sample.formatManager, path, [this] { return shouldExit(); })
+    auto reader = isRegularFile (path) ? TQSampleBase::openReader (*link->formats, path, [this] { return shouldExit(); })
                                        : nullptr;
 
     if (shouldExit())
         return jobHasFinished;   // cancelled: a newer request or a clear takes over
+
+    // The sample stays while the link's lock is held; once it is gone the result is dropped.
+    const juce::ScopedLock linkLock (link->lock);
+
+    if (link->sample == nullptr)
+        return jobHasFinished;
+
+    auto& sample = *link->sample;
 
     if (reader != nullptr)
     {

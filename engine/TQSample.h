@@ -83,6 +83,16 @@ public:
     juce::String getJobName() const   { return "LoadFileJob" + juce::String (jobIndex.load()); }
 
     //==============================================================================
+    /** What a load job shares with its sample: the sample while it lives, and the formats the
+        job opens its file with. The sample is cleared under the lock when it goes, so a job
+        stuck in a file (a hung network share) past the end of its track installs nothing. */
+    struct LoadLink
+    {
+        juce::CriticalSection lock;
+        TQSample* sample = nullptr;
+        std::shared_ptr<juce::AudioFormatManager> formats;
+    };
+
     class LoadFileJob : public juce::ThreadPoolJob
     {
     public:
@@ -91,7 +101,7 @@ public:
 
     private:
         juce::WeakReference<TQSample> sampleRef;
-        TQSample& sample;
+        const std::shared_ptr<LoadLink> link;
         tqk::File requested;
         juce::File path;
         bool callOnLoaded;
@@ -129,6 +139,7 @@ private:
     void notify (void (Listener::*method) (TQSample&));
 
     juce::WeakReference<TQSample> selfRef;
+    const std::shared_ptr<LoadLink> loadLink;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TQSample)
     JUCE_DECLARE_NON_COPYABLE (TQSample)

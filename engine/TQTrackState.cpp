@@ -644,39 +644,45 @@ void TQTrackState::apply (TQTrack& track, const Data& d, LoadingMode mode)
 
 void TQTrackState::applySample (TQTrack& track, const Data& d, LoadingMode mode)
 {
+    if (mode == LoadingMode::allButSample)
+        return;
+
+    loadSampleFile (track, d.samplePath);
+
+    Sound sound;
+    sound.start = d.startPosition;
+    sound.end = d.endPosition;
+    sound.fadeIn = d.fadeIn;
+    sound.fadeOut = d.fadeOut;
+    sound.reverse = d.reverse;
+    sound.lockParams = d.lockParams;
+    sound.tune = d.tune;
+    sound.cutoff = d.cutoff;
+    sound.resonance = d.resonance;
+    sound.filterType = d.filterType;
+    sound.filterActive = d.filterActive;
+    applySound (track, sound);
+}
+
+void TQTrackState::applySound (TQTrack& track, const Sound& s)
+{
     auto& sample = track.sample;
 
-    if (mode != LoadingMode::allButSample)
-    {
-        loadSampleFile (track, d.samplePath);
+    // Lifted without a word: only the stored lock, set at the end, is news.
+    const bool wasLocked = sample.lockParams.exchange (false);
 
-        if (d.samplePath.isNotEmpty())
-        {
-            // The start is limited by the end the sample has now: a window that lies wholly
-            // after the current one (the same file kept loaded) needs its end first.
-            if (d.startPosition > sample.getEndPosition())
-            {
-                sample.setEndPosition (d.endPosition, juce::sendNotification);
-                sample.setStartPosition (d.startPosition, juce::sendNotification);
-            }
-            else
-            {
-                sample.setStartPosition (d.startPosition, juce::sendNotification);
-                sample.setEndPosition (d.endPosition, juce::sendNotification);
-            }
+    sample.setWindow (s.start, s.end);
+    sample.setFades (s.fadeIn, s.fadeOut);
+    sample.setReverse (s.reverse);
+    track.setTune (s.tune);
 
-            sample.setFadeIn (d.fadeIn);
-            sample.setFadeOut (d.fadeOut);
-            sample.setReverse (d.reverse);
-        }
+    track.setFilterFrequency (s.cutoff, true, false);
+    track.setFilterResonance (s.resonance, true, false);
+    track.setFilterType ((TQFilterType) juce::jmin<std::uint8_t> ((std::uint8_t) s.filterType, 2), true);
+    track.setFilterActive (s.filterActive, true, false);
 
-        sample.setLockParams (d.lockParams);
-        track.setFilterFrequency (d.cutoff, true, false);
-        track.setFilterResonance (d.resonance, true, false);
-        track.setFilterActive (d.filterActive, true, false);
-        track.setFilterType (d.filterType, true);
-        track.setTune (d.tune);
-    }
+    sample.lockParams = wasLocked;
+    sample.setLockParams (s.lockParams);
 }
 
 void TQTrackState::applySettings (TQTrack& track, const Data& d, LoadingMode mode)

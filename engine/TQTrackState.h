@@ -57,6 +57,26 @@ public:
     static void writeSteps (tqk::Writer& writer, const TQTrackBase::Pattern& steps);
     static int readSteps (tqk::Reader& reader, TQTrackBase::Pattern& steps);
 
+    /** A track's sound besides its file, as a stored state, a preset and an undo record
+        hold it. */
+    struct Sound
+    {
+        double start = 0.0, end = 1.0, fadeIn = 0.0, fadeOut = 0.0;
+        bool reverse = false;
+        bool lockParams = false;
+        int tune = 0;
+        float cutoff = 150.0f, resonance = 1.0f;
+        TQFilterType filterType = TQFilterType::lowPass;
+        bool filterActive = false;
+    };
+
+    /** The one way every caller (a state or preset load, undo and redo) gives a track its
+        sound: with the sample's lock lifted, the window as a whole (its start never limited
+        by the end it replaces), both fades together, reverse and tune; the filter's values
+        before its switch, so that a block between them never plays the old values; and the
+        stored lock last. The sample's file is the caller's, before this. */
+    static void applySound (TQTrack& track, const Sound& sound);
+
     /** Applies checked data: applySample, then applySettings. */
     static void apply (TQTrack& track, const Data& data, LoadingMode mode);
 

@@ -294,20 +294,25 @@ void TQActionManager::applyRecord (const TQStateRecord& r, bool forRing)
         // An audio block sees the record's pattern and mix whole or not at all.
         const TQRenderLock::ScopedLockType cl (callbackLock);
         const juce::ScopedLock sl (lock);
-        const auto wasApplying = applying;
-        const auto previousThread = applyingThread;
-        applying = true;
-        applyingThread = juce::Thread::getCurrentThreadId();
-
-        applyPlain (r, forRing);
-
-        applying = wasApplying;
-        applyingThread = previousThread;
+        applyPlainHeld (r, forRing);
     }
 
     // The sound loads files and starts pool jobs: with no render lock held.
     if (forRing)
         applySound (r);
+}
+
+void TQActionManager::applyPlainHeld (const TQStateRecord& r, bool forRing)
+{
+    const auto wasApplying = applying;
+    const auto previousThread = applyingThread;
+    applying = true;
+    applyingThread = juce::Thread::getCurrentThreadId();
+
+    applyPlain (r, forRing);
+
+    applying = wasApplying;
+    applyingThread = previousThread;
 }
 
 void TQActionManager::applyPlain (const TQStateRecord& r, bool forRing)
@@ -394,21 +399,21 @@ void TQActionManager::applySound (const TQStateRecord& r)
         else
             sample.loadFile (s.sampleFile, false);
 
-        // Unlocked first when the record's parameters are free, locked last when they are not,
-        // so that the window, fades and tune are the record's either way.
-        if (! s.sampleParametersLocked)
-            sample.setLockParams (false);
+        // The same way as a loaded state gives it.
+        TQTrackState::Sound sound;
+        sound.start = s.sampleStart;
+        sound.end = s.sampleEnd;
+        sound.fadeIn = s.fadeIn;
+        sound.fadeOut = s.fadeOut;
+        sound.reverse = s.reverse;
+        sound.lockParams = s.sampleParametersLocked;
+        sound.tune = s.tune;
+        sound.cutoff = s.filterFrequency;
+        sound.resonance = s.filterResonance;
+        sound.filterType = (TQFilterType) juce::jmin<std::uint8_t> (s.filterType, 2);
+        sound.filterActive = s.filterActive;
+        TQTrackState::applySound (t, sound);
 
-        sample.setWindow (s.sampleStart, s.sampleEnd);
-        sample.setFades (s.fadeIn, s.fadeOut);
-        sample.setReverse (s.reverse);
-        t.setTune (s.tune);
-        sample.setLockParams (s.sampleParametersLocked);
-
-        t.setFilterActive (s.filterActive, true, false);
-        t.setFilterFrequency (s.filterFrequency, true, false);
-        t.setFilterResonance (s.filterResonance, true, false);
-        t.setFilterType ((TQFilterType) juce::jmin<std::uint8_t> (s.filterType, 2), true);
         t.setInfinity (s.infinity, true);
         t.setInfinityTimes (juce::jmax<std::uint8_t> (1, s.infinityTimes), true);
     }
@@ -462,15 +467,19 @@ bool TQActionManager::openAction()
         listeners.call (&Listener::currentSnapshotChanged);
     }
 
+    dropRedoEntries();
+    captureInto (ring[(size_t) ringIndex], true);
+    return true;
+}
+
+void TQActionManager::dropRedoEntries()
+{
     while (redoCount > 0)
     {
         ring[(size_t) ringIndex].valid = false;
         ringIndex = wrapRing (ringIndex - 1);
         --redoCount;
     }
-
-    captureInto (ring[(size_t) ringIndex], true);
-    return true;
 }
 
 void TQActionManager::endAction()
@@ -513,6 +522,9 @@ void TQActionManager::undo()
     TQStateRecord target;
 
     {
+        // The target is chosen and its plain part applied in one hold of both locks: no
+        // bracket of another thread comes between the two and moves the ring under it.
+        const TQRenderLock::ScopedLockType cl (callbackLock);
         const juce::ScopedLock sl (lock);
         flushPendingFiles();
         closeAction();
@@ -527,9 +539,11 @@ void TQActionManager::undo()
 
         ++redoCount;
         target = ring[(size_t) t];
+        applyPlainHeld (target, true);
     }
 
-    applyRecord (target, true);
+    // The sound loads files and starts pool jobs: with no render lock held.
+    applySound (target);
 }
 
 void TQActionManager::redo()
@@ -537,6 +551,7 @@ void TQActionManager::redo()
     TQStateRecord target;
 
     {
+        const TQRenderLock::ScopedLockType cl (callbackLock);
         const juce::ScopedLock sl (lock);
         flushPendingFiles();
         closeAction();
@@ -546,9 +561,10 @@ void TQActionManager::redo()
 
         --redoCount;
         target = ring[(size_t) wrapRing (ringIndex - redoCount)];
+        applyPlainHeld (target, true);
     }
 
-    applyRecord (target, true);
+    applySound (target);
 }
 
 bool TQActionManager::canUndo() const
@@ -590,12 +606,16 @@ void TQActionManager::loadSnapshot (std::uint8_t slot)
     if (slot >= numSlots)
         return;
 
+    // The whole recall holds the callback lock and then the manager's lock, so that no other
+    // thread's bracket starts or ends in the middle of it.
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+    const juce::ScopedLock sl (lock);
+
     // A recall never restores the sound: the copy leaves out the files, so that the audio
     // thread (performance keys) copies no strings.
     TQStateRecord copy;
 
     {
-        const juce::ScopedLock sl (lock);
         const auto& r = bank[slot];
 
         if (! r.valid)
@@ -610,10 +630,22 @@ void TQActionManager::loadSnapshot (std::uint8_t slot)
             static_cast<TQTrackStateValues&> (copy.tracks[t]) = r.tracks[t];
     }
 
+    // An action that only other threads hold open (a drag on screen while a snapshot key is
+    // played) is never joined: it ends here as the step it has made so far, and goes on
+    // after the recall as a step of its own, which its threads' ends close as before.
+    const auto me = juce::Thread::getCurrentThreadId();
+    std::array<juce::Thread::ThreadID, 8> others {};
+    int numOthers = 0;
+
+    if (actionOpen && ! isParticipant (me) && ! ignoresBracket())
+    {
+        others = participants;
+        numOthers = numParticipants;
+        closeAction();
+    }
+
     const bool opened = openAction();
     applyRecord (copy, false);
-
-    const juce::ScopedLock sl (lock);
 
     // The recall is an undo step of its own, so that undo brings back the pattern it
     // replaced; it autosaves nothing (the slot it leaves keeps what it held).
@@ -627,6 +659,17 @@ void TQActionManager::loadSnapshot (std::uint8_t slot)
     currentSnapshot = slot;
     modifiedSinceSnapshotLoad = false;
     listeners.call (&Listener::currentSnapshotChanged);
+
+    if (numOthers > 0 && ! actionOpen)
+    {
+        // The rest of the interrupted action starts from the recalled state; it leaves the
+        // recalled slot current until an edit of its own is made.
+        dropRedoEntries();
+        captureInto (ring[(size_t) ringIndex], true);
+        actionOpen = true;
+        participants = others;
+        numParticipants = numOthers;
+    }
 }
 
 void TQActionManager::resetSnapshotLocked (std::uint8_t slot)

@@ -32,7 +32,9 @@ class TQSession;
     they are filled in later on the message thread (the files of a track change only there).
     Actions do not nest: a start inside an open action joins it. Another thread that starts
     while an action is open joins it too, and the action ends when every thread inside it has
-    ended its bracket, so that neither cuts the other's short.
+    ended its bracket, so that neither cuts the other's short. A snapshot recall is the
+    exception: it never joins an action that only other threads hold open; that action ends
+    at the recall and goes on after it as a new one, with the same threads inside.
 */
 class TQActionManager : private juce::AsyncUpdater
 {
@@ -59,8 +61,9 @@ public:
     void startAction();
     void endAction();
 
-    /** One record back or forward in the ring. The caller holds no render lock: the model
-        changes under the callback lock, the samples load after it. */
+    /** One record back or forward in the ring. The caller holds no render lock: the step is
+        chosen and the model changed in one hold of the callback lock, the samples load after
+        it. */
     void undo();
     void redo();
 
@@ -77,7 +80,8 @@ public:
     //==============================================================================
     // The snapshot bank, slots 0 to 23; other slots are ignored.
     void saveSnapshot (std::uint8_t slot);
-    /** Recalls a filled slot: pattern, range, mix, locks and scale, not the sound. */
+    /** Recalls a filled slot: pattern, range, mix, locks and scale, not the sound. Takes the
+        callback lock; the caller holds no other render lock. */
     void loadSnapshot (std::uint8_t slot);
     void resetSnapshot (std::uint8_t slot);
     void moveSnapshot (std::uint8_t from, std::uint8_t to);
@@ -195,6 +199,7 @@ private:
     bool openAction();
     bool isParticipant (juce::Thread::ThreadID thread) const noexcept;
     void closeAction();
+    void dropRedoEntries();
     void saveSnapshotLocked (std::uint8_t slot);
     void resetSnapshotLocked (std::uint8_t slot);
     bool ignoresBracket() const;
@@ -203,6 +208,8 @@ private:
         (ring only) the sound. */
     void applyRecord (const TQStateRecord& r, bool forRing);
     void applyPlain (const TQStateRecord& r, bool forRing);
+    /** applyPlain with both locks already held, the calling thread's brackets ignored. */
+    void applyPlainHeld (const TQStateRecord& r, bool forRing);
     void applySound (const TQStateRecord& r);
 
     void handleAsyncUpdate() override;

@@ -152,8 +152,11 @@ void TQControlsManager::post (const Request& request)
     {
         const juce::SpinLock::ScopedLockType sl (queueLock);
 
-        // A full queue (a host hammering a trigger) drops the newest request.
-        if (numRequests == requestCapacity)
+        // A full queue (a host hammering a trigger) drops the newest request, unless that
+        // ends a temporary randomisation: an end is never lost, or a track would stay on its
+        // temporary pattern. It takes the place of the newest request that is no end, or of
+        // an end repeated for the same track.
+        if (numRequests == requestCapacity && ! (request.isRelease() && makeRoomForRelease()))
             return;
 
         requests[(size_t) ((requestHead + numRequests) % requestCapacity)] = request;
@@ -164,6 +167,37 @@ void TQControlsManager::post (const Request& request)
         triggerAsyncUpdate();
     else
         pendingFromOtherThread = true;
+}
+
+bool TQControlsManager::makeRoomForRelease()
+{
+    const auto at = [this] (int i) -> Request& { return requests[(size_t) ((requestHead + i) % requestCapacity)]; };
+    int victim = -1;
+
+    for (int i = numRequests; --i >= 0;)
+    {
+        if (! at (i).isRelease())
+        {
+            victim = i;
+            break;
+        }
+    }
+
+    // Only ends are waiting: a later end for a track that an earlier one already ends adds
+    // nothing, as no start comes between them.
+    for (int i = numRequests; --i > 0 && victim < 0;)
+        for (int j = 0; j < i && victim < 0; ++j)
+            if (at (j).track == at (i).track)
+                victim = i;
+
+    if (victim < 0)
+        return false;
+
+    for (int i = victim; i + 1 < numRequests; ++i)
+        at (i) = at (i + 1);
+
+    --numRequests;
+    return true;
 }
 
 void TQControlsManager::handleAsyncUpdate()

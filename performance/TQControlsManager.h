@@ -101,11 +101,17 @@ private:
         std::int8_t selection = -1;
         bool notify = true;
         bool fromHost = false;
+
+        /** The end of a temporary randomisation, which a full queue never drops. */
+        bool isRelease() const noexcept   { return kind == temporary && ! flag; }
     };
 
     static bool isMessageThread();
     bool isTrackLockHeld() const;
     void post (const Request& request);
+    /** Frees one place in the full queue for an end; false when none can be freed. Under
+        the queue lock. */
+    bool makeRoomForRelease();
     void perform (const Request& request);
     void queueEcho (TQExposedParameterId id, float value);
     void dropQueuedEcho (TQExposedParameterId id);

@@ -16,14 +16,17 @@ namespace
 
 SamplePlayer::SamplePlayer (float initialGain)
     : pool (ThreadPool::getShared()),
+      loading (std::make_shared<LoadingState>()),
       jobName (makeJobName())
 {
-    formatManager.registerFormat (new juce::WavAudioFormat(), true);
-    formatManager.registerFormat (new juce::AiffAudioFormat(), false);
-    formatManager.registerFormat (new juce::FlacAudioFormat(), false);
+    auto& formats = loading->formatManager;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    formats.registerFormat (new juce::FlacAudioFormat(), false);
    #if JUCE_USE_MP3AUDIOFORMAT
-    formatManager.registerFormat (new juce::MP3AudioFormat(), false);
+    formats.registerFormat (new juce::MP3AudioFormat(), false);
    #endif
+    loading->player = this;
     setGain (initialGain);
 }
 
@@ -31,11 +34,19 @@ SamplePlayer::~SamplePlayer()
 {
     {
         const juce::ScopedLock sl (publishLock);
-        ++currentRequest;
+        ++loading->currentRequest;
     }
 
-    // Only this player's jobs are removed; a running one is stopped and waited for.
-    pool->cancelJobsNamed (jobName, 1 << 20);
+    // Only this player's jobs are removed; a running one is told to stop and is not waited
+    // for: from here on it finds no player to publish to, however long its file keeps it.
+    ThreadPool::JobSelectorByName selector (jobName);
+    pool->removeAllJobs (true, 0, &selector);
+
+    {
+        const juce::ScopedLock sl (loading->lock);
+        loading->player = nullptr;
+    }
+
     setSource (nullptr);
     sound.reset();
 }
@@ -58,7 +69,7 @@ int SamplePlayer::makeRequestsOutOfDate()
 
     {
         const juce::ScopedLock sl (publishLock);
-        request = ++currentRequest;
+        request = ++loading->currentRequest;
     }
 
     // A queued job is dropped; a running one is told to stop and, being out of date, returns
@@ -74,7 +85,7 @@ void SamplePlayer::play (const tqk::File& file, const juce::String& newName)
         stop();
 
     const int request = makeRequestsOutOfDate();
-    pool->addJob (new PlaySampleJob (*this, file, newName.isEmpty() ? file.fullPath : newName, request), true);
+    pool->addJob (new PlaySampleJob (loading, jobName, file, newName.isEmpty() ? file.fullPath : newName, request), true);
 }
 
 void SamplePlayer::stop()
@@ -164,7 +175,8 @@ void SamplePlayer::publish (std::unique_ptr<DecodedSound> newSound, int request,
                     });
 }
 
-std::unique_ptr<SamplePlayer::DecodedSound> SamplePlayer::decode (const juce::File& file,
+std::unique_ptr<SamplePlayer::DecodedSound> SamplePlayer::decode (juce::AudioFormatManager& formatManager,
+                                                                  const juce::File& file,
                                                                   const std::function<bool()>& cancelled)
 {
     auto stream = std::make_unique<juce::FileInputStream> (file);
@@ -242,9 +254,10 @@ void SamplePlayer::DecodedSound::getNextAudioBlock (const juce::AudioSourceChann
 }
 
 //==============================================================================
-SamplePlayer::PlaySampleJob::PlaySampleJob (SamplePlayer& p, const tqk::File& f, const juce::String& n, int r)
-    : juce::ThreadPoolJob (p.getJobName()),
-      player (p),
+SamplePlayer::PlaySampleJob::PlaySampleJob (std::shared_ptr<LoadingState> s, const juce::String& jobName,
+                                            const tqk::File& f, const juce::String& n, int r)
+    : juce::ThreadPoolJob (jobName),
+      state (std::move (s)),
       requested (f),
       path (f.getFile()),
       reportedName (n),
@@ -254,17 +267,22 @@ SamplePlayer::PlaySampleJob::PlaySampleJob (SamplePlayer& p, const tqk::File& f,
 
 juce::ThreadPoolJob::JobStatus SamplePlayer::PlaySampleJob::runJob()
 {
-    const auto cancelled = [this] { return shouldExit() || ! player.isCurrentRequest (request); };
+    const auto cancelled = [this] { return shouldExit() || state->currentRequest.load() != request; };
 
     if (cancelled() || requested.fullPath.isEmpty() || ! path.existsAsFile())
         return jobHasFinished;
 
-    auto sound = player.decode (path, cancelled);
+    auto sound = decode (state->formatManager, path, cancelled);
 
     if (sound == nullptr || cancelled())
         return jobHasFinished;
 
-    player.publish (std::move (sound), request, reportedName);
+    // The player is cleared under this lock, so it stays while the sound is handed over.
+    const juce::ScopedLock sl (state->lock);
+
+    if (state->player != nullptr)
+        state->player->publish (std::move (sound), request, reportedName);
+
     return jobHasFinished;
 }
 

@@ -25,6 +25,9 @@ namespace tqk
 
     Every request carries a number: stop() and every later play() make the pending ones out of
     date, and a job of an out-of-date request neither starts decoding nor publishes its sound.
+    A job holds the player's shared loading state, never the player: the player can go while a
+    job is still stuck in a file (a hung network share, a FIFO), and that job then publishes
+    nothing. So nothing waits for a job to return.
 */
 class SamplePlayer : public juce::AudioTransportSource
 {
@@ -70,14 +73,24 @@ public:
     static constexpr double minFileRate = 1000.0;
     static constexpr double maxFileRate = 768000.0;
 
+    /** What a loading job shares with its player; outlives the player while a job holds it. */
+    struct LoadingState
+    {
+        juce::AudioFormatManager formatManager;
+        std::atomic<int> currentRequest { 0 };
+        juce::CriticalSection lock;       // held while a job publishes; the player is cleared under it
+        SamplePlayer* player = nullptr;   // null once the player is gone
+    };
+
     class PlaySampleJob : public juce::ThreadPoolJob
     {
     public:
-        PlaySampleJob (SamplePlayer& player, const tqk::File& file, const juce::String& name, int request);
+        PlaySampleJob (std::shared_ptr<LoadingState> state, const juce::String& jobName, const tqk::File& file,
+                       const juce::String& name, int request);
         JobStatus runJob() override;
 
     private:
-        SamplePlayer& player;
+        const std::shared_ptr<LoadingState> state;
         tqk::File requested;
         juce::File path;
         juce::String reportedName;
@@ -85,7 +98,6 @@ public:
     };
 
     std::shared_ptr<ThreadPool> pool;
-    juce::AudioFormatManager formatManager;
     tqk::ListenerList<Listener> listeners;
 
 private:
@@ -115,17 +127,18 @@ private:
 
     /** Opens the file with the first format that reads its content and decodes it whole;
         null when no format reads it, it is unusable or too long, or cancelled turns true. */
-    std::unique_ptr<DecodedSound> decode (const juce::File& file, const std::function<bool()>& cancelled);
+    static std::unique_ptr<DecodedSound> decode (juce::AudioFormatManager& formats, const juce::File& file,
+                                                 const std::function<bool()>& cancelled);
 
     /** Installs and starts the sound if its request is still the current one. Loading job. */
     void publish (std::unique_ptr<DecodedSound> sound, int request, const juce::String& reportedName);
 
-    bool isCurrentRequest (int request) const noexcept   { return currentRequest.load() == request; }
+    bool isCurrentRequest (int request) const noexcept   { return loading->currentRequest.load() == request; }
     int makeRequestsOutOfDate();
     void setName (const juce::String& newName);
 
     std::unique_ptr<DecodedSound> sound;   // written under publishLock
-    std::atomic<int> currentRequest { 0 };
+    const std::shared_ptr<LoadingState> loading;
 
     // Serialises installing and removing a sound and the transport's preparation; never taken
     // by the audio thread. Taken before the transport's own lock.

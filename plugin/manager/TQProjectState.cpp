@@ -191,7 +191,6 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
     // here, and the genre selection takes the picker's lock.
     if (! isPreset)
     {
-        manager.getActionManager().reset();
         manager.getMidiManager().loadState (*d.midi);
 
         // The stored genres replace the selection, they are not added to it.
@@ -231,6 +230,12 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
             const TQRenderLock::ScopedLockType trackLock (track.lock);
             TQTrackState::applySettings (track, d.tracks[(size_t) i], mode);
         }
+
+        // The undo ring and the bank are emptied in the same hold of the callback lock as
+        // the tracks change: an action of the audio thread comes before both or after both,
+        // so no record of the state this one replaces survives the load.
+        if (! isPreset)
+            manager.getActionManager().reset();
 
         if (! tracksOnly)
         {

@@ -1,6 +1,10 @@
 #include "TQLibraryListsFixture.h"
 
 #include "TQButton.h"
+#include "TQEditor.h"
+#include "TQHeaderPanel.h"
+#include "TQLibraryPanel.h"
+#include "TQPresetController.h"
 #include "TQPresetList.h"
 #include "TQTagSelectorPanel.h"
 
@@ -586,4 +590,84 @@ TEST_F (PresetListFixture, ATagButtonOpensTheTagSelectorForItsSlotAndThePickIsSt
     ASSERT_TRUE (presets().readPresetHeader ("UZed 1", stored, level));
     EXPECT_EQ (stored, (Tags { 5, 0, 0 }));
     list->tagSelector = nullptr;
+}
+
+namespace
+{
+/** The library above with an editor open, and user presets whose natural order is not the
+    order of their keys. */
+struct PresetStepFixture : tqtest::LibraryLists
+{
+    std::unique_ptr<TQEditor> editor;
+
+    void SetUp() override
+    {
+        LibraryLists::SetUp();
+
+        for (auto* name : { "Groove 1", "Groove 2", "Groove 3", "Groove 10", "beta", "Alpha" })
+            writePreset (juce::String ("User/") + name, { 0, 0, 0 });
+
+        presets().updateContent();
+        settle();
+        editor.reset (dynamic_cast<TQEditor*> (processor->createEditor()));
+        editor->setSize (1024, 768);
+        presets().setBrowserFolder (FolderId::User, -1);
+        tqtest::runMessageLoopFor (10);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        LibraryLists::TearDown();
+    }
+
+    juce::StringArray rows()
+    {
+        auto& list = *editor->getLibraryPanel().presetList;
+        juce::StringArray k;
+
+        for (int i = 0; i < list.getNumRows(); ++i)
+            k.add (list.getRow (i)->key);
+
+        return k;
+    }
+};
+} // namespace
+
+TEST_F (PresetStepFixture, TheHeaderArrowsAndTheLearnedKeysStepThroughTheListInItsOrder)
+{
+    const auto shown = rows();
+    ASSERT_EQ (joined (shown), "UAlpha, Ubeta, UGroove 1, UGroove 2, UGroove 3, UGroove 10, UMine, UZed 1");
+
+    auto& controller = *editor->getHeader().presetController;
+    auto& learned = manager().getMidiLearnActions();
+    const auto n = shown.size();
+    const auto current = [this] { return presets().getCurrentPresetKey(); };
+
+    presets().loadPreset ("UGroove 1", LoadingMode::everything);
+    ASSERT_EQ (current(), "UGroove 1");
+
+    // Forwards with the arrow, round the end and back to where it started.
+    for (int i = 1; i <= n; ++i)
+    {
+        controller.nextClicked();
+        EXPECT_EQ (current(), shown[(2 + i) % n]) << i;
+    }
+
+    // Backwards with the arrow, then both ways with the learned keys.
+    controller.previousClicked();
+    EXPECT_EQ (current(), "Ubeta");
+    controller.previousClicked();
+    EXPECT_EQ (current(), "UAlpha");
+    controller.previousClicked();
+    EXPECT_EQ (current(), "UZed 1");
+
+    learned.performLearnedAction (900, 127, true, false);   // "Next Preset"
+    EXPECT_EQ (current(), "UAlpha");
+    learned.performLearnedAction (900, 127, true, false);
+    EXPECT_EQ (current(), "Ubeta");
+    learned.performLearnedAction (901, 127, true, false);   // "Previous Preset"
+    learned.performLearnedAction (901, 127, true, false);
+    learned.performLearnedAction (901, 127, true, false);
+    EXPECT_EQ (current(), "UMine");
 }

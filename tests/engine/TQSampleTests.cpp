@@ -7,6 +7,10 @@
 
 #include <thread>
 
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace tqtest;
 
 namespace
@@ -41,6 +45,42 @@ juce::AudioBuffer<float> renderSample (TQSampleBase& sample, int numSamples, int
 
     return out;
 }
+
+/** Holds a write lease on a file: another open of it then blocks until the lease goes, as an
+    open on a network share that does not answer. The kernel tells the holder with SIGIO,
+    ignored while this lives. */
+struct HeldOpen
+{
+    explicit HeldOpen (const juce::File& file)
+        : previous (std::signal (SIGIO, SIG_IGN)),
+          fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY))
+    {
+        held = fd >= 0 && ::fcntl (fd, F_SETLEASE, F_WRLCK) == 0;
+    }
+
+    ~HeldOpen()
+    {
+        release();
+        std::signal (SIGIO, previous);
+    }
+
+    /** True once another open of the file waits for the lease. */
+    bool isWaitedFor() const   { return held && ::fcntl (fd, F_GETLEASE) != F_WRLCK; }
+
+    void release()
+    {
+        if (fd >= 0)
+        {
+            ::fcntl (fd, F_SETLEASE, F_UNLCK);
+            ::close (fd);
+            fd = -1;
+        }
+    }
+
+    void (*previous) (int);
+    int fd = -1;
+    bool held = false;
+};
 
 struct SampleFixture : ::testing::Test
 {
@@ -233,6 +273,66 @@ TEST_F (SampleFixture, WindowAndFadeSettersKeepTheirBounds)
     EXPECT_DOUBLE_EQ (sample().getFadeIn(), 0.7);
 
     sample().listeners.remove (&events);
+}
+
+TEST_F (SampleFixture, EveryFadeListenerReadsBothFadesAsStored)
+{
+    // A listener of either fade reads the pair: when one fade shortens the other, both are
+    // already stored by the time the first of the two is announced.
+    struct BothFades : TQSample::Listener
+    {
+        void fadeInChanged (TQSample& s) override    { add ("in", s); }
+        void fadeOutChanged (TQSample& s) override   { add ("out", s); }
+        void add (const char* which, TQSample& s)    { events.add (juce::String (which) + " " + juce::String (s.getFadeIn(), 2) + "/" + juce::String (s.getFadeOut(), 2)); }
+        juce::StringArray events;
+    };
+
+    struct Case { double firstIn, firstOut; bool setIn; double value; juce::StringArray expected; };
+    const Case cases[] {
+        { 0.0, 0.5, true, 0.7, { "out 0.70/0.30", "in 0.70/0.30" } },    // the fade-in shortens the fade-out
+        { 0.6, 0.0, false, 0.8, { "in 0.20/0.80", "out 0.20/0.80" } },   // the fade-out shortens the fade-in
+        { 0.2, 0.3, true, 0.4, { "in 0.40/0.30" } },                     // room for both: only its own
+    };
+
+    for (const auto& c : cases)
+    {
+        sample().setFades (c.firstIn, c.firstOut);
+        BothFades listener;
+        sample().listeners.add (&listener);
+
+        if (c.setIn)
+            sample().setFadeIn (c.value);
+        else
+            sample().setFadeOut (c.value);
+
+        sample().listeners.remove (&listener);
+        EXPECT_EQ (listener.events, c.expected) << listener.events.joinIntoString (", ");
+    }
+}
+
+TEST_F (SampleFixture, ALoadStuckInItsFileOutlivesItsTrackHarmlessly)
+{
+    const auto wav = folder.file ("share.wav");
+    ASSERT_TRUE (writeAudioFile (wav, makeRamp (4000, 1), 44100.0));
+
+    // A track of its own, so that it can go while its load job is stuck in the open.
+    constexpr std::uint8_t index = 7;
+    auto spare = std::make_unique<TQTrack> (rig.manager(), rig.manager().getFormatManager(), index, rig.playhead());
+    const auto jobName = spare->sample.getJobName();
+    auto& pool = rig.manager().getThreadPool();
+
+    HeldOpen share (wav);
+    ASSERT_TRUE (share.held);
+    spare->sample.loadFile (tqk::File (wav), false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return share.isWaitedFor(); }));
+
+    spare.reset();
+    share.release();
+
+    // The job goes on with the decoded file and finds no sample to give it to.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! pool.hasJobNamed (jobName); }));
+    runMessageLoopFor (20);
+    EXPECT_FALSE (rig.track (index).sample.isLoaded());
 }
 
 TEST_F (SampleFixture, ClearFileOnAnEmptySampleTellsNobody)

@@ -419,6 +419,216 @@ TEST_F (Actions, BracketsOfOtherThreadsAreKeptAndTheAudioThreadCapturesNoFiles)
     EXPECT_EQ (manager.getTrack (0)->sample.getFile().getFile(), a);
 }
 
+TEST_F (Actions, ARecallOnTheAudioThreadNeverJoinsADragOnScreen)
+{
+    actions.saveSnapshot (3);   // the track at 0.9
+    edit ([&] { track.setVolume (0.1f); });
+    TQSettings::instance().autosaveRemix = true;
+
+    // A drag is open on the message thread when a snapshot key recalls slot 3.
+    actions.startAction();
+    track.setVolume (0.4f);
+
+    std::thread audio ([&]
+    {
+        const tqk::RealtimeScope realtime;
+        const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
+        actions.loadSnapshot (3);
+    });
+    audio.join();
+
+    EXPECT_EQ (track.getSettings().getVolume(), 0.9f);
+    EXPECT_EQ (actions.getCurrentSnapshot(), 3);
+    EXPECT_FALSE (actions.isModifiedSinceSnapshotLoad());
+
+    // The drag goes on and ends; then two edits of their own, each autosaved into slot 3.
+    track.setVolume (0.5f);
+    actions.endAction();
+    edit ([&] { track.setVolume (0.2f); });
+    EXPECT_TRUE (actions.isModifiedSinceSnapshotLoad());
+    edit ([&] { track.setVolume (0.3f); });
+    EXPECT_EQ (actions.getRecord (Bank::snapshots, 3).tracks[2].volume, 0.3f);
+
+    // Each undo goes back one step: the edits, the drag after the recall, the recall, the
+    // drag before it.
+    for (const auto expected : { 0.2f, 0.5f, 0.9f, 0.4f, 0.1f })
+    {
+        actions.undo();
+        EXPECT_EQ (track.getSettings().getVolume(), expected);
+    }
+
+    tqtest::runMessageLoopFor (5);
+}
+
+namespace
+{
+/** Waits, for a short while at most, for a sign that another thread has got to a point. The
+    test holds for any order: the wait only gives the faulty order its chance. */
+void waitBriefly (const std::function<bool()>& sign)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 300;
+
+    while (! sign() && juce::Time::getMillisecondCounter() < end)
+        std::this_thread::yield();
+}
+} // namespace
+
+TEST_F (Actions, AnAudioThreadEditNeverComesBetweenAnUndoAndItsTarget)
+{
+    edit ([&] { track.setVolume (0.1f); });
+    edit ([&] { track.setVolume (0.2f); });
+
+    // The audio thread is inside a block when the undo is asked for, and makes an edit of
+    // its own as soon as the undo has chosen its step.
+    std::atomic<bool> blockHeld { false };
+    std::thread audio ([&]
+    {
+        const tqk::RealtimeScope realtime;
+        const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
+        blockHeld = true;
+        waitBriefly ([&] { return actions.canRedo(); });
+        edit ([&] { track.setVolume (0.7f); });
+    });
+
+    while (! blockHeld.load())
+        std::this_thread::yield();
+
+    actions.undo();
+    audio.join();
+
+    // Either order is a history: the undo then the edit, or the edit then its undo.
+    const auto now = track.getSettings().getVolume();
+    ASSERT_TRUE (now == 0.7f || now == 0.2f) << now;
+
+    if (now == 0.7f)
+    {
+        actions.undo();
+        EXPECT_EQ (track.getSettings().getVolume(), 0.1f);
+    }
+    else
+    {
+        actions.redo();
+        EXPECT_EQ (track.getSettings().getVolume(), 0.7f);
+    }
+}
+
+TEST_F (Actions, NoAudioThreadEditDuringAProjectLoadLetsUndoBringBackTheOldProject)
+{
+    track.setVolume (0.25f);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    edit ([&] { track.setVolume (0.6f); });   // the project the load replaces
+
+    // The audio thread is inside a block when the host loads the state, and makes an edit
+    // as soon as the load has emptied the undo ring.
+    const auto resets = actions.getNumResets();
+    std::atomic<bool> blockHeld { false };
+    std::thread audio ([&]
+    {
+        const tqk::RealtimeScope realtime;
+        const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
+        blockHeld = true;
+        waitBriefly ([&] { return actions.getNumResets() != resets; });
+        edit ([&] { manager.getTrack (5)->setPan (12); });
+    });
+
+    while (! blockHeld.load())
+        std::this_thread::yield();
+
+    std::thread host ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+    audio.join();
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return actions.getNumResets() != resets; }));
+
+    EXPECT_EQ (track.getSettings().getVolume(), 0.25f);
+
+    // Whatever came first, nothing undoes the load itself.
+    while (actions.canUndo())
+        actions.undo();
+
+    EXPECT_EQ (track.getSettings().getVolume(), 0.25f);
+    tqtest::runMessageLoopFor (5);
+}
+
+namespace
+{
+/** A track's sound as the sample editor and the filter show it. */
+struct SoundView
+{
+    double start, end, fadeIn, fadeOut;
+    bool locked;
+    int tune;
+    float cutoff, resonance;
+    int type;
+    bool filterOn;
+
+    static SoundView of (TQTrack& t)
+    {
+        auto& s = t.sample;
+        const auto& set = t.getSettings();
+        return { s.getStartPosition(), s.getEndPosition(), s.getFadeIn(), s.getFadeOut(), s.getLockParams(),
+                 set.getTune(), set.getCutoff(), set.getResonance(), (int) set.getFilterType(), set.isFilterActive() };
+    }
+
+    /** Gives the track this sound, whatever its lock. */
+    void give (TQTrack& t) const
+    {
+        t.sample.setLockParams (false);
+        t.sample.setWindow (start, end);
+        t.sample.setFades (fadeIn, fadeOut);
+        t.setTune (tune);
+        t.setFilterFrequency (cutoff, true, false);
+        t.setFilterResonance (resonance, true, false);
+        t.setFilterType ((TQFilterType) type, true);
+        t.setFilterActive (filterOn, true, false);
+        t.sample.setLockParams (locked);
+    }
+
+    juce::String describe() const
+    {
+        return juce::String (start) + "-" + juce::String (end) + " fades " + juce::String (fadeIn) + "/" + juce::String (fadeOut)
+             + (locked ? " locked" : " free") + " tune " + juce::String (tune) + " filter " + juce::String (cutoff)
+             + "/" + juce::String (resonance) + "/" + juce::String (type) + (filterOn ? " on" : " off");
+    }
+};
+} // namespace
+
+TEST_F (Actions, UndoAndAStateLoadGiveATrackItsSoundTheSameWay)
+{
+    loadAndWait (track, writeSample ("sound.wav"));
+
+    struct Case { const char* name; SoundView stored, present; };
+    const Case cases[] {
+        { "a window wholly after the present one",
+          { 0.6, 0.9, 0.1, 0.2, false, 3, 800.0f, 2.0f, 1, true }, { 0.1, 0.3, 0.0, 0.0, false, 0, 150.0f, 1.0f, 0, false } },
+        { "a locked sound with its own tune",
+          { 0.2, 0.8, 0.0, 0.1, true, 5, 150.0f, 1.0f, 0, false }, { 0.0, 1.0, 0.0, 0.0, true, 0, 150.0f, 1.0f, 0, false } },
+        { "a free sound over a locked one",
+          { 0.1, 0.7, 0.2, 0.3, false, -4, 2000.0f, 6.0f, 2, true }, { 0.0, 1.0, 0.0, 0.0, true, 7, 500.0f, 3.0f, 1, false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.stored.give (track);
+        ASSERT_EQ (SoundView::of (track).describe(), c.stored.describe());
+
+        // Undo of an edit that gave the present sound.
+        edit ([&] { c.present.give (track); });
+        ASSERT_EQ (SoundView::of (track).describe(), c.present.describe());
+        actions.undo();
+        EXPECT_EQ (SoundView::of (track).describe(), c.stored.describe()) << "undo";
+
+        // A state stored with the sound, loaded over the present one.
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        c.present.give (track);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        tqtest::runMessageLoopFor (5);
+        EXPECT_EQ (SoundView::of (track).describe(), c.stored.describe()) << "state load";
+    }
+}
+
 //==============================================================================
 namespace
 {

@@ -498,3 +498,30 @@ TEST (ControlsRolls, RollsOnSeveralThreadsNeverShareThePickedPresets)
 
     tqtest::runMessageLoopFor (20);
 }
+
+TEST_F (Controls, AFullQueueNeverDropsTheEndOfAnInstant)
+{
+    giveStepsTo (0, { 0, 4, 8 });
+    const auto before = track (0).getPatternState().steps;
+
+    // Off the message thread: track 1 on, then starts of track 2 until the queue is full,
+    // then the end of track 1, which must still find its place.
+    std::thread host ([this]
+    {
+        controls.setTemporarilyRandomForTrack (true, 1, false, true);
+
+        for (int i = 0; i < 63; ++i)
+            controls.setTemporarilyRandomForTrack (true, 2, false, true);
+
+        controls.setTemporarilyRandomForTrack (false, 1, false, true);
+    });
+    host.join();
+
+    // The queue is emptied in one go on the message thread: once track 2 is on, all is done.
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track (1).getSettings().isTemporarilyRandom(); }));
+    EXPECT_FALSE (track (0).getSettings().isTemporarilyRandom());
+    EXPECT_TRUE (track (0).getPatternState().steps == before);
+
+    controls.setTemporarilyRandomForTrack (false, 2, false, true);
+    EXPECT_FALSE (track (1).getSettings().isTemporarilyRandom());
+}
