@@ -74,8 +74,7 @@ int SamplePlayer::makeRequestsOutOfDate()
 
     // A queued job is dropped; a running one is told to stop and, being out of date, returns
     // without publishing anything. Nothing here waits for it.
-    ThreadPool::JobSelectorByName selector (jobName);
-    pool->removeAllJobs (true, 0, &selector);
+    pool->stopJobsNamed (jobName);
     return request;
 }
 

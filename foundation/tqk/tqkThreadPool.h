@@ -2,37 +2,39 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 namespace tqk
 {
 
-/** The named thread pool of the program: one "Pool" thread per logical processor.
+/** The program's named job queue: a share of the process's few worker threads.
+
+    Every processor (and the preview players together) holds one; all of them run their jobs
+    on one set of two to four threads for the whole process, so that a host project with many
+    instances does not start a thread per processor and instance, and a state load's decoding
+    never takes every core. Each share sees only its own jobs: names are matched within the
+    share, and cancelling or counting never touches another instance's work.
 
     Jobs are found again by name, so that a new job of a kind can replace the pending one
     and a long task can be called off. Cancelling never waits without bound: a job that
     does not stop within the allowed time is left to finish on its own (it was told to
     exit and is deleted by the pool when it returns).
 */
-class ThreadPool : public juce::ThreadPool
+class ThreadPool
 {
 public:
     ThreadPool();
     ~ThreadPool();
 
-    /** The pool shared by every preview player of the loaded program or plug-in library. */
+    /** The share used by every preview player of the loaded program or plug-in library. */
     static std::shared_ptr<ThreadPool> getShared();
 
-    /** Selects the jobs whose name equals the given text exactly. */
-    class JobSelectorByName : public juce::ThreadPool::JobSelector
-    {
-    public:
-        explicit JobSelectorByName (juce::String nameToFind) : name (std::move (nameToFind)) {}
-        bool isJobSuitable (juce::ThreadPoolJob* job) override;
+    /** Queues a job of this share. Its name is kept as given for the share's own look-ups. */
+    void addJob (juce::ThreadPoolJob* job, bool deleteJobWhenFinished);
 
-    private:
-        juce::String name;
-    };
+    /** Queues a function as a job of this share. */
+    void addJob (std::function<void()> work);
 
     /** Removes the queued jobs of that name and stops the running ones.
 
@@ -42,16 +44,36 @@ public:
     */
     bool cancelJobsNamed (const juce::String& name, int maxAttempts = defaultCancelAttempts);
 
-    /** Removes and stops every job, with the same bounded wait. */
+    /** Removes the queued jobs of that name and tells the running ones to stop, without
+        waiting for them. */
+    void stopJobsNamed (const juce::String& name);
+
+    /** Removes and stops every job of this share, with the same bounded wait. */
     bool cancelAllJobs (int maxAttempts = defaultCancelAttempts);
 
-    /** True while a job of that name is queued or running. */
+    /** True while a job of this share with that name is queued or running. */
     bool hasJobNamed (const juce::String& name) const;
+
+    /** The jobs of this share, queued or running. */
+    int getNumJobs() const;
+
+    /** The worker threads that every share of the process runs on. */
+    int getNumThreads() const;
+
+    /** Two to four: half the logical processors, within those bounds. */
+    static int getNumWorkerThreads() noexcept;
 
     static constexpr int cancelTimeoutMs = 1000;
     static constexpr int defaultCancelAttempts = 5;
 
 private:
+    class Selector;
+    juce::String nameInPool (const juce::String& name) const   { return prefix + name; }
+    bool removeJobs (Selector& selector, int maxAttempts);
+
+    std::shared_ptr<juce::ThreadPool> workers;
+    juce::String prefix;   // unique to this share: "#<number>:"
+
     JUCE_DECLARE_NON_COPYABLE (ThreadPool)
 };
 

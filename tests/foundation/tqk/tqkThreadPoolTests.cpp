@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -65,8 +67,8 @@ TEST (ThreadPool, CancelByNameStopsOnlyThatExactName)
 TEST (ThreadPool, CancelOnAnEmptyPoolReturnsAtOnce)
 {
     tqk::ThreadPool pool;
-    EXPECT_EQ (pool.getNumThreads(), juce::SystemStats::getNumCpus());
     EXPECT_TRUE (pool.cancelJobsNamed ("LoadFileJob0"));
+    EXPECT_TRUE (pool.cancelAllJobs());
 }
 
 TEST (ThreadPool, CancellingAJobThatIgnoresExitGivesUpAfterBoundedWaits)
@@ -110,4 +112,47 @@ TEST (ThreadPool, SharedPoolLivesWhileSomeoneHoldsIt)
 
     auto fresh = tqk::ThreadPool::getShared();
     EXPECT_NE (fresh, nullptr);
+}
+
+// Every processor of a host project holds a share: all of them run on the same few threads,
+// and each one's names, counts and cancels reach only its own jobs.
+TEST (ThreadPool, SharesRunOnTheSameFewThreadsAndSeeOnlyTheirOwnJobs)
+{
+    const auto threadsNow = [] { return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories); };
+
+    auto first = std::make_unique<tqk::ThreadPool>();
+    const auto threadsWithOne = threadsNow();
+    std::vector<std::unique_ptr<tqk::ThreadPool>> more;
+
+    for (int i = 0; i < 15; ++i)
+        more.push_back (std::make_unique<tqk::ThreadPool>());
+
+    EXPECT_GE (first->getNumThreads(), 2);
+    EXPECT_LE (first->getNumThreads(), 4);
+    EXPECT_EQ (more.back()->getNumThreads(), first->getNumThreads());
+    EXPECT_LE (threadsNow(), threadsWithOne);   // sixteen shares, no thread more than one
+
+    tqk::ThreadPool& second = *more.front();
+    std::atomic<int> started { 0 }, finished { 0 };
+    first->addJob (new WaitingJob ("LoadFileJob0", started, finished), true);
+    second.addJob (new WaitingJob ("LoadFileJob0", started, finished), true);
+    ASSERT_TRUE (waitFor ([&] { return started == 2; }));
+
+    EXPECT_EQ (first->getNumJobs(), 1);
+    EXPECT_EQ (more.back()->getNumJobs(), 0);
+    EXPECT_FALSE (more.back()->hasJobNamed ("LoadFileJob0"));
+
+    // One instance's cancel, by name or all at once, leaves the other's job running.
+    EXPECT_TRUE (first->cancelJobsNamed ("LoadFileJob0"));
+    EXPECT_EQ (finished.load(), 1);
+    EXPECT_TRUE (second.hasJobNamed ("LoadFileJob0"));
+
+    first->addJob (new WaitingJob ("save-library", started, finished), true);
+    ASSERT_TRUE (waitFor ([&] { return started == 3; }));
+    first.reset();   // a share that goes cancels its own jobs
+    EXPECT_EQ (finished.load(), 2);
+    EXPECT_TRUE (second.hasJobNamed ("LoadFileJob0"));
+
+    EXPECT_TRUE (second.cancelAllJobs());
+    EXPECT_EQ (finished.load(), 3);
 }

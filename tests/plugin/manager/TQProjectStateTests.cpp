@@ -110,7 +110,7 @@ juce::String storedSamplePath (const juce::MemoryBlock& state, int trackIndex)
 /** Keeps every thread of a pool busy, so that jobs added meanwhile wait in its queue. */
 struct BusyPool
 {
-    explicit BusyPool (juce::ThreadPool& p) : pool (p)
+    explicit BusyPool (tqk::ThreadPool& p) : pool (p)
     {
         for (int i = 0; i < pool.getNumThreads(); ++i)
             pool.addJob (std::function<void()> ([this] { ++running; released.wait(); ++finished; }));
@@ -127,7 +127,7 @@ struct BusyPool
             juce::Thread::sleep (1);
     }
 
-    juce::ThreadPool& pool;
+    tqk::ThreadPool& pool;
     std::atomic<int> running { 0 }, finished { 0 };
     juce::WaitableEvent released { true };
 };
