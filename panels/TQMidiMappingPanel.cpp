@@ -33,24 +33,9 @@ juce::Component* TQMidiMappingPanel::findByID (juce::Component* root, const juce
     if (root == nullptr || id.isEmpty())
         return nullptr;
 
-    juce::Array<juce::Component*> level;
-    level.add (root);
-
-    while (! level.isEmpty())
-    {
-        juce::Array<juce::Component*> next;
-
-        for (auto* parent : level)
-            for (auto* child : parent->getChildren())
-            {
-                if (child->getComponentID() == id)
-                    return child;
-
-                next.add (child);
-            }
-
-        level.swapWith (next);
-    }
+    for (auto* child : root->getChildren())
+        if (child->getComponentID() == id)
+            return child;
 
     return nullptr;
 }
@@ -61,16 +46,31 @@ juce::Component* TQMidiMappingPanel::findTarget (int slot) const
     const int a = action.id;
     const juce::String name (action.name);
     auto& ed = const_cast<TQEditor&> (editor);
+    auto& sequencer = ed.getSequencerPanel();
 
-    if (a < 20)             return findByID (&ed.getControlPanel(), name);
-    if (a == 23)            return findByID (&ed.getSequencerPanel(), name);
-    if (a < 90)             return findByID (&ed.getControlPanel(), name);   // the lane switch's
-    if (a == 204 || a == 208) return findByID (&ed.getSequencerPanel(), shiftLeftActionName);
-    if (a == 205 || a == 209) return findByID (&ed.getSequencerPanel(), shiftRightActionName);
-    if (a < 600)            return findByID (&ed.getSequencerPanel(), name);
-    if (a < 700)            return findByID (&ed.getMixer(), name);
-    if (a < 800)            return findByID (&ed.getSampleEditor(), name);
-    if (a < 900)            return findByID (&ed.getKeyboardPanel(), name);
+    if (a < 20)               return findByID (&ed.getControlPanel(), name);
+    if (a == 23)              return findByID (&sequencer, name);
+    if (a < 90)               return findByID (ed.getControlPanel().modeSwitch.get(), name);
+    if (a == 204 || a == 208) return findByID (sequencer.shiftComponent.get(), shiftLeftActionName);
+    if (a == 205 || a == 209) return findByID (sequencer.shiftComponent.get(), shiftRightActionName);
+    if (a >= 290 && a < 300)  return findByID (sequencer.rangeBar.get(), name);
+    if (a < 600)              return findByID (&sequencer, name);
+
+    if (a < 620)
+    {
+        // The strip of the track numbered at the end of the name.
+        const auto track = name.getTrailingIntValue();
+
+        if (track < 1 || track > 8)
+            return nullptr;
+
+        return findByID (&ed.getMixer().getStrip (track - 1), name);
+    }
+
+    if (a < 630)              return findByID (&ed.getMixer().getMasterStrip(), name);
+    if (a < 700)              return findByID (&ed.getMixer(), name);
+    if (a < 800)              return findByID (&ed.getSampleEditor(), name);
+    if (a < 900)              return findByID (&ed.getKeyboardPanel(), name);
 
     return nullptr;   // the preset actions have no control of their own
 }

@@ -37,8 +37,7 @@ public:
 
     TQMidiMappingBox& getBox (int slot) noexcept   { return *boxes[(size_t) juce::jlimit (0, numBoxes - 1, slot)]; }
 
-    /** The first component with the ID among the descendants of the root, shallowest first
-        and in child order; null for none. */
+    /** The first direct child of the root, in child order, whose ID is the text; null for none. */
     static juce::Component* findByID (juce::Component* root, const juce::String& id);
 
 private:

@@ -314,8 +314,9 @@ void TQPerformanceKeyboard::drawWhiteNote (int key, juce::Graphics& g, juce::Rec
         auto box = face.withTop (face.getBottom() - juce::jmin (face.getHeight(), pc (H, 25.0f)));
         box = box.reduced (0.0f, pc (H, 7.0f));
 
-        if (auto* lock = TQResources::getIcon ("lockinactive"))
-            lock->drawWithin (g, box, juce::RectanglePlacement::xMid | juce::RectanglePlacement::yTop, 1.0f);
+        // In white: the keys' faces run from dark to the light olive of a saved snapshot.
+        TQResources::drawIcon (g, TQResources::getIcon ("lockinactive"), box, juce::Colours::white,
+                               juce::RectanglePlacement::xMid | juce::RectanglePlacement::yTop);
 
         return;
     }

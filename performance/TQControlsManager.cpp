@@ -361,13 +361,17 @@ void TQControlsManager::resetSelectedTab()
     if ((std::uint8_t) lane > (std::uint8_t) TQSequencerMode::pan)
         return;
 
-    if (lane == TQSequencerMode::pitch && manager.getLockMidiOutputNotes())
-        return;
+    // While the output notes are locked, the pitch lane's default is each track's fixed note.
+    const bool fixedNotes = manager.getLockMidiOutputNotes();
 
     actionManager.startAction();
 
-    forDesignatedTracks (manager.getSelectedTrack(), [lane] (TQTrack& t)
+    forDesignatedTracks (manager.getSelectedTrack(), [lane, fixedNotes] (TQTrack& t)
     {
+        const auto pitchIndex = TQDice::laneIndex (TQSequencerMode::pitch);
+        const auto defaultPitch = fixedNotes ? (std::uint8_t) juce::jlimit (0, 127, (int) t.dice.fixedValues[pitchIndex].load())
+                                             : (std::uint8_t) 60;
+
         // The step setters skip a locked track and locked steps themselves.
         for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
         {
@@ -377,7 +381,7 @@ void TQControlsManager::resetSelectedTab()
             {
                 case TQSequencerMode::steps:   if (s.active) t.setStepActive (i, false); break;
                 case TQSequencerMode::density: if (s.density != 0) t.setStepDensity (i, 0); break;
-                case TQSequencerMode::pitch:   t.setStepPitch (i, 60); break;
+                case TQSequencerMode::pitch:   t.setStepPitch (i, defaultPitch); break;
                 case TQSequencerMode::volume:  if (s.volume != 100) t.setStepVolume (i, 100); break;
                 case TQSequencerMode::pan:     if (s.pan != 0) t.setStepPan (i, 0); break;
             }
@@ -423,8 +427,9 @@ void TQControlsManager::setRangeEnd (std::uint8_t step, bool start)
         const bool triplet = t.getSettings().isTripletMode();
         const int value = selected == 0 ? convertStep (step, firstTriplet, triplet) : (int) step;
 
+        // A first step after the track's last step (32 from a controller at 127) leaves it alone.
         if (start)
-            t.setRangeStart ((std::uint8_t) juce::jlimit (0, 31, value), true);   // limited to the grid when stored
+            t.setRangeStart ((std::uint8_t) juce::jlimit (0, 255, value), true);
         else
             t.setRangeEnd ((std::uint8_t) juce::jlimit (0, (int) TQTrackBase::maxLastStep[triplet ? 1 : 0], value), true);
     });

@@ -129,7 +129,8 @@ void TQMidiLearnManager::setMappingComponent (std::uint8_t number)
 {
     const auto slot = selectedSlot.load();
 
-    if (slot >= numSlots || number > 127)
+    // 255 unbinds the slot's number of its own kind; other numbers above 127 are no MIDI.
+    if (slot >= numSlots || (number > 127 && number != TQMidiMapping::noNote))
         return;
 
     removeDuplicatedMapping (number);

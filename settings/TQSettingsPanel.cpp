@@ -454,22 +454,11 @@ void TQSettingsPanel::comboBoxChanged (juce::ComboBox* box)
         if (number >= (int) midiLearnActions.size())
             return;
 
+        // "-" stores "none" as the number of the slot's kind; the number of the other kind and
+        // every other slot stay as they are.
         const auto index = box->getSelectedItemIndex();
-        const auto slot = (std::uint8_t) number;
-        midiLearnManager.setSelectedSlot (slot);
-
-        if (index <= 0)
-        {
-            // "-": the slot is unbound; no other slot changes.
-            midiLearnManager.removeMapping (slot);
-
-            if (! midiLearnManager.isActive())
-                midiLearnManager.writeStateToFile();
-        }
-        else
-        {
-            midiLearnManager.setMappingComponent ((std::uint8_t) (index - 1));
-        }
+        midiLearnManager.setSelectedSlot ((std::uint8_t) number);
+        midiLearnManager.setMappingComponent (index <= 0 ? TQMidiMapping::noNote : (std::uint8_t) (index - 1));
 
         refreshListLater (*midiMappingsList);
     }

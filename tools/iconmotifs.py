@@ -350,7 +350,9 @@ def ellipse_background():
 
 
 def slider_background():
-    return poly([(2, 62), (98, 38), (98, 62)])
+    """The complexity slider's band: the slider stretches it over its whole image rectangle and
+    clips it at the thumb, so it fills the drawing space edge to edge."""
+    return rect(0, 0, 100, 100)
 
 
 def bracket_steps():

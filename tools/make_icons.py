@@ -22,36 +22,51 @@ import trackmotifs as t                                  # noqa: E402
 from resource_names import TRACK_ICONS, UI_ICONS         # noqa: E402
 from svgshapes import svg                                # noqa: E402
 
+# Icon colours by state. The program's surfaces run from 0x343548 (cards) to 0x5a5c7c (the top of
+# the header's gradient): an idle icon keeps at least 3:1 against the lightest of them, and an
+# active or held icon is lighter still, in the program's pink. Red is only for the icons named red.
+IDLE = "#b4b8cf"
+ACTIVE = "#ffbcc6"
 HIGHLIGHT = "#ff6e81"
-PRESSED = "#d95a6c"
-INACTIVE = "#585c72"
-NEUTRAL = "#9398b7"
 LIGHT = "#ebebeb"
 WHITE = "#ffffff"
-DULL = "#858aab"
 DARK = "#3b3c53"
 RED = "#f55464"
+TRACK = "#585c72"
+
+# Icons that are surfaces or artwork rather than states: the lane buttons' tile, and the
+# complexity slider's bar with its pink fill.
+FIXED = {
+    "squircle": DARK,
+    "complexity_slider_background_off": TRACK,
+    "complexity_slider_background_on": HIGHLIGHT,
+    "combobutton": HIGHLIGHT,
+}
 
 
 def ui_colour(name):
     n = name.lower()
+    if n in FIXED:
+        return FIXED[n]
     if "white" in n:
         return WHITE
     if "dull" in n or "grey" in n:
-        return DULL
+        return IDLE
     if "dark" in n or "black" in n:
         return DARK
-    if "red" in n:
+    if re.search(r"red$", n):
         return RED
     if "hover" in n:
         return WHITE
-    if "down" in n and not n.startswith(("arrow", "pointer_down")) or "clicked" in n:
-        return PRESSED
-    if re.search(r"(inactive|_off|off$|off_|insctive)", n) or n.endswith("off"):
-        return INACTIVE
-    if re.search(r"(active|_on|on$|bright)", n):
-        return HIGHLIGHT
-    return NEUTRAL
+    if "bright" in n:
+        return LIGHT
+    if (n.endswith("down") and not n.startswith(("arrow", "pointer_down"))) or "clicked" in n:
+        return ACTIVE
+    if "inactive" in n or "insctive" in n or n.endswith("off"):
+        return IDLE
+    if n.endswith(("active", "on")):
+        return ACTIVE
+    return IDLE
 
 
 def direction_of(n):

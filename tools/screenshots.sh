@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --build build -j 8 --target tq_screenshots tq_make_preset_library
+# Configures build/ when it is missing and builds only the two tools this needs.
+TQ_BUILD_TARGET=tq_screenshots tools/build.sh plain
+cmake --build build -j "${TQ_JOBS:-$(nproc)}" --target tq_make_preset_library
 
 home="$(mktemp -d /tmp/tq-screens-XXXXXX)"
 trap 'rm -rf "$home"' EXIT

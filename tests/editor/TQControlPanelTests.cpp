@@ -584,6 +584,51 @@ TEST_F (ControlPanelFixture, ALaneChangeFadesOnlyWhileShowing)
 }
 
 //==============================================================================
+TEST_F (ControlPanelFixture, TheComplexityFillMeetsTheThumbAtEveryValue)
+{
+    auto& complexity = *panel().complexitySlider;
+    auto& slider = complexity.slider;
+    const auto fill = juce::Colour (0xffff6e81), band = juce::Colour (0xff585c72);
+
+    for (const double value : { 0.0, 40.0, 100.0 })
+    {
+        slider.setValue (value, juce::dontSendNotification);
+        const auto image = slider.createComponentSnapshot (slider.getLocalBounds(), true, 1.0f);
+        const auto pos = (int) std::lround (slider.getPositionOfValue (value));
+        const auto y = slider.getHeight() / 2;
+
+        // The thumb's white disc covers the value; the fill ends under it and the band starts there.
+        int thumbLeft = pos, thumbRight = pos;
+        while (thumbLeft > 0 && image.getPixelAt (thumbLeft - 1, y).getBrightness() > 0.75f)
+            --thumbLeft;
+        while (thumbRight < image.getWidth() - 1 && image.getPixelAt (thumbRight + 1, y).getBrightness() > 0.75f)
+            ++thumbRight;
+
+        int lastFill = -1, firstBand = image.getWidth();
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (c == fill)
+                lastFill = x;
+            if (c == band && firstBand == image.getWidth())
+                firstBand = x;
+        }
+
+        if (value > 0.0)
+            EXPECT_GE (lastFill, thumbLeft - 2) << value;
+        else
+            EXPECT_EQ (lastFill, -1);
+
+        if (value < 100.0)
+            EXPECT_LE (firstBand, thumbRight + 2) << value;
+
+        // Pink runs without a gap from the slider's zero up to the thumb.
+        const auto zero = (int) std::ceil (slider.getPositionOfValue (0.0));
+        for (int x = zero + 1; x < thumbLeft - 1 && value > 0.0; ++x)
+            EXPECT_EQ (image.getPixelAt (x, y), fill) << value << " at " << x;
+    }
+}
+
 TEST_F (ControlPanelFixture, ControlPanelLooksPaintTheirStates)
 {
     auto& p = panel();

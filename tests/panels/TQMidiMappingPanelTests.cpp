@@ -92,13 +92,44 @@ TEST_F (MappingFixture, BoxesCoverTheControlsFoundByTheirIDs)
         EXPECT_TRUE (box (slot).getBounds().isEmpty());
     }
 
-    // The search goes through the descendants of the panel named for the action.
+    // The search looks through the direct children of one component only.
     juce::Component root, child, grandchild;
     root.addChildComponent (child);
     child.addChildComponent (grandchild);
     grandchild.setComponentID ("Shift Left");
-    EXPECT_EQ (TQMidiMappingPanel::findByID (&root, "Shift Left"), &grandchild);
-    EXPECT_EQ (TQMidiMappingPanel::findByID (&root, "Shift Right"), nullptr);
+    child.setComponentID ("Shift Right");
+    EXPECT_EQ (TQMidiMappingPanel::findByID (&root, "Shift Left"), nullptr);
+    EXPECT_EQ (TQMidiMappingPanel::findByID (&root, "Shift Right"), &child);
+    EXPECT_EQ (TQMidiMappingPanel::findByID (&child, "Shift Left"), &grandchild);
+}
+
+TEST_F (MappingFixture, EachActionsBoxCoversAChildOfThePanelNamedForIt)
+{
+    auto& ed = editor();
+    auto& mixer = ed.getMixer();
+    auto& sequencer = ed.getSequencerPanel();
+    const auto slotOf = [] (int id) { return findMidiLearnSlot (id); };
+
+    // The master volume box covers the master strip's fader, not the whole strip.
+    auto* master = box (slotOf (620)).getTarget();
+    ASSERT_NE (master, nullptr);
+    EXPECT_EQ (master->getParentComponent(), &mixer.getMasterStrip());
+    EXPECT_NE (master, &mixer.getMasterStrip());
+
+    struct Row { int id; juce::Component* parent; };
+    const Row rows[] = {
+        { 0, &ed.getControlPanel() }, { 20, ed.getControlPanel().modeSwitch.get() },
+        { 23, &sequencer }, { 204, sequencer.shiftComponent.get() }, { 209, sequencer.shiftComponent.get() },
+        { 290, sequencer.rangeBar.get() }, { 291, sequencer.rangeBar.get() },
+        { 600, &mixer.getStrip (0) }, { 617, &mixer.getStrip (7) }, { 630, &mixer },
+    };
+
+    for (auto& r : rows)
+    {
+        auto* target = box (slotOf (r.id)).getTarget();
+        ASSERT_NE (target, nullptr) << r.id;
+        EXPECT_EQ (target->getParentComponent(), r.parent) << r.id;
+    }
 }
 
 TEST_F (MappingFixture, WhatIsShownDecidesWhichBoxesAppear)

@@ -364,6 +364,8 @@ TEST_F (Controls, RangeSettersFollowTheGridOfTrackOne)
         { 0, true, 16, 0, 0, 16 },
         { 0, false, 4, 3, 3, 12 },
         { 1, false, 20, 0, 4, 16 },    // above the range end: nothing
+        { 1, true, 31, 0, 4, 31 },
+        { 1, false, 32, 0, 4, 31 },    // after every last step (a controller at 127): nothing
     };
 
     for (auto& c : cases)
@@ -413,6 +415,26 @@ TEST_F (Controls, LaneDiceDrawFromTheComplexityTablesAndResetsRestoreTheDefaults
             EXPECT_EQ (c.lane == TQSequencerMode::volume ? (int) s.volume : (int) s.pan,
                        c.lane == TQSequencerMode::volume ? 100 : 0);
     }
+}
+
+TEST_F (Controls, PitchResetWithLockedOutputNotesIsOneUndoStepToTheFixedNote)
+{
+    manager.setSelectedTrack (3);
+    manager.setLockMidiOutputNotes (true);
+    track (2).dice.fixedValues[TQDice::laneIndex (TQSequencerMode::pitch)] = 36;
+    track (2).setStepPitch (5, 70);
+    manager.setSequencerMode (TQSequencerMode::pitch);
+
+    auto& actions = manager.getActionManager();
+    controls.resetSelectedTab();
+
+    for (auto& s : track (2).getPatternState().steps)
+        EXPECT_EQ ((int) s.pitch, 36);
+
+    ASSERT_TRUE (actions.canUndo());
+    actions.undo();
+    EXPECT_EQ ((int) track (2).getStep (5).pitch, 70);
+    manager.setLockMidiOutputNotes (false);
 }
 
 TEST_F (Controls, EraseUnlocksTheTrackAndItsSteps)

@@ -324,6 +324,53 @@ TEST_F (PageFixture, MappingCombosMoveANumberBetweenSlotsAndRewriteTheFile)
     EXPECT_TRUE (file.existsAsFile());
 }
 
+TEST_F (PageFixture, MappingComboDashClearsOnlyTheNumberOfTheSlotsKind)
+{
+    auto& learn = manager.getMidiLearnManager();
+    learn.removeAllMappings();
+
+    struct Heard : TQMidiLearnManager::Listener
+    {
+        std::vector<std::pair<int, int>> assigned;
+        std::vector<int> removed;
+        void mappingAssigned (std::uint8_t number, std::uint8_t slot) override   { assigned.push_back ({ number, slot }); }
+        void mappingRemoved (std::uint8_t slot) override                         { removed.push_back (slot); }
+    };
+
+    // Slot 2 holds both a controller and a note; "-" in each kind's combo clears that kind only.
+    for (const bool controller : { true, false })
+    {
+        learn.setSelectedSlot (2);
+        learn.setMappingKind (2, false);
+        learn.setMappingComponent (40);
+        learn.setMappingKind (2, true);
+        learn.setMappingComponent (10);
+        learn.setMappingKind (2, controller);
+        learn.setSelectedSlot (0);
+        page->midiMappingsList->updateContent();
+        runMessageLoopFor (20);
+
+        auto* item = row<TQSettingsPanel::MidiMappingsListItem> (*page->midiMappingsList, 2);
+        ASSERT_NE (item, nullptr);
+        auto& combo = controller ? item->controllerCombo : item->noteCombo;
+        ASSERT_NE (combo.getSelectedItemIndex(), 0);
+
+        Heard heard;
+        learn.addListener (&heard);
+        combo.setSelectedItemIndex (0, juce::sendNotificationSync);
+        learn.removeListener (&heard);
+
+        const auto m = learn.getMapping (2);
+        EXPECT_EQ (m.controller, controller ? TQMidiMapping::noController : 10) << controller;
+        EXPECT_EQ (m.note, controller ? 40 : TQMidiMapping::noNote) << controller;
+        EXPECT_EQ (m.isController, controller);
+        EXPECT_EQ (learn.getSelectedSlot(), 2);
+        ASSERT_EQ (heard.assigned.size(), 1u) << controller;
+        EXPECT_EQ (heard.assigned[0], (std::pair<int, int> { 255, 2 }));
+        EXPECT_TRUE (heard.removed.empty()) << controller;
+    }
+}
+
 TEST_F (PageFixture, MappingRowsShowTheirSwitchesByAction)
 {
     page->midiMappingsList->setSize (442, 119 * 37);
