@@ -39,8 +39,7 @@ SamplePlayer::~SamplePlayer()
 
     // Only this player's jobs are removed; a running one is told to stop and is not waited
     // for: from here on it finds no player to publish to, however long its file keeps it.
-    ThreadPool::JobSelectorByName selector (jobName);
-    pool->removeAllJobs (true, 0, &selector);
+    pool->stopJobsNamed (jobName);
 
     {
         const juce::ScopedLock sl (loading->lock);
