@@ -174,6 +174,11 @@ bool ThreadPool::hasJobNamed (const juce::String& name) const
     return false;
 }
 
+bool ThreadPool::isRunningJobNamed (const juce::String& name) const
+{
+    return workers->getNamesOfAllJobs (true).contains (nameInPool (name));
+}
+
 int ThreadPool::getNumJobs() const
 {
     int count = 0;

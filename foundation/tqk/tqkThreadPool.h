@@ -54,6 +54,9 @@ public:
     /** True while a job of this share with that name is queued or running. */
     bool hasJobNamed (const juce::String& name) const;
 
+    /** True while a job of this share with that name is running (not only queued). */
+    bool isRunningJobNamed (const juce::String& name) const;
+
     /** The jobs of this share, queued or running. */
     int getNumJobs() const;
 

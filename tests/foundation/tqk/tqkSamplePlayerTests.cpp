@@ -188,7 +188,7 @@ TEST (SamplePlayer, APlayerGoesWithoutWaitingForAJobStuckInItsFile)
     const auto pool = player->pool;
     const auto jobName = player->getJobName();
     player->play (tqk::File (fifo.file), "stuck");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return pool->getNamesOfAllJobs (true).contains (jobName); }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return pool->isRunningJobNamed (jobName); }));
 
     std::atomic<bool> destroyed { false };
     std::thread closer ([&] { player.reset(); destroyed = true; });
