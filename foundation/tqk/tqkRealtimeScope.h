@@ -32,8 +32,9 @@ class RealtimeQueueDrainer : private juce::Timer,
                              public juce::DeletedAtShutdown
 {
 public:
-    /** How often the flags are looked at. */
-    static constexpr int intervalMilliseconds = 2;
+    /** How often the flags are looked at: at the interface's own rate (60 Hz), which is as
+        often as anything the audio thread announces can be seen. */
+    static constexpr int intervalMilliseconds = 16;
 
     static void add (juce::AsyncUpdater& list, std::atomic<bool>& pending);
     static void remove (juce::AsyncUpdater& list);
