@@ -1,5 +1,6 @@
 #include "TQLegacyPackImport.h"
 
+#include "TQLegacyPresetConverter.h"
 #include "TQPackArchive.h"
 #include "TQPaths.h"
 #include "TQPresetFiles.h"
@@ -15,7 +16,10 @@ namespace
         if (entry < 0 || ! TQPackArchive::readEntry (zip, entry, data))
             return nullptr;
 
-        return juce::parseXML (data.toString());
+        // The entries are outside input, parsed as the converter parses a legacy document: a
+        // text too large or nested too deep for the parser's descent, or one that declares
+        // entities, is refused.
+        return TQLegacyPresetConverter::parseDocument (data.toString());
     }
 }
 

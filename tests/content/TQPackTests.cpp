@@ -518,6 +518,56 @@ TEST_F (PackLibrary, ALegacyPackConvertsItsPresets)
     EXPECT_TRUE (presetsRoot.getChildFile ("Imported/Old").findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
 }
 
+TEST_F (PackLibrary, ALegacyPackWithDocumentsTooDeepOrWithEntitiesInstallsNothingElseOfThem)
+{
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
+    const juce::String index ("<ostrovane.tactera3_pack name=\"Old\" author=\"x\"><Samples/><Presets><p name=\"One\"/><p name=\"Two\"/>"
+                              "</Presets></ostrovane.tactera3_pack>");
+    const juce::String preset ("<Ostrovane.Tactera3_Preset v=\"2\"><Tracks><t><Range start=\"0\" end=\"31\"/></t></Tracks>"
+                               "</Ostrovane.Tactera3_Preset>");
+    const juce::String entities ("<!DOCTYPE p [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                                 "<Ostrovane.Tactera3_Preset v=\"2\" s0=\"&b;\"><Tracks/></Ostrovane.Tactera3_Preset>");
+
+    struct Case { const char* what; juce::String index, second; std::set<juce::String> installed; };
+    const Case cases[] = {
+        { "a deep index", deep + index, preset, {} },
+        { "a deep preset", index, deep, { "IOld/One" } },
+        { "a preset with entities", index, entities, { "IOld/One" } },
+    };
+
+    for (auto& c : cases)
+    {
+        tqk::ZipWriter zip;
+        auto add = [&zip] (const juce::String& text, const juce::String& path)
+        {
+            juce::MemoryBlock b (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            zip.addEntry ([b] { return std::make_unique<juce::MemoryInputStream> (b, true); }, path, 0);
+        };
+
+        add (c.index, legacyPackIndexFileName);
+        add (preset, TQPackArchive::presetEntryName (0));
+        add (c.second, TQPackArchive::presetEntryName (1));
+
+        const auto archive = temp.file ("deep.tqpack");
+        {
+            archive.deleteFile();
+            juce::FileOutputStream out (archive);
+            ASSERT_TRUE (zip.writeToStream (out, (double*) nullptr));
+        }
+
+        import (archive);
+        std::set<juce::String> keys;
+
+        for (auto& pack : presets->packs)
+            keys.insert (pack->presetKeys.begin(), pack->presetKeys.end());
+
+        EXPECT_EQ (keys, c.installed) << c.what;
+
+        presets->removePack ("Old", true, true);
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->packs.empty(); }));
+    }
+}
+
 TEST_F (PackLibrary, AFlacExportListsAndStoresFlacSamples)
 {
     const auto wav = libraryRoot.getChildFile ("A/loop.wav");
