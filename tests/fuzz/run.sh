@@ -11,6 +11,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 build="${1:-${TMPDIR:-/tmp}/tq-fuzz-build}"
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"
 seconds="${TQ_FUZZ_SECONDS:-30}"
 runs="${TQ_FUZZ_RUNS:--1}"
 jobs="${TQ_FUZZ_JOBS:-6}"
