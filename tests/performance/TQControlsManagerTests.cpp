@@ -536,3 +536,31 @@ TEST_F (Controls, AHostWritingOneTemporarySwitchHearsTheOthersThatItMoved)
         EXPECT_FLOAT_EQ (parameter (66).getValue(), track (c.selected == 0 ? 0 : c.selected - 1).getSettings().isTemporarilyRandom() ? 1.0f : 0.0f) << c.what;
     }
 }
+
+TEST_F (Controls, SelectingATrackTellsTheHostWhatTheAllTracksTemporarySwitchNowShows)
+{
+    manager.setDiceMode (TQDiceMode::remix);
+    parameter (68).setValue (1.0f);   // track 2 rolls temporarily
+
+    struct Case { std::uint8_t selected; float shown; std::vector<std::pair<int, float>> expected; };
+    const Case cases[] = {
+        { 2, 1.0f, { { 66, 1.0f } } },
+        { 3, 0.0f, { { 66, 0.0f } } },
+        { 0, 0.0f, {} },                    // track 1, off as track 3 was
+        { 2, 1.0f, { { 66, 1.0f } } },
+    };
+
+    for (auto& c : cases)
+    {
+        host.take();
+        manager.setSelectedTrack (c.selected);
+        std::vector<std::pair<int, float>> echoed;
+
+        for (auto& call : host.take())
+            if (call.index >= 66 && call.index <= 74)
+                echoed.push_back ({ call.index, call.value });
+
+        EXPECT_EQ (echoed, c.expected) << (int) c.selected;
+        EXPECT_FLOAT_EQ (parameter (66).getValue(), c.shown) << (int) c.selected;
+    }
+}
