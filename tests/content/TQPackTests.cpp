@@ -518,7 +518,7 @@ TEST_F (PackLibrary, ALegacyPackConvertsItsPresets)
     EXPECT_TRUE (presetsRoot.getChildFile ("Imported/Old").findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
 }
 
-TEST_F (PackLibrary, ALegacyPackWithDocumentsTooDeepOrWithEntitiesInstallsNothingElseOfThem)
+TEST_F (PackLibrary, ALegacyPacksDocumentsAreCheckedBeforeTheyAreParsed)
 {
     const auto deep = juce::String::repeatedString ("<a>", 100000);
     const juce::String index ("<ostrovane.tactera3_pack name=\"Old\" author=\"x\"><Samples/><Presets><p name=\"One\"/><p name=\"Two\"/>"
@@ -528,24 +528,30 @@ TEST_F (PackLibrary, ALegacyPackWithDocumentsTooDeepOrWithEntitiesInstallsNothin
     const juce::String entities ("<!DOCTYPE p [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
                                  "<Ostrovane.Tactera3_Preset v=\"2\" s0=\"&b;\"><Tracks/></Ostrovane.Tactera3_Preset>");
 
-    struct Case { const char* what; juce::String index, second; std::set<juce::String> installed; };
+    // Raw bytes: a name may end in a broken UTF-8 sequence.
+    const std::string brokenIndex = "<ostrovane.tactera3_pack name=\"Old\" author=\"x\"><Samples/><Presets><p name=\"One\"/>"
+                                    "<p name=\"Tw\xe2\x82\"/></Presets></ostrovane.tactera3_pack>";
+    const auto tw = juce::String ("Tw") + juce::String::charToString ((juce::juce_wchar) 0xfffd) + juce::String::charToString ((juce::juce_wchar) 0xfffd);
+
+    struct Case { const char* what; std::string index, second; std::set<juce::String> installed; };
     const Case cases[] = {
-        { "a deep index", deep + index, preset, {} },
-        { "a deep preset", index, deep, { "IOld/One" } },
-        { "a preset with entities", index, entities, { "IOld/One" } },
+        { "a deep index", (deep + index).toStdString(), preset.toStdString(), {} },
+        { "a deep preset", index.toStdString(), deep.toStdString(), { "IOld/One" } },
+        { "a preset with entities", index.toStdString(), entities.toStdString(), { "IOld/One" } },
+        { "a name in broken UTF-8", brokenIndex, preset.toStdString(), { "IOld/One", "IOld/" + tw } },
     };
 
     for (auto& c : cases)
     {
         tqk::ZipWriter zip;
-        auto add = [&zip] (const juce::String& text, const juce::String& path)
+        auto add = [&zip] (const std::string& text, const juce::String& path)
         {
-            juce::MemoryBlock b (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            juce::MemoryBlock b (text.data(), text.size());
             zip.addEntry ([b] { return std::make_unique<juce::MemoryInputStream> (b, true); }, path, 0);
         };
 
         add (c.index, legacyPackIndexFileName);
-        add (preset, TQPackArchive::presetEntryName (0));
+        add (preset.toStdString(), TQPackArchive::presetEntryName (0));
         add (c.second, TQPackArchive::presetEntryName (1));
 
         const auto archive = temp.file ("deep.tqpack");

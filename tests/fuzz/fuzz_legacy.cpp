@@ -6,6 +6,7 @@
 #include "TQLegacyPresetConverter.h"
 #include "TQPackArchive.h"
 #include "tqkReader.h"
+#include "tqkTypedProperties.h"
 #include "tqkZip.h"
 
 namespace
@@ -44,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& rig = tqfuzz::rig();
     const juce::MemoryBlock bytes = size > 0 ? juce::MemoryBlock (data, size) : juce::MemoryBlock();
+    const auto document = tqk::SerializationV2Detail::decodeUtf8 (data, size);   // as a pack's entries are read
 
-    if (auto xml = TQLegacyPresetConverter::parseDocument (bytes.toString()))
+    if (auto xml = TQLegacyPresetConverter::parseDocument (document))
     {
         juce::MemoryOutputStream converted;
         std::uint8_t tags[3] {};
