@@ -18,12 +18,13 @@
 namespace tqfuzz
 {
 
-/** Points HOME, the XDG folders and TMPDIR at a fresh folder; call before anything of the
-    program or of JUCE looks up a folder. */
+/** Points HOME, the XDG folders and TMPDIR at a fresh folder below TMPDIR (or /tmp); call
+    before anything of the program or of JUCE looks up a folder. */
 inline juce::File makeIsolatedHome()
 {
-    char pattern[] = "/tmp/tq-fuzz-XXXXXX";
-    const char* dir = ::mkdtemp (pattern);
+    const char* base = std::getenv ("TMPDIR");
+    std::string pattern = std::string (base != nullptr && *base != 0 ? base : "/tmp") + "/tq-fuzz-XXXXXX";
+    const char* dir = ::mkdtemp (pattern.data());
 
     if (dir == nullptr)
         std::abort();

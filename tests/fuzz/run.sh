@@ -41,10 +41,12 @@ run_target() {
     seeds="$(seeds_of "$1")"
     local work
     work="$(mktemp -d)"
-    # New inputs go to the scratch folder; the committed seeds are only read.
-    if ! (cd "$work" && "$build/tests/fuzz/$target" -max_total_time="$seconds" -runs="$runs" -timeout=20 \
-            -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
-            "$work" "$seeds") >"$build/$target.log" 2>&1; then
+    mkdir -p "$work/new" "$work/tmp"
+    # New inputs go to the scratch folder; the committed seeds are only read. The target's
+    # home and temporary folders are made below the scratch folder and go with it.
+    if ! (cd "$work" && TMPDIR="$work/tmp" "$build/tests/fuzz/$target" -max_total_time="$seconds" -runs="$runs" \
+            -timeout=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+            "$work/new" "$seeds") >"$build/$target.log" 2>&1; then
         echo "!! $target failed; see $build/$target.log and $artifacts"
         tail -n 60 "$build/$target.log"
         rm -rf "$work"
