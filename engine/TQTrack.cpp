@@ -241,6 +241,12 @@ void TQTrack::backUpPattern()
     backupSteps = steps;
 }
 
+void TQTrack::setBackedUpPattern (const Pattern& pattern)
+{
+    const TQRenderLock::ScopedLockType sl (lock);
+    backupSteps = pattern;
+}
+
 void TQTrack::restoreBackedUpPattern()
 {
     {

@@ -109,6 +109,10 @@ public:
     void restoreBackedUpPattern();
     void setTemporarilyRandomFlag (bool on, bool notify);
 
+    /** Replaces the pattern that ending a temporary roll brings back (a restored host state
+        whose roll was in force when it was stored). */
+    void setBackedUpPattern (const Pattern& pattern);
+
     /** The default join groups of both grids (4 straight, 3 triplet), announced. */
     void resetJoinGroups();
     void resetLockSteps();

@@ -502,6 +502,15 @@ void TQControlsManager::applyTemporary (bool on, int track, bool notify, bool fr
     const auto number = (std::uint8_t) (track < 0 ? manager.getSelectedTrack() : track);
     std::vector<TQTrack*> affected;
 
+    // The all-tracks switch shows the selected track's flag (track 1's when all are selected).
+    const auto shownByAll = [this]
+    {
+        const auto selected = manager.getSelectedTrack();
+        auto* t = manager.getTrack (selected == 0 ? 0 : selected - 1);
+        return t != nullptr && t->getSettings().isTemporarilyRandom();
+    };
+    const bool allBefore = shownByAll();
+
     forDesignatedTracks (number, [&] (TQTrack& t)
     {
         if (t.getSettings().isTemporarilyRandom() == on)
@@ -538,4 +547,17 @@ void TQControlsManager::applyTemporary (bool on, int track, bool notify, bool fr
     // The host hears of it even when no track changed.
     if (! fromHost)
         setValueNotifyingHost (temporaryAllId + number, on ? 1.0f : 0.0f);
+
+    // The other switches that this one moved: each track's that the all-tracks switch
+    // changed, and the all-tracks one when the track it shows changed; a host that wrote one
+    // switch reads the others as they now are.
+    if (number == 0)
+    {
+        for (auto* t : affected)
+            setValueNotifyingHost (temporaryTrackId + t->getIndex(), on ? 1.0f : 0.0f);
+    }
+    else if (const bool allAfter = shownByAll(); allAfter != allBefore)
+    {
+        setValueNotifyingHost (temporaryAllId, allAfter ? 1.0f : 0.0f);
+    }
 }

@@ -1,9 +1,11 @@
 #include "TQLegacyPackImport.h"
 
+#include "TQLegacyPresetConverter.h"
 #include "TQPackArchive.h"
 #include "TQPaths.h"
 #include "TQPresetFiles.h"
 #include "TQPresetFolders.h"
+#include "tqkTypedProperties.h"
 #include "tqkZip.h"
 
 namespace
@@ -15,7 +17,12 @@ namespace
         if (entry < 0 || ! TQPackArchive::readEntry (zip, entry, data))
             return nullptr;
 
-        return juce::parseXML (data.toString());
+        // The entries are outside input, parsed as the converter parses a legacy document: a
+        // text too large or nested too deep for the parser's descent, or one that declares
+        // entities, is refused. Bytes that are no UTF-8 are replaced as the element-tree
+        // reader replaces them: the string functions would read past a broken sequence.
+        return TQLegacyPresetConverter::parseDocument (
+            tqk::SerializationV2Detail::decodeUtf8 (static_cast<const std::uint8_t*> (data.getData()), data.getSize()));
     }
 }
 

@@ -153,9 +153,23 @@ void TQManager::setSelectedTrack (std::uint8_t track)
     if (track == selectedTrack.load() || track > numTracks)
         return;
 
-    const juce::ScopedLock sl (settingsLock);
-    selectedTrack = track;
-    listeners.call ([this] (Listener& l) { l.selectedTrackChanged (selectedTrack.load()); });
+    // The host's all-tracks temporary switch shows the selected track (track 1 for all).
+    const auto shownByTemporaryAll = [this]
+    {
+        const auto selected = selectedTrack.load();
+        auto* t = getTrack (selected == 0 ? 0 : selected - 1);
+        return t != nullptr && t->getSettings().isTemporarilyRandom();
+    };
+    const bool shownBefore = shownByTemporaryAll();
+
+    {
+        const juce::ScopedLock sl (settingsLock);
+        selectedTrack = track;
+        listeners.call ([this] (Listener& l) { l.selectedTrackChanged (selectedTrack.load()); });
+    }
+
+    if (const bool shown = shownByTemporaryAll(); shown != shownBefore)
+        controlsManager.setValueNotifyingHost (TQControlsManager::temporaryAllId, shown ? 1.0f : 0.0f);
 }
 
 void TQManager::setSequencerMode (TQSequencerMode mode)

@@ -29,6 +29,10 @@ namespace
         double tempo = TQPlayhead::defaultTempo;
         bool performanceMode = false;
         std::array<TQTrackState::Data, TQManager::numTracks> tracks;
+        // The backed-up pattern of each temporary roll that was in force; only a project
+        // state's full load applies them.
+        bool applyTemporary = false;
+        std::array<std::optional<TQTrackBase::Pattern>, TQManager::numTracks> temporaryBackups;
         float masterVolume = TQManager::defaultMasterVolume;
         std::uint8_t complexity = 40;
         bool lockMidiOutputNotes = false;
@@ -54,8 +58,23 @@ void TQProjectState::save (TQManager& manager, tqk::Writer& writer, bool isPrese
 
     for (int i = 0; i < TQManager::numTracks; ++i)
     {
+        auto& t = *manager.getTrack (i);
         auto track = writer.beginElementAt (TQTrackState::trackElementIds[(size_t) i]);
-        TQTrackState::save (*manager.getTrack (i), track);
+        TQTrackState::save (t, track);
+
+        // A preset stores the pattern that plays; a project state also keeps the roll.
+        if (! isPreset)
+        {
+            const TQRenderLock::ScopedLockType sl (t.lock);
+
+            if (t.getSettings().isTemporarilyRandom())
+            {
+                auto backup = track.beginElement (temporaryBackupId);
+                TQTrackState::writeSteps (backup, t.getBackedUpPattern());
+                backup.endElement();
+            }
+        }
+
         track.endElement();
     }
 
@@ -129,6 +148,7 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
 
     // Read and check everything first: nothing below throws once the model starts to change.
     ProjectData d;
+    d.applyTemporary = ! isPreset && (mode == LoadingMode::everything || mode == LoadingMode::queued);
 
     if (! isPreset)
     {
@@ -170,6 +190,17 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
     {
         auto track = reader.openContainer (TQTrackState::trackElementIds[(size_t) i]);
         d.tracks[(size_t) i] = TQTrackState::read (track, mode, (std::uint8_t) i);
+
+        if (d.applyTemporary)
+        {
+            if (auto backup = track.findChild (temporaryBackupId))
+            {
+                // Steps without a record back up as the loaded pattern has them.
+                auto steps = d.tracks[(size_t) i].steps;
+                TQTrackState::readSteps (*backup, steps);
+                d.temporaryBackups[(size_t) i] = steps;
+            }
+        }
     }
 
     if (! tracksOnly)
@@ -217,6 +248,14 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
         playhead.setPerformanceMode (d.performanceMode);
     }
 
+    const auto selectedTemporary = [&manager]
+    {
+        const auto selected = manager.getSelectedTrack();
+        return manager.getTrack (selected == 0 ? 0 : selected - 1)->getSettings().isTemporarilyRandom();
+    };
+    const bool temporaryAllBefore = selectedTemporary();
+    std::array<bool, TQManager::numTracks> temporaryChanged {};
+
     {
         // The tracks change between two blocks, from the checked copy: setters only, no
         // file and no pool job.
@@ -229,6 +268,20 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
             auto& track = *manager.getTrack (i);
             const TQRenderLock::ScopedLockType trackLock (track.lock);
             TQTrackState::applySettings (track, d.tracks[(size_t) i], mode);
+
+            if (d.applyTemporary)
+            {
+                // The stored roll goes on over its stored backup, or the roll in force ends
+                // without bringing back a pattern that the loaded one replaced.
+                const auto& backup = d.temporaryBackups[(size_t) i];
+                const bool on = backup.has_value();
+
+                if (on)
+                    track.setBackedUpPattern (*backup);
+
+                temporaryChanged[(size_t) i] = track.getSettings().isTemporarilyRandom() != on;
+                track.setTemporarilyRandomFlag (on, temporaryChanged[(size_t) i]);
+            }
         }
 
         // The undo ring and the bank are emptied in the same hold of the callback lock as
@@ -254,6 +307,21 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
                 manager.getPerformanceManager().clearAllSnapshots();
             }
         }
+    }
+
+    // The host reads the switches from the tracks; it is told of each value that changed
+    // (the all-tracks switch shows the selected track, or track 1).
+    if (d.applyTemporary)
+    {
+        auto& controls = manager.getControlsManager();
+
+        for (int i = 0; i < TQManager::numTracks; ++i)
+            if (temporaryChanged[(size_t) i])
+                controls.setValueNotifyingHost (TQControlsManager::temporaryTrackId + i,
+                                                manager.getTrack (i)->getSettings().isTemporarilyRandom() ? 1.0f : 0.0f);
+
+        if (const bool all = selectedTemporary(); all != temporaryAllBefore)
+            controls.setValueNotifyingHost (TQControlsManager::temporaryAllId, all ? 1.0f : 0.0f);
     }
 
     if (! tracksOnly && d.performance)

@@ -590,6 +590,62 @@ TEST_F (PackLibrary, ALegacyPackConvertsItsPresets)
     EXPECT_TRUE (presetsRoot.getChildFile ("Imported/Old").findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
 }
 
+TEST_F (PackLibrary, ALegacyPacksDocumentsAreCheckedBeforeTheyAreParsed)
+{
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
+    const juce::String index ("<ostrovane.tactera3_pack name=\"Old\" author=\"x\"><Samples/><Presets><p name=\"One\"/><p name=\"Two\"/>"
+                              "</Presets></ostrovane.tactera3_pack>");
+    const juce::String preset ("<Ostrovane.Tactera3_Preset v=\"2\"><Tracks><t><Range start=\"0\" end=\"31\"/></t></Tracks>"
+                               "</Ostrovane.Tactera3_Preset>");
+    const juce::String entities ("<!DOCTYPE p [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                                 "<Ostrovane.Tactera3_Preset v=\"2\" s0=\"&b;\"><Tracks/></Ostrovane.Tactera3_Preset>");
+
+    // Raw bytes: a name may end in a broken UTF-8 sequence.
+    const std::string brokenIndex = "<ostrovane.tactera3_pack name=\"Old\" author=\"x\"><Samples/><Presets><p name=\"One\"/>"
+                                    "<p name=\"Tw\xe2\x82\"/></Presets></ostrovane.tactera3_pack>";
+    const auto tw = juce::String ("Tw") + juce::String::charToString ((juce::juce_wchar) 0xfffd) + juce::String::charToString ((juce::juce_wchar) 0xfffd);
+
+    struct Case { const char* what; std::string index, second; std::set<juce::String> installed; };
+    const Case cases[] = {
+        { "a deep index", (deep + index).toStdString(), preset.toStdString(), {} },
+        { "a deep preset", index.toStdString(), deep.toStdString(), { "IOld/One" } },
+        { "a preset with entities", index.toStdString(), entities.toStdString(), { "IOld/One" } },
+        { "a name in broken UTF-8", brokenIndex, preset.toStdString(), { "IOld/One", "IOld/" + tw } },
+    };
+
+    for (auto& c : cases)
+    {
+        tqk::ZipWriter zip;
+        auto add = [&zip] (const std::string& text, const juce::String& path)
+        {
+            juce::MemoryBlock b (text.data(), text.size());
+            zip.addEntry ([b] { return std::make_unique<juce::MemoryInputStream> (b, true); }, path, 0);
+        };
+
+        add (c.index, legacyPackIndexFileName);
+        add (preset.toStdString(), TQPackArchive::presetEntryName (0));
+        add (c.second, TQPackArchive::presetEntryName (1));
+
+        const auto archive = temp.file ("deep.tqpack");
+        {
+            archive.deleteFile();
+            juce::FileOutputStream out (archive);
+            ASSERT_TRUE (zip.writeToStream (out, (double*) nullptr));
+        }
+
+        import (archive);
+        std::set<juce::String> keys;
+
+        for (auto& pack : presets->packs)
+            keys.insert (pack->presetKeys.begin(), pack->presetKeys.end());
+
+        EXPECT_EQ (keys, c.installed) << c.what;
+
+        presets->removePack ("Old", true, true);
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->packs.empty(); }));
+    }
+}
+
 TEST_F (PackLibrary, AFlacExportListsAndStoresFlacSamples)
 {
     const auto wav = libraryRoot.getChildFile ("A/loop.wav");

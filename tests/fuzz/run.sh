@@ -1,45 +1,73 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer,
-# libFuzzer) and runs each for a bounded time on the seed corpus.
-#   tests/fuzz/run.sh [build folder]
-# Environment: TQ_FUZZ_SECONDS (per target, default 60), TQ_FUZZ_JOBS (default 6).
-# Exits non-zero when a target finds a crash, a leak or a sanitizer report.
+# libFuzzer) and runs each for a bounded time on its seed corpus, several side by side.
+#   tests/fuzz/run.sh [build folder] [target...]
+# Environment: TQ_FUZZ_SECONDS (per target, default 30), TQ_FUZZ_JOBS (targets and build
+# jobs at once, default 6), TQ_FUZZ_RUNS (stop a target after this many inputs instead).
+# Each program-level target makes its own home, configuration and temporary folders.
+# Exits non-zero when a target finds a crash, a hang, a leak or a sanitizer report.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 build="${1:-${TMPDIR:-/tmp}/tq-fuzz-build}"
-seconds="${TQ_FUZZ_SECONDS:-60}"
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"
+seconds="${TQ_FUZZ_SECONDS:-30}"
+runs="${TQ_FUZZ_RUNS:--1}"
 jobs="${TQ_FUZZ_JOBS:-6}"
+
+targets=(reader element_tree zip host_state preset pack legacy midi_file mapping sample_library standalone_state)
+[ "$#" -gt 1 ] && targets=("${@:2}")
 
 CC=clang CXX=clang++ cmake -S "$repo" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ_FUZZ=ON >/dev/null
-cmake --build "$build" --target tq_fuzz_reader tq_fuzz_element_tree tq_fuzz_zip -j "$jobs"
+cmake --build "$build" --target "${targets[@]/#/tq_fuzz_}" -j "$jobs"
 
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
-status=0
+
+# The committed seeds of each target (tq_fuzz_seeds and tq_fuzz_program_seeds wrote them).
+seeds_of() {
+    case "$1" in
+        reader|element_tree) echo "$here/corpus/documents" ;;
+        zip)                 echo "$here/corpus/archives" ;;
+        *)                   echo "$here/corpus/$1" ;;
+    esac
+}
 
 run_target() {
-    local target="$1" seeds="$2"
+    local target="tq_fuzz_$1" seeds
+    seeds="$(seeds_of "$1")"
     local work
     work="$(mktemp -d)"
-    echo "== fuzzing $target for ${seconds}s"
-    # New inputs go to the scratch folder; the committed seeds are only read.
-    if ! "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
-            "$work" "$seeds" 2>"$build/$target.log"; then
+    mkdir -p "$work/new" "$work/tmp"
+    # New inputs go to the scratch folder; the committed seeds are only read. The target's
+    # home and temporary folders are made below the scratch folder and go with it.
+    if ! (cd "$work" && TMPDIR="$work/tmp" "$build/tests/fuzz/$target" -max_total_time="$seconds" -runs="$runs" \
+            -timeout=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+            "$work/new" "$seeds") >"$build/$target.log" 2>&1; then
         echo "!! $target failed; see $build/$target.log and $artifacts"
-        tail -n 40 "$build/$target.log"
-        status=1
-    else
-        grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$build/$target.log" || true
+        tail -n 60 "$build/$target.log"
+        rm -rf "$work"
+        return 1
     fi
+    echo "== $target: $(grep -E '^stat::number_of_executed_units' "$build/$target.log" | awk '{print $2}') inputs in ${seconds}s at most"
     rm -rf "$work"
 }
 
-run_target tq_fuzz_reader "$here/corpus/documents"
-run_target tq_fuzz_element_tree "$here/corpus/documents"
-run_target tq_fuzz_zip "$here/corpus/archives"
+status=0
+pids=()
+for t in "${targets[@]}"; do
+    run_target "$t" &
+    pids+=($!)
+    if [ "${#pids[@]}" -ge "$jobs" ]; then
+        wait "${pids[0]}" || status=1
+        pids=("${pids[@]:1}")
+    fi
+done
+for p in "${pids[@]}"; do
+    wait "$p" || status=1
+done
 
 exit "$status"

@@ -547,3 +547,69 @@ TEST_F (Controls, AFullQueueNeverDropsTheEndOfAnInstant)
     controls.setTemporarilyRandomForTrack (false, 2, false, true);
     EXPECT_FALSE (track (1).getSettings().isTemporarilyRandom());
 }
+
+TEST_F (Controls, AHostWritingOneTemporarySwitchHearsTheOthersThatItMoved)
+{
+    manager.setDiceMode (TQDiceMode::remix);
+    track (4).setLockTrack (true);
+
+    const auto echoed = [this]
+    {
+        std::vector<std::pair<int, float>> v;
+
+        for (auto& c : host.take())
+            if (c.index >= 66 && c.index <= 74)
+                v.push_back ({ c.index, c.value });
+
+        return v;
+    };
+
+    struct Case { const char* what; int id; float value; std::uint8_t selected; std::vector<std::pair<int, float>> expected; };
+    const Case cases[] = {
+        { "track 1 on: the all-tracks switch shows it", 67, 1.0f, 0, { { 66, 1.0f } } },
+        { "track 3 on: not the track that the all-tracks switch shows", 69, 1.0f, 0, {} },
+        { "all off: each track that went off", 66, 0.0f, 0, { { 67, 0.0f }, { 69, 0.0f } } },
+        { "all on: each track but the locked one", 66, 1.0f, 0, { { 67, 1.0f }, { 68, 1.0f }, { 69, 1.0f }, { 70, 1.0f },
+                                                                  { 72, 1.0f }, { 73, 1.0f }, { 74, 1.0f } } },
+        { "track 2 off with track 2 selected", 68, 0.0f, 2, { { 66, 0.0f } } },
+    };
+
+    host.take();
+
+    for (auto& c : cases)
+    {
+        manager.setSelectedTrack (c.selected);
+        host.take();
+        parameter (c.id).setValue (c.value);   // on the message thread: applied at once
+        EXPECT_EQ (echoed(), c.expected) << c.what;
+        EXPECT_FLOAT_EQ (parameter (66).getValue(), track (c.selected == 0 ? 0 : c.selected - 1).getSettings().isTemporarilyRandom() ? 1.0f : 0.0f) << c.what;
+    }
+}
+
+TEST_F (Controls, SelectingATrackTellsTheHostWhatTheAllTracksTemporarySwitchNowShows)
+{
+    manager.setDiceMode (TQDiceMode::remix);
+    parameter (68).setValue (1.0f);   // track 2 rolls temporarily
+
+    struct Case { std::uint8_t selected; float shown; std::vector<std::pair<int, float>> expected; };
+    const Case cases[] = {
+        { 2, 1.0f, { { 66, 1.0f } } },
+        { 3, 0.0f, { { 66, 0.0f } } },
+        { 0, 0.0f, {} },                    // track 1, off as track 3 was
+        { 2, 1.0f, { { 66, 1.0f } } },
+    };
+
+    for (auto& c : cases)
+    {
+        host.take();
+        manager.setSelectedTrack (c.selected);
+        std::vector<std::pair<int, float>> echoed;
+
+        for (auto& call : host.take())
+            if (call.index >= 66 && call.index <= 74)
+                echoed.push_back ({ call.index, call.value });
+
+        EXPECT_EQ (echoed, c.expected) << (int) c.selected;
+        EXPECT_FLOAT_EQ (parameter (66).getValue(), c.shown) << (int) c.selected;
+    }
+}

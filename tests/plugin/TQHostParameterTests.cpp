@@ -217,3 +217,33 @@ TEST_F (HostParameters, DiceTriggersKeepTheHostsLevelAndAreNeverEchoed)
         }
     }
 }
+
+TEST_F (HostParameters, TheTemporarySwitchesReadAfterAStateLoadAreTheStoredOnes)
+{
+    const auto switches = [this]
+    {
+        std::vector<float> v;
+
+        for (int id = 66; id <= 74; ++id)
+            v.push_back (parameter (id).getValue());
+
+        return v;
+    };
+
+    automate (67, 1.0f);
+    automate (70, 1.0f);
+    const auto stored = switches();
+    ASSERT_EQ (stored, (std::vector<float> { 1, 1, 0, 0, 1, 0, 0, 0, 0 }));
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+
+    automate (67, 0.0f);
+    automate (68, 1.0f);
+    automate (70, 0.0f);
+    ASSERT_NE (switches(), stored);
+
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (switches(), stored);
+    renderBlock();
+    EXPECT_EQ (switches(), stored);
+}

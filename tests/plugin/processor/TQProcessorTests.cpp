@@ -1,6 +1,9 @@
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
 #include "TQRenderRig.h"
+#include "TQTrack.h"
+#include "tqkReader.h"
+#include "tqkWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +217,108 @@ TEST (Processor, StateIsTaggedAndAnyBytesAreSafeToRestore)
 
     for (size_t cut = 0; cut < state.getSize(); ++cut)
         p.setStateInformation (state.getData(), (int) cut);
+}
+
+namespace
+{
+/** The parameter values that the processor sends to its host. */
+struct HostEchoes : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override   { calls.push_back ({ index, value }); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    std::vector<std::pair<int, float>> calls;
+};
+
+juce::String activeSteps (const TQTrackBase::Pattern& steps)
+{
+    juce::String s;
+
+    for (auto& step : steps)
+        s << (step.active ? '1' : '0');
+
+    return s;
+}
+} // namespace
+
+TEST (ProcessorState, TemporaryRollsComeBackAsStoredAndTheHostHearsEverySwitchThatChanged)
+{
+    TQProcessor p (true);
+    auto& m = p.getManager();
+    m.setDiceMode (TQDiceMode::remix);
+    auto& params = p.getParameters();
+    auto& t1 = *m.getTrack (0);
+    auto& t2 = *m.getTrack (1);
+    const auto switches = [&params]
+    {
+        std::vector<float> v;
+
+        for (int id = 66; id <= 74; ++id)
+            v.push_back (params[id]->getValue());
+
+        return v;
+    };
+
+    // Track 1 plays a temporary pattern over the one it backed up.
+    for (int i = 0; i < 32; ++i)
+        t1.setStepActive ((std::uint8_t) i, i % 4 == 0);
+
+    const auto backedUp = activeSteps (t1.getSteps());
+    params[67]->setValue (1.0f);
+    ASSERT_TRUE (t1.getSettings().isTemporarilyRandom());
+
+    for (int i = 0; i < 32; ++i)
+        t1.setStepActive ((std::uint8_t) i, i % 3 == 0);
+
+    const auto temporary = activeSteps (t1.getSteps());
+    const auto track2 = activeSteps (t2.getSteps());
+    ASSERT_NE (temporary, backedUp);
+
+    const auto stored = switches();
+    EXPECT_EQ (stored, (std::vector<float> { 1, 1, 0, 0, 0, 0, 0, 0, 0 }));
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+
+    // Then the other way round: track 1's roll ended, track 2 rolling.
+    params[67]->setValue (0.0f);
+    params[68]->setValue (1.0f);
+    ASSERT_FALSE (t1.getSettings().isTemporarilyRandom());
+    ASSERT_TRUE (t2.getSettings().isTemporarilyRandom());
+
+    HostEchoes echoes;
+    p.addListener (&echoes);
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    p.removeListener (&echoes);
+
+    EXPECT_EQ (switches(), stored);
+    EXPECT_TRUE (t1.getSettings().isTemporarilyRandom());
+    EXPECT_EQ (activeSteps (t1.getSteps()), temporary);
+    EXPECT_EQ (activeSteps (t1.getBackedUpPattern()), backedUp);
+    EXPECT_FALSE (t2.getSettings().isTemporarilyRandom());
+    EXPECT_EQ (activeSteps (t2.getSteps()), track2);   // the stored pattern, not the roll's backup
+
+    std::vector<std::pair<int, float>> switchEchoes;
+
+    for (auto& c : echoes.calls)
+        if (c.first >= 66 && c.first <= 74)
+            switchEchoes.push_back (c);
+
+    std::sort (switchEchoes.begin(), switchEchoes.end());
+    EXPECT_EQ (switchEchoes, (std::vector<std::pair<int, float>> { { 66, 1.0f }, { 67, 1.0f }, { 68, 0.0f } }));
+
+    // Ending the restored roll brings back the pattern that it backed up.
+    params[67]->setValue (0.0f);
+    EXPECT_EQ (activeSteps (t1.getSteps()), backedUp);
+
+    // A preset keeps the pattern that plays and no roll.
+    params[67]->setValue (1.0f);
+    juce::MemoryOutputStream preset;
+    {
+        tqk::Writer w (preset);
+        m.saveState (w, true);
+        ASSERT_TRUE (w.finish());
+    }
+    juce::MemoryInputStream in (preset.getData(), preset.getDataSize(), false);
+    tqk::Reader r (in);
+    m.loadState (r, true, LoadingMode::everything);
+    EXPECT_TRUE (t1.getSettings().isTemporarilyRandom());   // a preset load leaves the roll alone
 }
