@@ -311,11 +311,15 @@ TQPopupController::TQPopupController()
 
     // Made here, on the message thread; other threads only copy it.
     selfReference = this;
+    showWatcher = std::make_unique<ShowWatcher> (*this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 TQPopupController::~TQPopupController()
 {
     cancelPendingUpdate();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    showWatcher.reset();
     masterReference.clear();
     closed.clear();
     popups.clear();
@@ -487,9 +491,23 @@ void TQPopupController::layoutPopups()
     placePopups();
     setVisible (true);
     toFront (false);
+    focusTopPopup();
+}
 
-    if (isShowing())
+void TQPopupController::focusTopPopup()
+{
+    if (isShowing() && ! popups.empty() && ! popups.back()->hasKeyboardFocus (true))
         popups.back()->grabKeyboardFocus();
+}
+
+void TQPopupController::globalFocusChanged (juce::Component* focused)
+{
+    // Nothing focused while this window has the system's focus: the window has just got it.
+    const auto inThisWindow = focused != nullptr ? focused->getTopLevelComponent() == getTopLevelComponent()
+                                                 : getPeer() != nullptr && getPeer()->isFocused();
+
+    if (inThisWindow)
+        focusTopPopup();
 }
 
 void TQPopupController::resized()
