@@ -142,6 +142,7 @@ TQPopupController::Popup::Popup (TQPopupController* o, TQPopupType k, const juce
         listBox->setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
         listBox->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
         listBox->setColour (juce::TextEditor::textColourId, juce::Colour (0xffebebeb));
+        listBox->setIndents (8, 6);   // the paths keep clear of the box's edges
         listBox->setText (text, false);
         addAndMakeVisible (*listBox);
     }
