@@ -70,9 +70,10 @@ inline void deleteRows (juce::TreeView& list)
     root.reset();
 }
 
-/** The picture of a dragged sample: its name, already shortened, on a faint band of that size. */
+/** The picture of a dragged sample: its name, already shortened, on a faint band of that size;
+    squeezed, a name too long for the band is drawn narrower rather than cut. */
 inline juce::Image makeSampleDragImage (const juce::String& shownName, int width, int height,
-                                        juce::Justification justification, bool useEllipses)
+                                        juce::Justification justification, bool squeezed)
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
     juce::Graphics g (image);
@@ -82,7 +83,11 @@ inline juce::Image makeSampleDragImage (const juce::String& shownName, int width
     g.setColour (juce::Colour (0xffebebeb).withAlpha ((juce::uint8) 0x80));
     const auto x = (int) (1.2f * H);
     const auto w = juce::jmax (0, juce::jmax (0, width - x) - 2 * height);
-    g.drawText (shownName, x, 0, w, height, justification, useEllipses);
+    if (squeezed)
+        g.drawFittedText (shownName, x, 0, w, height, justification, 1);
+    else
+        g.drawText (shownName, x, 0, w, height, justification, false);
+
     return image;
 }
 

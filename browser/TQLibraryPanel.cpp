@@ -447,8 +447,8 @@ void TQLibraryPanel::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff9398b7));
     g.setFont (TQResources::getWavehausBoldFont ((float) H * 0.015f, 0.1f));
     const auto textX = pc (W, 74.115f);
-    g.drawText ("Randomize All", juce::jmin (D.getX(), textX), D.getY(), juce::jmax (0, D.getX() - textX), D.getHeight(),
-                juce::Justification::centred, false);
+    g.drawFittedText ("Randomize All", juce::jmin (D.getX(), textX), D.getY(), juce::jmax (0, D.getX() - textX), D.getHeight(),
+                      juce::Justification::centred, 1);
 }
 
 void TQLibraryPanel::resized()

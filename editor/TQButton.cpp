@@ -97,6 +97,8 @@ void TQButton::paintBackground (juce::Button& button, juce::Graphics& g, bool do
             c = fillOnColour;
         else if (down && fillDownColour.isOpaque())
             c = fillDownColour;
+        else if (button.isOver() && fillOverColour.isOpaque())
+            c = fillOverColour;
 
         g.setColour (c);
         g.fillPath (path);

@@ -45,6 +45,7 @@ public:
     juce::Colour fillOnColour { 0xff6c495f };
     juce::Colour fillDisabledColour { 0x00000000 };
     juce::Colour fillDownColour { 0x00000000 };
+    juce::Colour fillOverColour { 0x00000000 };     // while the mouse is over it; none when transparent
     juce::Colour ringColour { 0xff6c495f };
 
     std::function<void (const juce::MouseEvent&)> onMouseDown, onMouseDrag, onMouseUp, onDoubleClick;

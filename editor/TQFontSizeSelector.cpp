@@ -19,6 +19,7 @@ TQFontSizeSelector::TQFontSizeSelector()
         b->fontPercent = 34.0f;
         b->textColour = juce::Colour (0xff858aab);
         b->textOnColour = juce::Colour (0xffebebeb);
+        b->textOverColour = juce::Colour (0xffebebeb);
         b->setRadioGroupId (276);
         b->setClickingTogglesState (true);
         b->setTriggeredOnMouseDown (true);

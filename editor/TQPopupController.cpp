@@ -142,6 +142,7 @@ TQPopupController::Popup::Popup (TQPopupController* o, TQPopupType k, const juce
         listBox->setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
         listBox->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
         listBox->setColour (juce::TextEditor::textColourId, juce::Colour (0xffebebeb));
+        listBox->setIndents (8, 6);   // the paths keep clear of the box's edges
         listBox->setText (text, false);
         addAndMakeVisible (*listBox);
     }
@@ -311,11 +312,15 @@ TQPopupController::TQPopupController()
 
     // Made here, on the message thread; other threads only copy it.
     selfReference = this;
+    showWatcher = std::make_unique<ShowWatcher> (*this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 TQPopupController::~TQPopupController()
 {
     cancelPendingUpdate();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    showWatcher.reset();
     masterReference.clear();
     closed.clear();
     popups.clear();
@@ -487,9 +492,23 @@ void TQPopupController::layoutPopups()
     placePopups();
     setVisible (true);
     toFront (false);
+    focusTopPopup();
+}
 
-    if (isShowing())
+void TQPopupController::focusTopPopup()
+{
+    if (isShowing() && ! popups.empty() && ! popups.back()->hasKeyboardFocus (true))
         popups.back()->grabKeyboardFocus();
+}
+
+void TQPopupController::globalFocusChanged (juce::Component* focused)
+{
+    // Nothing focused while this window has the system's focus: the window has just got it.
+    const auto inThisWindow = focused != nullptr ? focused->getTopLevelComponent() == getTopLevelComponent()
+                                                 : getPeer() != nullptr && getPeer()->isFocused();
+
+    if (inThisWindow)
+        focusTopPopup();
 }
 
 void TQPopupController::resized()

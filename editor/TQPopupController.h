@@ -14,7 +14,8 @@
     then. Messages raised while no editor holds the overlay wait and show in the next one. */
 class TQPopupController : public juce::Component,
                           public TQPopups,
-                          private juce::AsyncUpdater
+                          private juce::AsyncUpdater,
+                          private juce::FocusChangeListener
 {
 public:
     /** The record of a shown message: its kind, its caller text (a merged list holds every
@@ -127,12 +128,35 @@ private:
     void answer (Popup* popup, int result);
     void placePopups();
     void handleAsyncUpdate() override;
+    void focusTopPopup();
+    /** Focus that lands elsewhere in this window while a popup is open goes on to the popup;
+        the window itself only gets the focus when the system gives it (it may come later). */
+    void globalFocusChanged (juce::Component* focused) override;
+
+    /** Hands the newest popup the focus once the overlay reaches the screen: an editor may
+        hold popups before its window exists or is shown. */
+    struct ShowWatcher : juce::ComponentMovementWatcher
+    {
+        explicit ShowWatcher (TQPopupController& c) : juce::ComponentMovementWatcher (&c), owner (c) {}
+        void componentMovedOrResized (bool, bool) override {}
+        void componentPeerChanged() override         { focusLater(); }
+        void componentVisibilityChanged() override   { focusLater(); }
+
+        // The window takes the focus only once the system has shown it, after this call.
+        void focusLater()
+        {
+            juce::Component::SafePointer<TQPopupController> safe (&owner);
+            juce::MessageManager::callAsync ([safe] { if (safe != nullptr) safe->focusTopPopup(); });
+        }
+        TQPopupController& owner;
+    };
 
     FileListLAF fileListLAF;
     std::vector<std::unique_ptr<Popup>> popups;
     std::vector<std::unique_ptr<Popup>> closed;   // deleted after the handler that closed them
     juce::Array<Message> messages;
     juce::WeakReference<TQPopupController> selfReference;   // set once by the constructor
+    std::unique_ptr<ShowWatcher> showWatcher;
     JUCE_DECLARE_WEAK_REFERENCEABLE (TQPopupController)
     JUCE_DECLARE_NON_COPYABLE (TQPopupController)
 };

@@ -643,7 +643,8 @@ void TQSequencerPanel::timerCallback()
 
     for (auto& view : trackViews)
     {
-        if (! playing)
+        // A track whose clock is not running has no playing step; its row stays as it is.
+        if (! playing || ! view->track.isRunning())
             continue;
 
         const auto step = juce::jmin<std::uint8_t> (view->track.getPlayingStep(), TQTrackBase::numSteps - 1);

@@ -10,43 +10,6 @@ double TQTransportSlider::snapValue (double attemptedValue, juce::Slider::DragMo
 }
 
 //==============================================================================
-void TQTransportComponent::TransportLAF::drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float,
-                                                           juce::Slider::SliderStyle, juce::Slider&)
-{
-    // The value is the whole field: its text box shows it over the group's bar.
-}
-
-juce::Label* TQTransportComponent::TransportLAF::createSliderTextBox (juce::Slider& slider)
-{
-    auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
-    label->setColour (juce::Label::textColourId, TQPalette::text);
-    label->setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
-    label->setColour (juce::Label::outlineColourId, juce::Colour (0x00000000));
-    label->setColour (juce::TextEditor::backgroundColourId, TQPalette::textBox);
-    label->setColour (juce::TextEditor::textColourId, TQPalette::text);
-    label->setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
-    label->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
-    label->setColour (juce::TextEditor::highlightColourId, TQPalette::accent);
-    label->setFont (TQResources::getWavehausBoldFont ((float) slider.getHeight() * labelFontSizePercent / 100.0f, 0.1f));
-    label->setJustificationType (juce::Justification::centred);
-    return label;
-}
-
-void TQTransportComponent::TransportLAF::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&, bool, bool)
-{
-    auto r = b.getLocalBounds().toFloat().reduced ((float) b.getHeight() * 0.2f);
-    g.setColour (b.getToggleState() ? TQPalette::accent : TQPalette::textBox);
-    g.fillRoundedRectangle (r, r.getHeight() * 0.2f);
-}
-
-void TQTransportComponent::TransportLAF::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bool)
-{
-    g.setFont (TQResources::getWavehausBoldFont ((float) b.getHeight() * 0.24f, 0.1f));
-    g.setColour (b.getToggleState() ? TQPalette::accentRed : TQPalette::greyText);
-    g.drawText (b.getButtonText(), b.getLocalBounds(), juce::Justification::centred, true);
-}
-
-//==============================================================================
 TQTransportComponent::TQTransportComponent (TQManager& m, bool plugin) : manager (m), inPlugin (plugin)
 {
     auto& playhead = manager.getPlayhead();
@@ -67,6 +30,7 @@ TQTransportComponent::TQTransportComponent (TQManager& m, bool plugin) : manager
     tempoSlider->setRange (10.0, 999.0, 0.01);
     tempoSlider->setMouseDragSensitivity (3000);
     tempoSlider->setSliderSnapsToMousePosition (false);
+    tempoLook.labelFontSizePercent = 40.0f;
     tempoSlider->setLookAndFeel (&tempoLook);
     tempoSlider->setValue (playhead.tempo.load(), juce::dontSendNotification);
     tempoSlider->setInterceptsMouseClicks (! synced, ! synced);

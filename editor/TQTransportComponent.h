@@ -2,6 +2,7 @@
 
 #include "TQButton.h"
 #include "TQPlayhead.h"
+#include "TQDiceSliderLAF.h"
 #include "TQSequencerModeLAF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,19 +23,6 @@ class TQTransportComponent : public juce::Component,
                              public juce::Slider::Listener
 {
 public:
-    /** The look of the tempo field and of SYNC: captions only, over the group's own bar. */
-    class TransportLAF : public juce::LookAndFeel_V4
-    {
-    public:
-        float labelFontSizePercent = 40.0f;
-
-        void drawLinearSlider (juce::Graphics&, int x, int y, int w, int h, float, float, float,
-                               juce::Slider::SliderStyle, juce::Slider&) override;
-        juce::Label* createSliderTextBox (juce::Slider&) override;
-        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override;
-        void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override;
-    };
-
     /** inPlugin decides whether SYNC exists for the user (visible and clickable). */
     TQTransportComponent (TQManager& manager, bool inPlugin);
     ~TQTransportComponent() override;
@@ -61,7 +49,7 @@ private:
     TQManager& manager;
     const bool inPlugin;
     TQSequencerModeLAF syncLook;
-    TransportLAF tempoLook;
+    TQDiceSliderLAF tempoLook;
     std::unique_ptr<juce::TextButton> syncButton;
     std::unique_ptr<TQDrawableButton> playButton;
     std::unique_ptr<TQTransportSlider> tempoSlider;

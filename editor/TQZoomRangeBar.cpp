@@ -12,7 +12,7 @@ TQZoomRangeBar::TQZoomRangeBar (TQManager& manager) : rangeBar (manager, true)
         b->drawShape = true;
         b->cornerPercent = 15.0f;
         b->fillColour = juce::Colour (0xff5a5c7c);
-        b->fillDownColour = juce::Colour (0xff3b3c53);
+        b->fillOverColour = juce::Colour (0xff3b3c53);
         b->textColour = juce::Colour (0xffebebeb);
         b->textOnColour = juce::Colour (0xffebebeb);
         b->fontPercent = 100.0f;

@@ -221,6 +221,8 @@ public:
 
     /** The step the view shows as playing (written by the render). */
     std::uint8_t getPlayingStep() const noexcept   { return playingStep.load(); }
+    /** Whether the track's step clock runs (written by the render). */
+    bool isRunning() const noexcept                { return running.load(); }
 
     /** The peak levels of the last rendered block. */
     float getPeakLeft() const noexcept             { return peakLeft.load(); }
@@ -257,6 +259,7 @@ private:
     // Written by the render, read by the views.
     std::atomic<std::uint8_t> infinityCount { 0 };
     std::atomic<std::uint8_t> playingStep { 0 };
+    std::atomic<bool> running { false };
     std::atomic<float> peakLeft { 0.0f };
     std::atomic<float> peakRight { 0.0f };
 

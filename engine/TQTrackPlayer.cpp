@@ -344,6 +344,9 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
                 }
 
                 running = true;
+
+                if (live != nullptr)
+                    live->running = true;
             }
             else if (running && sounding.active && (hits > 1 || flam != 0) && q < 1.0)
             {
@@ -465,6 +468,9 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
         if (live != nullptr)
             live->infinityCount = 0;
         running = false;
+
+        if (live != nullptr)
+            live->running = false;
     }
 
     if (previewPlaying && previewGain.getTargetValue() == 0.0f)

@@ -99,9 +99,7 @@ void TQSettingsPanel::SectionFrame::paint (juce::Graphics& g)
 
 TQSettingsPanel::SectionFrame::ResetButtonLAF::ResetButtonLAF()
 {
-    setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
-    setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
+    // The body is the standard button's, in the standard colours; only the caption is ours.
 }
 
 juce::Font TQSettingsPanel::SectionFrame::ResetButtonLAF::getTextButtonFont (juce::TextButton&, int buttonHeight)

@@ -173,6 +173,30 @@ TEST_F (EditorFixture, ThePopupsOfAClosedEditorWaitForTheNextOne)
     EXPECT_EQ (popups.getPopups().size(), 2u);
 }
 
+TEST_F (EditorFixture, APopupRaisedBeforeTheWindowOpensTakesTheFocusWhenItShows)
+{
+    auto& popups = processor.getEditorState().getPopupController();
+    int answer = -1;
+    popups.addPopupMessage (TQPopupType::confirmPresetOverwrite, "My Groove", [&answer] (int r) { answer = r; });
+
+    // A host builds the editor first and puts it into its window afterwards.
+    open();
+    ASSERT_NE (popups.getTopPopup(), nullptr);
+    EXPECT_FALSE (popups.getTopPopup()->hasKeyboardFocus (true));
+
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&popups] { return popups.getTopPopup()->hasKeyboardFocus (true); }));
+
+    // Escape goes to the focused popup, which answers NO.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_NE (focused, nullptr);
+    EXPECT_TRUE (focused->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    tqtest::runMessageLoopFor (10);
+    EXPECT_EQ (answer, 0);
+    EXPECT_FALSE (popups.isOpen (TQPopupType::confirmPresetOverwrite));
+}
+
 TEST_F (EditorFixture, ThePaletteAndTheBackgroundArePaintedInTheirColours)
 {
     open();

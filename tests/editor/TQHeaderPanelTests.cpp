@@ -1,3 +1,5 @@
+#include "TQResources.h"
+#include "TQDiceSliderLAF.h"
 #include "TQEditor.h"
 #include "TQFontSizeSelector.h"
 #include "TQMessageLoop.h"
@@ -69,6 +71,24 @@ TEST_F (HeaderFixture, CtrlZAndCtrlShiftZUndoAndRedoATempoEdit)
     EXPECT_TRUE (header().keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_DOUBLE_EQ (playhead.tempo.load(), 133.25);
     EXPECT_FALSE (actions.canRedo());
+}
+
+TEST_F (HeaderFixture, TheTempoFieldShowsItsValueInNexaBoldAtFortyPercent)
+{
+    auto& tempo = transport().getTempoSlider();
+    auto* look = dynamic_cast<TQDiceSliderLAF*> (&tempo.getLookAndFeel());
+    ASSERT_NE (look, nullptr);
+    EXPECT_EQ (look->labelFontSizePercent, 40.0f);
+
+    juce::Label* box = nullptr;
+    for (auto* child : tempo.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            box = label;
+
+    ASSERT_NE (box, nullptr);
+    const auto font = look->getLabelFont (*box);
+    EXPECT_EQ (font.getTypefaceName(), TQResources::getNexaBoldFont (10.0f, 0.0f).getTypefaceName());
+    EXPECT_NEAR (font.getHeight(), (float) box->getHeight() * 0.4f, 0.01f);
 }
 
 TEST_F (HeaderFixture, ATempoDragIsOneUndoStepOfWholeValues)
@@ -241,6 +261,23 @@ TEST_F (HeaderFixture, TheFontSizeSelectorStoresAndAppliesTheChoice)
     click (selector.getButton (0));
     EXPECT_EQ (settings.extraFontHeight.load(), 0);
     EXPECT_FLOAT_EQ (value.getFont().getHeight(), TQResources::scaledFontHeight (H * 0.38f, 0));
+
+    // An off caption is grey, and white under the mouse.
+    auto brightest = [] (juce::Component& c)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true);
+        float most = 0.0f;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                most = juce::jmax (most, image.getPixelAt (x, y).getPerceivedBrightness());
+        return most;
+    };
+    auto& off = selector.getButton (0);
+    ASSERT_FALSE (off.getToggleState());
+    EXPECT_LT (brightest (off), 0.6f);
+    off.setState (juce::Button::buttonOver);
+    EXPECT_GT (brightest (off), 0.85f);
+    off.setState (juce::Button::buttonNormal);
 
     editor->removeChildComponent (&selector);
     settings.extraFontHeight = before;

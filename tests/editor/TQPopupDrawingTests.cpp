@@ -161,6 +161,29 @@ TEST (PopupDrawing, MissingSampleListsMergeByWholeLines)
     EXPECT_EQ (second, 0);
 }
 
+TEST (PopupDrawing, TheFileListKeepsItsTextClearOfTheBoxEdge)
+{
+    Overlay o;
+    o.popups.addPopupMessage (TQPopupType::missingSamples, "/home/user/Samples/kick.wav");
+    auto* list = o.popups.getTopPopup()->getListBox();
+    ASSERT_NE (list, nullptr);
+    ASSERT_GT (list->getWidth(), 40);
+
+    const auto image = list->createComponentSnapshot (list->getLocalBounds(), true);
+    bool ink = false, inkNearEdge = false;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getPerceivedBrightness() > 0.5f)
+            {
+                ink = true;
+                inkNearEdge = inkNearEdge || x < 7 || y < 5;
+            }
+
+    EXPECT_TRUE (ink);
+    EXPECT_FALSE (inkNearEdge);
+}
+
 TEST (PopupDrawing, RemoveClosesTheNewestOfItsKindOnly)
 {
     Overlay o;

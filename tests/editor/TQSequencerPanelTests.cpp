@@ -661,6 +661,19 @@ TEST_F (SequencerFixture, ThePlayingStepLightFollowsTheTransport)
     playhead.setPlaying (true, false);
     panel->timerCallback();
     EXPECT_EQ (litStep (0), (int) track (0).getPlayingStep());
+
+    // A stopped render stops every track's clock: playing again, no row lights a step until
+    // its track runs.
+    playhead.setPlaying (false, false);
+    processor.processBlock (buffer, midi);
+    tqtest::runMessageLoopFor (10);
+    playhead.setPlaying (true, false);
+    panel->timerCallback();
+    for (int r = 0; r < 8; ++r)
+    {
+        ASSERT_FALSE (track (r).isRunning()) << r;
+        EXPECT_EQ (litStep (r), -1) << r;
+    }
     processor.releaseResources();
 }
 

@@ -415,6 +415,26 @@ TEST_F (WidgetFixture, OnlyThePlayRangeOpensUndoActions)
     }
 }
 
+TEST_F (WidgetFixture, ZoomButtonsDarkenUnderTheMouse)
+{
+    TQZoomRangeBar zoom (manager);
+    place (zoom, 400, 30);
+
+    for (auto* b : { &zoom.minusButton, &zoom.plusButton })
+    {
+        auto shape = [b]
+        {
+            return b->createComponentSnapshot (b->getLocalBounds(), true).getPixelAt (b->getWidth() / 2, 2).getARGB();
+        };
+
+        b->setState (juce::Button::buttonNormal);
+        EXPECT_EQ (shape(), 0xff5a5c7cu);
+        b->setState (juce::Button::buttonOver);
+        EXPECT_EQ (shape(), 0xff3b3c53u);
+        b->setState (juce::Button::buttonNormal);
+    }
+}
+
 TEST_F (WidgetFixture, ZoomButtonsWidenAndNarrowTheWindow)
 {
     TQZoomRangeBar zoom (manager);

@@ -184,6 +184,12 @@ TEST_F (PageFixture, SectionFramesHaveTheirTitleBarAndResetButton)
         EXPECT_EQ (image.getPixelAt (40, 40).getARGB(), 0xff1c1c26u);    // below the bar (31.5 px)
     }
 
+    // The reset button draws the standard button body under its caption.
+    {
+        auto body = with.resetButton.createComponentSnapshot (with.resetButton.getLocalBounds(), false);
+        EXPECT_TRUE (body.getPixelAt (4, body.getHeight() / 2).isOpaque());
+    }
+
     // The reset look's text is bright only while the button is held down.
     TQSettingsPanel::SectionFrame::ResetButtonLAF look;
     juce::TextButton b ("RRRRRRRR");

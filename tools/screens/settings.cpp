@@ -20,6 +20,9 @@ bool shootPage (TQEditor& editor, const juce::File& folder, const juce::String& 
     auto& page = editor.getSettingsPage();
     editor.toggleOverlay (TQOverlay::settings);
     settle();
+
+    // The pictures show the default library folder of a user's home rather than the sandbox's.
+    page.libraryPathEditor->setText ("/home/user/Documents/Ostrovane/Tactera 4", false);
     auto ok = write (editor, folder, prefix);
 
     for (int tab = 0; tab < page.deviceTabs->getNumTabs(); ++tab)
