@@ -118,7 +118,8 @@ TEST_F (SampleButtonFixture, FollowsItsTrackAcrossASwap)
     EXPECT_EQ (button.getTrackIndex(), 5);
 
     button.nextButton->triggerClick();
+    // The caption follows the load's report, which the message thread gets after the load.
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track->sample.getName() == "b"; }));
-    EXPECT_EQ (button.getButtonText(), "b");
+    EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return button.getButtonText() == "b"; }));
     EXPECT_FALSE (manager.getTrack (0)->sample.isLoaded());
 }
