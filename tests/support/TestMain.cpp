@@ -201,7 +201,7 @@ struct FreshProcessState : ::testing::EmptyTestEventListener
     void OnTestEnd (const ::testing::TestInfo& info) override
     {
 #if TQ_TESTS_IN_PROCESS
-        // The shared pool's jobs (index and file writes) end before their folders go.
+        // The shared pool's jobs (the preview players' reads) end before their files go.
         const auto end = juce::Time::getMillisecondCounter() + 10000;
         while (tqk::ThreadPool::getShared()->getNumJobs() > 0 && juce::Time::getMillisecondCounter() < end)
             juce::Thread::sleep (1);
