@@ -117,10 +117,9 @@ TEST_F (SampleButtonFixture, FollowsItsTrackAcrossASwap)
     ASSERT_EQ (manager.getTrack (5), track);
     EXPECT_EQ (button.getTrackIndex(), 5);
 
-    // The load job names the sample before its report reaches the button on the message
-    // thread: the button's caption is what shows the load arrived.
     button.nextButton->triggerClick();
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return button.getButtonText() == "b"; }));
-    EXPECT_EQ (track->sample.getName(), "b");
+    // The caption follows the load's report, which the message thread gets after the load.
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track->sample.getName() == "b"; }));
+    EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return button.getButtonText() == "b"; }));
     EXPECT_FALSE (manager.getTrack (0)->sample.isLoaded());
 }

@@ -340,7 +340,7 @@ TEST_F (SampleFixture, ClearFileOnAnEmptySampleTellsNobody)
     SampleEvents events;
     sample().listeners.add (&events);
     sample().clearFile();
-    runMessageLoopFor (10);
+    ASSERT_TRUE (tqtest::deliverPostedCalls());
     EXPECT_TRUE (events.events.isEmpty());
 
     const auto a = folder.file ("a.wav");

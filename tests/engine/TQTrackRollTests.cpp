@@ -382,7 +382,8 @@ TEST_F (TrackRoll, AnUnreadablePresetLeavesTheTrackExactlyAsItWas)
     EXPECT_TRUE (samePattern (track.getSteps(), before));
     EXPECT_EQ (track.getJoinGroups(), groups);
     EXPECT_EQ (events.patterns, 1);
-    tqtest::runMessageLoopFor (30);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return manager.getThreadPool().getNumJobs() == 0; }));
+    ASSERT_TRUE (tqtest::deliverPostedCalls());
     EXPECT_FALSE (track.sample.isLoaded());
 }
 

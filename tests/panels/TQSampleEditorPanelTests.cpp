@@ -290,7 +290,7 @@ TEST_F (SampleEditorFixture, PreviewPlaysWhileHeldAndOnlyALoadedSample)
     const auto centre = preview.getLocalBounds().getCentre().toFloat();
     preview.mouseDown (event (preview, centre, centre));
     preview.mouseUp (event (preview, centre, centre));
-    runMessageLoopFor (5);
+    ASSERT_TRUE (tqtest::deliverPostedCalls());
     EXPECT_TRUE (seen.calls.isEmpty());
 
     openOnTrack3();

@@ -146,7 +146,7 @@ TEST (ControlsWithoutHost, TheStandaloneProgramMakesNoHostCallsAndEveryOperation
     controls.resetMixer();
     controls.setTemporarilyRandomForTrack (true, 0, true, false);
     controls.setTemporarilyRandomForTrack (false, 0, true, false);
-    tqtest::runMessageLoopFor (20);
+    ASSERT_TRUE (tqtest::deliverPostedCalls());
 
     EXPECT_TRUE (host.calls.empty());
     EXPECT_FLOAT_EQ (processor.getManager().getTrack (0)->getSettings().getVolume(), 0.9f);
@@ -456,7 +456,7 @@ TEST_F (Controls, EraseUnlocksTheTrackAndItsSteps)
 TEST_F (Controls, MixerResetSendsOnlyWhatChanged)
 {
     controls.resetMixer();
-    tqtest::runMessageLoopFor (5);
+    ASSERT_TRUE (tqtest::deliverPostedCalls());
     EXPECT_TRUE (host.take().empty());
 
     track (2).setVolume (0.2f);

@@ -23,6 +23,7 @@
 #if TQ_TESTS_IN_PROCESS
  #include "TQPaths.h"
  #include "TQSettings.h"
+ #include "tqkThreadPool.h"
 #endif
 
 extern char** environ;
@@ -199,6 +200,13 @@ struct FreshProcessState : ::testing::EmptyTestEventListener
 
     void OnTestEnd (const ::testing::TestInfo& info) override
     {
+#if TQ_TESTS_IN_PROCESS
+        // The shared pool's jobs (the preview players' reads) end before their files go.
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (tqk::ThreadPool::getShared()->getNumJobs() > 0 && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (1);
+#endif
+
         if (! deliverPostedCalls())
             std::fprintf (stderr, "the message queue did not drain after %s.%s\n", info.test_suite_name(), info.name());
 

@@ -136,7 +136,7 @@ TEST (SamplePlayer, OggMissingAndStopWithoutPlaybackStaySilent)
     {
         player.play (tqk::File (file), name);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return tqk::ThreadPool::getShared()->getNumJobs() == 0; }));
-        runMessageLoopFor (20);
+        ASSERT_TRUE (tqtest::deliverPostedCalls());
         EXPECT_TRUE (events.events.isEmpty()) << name;
         EXPECT_FALSE (player.isPlaying()) << name;
     }

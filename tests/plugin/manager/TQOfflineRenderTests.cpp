@@ -364,7 +364,7 @@ TEST_F (OfflineRender, AFailedStartKeepsNothingForTheNextExport)
     const auto file = folder.file ("short.wav");
     ASSERT_TRUE (exportAndWait (2, file));
     EXPECT_EQ (ReadBack (file).length(), 22050);
-    runMessageLoopFor (20);
+    ASSERT_TRUE (deliverPostedCalls());
     EXPECT_FALSE (done);
 }
 
@@ -374,7 +374,7 @@ TEST_F (OfflineRender, NothingToRenderKeepsTheFileAndCallsNothingBack)
     ASSERT_TRUE (file.replaceWithText ("old"));
     bool done = false;
     EXPECT_FALSE (manager().exportAudio (0, file, [&done] { done = true; }));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (deliverPostedCalls());
     EXPECT_FALSE (done);
     EXPECT_EQ (file.loadFileAsString(), "old");
 }

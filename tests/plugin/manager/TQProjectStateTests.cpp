@@ -517,8 +517,9 @@ TEST_F (ProjectState, SampleLoadsFromTheLibraryAndKeepsItsWindow)
     // A stored path that names a folder is missing, not loaded.
     HandWrittenState doc;
     doc.track = [] (tqk::Writer& w, int i) { if (i == 5) w.write (TrackIds::samplePathId, "Factory Samples/Kits"); };
+    const auto reported = tqtest::popupMessages (b.getManager()).size();
     restore (b, doc.write());
-    tqtest::runMessageLoopFor (20);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return tqtest::popupMessages (b.getManager()).size() > reported; }));
     EXPECT_FALSE (b.getManager().getTrack (5)->sample.isLoaded());
     EXPECT_EQ (tqtest::popupMessages (b.getManager()).getLast().type, TQPopupType::missingSamples);
 
@@ -791,7 +792,7 @@ TEST_F (ProjectState, AStateSavedWhileASampleLoadsNamesTheRequestedFile)
 
     // A failed load leaves neither a file nor a request behind.
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return pool.getNumJobs() == 0; }));
-    tqtest::runMessageLoopFor (20);
+    ASSERT_TRUE (tqtest::deliverPostedCalls());
     EXPECT_FALSE (sample.isLoaded());
     EXPECT_EQ (stored(), "");
 }
