@@ -27,6 +27,7 @@ struct PresetTrack
     TQTrackRange range;
     std::uint8_t noteLength = 7;                                   // a straight sixteenth
     double shuffle = 0.0;                                          // 0 to 100; stored only when set
+    float volume = 0.9f;                                           // the track's volume; stored only when not the default
     std::array<std::array<std::uint8_t, 8>, 2> joinGroups { { { 4, 4, 4, 4, 4, 4, 4, 4 }, { 3, 3, 3, 3, 3, 3, 3, 3 } } };
     juce::String samplePath;                                       // as stored: relative to the library root, "/" separated
     bool writeJoinGroups = true;
@@ -92,6 +93,9 @@ public:
 
         if (track.shuffle != 0.0)
             w.write (Ids::shuffleId, track.shuffle);
+
+        if (track.volume != 0.9f)
+            w.write (Ids::volumeId, track.volume);
 
         w.write (Ids::rangeStartId, track.range.start);
         w.write (Ids::rangeEndId, track.range.end);
