@@ -52,6 +52,9 @@ struct PresetContent
 
 class PresetLibraryWriter
 {
+    /** The stored one-byte form of enumerated values, as the engine writes the note length. */
+    enum class StoredByte : std::uint8_t {};
+
 public:
     /** Stores a preset file; false when it could not be written. */
     static bool writePreset (const juce::File& file, const PresetContent& content)
@@ -89,7 +92,7 @@ public:
     {
         using Ids = TQTrackState;
         w.write (Ids::samplePathId, track.samplePath);
-        w.write (Ids::quantizationId, track.noteLength);
+        w.write (Ids::quantizationId, (StoredByte) track.noteLength);
 
         if (track.shuffle != 0.0)
             w.write (Ids::shuffleId, track.shuffle);

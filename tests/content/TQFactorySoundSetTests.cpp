@@ -387,6 +387,16 @@ TEST_F (FactoryRender, EveryPresetOfTheArchivePlaysWithHeadroomAndItsRhythmIsThe
                 rhythm += s.active ? '1' : '0';
         }
         EXPECT_EQ (rhythm, tqfactory::rhythmOf (p.content));
+
+        // Its grid, swing and mix as stored.
+        for (int t = 0; t < 8; ++t)
+        {
+            const auto& stored = p.content.tracks[(size_t) t];
+            EXPECT_EQ (rig.track (t).getSettings().getQuantization(), stored.noteLength);
+            EXPECT_EQ (rig.track (t).getRange().end, stored.range.end);
+            EXPECT_DOUBLE_EQ (rig.track (t).getSettings().getShuffle(), stored.shuffle);
+            EXPECT_FLOAT_EQ (rig.track (t).getSettings().getVolume(), stored.volume);
+        }
         rhythms.insert (rhythm);
         perStyle[p.style].insert (rhythm);
 
