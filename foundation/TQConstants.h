@@ -556,10 +556,10 @@ inline constexpr std::array<const char*, 68> genreNames {{
     "Urban", "World",
 }};
 
-/** The factory sound set: a kit and five grooves for every genre. The Factory folder holds
-    these and the preset "Empty"; the first-run check offers the download until it does. */
-inline constexpr int factoryPresetsPerGenre = 6;
-inline constexpr int factoryPresetCount = factoryPresetsPerGenre * (int) (genreNames.size() - 1);
+/** The factory sound set: for every genre a kit and twelve grooves, and for eighteen of them
+    one more. The Factory folder holds these and the preset "Empty"; the first-run check offers
+    the download until it does. */
+inline constexpr int factoryPresetCount = 889;
 inline constexpr int factoryFolderFileCount = factoryPresetCount + 1;
 
 /** The default icon (a track-icon key) of each of the eight tracks. */

@@ -27,6 +27,7 @@ struct PresetTrack
     TQTrackRange range;
     std::uint8_t noteLength = 7;                                   // a straight sixteenth
     double shuffle = 0.0;                                          // 0 to 100; stored only when set
+    float volume = 0.9f;                                           // the track's volume; stored only when not the default
     std::array<std::array<std::uint8_t, 8>, 2> joinGroups { { { 4, 4, 4, 4, 4, 4, 4, 4 }, { 3, 3, 3, 3, 3, 3, 3, 3 } } };
     juce::String samplePath;                                       // as stored: relative to the library root, "/" separated
     bool writeJoinGroups = true;
@@ -51,6 +52,9 @@ struct PresetContent
 
 class PresetLibraryWriter
 {
+    /** The stored one-byte form of enumerated values, as the engine writes the note length. */
+    enum class StoredByte : std::uint8_t {};
+
 public:
     /** Stores a preset file; false when it could not be written. */
     static bool writePreset (const juce::File& file, const PresetContent& content)
@@ -88,10 +92,13 @@ public:
     {
         using Ids = TQTrackState;
         w.write (Ids::samplePathId, track.samplePath);
-        w.write (Ids::quantizationId, track.noteLength);
+        w.write (Ids::quantizationId, (StoredByte) track.noteLength);
 
         if (track.shuffle != 0.0)
             w.write (Ids::shuffleId, track.shuffle);
+
+        if (track.volume != 0.9f)
+            w.write (Ids::volumeId, track.volume);
 
         w.write (Ids::rangeStartId, track.range.start);
         w.write (Ids::rangeEndId, track.range.end);

@@ -1,7 +1,9 @@
-// Writes the factory sound set: synthesised samples and grooves for every genre at every
-// complexity level, packed as the archive that the first run downloads and installs.
+// Writes the factory sound set: synthesised samples and, for every genre, a kit and grooves
+// of rising complexity, packed as the archive that the first run downloads and installs.
 //
-//   tq_make_factory_soundset <archive file>
+//   tq_make_factory_soundset <archive file> [--list]
+//
+// --list also prints every preset: its level, its active steps and its track volumes.
 
 #include "TQFactorySoundSet.h"
 
@@ -26,17 +28,43 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    const auto buffers = tqfactory::makeSampleBuffers();
+    const auto presets = tqfactory::makePresets (buffers);
+    const auto figures = tqfactory::figuresOf (presets, buffers);
     std::array<int, 6> perLevel {};
-    const auto presets = tqfactory::makePresets();
 
     for (const auto& p : presets)
         perLevel[juce::jmin<size_t> (5, p.content.level)]++;
 
-    std::cout << tqfactory::totalSamples() << " samples, " << presets.size() << " presets; per level:";
+    std::cout << tqfactory::totalSamples() << " samples, " << presets.size() << " presets, "
+              << figures.distinctRhythms << " distinct rhythms, at least " << figures.fewestRhythmsInAStyle
+              << " per style (" << figures.styleWithFewest << "), loudest mix estimate "
+              << juce::Decibels::gainToDecibels (figures.loudestEstimate) << " dBFS, "
+              << target.getSize() << " bytes; per level:";
 
     for (auto n : perLevel)
         std::cout << ' ' << n;
 
     std::cout << '\n';
+
+    if (argc > 2 && juce::String (argv[2]) == "--list")
+    {
+        for (const auto& p : presets)
+        {
+            int active = 0;
+            juce::String volumes;
+
+            for (const auto& t : p.content.tracks)
+            {
+                for (const auto& s : t.steps)
+                    active += s.active ? 1 : 0;
+
+                volumes << " " << juce::String (t.volume, 2);
+            }
+
+            std::cout << p.name << ": level " << (int) p.content.level << ", " << active << " steps, volumes" << volumes << '\n';
+        }
+    }
+
     return (int) presets.size() == factoryPresetCount ? 0 : 1;
 }
