@@ -608,8 +608,9 @@ TEST_F (PackLibrary, ALegacyPacksDocumentsAreCheckedBeforeTheyAreParsed)
     struct Case { const char* what; std::string index, second; std::set<juce::String> installed; };
     const Case cases[] = {
         { "a deep index", (deep + index).toStdString(), preset.toStdString(), {} },
-        { "a deep preset", index.toStdString(), deep.toStdString(), { "IOld/One" } },
-        { "a preset with entities", index.toStdString(), entities.toStdString(), { "IOld/One" } },
+        // A refused preset fails the whole import: nothing of the pack is installed.
+        { "a deep preset", index.toStdString(), deep.toStdString(), {} },
+        { "a preset with entities", index.toStdString(), entities.toStdString(), {} },
         { "a name in broken UTF-8", brokenIndex, preset.toStdString(), { "IOld/One", "IOld/" + tw } },
     };
 

@@ -272,7 +272,7 @@ TEST_F (HeaderFixture, TheFontSizeSelectorStoresAndAppliesTheChoice)
                 most = juce::jmax (most, image.getPixelAt (x, y).getPerceivedBrightness());
         return most;
     };
-    auto& off = selector.getButton (0);
+    auto& off = selector.getButton (1);
     ASSERT_FALSE (off.getToggleState());
     EXPECT_LT (brightest (off), 0.6f);
     off.setState (juce::Button::buttonOver);

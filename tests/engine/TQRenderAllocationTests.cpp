@@ -492,8 +492,11 @@ TEST (RenderAllocation, NotificationsQueuedPastTheQueueCapacityAllocateNothing)
     long sanity = -1;
     long counted = -1;
 
+    // Queued as the audio thread queues them: inside its real-time scope nothing is posted
+    // (posting may grow the message queue, which allocates), the drainer collects them.
     std::thread worker ([&]
     {
+        const tqk::RealtimeScope audioThread;
         countedAllocations = 0;
         countThisThread = true;
         delete new int (1);
