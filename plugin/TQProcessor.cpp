@@ -207,12 +207,22 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     for (const auto metadata : midi)
         midiManager->processIncomingMidi (metadata.getMessage(), metadata.samplePosition);
 
-    const bool plugin = isRunningAsPlugin();
-
-    if (plugin)
-        midiManager->takePendingHostMessage (midi);
+    midiManager->takePendingHostMessages (midi);
 
     renderTracks (buffer, renderStart, n, midi);
+
+    // A transport that stopped leaves no note on, also none of a track whose notes the
+    // option keeps from the host, or of a cue that keeps its track from ending its note.
+    // An empty block has no sample to put the note-offs on: the next one does it.
+    const bool playingNow = playhead.playing.load();
+
+    if (n > 0)
+    {
+        if (transportWasPlaying && ! playingNow)
+            midiManager->endSoundingNotes (midi, n - 1);
+
+        transportWasPlaying = playingNow;
+    }
 
     // Master gain and meters over the main bus.
     auto mainBus = getBusBuffer (buffer, false, 0);

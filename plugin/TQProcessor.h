@@ -130,6 +130,7 @@ private:
     std::atomic<float> masterPeakLeft { 0.0f };
     std::atomic<float> masterPeakRight { 0.0f };
     float lastMasterGain = 1.0f;
+    bool transportWasPlaying = false;   // at the end of the last block
     int preparedBlockSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQProcessor)
