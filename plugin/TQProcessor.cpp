@@ -230,11 +230,13 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
     // Quantised performance events sound from the sample on which their sixteenth begins:
     // a piece starts there (see processBlock), and they are performed before it renders.
+    // Nothing is performed at position 0, where the transport starts: what waits there
+    // waits for the next sixteenth.
     if (waitsForSixteenth() && n > 0)
     {
         const auto position = playhead.getPosition();
 
-        if (position >= 0 && sixteenthAtOrAfter (position, playhead.getNoteLength (TQPlayhead::sixteenthNote)) == position)
+        if (position > 0 && sixteenthAtOrAfter (position, playhead.getNoteLength (TQPlayhead::sixteenthNote)) == position)
             performanceManager->applyPendingEvents();
     }
 

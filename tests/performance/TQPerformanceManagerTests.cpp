@@ -203,8 +203,7 @@ TEST_F (Performance, QuantisedSnapshotRecallsWaitForTheNextSixteenth)
     ASSERT_NEAR (sixteenth, 6000.0, 1.0e-9);
 
     // Pressed at several places inside a sixteenth, the recall comes in the block in which
-    // the next sixteenth starts (on its sample), never earlier; a press right on the first
-    // sample of a sixteenth, before it renders, is recalled there.
+    // the next sixteenth starts (on its sample), never earlier.
     for (const int offset : { 0, 1500, 3000, 4400 })
     {
         SCOPED_TRACE (offset);
@@ -214,7 +213,7 @@ TEST_F (Performance, QuantisedSnapshotRecallsWaitForTheNextSixteenth)
             rig.render (512);
 
         const auto pressedAt = rig.playhead().getPosition();
-        const auto boundary = (pressedAt + 5999) / 6000 * 6000;
+        const auto boundary = (pressedAt / 6000 + 1) * 6000;
         pm().pressKey (26, 1.0f);
         EXPECT_EQ (pm().getActiveSnapshot(), -1);
         EXPECT_EQ (pm().getPendingSnapshot(), 2);
