@@ -131,8 +131,9 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
 
     updateSizeLimits();
-    setSize (maximumWidth > 0 ? juce::jmin (manager.editorWidth, maximumWidth) : manager.editorWidth,
-             maximumHeight > 0 ? juce::jmin (manager.editorHeight, maximumHeight) : manager.editorHeight);
+    const int storedWidth = manager.editorWidth.load(), storedHeight = manager.editorHeight.load();
+    setSize (maximumWidth > 0 ? juce::jmin (storedWidth, maximumWidth) : storedWidth,
+             maximumHeight > 0 ? juce::jmin (storedHeight, maximumHeight) : storedHeight);
 
     startTimer (1000);
 

@@ -60,7 +60,7 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
     keepTails = shouldKeepTails;
 
     // The render's own transport, frozen at the rate and tempo of the start.
-    clock.sampleRate = playhead.sampleRate > 0.0 ? playhead.sampleRate : 44100.0;
+    clock.sampleRate = playhead.sampleRate.load() > 0.0 ? playhead.sampleRate.load() : 44100.0;
     clock.tempo = TQPlayhead::isValidTempo (playhead.tempo.load()) ? playhead.tempo.load() : TQPlayhead::defaultTempo;
     clock.recomputeLengths();
     clock.setPosition (0);

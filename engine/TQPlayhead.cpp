@@ -30,12 +30,13 @@ const TQRenderLock& TQPlayhead::getLock() const
 
 void TQPlayhead::recomputeLengths()
 {
-    samplesPerWholeNote = 240.0 / tempo.load() * sampleRate;
+    const double whole = 240.0 / tempo.load() * sampleRate.load();
+    samplesPerWholeNote = whole;
 
     for (size_t i = 0; i < (size_t) numNoteLengths; ++i)
     {
-        noteLengths[i] = noteLengthFactors[i] * samplesPerWholeNote;
-        cellLengths[i] = 2.0 * noteLengths[i];
+        noteLengths[i] = noteLengthFactors[i] * whole;
+        cellLengths[i] = 2.0 * noteLengthFactors[i] * whole;
     }
 }
 

@@ -68,12 +68,14 @@ public:
     void addListener (Listener* l)      { listeners.add (l); }
     void removeListener (Listener* l)   { listeners.remove (l); }
 
-    // Read directly by the render and the user interface.
-    double sampleRate = 44100.0;
+    // Read directly by the render and the user interface. The rate and the lengths are
+    // rewritten on the audio thread (host sync) and read by the MIDI export and the offline
+    // render on others: each value is an atomic of its own.
+    std::atomic<double> sampleRate { 44100.0 };
     std::atomic<std::int64_t> position { 0 };   // through the accessors above
-    double samplesPerWholeNote = 0.0;
-    std::array<double, numNoteLengths> noteLengths {};
-    std::array<double, numNoteLengths> cellLengths {};
+    std::atomic<double> samplesPerWholeNote { 0.0 };
+    std::array<std::atomic<double>, numNoteLengths> noteLengths {};
+    std::array<std::atomic<double>, numNoteLengths> cellLengths {};
     double lastQuarterFraction = 0.0;
     std::atomic<bool> syncToHost;
     std::atomic<double> tempo { defaultTempo };

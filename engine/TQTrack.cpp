@@ -658,7 +658,7 @@ void TQTrack::setIconName (const juce::String& newName)
         return;
 
     settings.setIconName (newName);
-    notify ([this] (Listener& l) { l.iconNameChanged (index.load(), juce::String (settings.getIconName())); });
+    notify ([this] (Listener& l) { l.iconNameChanged (index.load(), settings.getIconName()); });
 }
 
 void TQTrack::setPreviewed (bool on, std::uint8_t note, float velocity)
@@ -901,7 +901,7 @@ void TQTrack::prepareToPlay (int newBlockSize)
 {
     TQTrackBase::prepareToPlay (newBlockSize);
 
-    const auto rate = playhead->sampleRate;
+    const double rate = playhead->sampleRate.load();
     player.prepare (rate);
     effects.prepare (rate, newBlockSize);
 

@@ -56,7 +56,12 @@ public:
 
     // Appearance (message thread)
     std::uint8_t getColourIndex() const noexcept    { return colourIndex.load(); }
-    const juce::String& getIconName() const noexcept { return iconName; }
+    /** A copy: a host thread's save reads the name while the editor or a load sets it. */
+    juce::String getIconName() const
+    {
+        const juce::SpinLock::ScopedLockType sl (iconNameLock);
+        return iconName;
+    }
 
     //==============================================================================
     // Plain stores, for the owning track only.
@@ -92,7 +97,15 @@ public:
     void setInfinityOn (bool on) noexcept               { infinity = on; }
     void setInfinityTimes (std::uint8_t times) noexcept { infinityTimes = times; }
     void setColourIndex (std::uint8_t i) noexcept       { colourIndex = i; }
-    void setIconName (const juce::String& name)         { iconName = name; }
+    void setIconName (const juce::String& name)
+    {
+        juce::String previous (name);
+
+        {
+            const juce::SpinLock::ScopedLockType sl (iconNameLock);
+            iconName.swapWith (previous);
+        }
+    }   // the name it replaced is released outside the lock
 
     /** Samples of a delay in milliseconds at a sample rate (whole samples, as the render
         counts them). */
@@ -132,7 +145,8 @@ private:
     std::atomic<std::uint8_t> infinityTimes { 1 };
 
     std::atomic<std::uint8_t> colourIndex { 2 };
-    juce::String iconName;
+    juce::String iconName;   // under the lock
+    mutable juce::SpinLock iconNameLock;
 
     JUCE_DECLARE_NON_COPYABLE (TQTrackSettings)
 };

@@ -49,6 +49,7 @@ TQMidiManager::TQMidiManager (TQSession& owner, TQPerformanceManager& performanc
         outputs[i].channel = (std::uint8_t) (i + 1);
 
     keyEvent.ensureSize (64);
+    selfRef = this;   // the weak reference's anchor, made here and not on a host thread
 
     availableInputs = juce::MidiInput::getAvailableDevices();
     availableOutputs = juce::MidiOutput::getAvailableDevices();
@@ -135,15 +136,95 @@ void TQMidiManager::processIncomingMidi (const juce::MidiMessage& message, int)
         learnManager->handleIncomingMidi (message);
 }
 
-void TQMidiManager::takePendingHostMessage (juce::MidiBuffer& hostOut)
+void TQMidiManager::takePendingHostMessages (juce::MidiBuffer& hostOut)
 {
-    if (! hasPendingHostMessage.exchange (false))
-        return;
+    const bool plugin = isPlugin();
+    const int request = endNotesRequested.exchange (0);
 
-    const auto word = pendingHostMessage.load();
-    const std::uint8_t bytes[3] { (std::uint8_t) (word & 0xff), (std::uint8_t) ((word >> 8) & 0xff),
-                                  (std::uint8_t) ((word >> 16) & 0xff) };
-    hostOut.addEvent (bytes, 3, 0);
+    if (plugin && (request & endHostNotesRequest) != 0)
+        endHostNotes (hostOut, 0);
+
+    if ((request & endDeviceNotesRequest) != 0)
+        endDeviceNotes();
+
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    pendingHostFifo.prepareToRead (pendingHostFifo.getNumReady(), start1, size1, start2, size2);
+
+    for (int part = 0; part < 2; ++part)
+    {
+        const int start = part == 0 ? start1 : start2;
+        const int size = part == 0 ? size1 : size2;
+
+        for (int i = start; i < start + size; ++i)
+        {
+            const auto word = pendingHostOffs[(size_t) i];
+            const std::uint8_t bytes[3] { (std::uint8_t) (word & 0xff), (std::uint8_t) ((word >> 8) & 0xff),
+                                          (std::uint8_t) ((word >> 16) & 0xff) };
+
+            if (plugin)
+                addToHost (hostOut, bytes, 3, 0);
+        }
+    }
+
+    pendingHostFifo.finishedRead (size1 + size2);
+}
+
+void TQMidiManager::addToHost (juce::MidiBuffer& hostOut, const std::uint8_t* data, int size, int samplePosition)
+{
+    const int kind = size >= 3 ? data[0] >> 4 : 0;
+
+    if (kind == 0x8 || kind == 0x9)
+    {
+        const auto note = (size_t) ((data[0] & 0x0f) * 128 + (data[1] & 0x7f));
+
+        if (kind == 0x9 && data[2] != 0)
+        {
+            if (hostSounding[note] == 255)
+                return;   // no count left for its note-off
+
+            ++hostSounding[note];
+            ++numHostSounding;
+        }
+        else
+        {
+            if (hostSounding[note] == 0)
+                return;   // ended already
+
+            --hostSounding[note];
+            --numHostSounding;
+        }
+    }
+
+    hostOut.addEvent (data, size, samplePosition);
+}
+
+void TQMidiManager::endHostNotes (juce::MidiBuffer& hostOut, int samplePosition)
+{
+    for (size_t i = 0; i < hostSounding.size() && numHostSounding > 0; ++i)
+    {
+        for (; hostSounding[i] > 0; --hostSounding[i], --numHostSounding)
+        {
+            const std::uint8_t off[3] { (std::uint8_t) (0x80 | (i / 128)), (std::uint8_t) (i % 128), 0 };
+            hostOut.addEvent (off, 3, samplePosition);
+        }
+    }
+}
+
+void TQMidiManager::endDeviceNotes()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& slot : outputs)
+        if (slot.sender != nullptr)
+            slot.sender->endSoundingNotes();
+}
+
+void TQMidiManager::endSoundingNotes (juce::MidiBuffer& hostOut, int samplePosition)
+{
+    if (isPlugin())
+        endHostNotes (hostOut, juce::jmax (0, samplePosition));
+
+    endDeviceNotes();
 }
 
 void TQMidiManager::sendTrackMidi (std::uint8_t track, const juce::MidiBuffer& trackMidi, juce::MidiBuffer& hostOut, int numSamples)
@@ -163,7 +244,9 @@ void TQMidiManager::sendTrackMidi (std::uint8_t track, const juce::MidiBuffer& t
         const auto option = pluginMidiOutput.load();
 
         if (option == allTracksOutput || option == track)
-            hostOut.addEvents (trackMidi, 0, numSamples, 0);
+            for (const auto metadata : trackMidi)
+                if (metadata.samplePosition >= 0 && metadata.samplePosition < numSamples)
+                    addToHost (hostOut, metadata.data, metadata.numBytes, metadata.samplePosition);
     }
 }
 
@@ -172,17 +255,30 @@ void TQMidiManager::serveAllNotesOff (juce::MidiBuffer& hostOut, int numSamples)
     if (! allNotesOffRequested.load())
         return;
 
-    // An empty block has no last sample to put the controllers on.
-    if (isPlugin() && numSamples > 0)
+    // Every note sent is ended by its own note-off first. An empty block has no last
+    // sample to put them on: the request waits for the next block.
+    if (isPlugin())
+    {
+        if (numSamples <= 0)
+            return;
+
+        endHostNotes (hostOut, numSamples - 1);
+
         for (int channel = 1; channel <= 16; ++channel)
             hostOut.addEvent (juce::MidiMessage::allNotesOff (channel), numSamples - 1);
+    }
 
     {
         const juce::ScopedLock sl (lock);
 
         for (auto& slot : outputs)
+        {
             if (slot.sender != nullptr)
+            {
+                slot.sender->endSoundingNotes();
                 slot.sender->queueNow (juce::MidiMessage::allNotesOff (limitChannel (slot.channel.load())));
+            }
+        }
     }
 
     allNotesOffRequested = false;
@@ -206,7 +302,7 @@ double TQMidiManager::getSampleRate() const
 }
 
 //==============================================================================
-TQMidiManager::NoteOff TQMidiManager::soundingNoteOff (std::uint8_t track, bool clear)
+TQMidiManager::NoteOff TQMidiManager::soundingNoteOff (std::uint8_t track)
 {
     NoteOff off;
     auto* t = manager.getTrack (track);
@@ -224,18 +320,20 @@ TQMidiManager::NoteOff TQMidiManager::soundingNoteOff (std::uint8_t track, bool 
     off.bytes[0] = (std::uint8_t) (0x80 | ((player.lastNoteOn.getChannel() - 1) & 0x0f));
     off.bytes[1] = (std::uint8_t) (player.lastNoteOn.getNoteNumber() & 0x7f);
     off.bytes[2] = 0;
-
-    if (clear)
-        player.noteSounding = false;
-
     return off;
 }
 
-void TQMidiManager::setPendingHostMessage (const std::uint8_t* bytes)
+void TQMidiManager::queueHostNoteOff (const std::uint8_t* bytes)
 {
-    // A newer message replaces one the host has not taken yet.
-    pendingHostMessage = (std::uint32_t) bytes[0] | ((std::uint32_t) bytes[1] << 8) | ((std::uint32_t) bytes[2] << 16);
-    hasPendingHostMessage = true;
+    const auto scope = pendingHostFifo.write (1);
+
+    if (scope.blockSize1 < 1)
+    {
+        requestEndOfNotes (endHostNotesRequest);
+        return;
+    }
+
+    pendingHostOffs[(size_t) scope.startIndex1] = (std::uint32_t) bytes[0] | ((std::uint32_t) bytes[1] << 8) | ((std::uint32_t) bytes[2] << 16);
 }
 
 bool TQMidiManager::setTrackOutputDevice (std::uint8_t track, std::uint8_t deviceNumber)
@@ -244,7 +342,7 @@ bool TQMidiManager::setTrackOutputDevice (std::uint8_t track, std::uint8_t devic
         return false;
 
     auto& slot = outputs[track];
-    const auto off = soundingNoteOff (track, true);
+    const auto off = soundingNoteOff (track);
     const bool plugin = isPlugin();
 
     // The device is opened before the lock and the old one closed after it: opening and
@@ -266,14 +364,8 @@ bool TQMidiManager::setTrackOutputDevice (std::uint8_t track, std::uint8_t devic
     {
         const juce::ScopedLock sl (lock);
 
-        if (off.sounding)
-        {
-            if (slot.sender != nullptr)
-                slot.sender->queueNow (juce::MidiMessage (off.bytes, 3));
-
-            if (plugin)
-                setPendingHostMessage (off.bytes);
-        }
+        if (off.sounding && plugin)
+            queueHostNoteOff (off.bytes);
 
         old = std::move (slot.sender);
         slot.sender = std::move (opened);
@@ -283,7 +375,7 @@ bool TQMidiManager::setTrackOutputDevice (std::uint8_t track, std::uint8_t devic
         outputNames[track] = {};
     }
 
-    old.reset();   // sends its last queued messages, then stops its thread
+    old.reset();   // ends the notes it has sounding, sends its last queued messages, stops its thread
     return ok;
 }
 
@@ -292,7 +384,7 @@ void TQMidiManager::setTrackOutputChannel (std::uint8_t track, int channel)
     if (track >= outputs.size())
         return;
 
-    const auto off = soundingNoteOff (track, true);
+    const auto off = soundingNoteOff (track);
     const juce::ScopedLock sl (lock);
 
     if (off.sounding)
@@ -301,7 +393,7 @@ void TQMidiManager::setTrackOutputChannel (std::uint8_t track, int channel)
             sender->queueNow (juce::MidiMessage (off.bytes, 3));
 
         if (isPlugin())
-            setPendingHostMessage (off.bytes);
+            queueHostNoteOff (off.bytes);
     }
 
     outputs[track].channel = limitChannel (channel);
@@ -312,14 +404,14 @@ void TQMidiManager::setPluginMidiOutputTrack (std::uint8_t option)
     if (option > allTracksOutput)
         return;
 
-    const auto off = option < allTracksOutput ? soundingNoteOff (option, false) : NoteOff();
     const juce::ScopedLock sl (lock);
     pluginMidiOutput = option;
 
+    // The notes of the tracks left out would never get their note-offs.
+    requestEndOfNotes (endHostNotesRequest);
+
     if (option == allTracksOutput)
         allNotesOffRequested = true;
-    else if (off.sounding)
-        setPendingHostMessage (off.bytes);
 }
 
 void TQMidiManager::setLearnChannel (std::uint8_t channel)
@@ -467,8 +559,7 @@ void TQMidiManager::loadState (tqk::Reader& r)
         }
         else
         {
-            juce::WeakReference<TQMidiManager> self (this);
-            juce::MessageManager::callAsync ([self, stored, count]
+            juce::MessageManager::callAsync ([self = selfRef, stored, count]
             {
                 if (auto* m = self.get())
                     m->applyStoredOutputs (stored, count);
@@ -519,6 +610,9 @@ void TQMidiManager::loadState (tqk::Reader& r)
     catch (const std::exception&)
     {
     }
+
+    // The notes of the state before end, wherever they went.
+    requestEndOfNotes (endHostNotesRequest | endDeviceNotesRequest);
 
     // Always announced, and always later, also after a damaged element.
     triggerAsyncUpdate();
@@ -574,7 +668,9 @@ int TQMidiManager::noteNumberFromName (const juce::String& text)
     while (i < length && ! (juce::CharacterFunctions::isDigit (text[i]) || text[i] == '-'))
         ++i;
 
-    if (i == 0)
+    // A leading digit or minus sign is a plain number; a text without either, the empty one
+    // too, is a note name in the default octave.
+    if (i == 0 && length > 0)
         return text.getIntValue();
 
     int octave = 3;

@@ -69,15 +69,22 @@ public:
         that passes the learn channel to MIDI learn. */
     void processIncomingMidi (const juce::MidiMessage& message, int samplePosition = 0);
 
-    /** Plug-ins: adds the waiting message at position 0. */
-    void takePendingHostMessage (juce::MidiBuffer& hostOut);
+    /** At the start of a block: serves a request to end every sounding note (the host's
+        at position 0, and the devices'), then, in the plug-ins, adds the note-offs owed to
+        the host at position 0. */
+    void takePendingHostMessages (juce::MidiBuffer& hostOut);
 
     /** After a track rendered notes: queues them to the track's output and, in the plug-ins,
         copies those inside the block to the host when the option takes that track. */
     void sendTrackMidi (std::uint8_t track, const juce::MidiBuffer& trackMidi, juce::MidiBuffer& hostOut, int numSamples);
 
-    /** At the end of every block: serves an all-notes-off request. */
+    /** At the end of every block: serves an all-notes-off request, which also ends every
+        sounding note. */
     void serveAllNotesOff (juce::MidiBuffer& hostOut, int numSamples);
+
+    /** Ends every note sent and not yet ended: at the host (plug-ins) with note-offs at the
+        sample position, and at each open device (the transport stopped). */
+    void endSoundingNotes (juce::MidiBuffer& hostOut, int samplePosition);
 
     /** The rate of the sample positions of the tracks' notes (prepare-to-play). */
     void setSampleRate (double rate);
@@ -85,14 +92,16 @@ public:
     //==============================================================================
     // Message thread.
 
-    /** Device number 1-based into the output list, 0 none: the sounding note is ended, the
-        old output closed and the new one opened. False when no device was opened. */
+    /** Device number 1-based into the output list, 0 none: the sounding note is ended at
+        the host, the old output ends its notes and closes, and the new one opens. False
+        when no device was opened. */
     bool setTrackOutputDevice (std::uint8_t track, std::uint8_t deviceNumber);
 
     /** 1 to 16; the sounding note is ended on the old channel first. */
     void setTrackOutputChannel (std::uint8_t track, int channel);
 
-    /** Plug-ins: 0 to 7 one track, 8 all tracks. */
+    /** Plug-ins: 0 to 7 one track, 8 all tracks. The next block ends every note sent to
+        the host before it. */
     void setPluginMidiOutputTrack (std::uint8_t option);
 
     void setLearnChannel (std::uint8_t channel);
@@ -127,7 +136,8 @@ public:
     /** Applies a state element step by step: the track outputs (required), the learn
         channel, the performance rows (required), the import notes and, in the plug-ins, the
         option. A damaged or missing element ends the load there, keeping what it applied;
-        every value is brought into range. Announces midiStateLoaded afterwards, always. */
+        every value is brought into range. The next block ends every sounding note.
+        Announces midiStateLoaded afterwards, always. */
     void loadState (tqk::Reader& reader);
 
     /** A note as typed into a note stepper ("C1" 36, "Db1" 37, "60" 60) and the name the
@@ -155,9 +165,24 @@ private:
         std::uint8_t bytes[3] {};
     };
 
-    /** The note-off of a track's sounding note; clear: also ends its sounding flag. */
-    NoteOff soundingNoteOff (std::uint8_t track, bool clear);
-    void setPendingHostMessage (const std::uint8_t* bytes);
+    /** The note-off of a track's sounding note. The track keeps its note: the note-off it
+        sends later finds the note ended and goes nowhere, while a note it has rendered but
+        not yet handed over is still ended by it. */
+    NoteOff soundingNoteOff (std::uint8_t track);
+
+    /** Queues a note-off for the host (under the lock); with the queue full, the next block
+        ends every note at the host instead, so that none is lost. */
+    void queueHostNoteOff (const std::uint8_t* bytes);
+
+    /** Audio thread: a message for the host, counting the notes; a note-off of a note that
+        is not sounding there is left out. */
+    void addToHost (juce::MidiBuffer& hostOut, const std::uint8_t* data, int size, int samplePosition);
+    void endHostNotes (juce::MidiBuffer& hostOut, int samplePosition);
+    void endDeviceNotes();
+
+    enum : int { endHostNotesRequest = 1, endDeviceNotesRequest = 2 };
+    void requestEndOfNotes (int what) noexcept   { endNotesRequested.fetch_or (what); }
+
     bool isPlugin() const;
 
     void timerCallback() override;
@@ -179,14 +204,23 @@ private:
     std::array<PerformanceRow, 4> performanceRows { { { 0, 3 }, { 0, 4 }, { 0, 5 }, { 0, 6 } } };
     double sampleRate = 44100.0;
 
-    std::atomic<bool> hasPendingHostMessage { false };
-    std::atomic<std::uint32_t> pendingHostMessage { 0 };   // three bytes of a short message
+    // Note-offs owed to the host: written under the lock, read by the audio thread. Each
+    // entry holds the three bytes of one note-off.
+    static constexpr int pendingCapacity = 64;
+    juce::AbstractFifo pendingHostFifo { pendingCapacity };
+    std::array<std::uint32_t, pendingCapacity> pendingHostOffs {};
+    std::atomic<int> endNotesRequested { 0 };
+
+    // Audio thread only: the notes the host has had a note-on for and no note-off yet.
+    std::array<std::uint8_t, 16 * 128> hostSounding {};
+    int numHostSounding = 0;
 
     // Message thread only.
     juce::Array<juce::MidiDeviceInfo> availableInputs, availableOutputs;
     std::array<juce::String, 8> outputNames;   // a stored device that is not present, per track
 
     tqk::ListenerList<Listener> listeners;
+    juce::WeakReference<TQMidiManager> selfRef;   // set once by the constructor, copied by a host-thread load
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TQMidiManager)
     JUCE_DECLARE_NON_COPYABLE (TQMidiManager)

@@ -1,5 +1,107 @@
 #include "TQMidiOutputSlot.h"
 
+namespace
+{
+    /** The note of a note-on (velocity above 0) or note-off as an index of channel and note, or -1. */
+    int noteIndex (const std::uint8_t* data, int size, bool& on) noexcept
+    {
+        if (size < 3)
+            return -1;
+
+        const int kind = data[0] >> 4;
+
+        if (kind != 0x8 && kind != 0x9)
+            return -1;
+
+        on = kind == 0x9 && data[2] != 0;
+        return (data[0] & 0x0f) * 128 + (data[1] & 0x7f);
+    }
+}
+
+//==============================================================================
+bool TQMidiOutputSlot::Queue::write (const std::uint8_t* data, int size, double due) noexcept
+{
+    const auto scope = fifo.write (1);
+
+    if (scope.blockSize1 < 1)
+        return false;
+
+    auto& e = events[(size_t) scope.startIndex1];
+    e.due = due;
+    e.size = (std::uint8_t) size;
+    std::memcpy (e.bytes, data, (size_t) size);
+    return true;
+}
+
+bool TQMidiOutputSlot::Queue::push (const std::uint8_t* data, int size, double due) noexcept
+{
+    if (size <= 0 || size > 3)
+        return true;   // not a short message: nothing to queue
+
+    bool on = false;
+    const int note = noteIndex (data, size, on);
+    const int free = fifo.getFreeSpace();
+
+    if (note >= 0 && ! on)
+    {
+        if (sounding[(size_t) note] == 0)
+            return true;   // ended already (or never started here)
+
+        // Its place was kept.
+        if (! write (data, size, due))
+            return false;
+
+        --sounding[(size_t) note];
+        --numSounding;
+        return true;
+    }
+
+    // Anything else leaves the places of the sounding notes' note-offs free; a note-on
+    // also keeps one for its own note-off.
+    const int needed = numSounding + (note >= 0 ? 2 : 1);
+
+    if (free < needed || (note >= 0 && sounding[(size_t) note] == 255))
+        return false;
+
+    if (! write (data, size, due))
+        return false;
+
+    if (note >= 0)
+    {
+        ++sounding[(size_t) note];
+        ++numSounding;
+    }
+
+    return true;
+}
+
+void TQMidiOutputSlot::Queue::endSoundingNotes() noexcept
+{
+    for (int i = 0; i < (int) sounding.size() && numSounding > 0; ++i)
+    {
+        while (sounding[(size_t) i] > 0)
+        {
+            const std::uint8_t off[3] { (std::uint8_t) (0x80 | (i / 128)), (std::uint8_t) (i % 128), 0 };
+
+            if (! push (off, 3, 0.0))
+                return;   // cannot happen: each has its place
+        }
+    }
+}
+
+const TQMidiOutputSlot::Queue::Event* TQMidiOutputSlot::Queue::front() const noexcept
+{
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    fifo.prepareToRead (1, start1, size1, start2, size2);
+    return size1 < 1 ? nullptr : &events[(size_t) start1];
+}
+
+void TQMidiOutputSlot::Queue::pop() noexcept
+{
+    fifo.finishedRead (1);
+}
+
+//==============================================================================
 TQMidiOutputSlot::Sender::Sender (std::unique_ptr<juce::MidiOutput> out)
     : juce::Thread ("MIDI output"),
       output (std::move (out))
@@ -11,28 +113,17 @@ TQMidiOutputSlot::Sender::~Sender()
 {
     stopThread (5000);
 
-    // Whatever the thread left (note-offs of a flush among them) still reaches the device.
+    // No note stays on at a device that goes; whatever the thread left still reaches it.
+    endSoundingNotes();
     sendDue (true);
 }
 
 void TQMidiOutputSlot::Sender::push (const std::uint8_t* data, int size, double due) noexcept
 {
-    if (size <= 0 || size > 3)
-        return;
-
     const juce::SpinLock::ScopedLockType sl (producerLock);
 
-    if (fifo.getFreeSpace() < 1)
-    {
+    if (! events.push (data, size, due))
         dropped.fetch_add (1);
-        return;
-    }
-
-    const auto scope = fifo.write (1);
-    auto& e = events[(size_t) scope.startIndex1];
-    e.due = due;
-    e.size = (std::uint8_t) size;
-    std::memcpy (e.bytes, data, (size_t) size);
 }
 
 void TQMidiOutputSlot::Sender::queue (const juce::MidiBuffer& buffer, double startMs, double sampleRate) noexcept
@@ -48,28 +139,26 @@ void TQMidiOutputSlot::Sender::queueNow (const juce::MidiMessage& message) noexc
     push (message.getRawData(), message.getRawDataSize(), 0.0);
 }
 
+void TQMidiOutputSlot::Sender::endSoundingNotes() noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (producerLock);
+    events.endSoundingNotes();
+}
+
 void TQMidiOutputSlot::Sender::sendDue (bool everything)
 {
     const double now = juce::Time::getMillisecondCounterHiRes();
 
     // In queue order: a block's notes come in time order, and a later block's after them.
-    for (;;)
+    while (const auto* e = events.front())
     {
-        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
-        fifo.prepareToRead (1, start1, size1, start2, size2);
-
-        if (size1 < 1)
-            return;
-
-        const auto& e = events[(size_t) start1];
-
-        if (! everything && e.due > now)
+        if (! everything && e->due > now)
             return;
 
         if (output != nullptr)
-            output->sendMessageNow (juce::MidiMessage (e.bytes, e.size));
+            output->sendMessageNow (juce::MidiMessage (e->bytes, e->size));
 
-        fifo.finishedRead (1);
+        events.pop();
     }
 }
 

@@ -16,30 +16,18 @@
 class TQMidiOutputSlot
 {
 public:
-    /** An open device and the thread that sends to it; made and destroyed on the message thread. */
-    class Sender : private juce::Thread
+    /** The fixed queue of one device's messages, in the order they were queued. It counts
+        the notes it took whose note-off it has not taken yet, per channel and note, and
+        keeps a place for each of those note-offs: when room runs out a new note-on is
+        refused first, and the note-off of a note it let through always finds room. A
+        note-off of a note that is not sounding has nothing to end and is left out.
+
+        Producers are serialised by the caller; one consumer reads. */
+    class Queue
     {
     public:
         static constexpr int capacity = 4096;
 
-        /** Starts sending to the output. */
-        explicit Sender (std::unique_ptr<juce::MidiOutput> output);
-
-        /** Sends what is still queued, then stops the thread (waiting at most 5000 ms) and
-            closes the device. */
-        ~Sender() override;
-
-        /** Queues the short messages of a block, each due at startMs plus its sample
-            position at the rate; a full queue drops the rest. Any thread. */
-        void queue (const juce::MidiBuffer& buffer, double startMs, double sampleRate) noexcept;
-
-        /** Queues one short message to go out at once. Any thread. */
-        void queueNow (const juce::MidiMessage& message) noexcept;
-
-        /** Messages dropped because the queue was full. */
-        int getNumDropped() const noexcept   { return dropped.load(); }
-
-    private:
         struct Event
         {
             double due = 0.0;
@@ -47,14 +35,62 @@ public:
             std::uint8_t bytes[3] {};
         };
 
+        /** False when the message found no room. */
+        bool push (const std::uint8_t* data, int size, double due) noexcept;
+
+        /** A note-off, due at once, for every note still sounding; nothing is sounding after it. */
+        void endSoundingNotes() noexcept;
+
+        /** The oldest message, or null when the queue is empty (consumer). */
+        const Event* front() const noexcept;
+        void pop() noexcept;
+
+        int getNumSounding() const noexcept   { return numSounding; }
+        int getNumQueued() const noexcept     { return fifo.getNumReady(); }
+
+    private:
+        bool write (const std::uint8_t* data, int size, double due) noexcept;
+
+        juce::AbstractFifo fifo { capacity };
+        std::array<Event, capacity> events;
+        std::array<std::uint8_t, 16 * 128> sounding {};   // producers only
+        int numSounding = 0;
+    };
+
+    /** An open device and the thread that sends to it; made and destroyed on the message thread. */
+    class Sender : private juce::Thread
+    {
+    public:
+        static constexpr int capacity = Queue::capacity;
+
+        /** Starts sending to the output. */
+        explicit Sender (std::unique_ptr<juce::MidiOutput> output);
+
+        /** Ends every note the device still has sounding, sends what is still queued, then
+            stops the thread (waiting at most 5000 ms) and closes the device. */
+        ~Sender() override;
+
+        /** Queues the short messages of a block, each due at startMs plus its sample
+            position at the rate; a full queue refuses note-ons before note-offs. Any thread. */
+        void queue (const juce::MidiBuffer& buffer, double startMs, double sampleRate) noexcept;
+
+        /** Queues one short message to go out at once. Any thread. */
+        void queueNow (const juce::MidiMessage& message) noexcept;
+
+        /** Queues a note-off for every note the device has sounding. Any thread. */
+        void endSoundingNotes() noexcept;
+
+        /** Messages dropped because the queue was full. */
+        int getNumDropped() const noexcept   { return dropped.load(); }
+
+    private:
         void push (const std::uint8_t* data, int size, double due) noexcept;
         void sendDue (bool everything);
         void run() override;
 
         std::unique_ptr<juce::MidiOutput> output;
         juce::SpinLock producerLock;   // several threads queue; the sending thread alone reads
-        juce::AbstractFifo fifo { capacity };
-        std::array<Event, capacity> events;
+        Queue events;
         std::atomic<int> dropped { 0 };
 
         JUCE_DECLARE_NON_COPYABLE (Sender)

@@ -120,19 +120,27 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         return;
     }
 
-    if (numSamples <= preparedBlockSize)
+    if (playhead.syncToHost.load())
+        syncToHostTransport();
+
+    const int first = nextPieceLength (numSamples);
+
+    if (first >= numSamples)
     {
-        renderChunk (buffer, midi, true, true);
+        renderChunk (buffer, midi, true);
         return;
     }
 
     // A host block longer than prepared is rendered in pieces of the prepared size, each
-    // with its own share of the MIDI, so that nothing ever writes past the scratch memory.
+    // with its own share of the MIDI, so that nothing ever writes past the scratch memory;
+    // while quantised performance events may wait, a piece also ends at each sixteenth.
     chunkOutMidi.clear();
 
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    for (int start = 0, length = first; start < numSamples; start += length)
     {
-        const int length = juce::jmin (preparedBlockSize, numSamples - start);
+        if (start > 0)
+            length = nextPieceLength (numSamples - start);
+
         const bool last = start + length >= numSamples;
 
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
@@ -142,12 +150,53 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
             if (metadata.samplePosition >= start && (metadata.samplePosition < start + length || (last && metadata.samplePosition >= start)))
                 chunkMidi.addEvent (metadata.data, metadata.numBytes, juce::jmin (length - 1, metadata.samplePosition - start));
 
-        renderChunk (view, chunkMidi, start == 0, last);
+        renderChunk (view, chunkMidi, last);
 
         chunkOutMidi.addEvents (chunkMidi, 0, length, start);
     }
 
     midi.swapWith (chunkOutMidi);
+}
+
+namespace
+{
+    /** The first sample at or after the position on which a sixteenth begins (sixteenths of
+        the given length, counted from position 0); -1 for none. */
+    std::int64_t sixteenthAtOrAfter (std::int64_t position, double sixteenth)
+    {
+        if (! (sixteenth > 0.0) || ! std::isfinite (sixteenth))
+            return -1;
+
+        // The sample a sixteenth begins on is the first one at or after its exact time.
+        const auto k0 = (std::int64_t) std::floor ((double) juce::jmax<std::int64_t> (0, position) / sixteenth);
+
+        for (auto k = juce::jmax<std::int64_t> (0, k0 - 1); k <= k0 + 2; ++k)
+            if (const auto at = (std::int64_t) std::ceil ((double) k * sixteenth); at >= position)
+                return at;
+
+        return -1;
+    }
+}
+
+bool TQProcessor::waitsForSixteenth() const noexcept
+{
+    return playhead.playing.load() && performanceManager->isQuantMode();
+}
+
+int TQProcessor::nextPieceLength (int remaining) const
+{
+    int length = juce::jmin (preparedBlockSize, remaining);
+
+    if (waitsForSixteenth())
+    {
+        const auto position = playhead.getPosition();
+        const auto next = sixteenthAtOrAfter (position + 1, playhead.getNoteLength (TQPlayhead::sixteenthNote));
+
+        if (next > position && next - position < length)
+            length = (int) (next - position);
+    }
+
+    return length;
 }
 
 void TQProcessor::syncToHostTransport()
@@ -175,12 +224,21 @@ void TQProcessor::syncToHostTransport()
             playhead.setPosition (*samples);
 }
 
-void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool syncWithHost, bool lastChunk)
+void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool lastChunk)
 {
     const int n = buffer.getNumSamples();
 
-    if (syncWithHost && playhead.syncToHost.load())
-        syncToHostTransport();
+    // Quantised performance events sound from the sample on which their sixteenth begins:
+    // a piece starts there (see processBlock), and they are performed before it renders.
+    // Nothing is performed at position 0, where the transport starts: what waits there
+    // waits for the next sixteenth.
+    if (waitsForSixteenth() && n > 0)
+    {
+        const auto position = playhead.getPosition();
+
+        if (position > 0 && sixteenthAtOrAfter (position, playhead.getNoteLength (TQPlayhead::sixteenthNote)) == position)
+            performanceManager->applyPendingEvents();
+    }
 
     // MIDI thru without SysEx.
     incomingMidi.clear();
@@ -207,12 +265,22 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     for (const auto metadata : midi)
         midiManager->processIncomingMidi (metadata.getMessage(), metadata.samplePosition);
 
-    const bool plugin = isRunningAsPlugin();
-
-    if (plugin)
-        midiManager->takePendingHostMessage (midi);
+    midiManager->takePendingHostMessages (midi);
 
     renderTracks (buffer, renderStart, n, midi);
+
+    // A transport that stopped leaves no note on, also none of a track whose notes the
+    // option keeps from the host, or of a cue that keeps its track from ending its note.
+    // An empty block has no sample to put the note-offs on: the next one does it.
+    const bool playingNow = playhead.playing.load();
+
+    if (n > 0)
+    {
+        if (transportWasPlaying && ! playingNow)
+            midiManager->endSoundingNotes (midi, n - 1);
+
+        transportWasPlaying = playingNow;
+    }
 
     // Master gain and meters over the main bus.
     auto mainBus = getBusBuffer (buffer, false, 0);
@@ -240,23 +308,6 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
     if (ownClock || ! lastChunk)
         playhead.advancePosition (n);
-
-    const auto advanced = playhead.getPosition();
-
-    if (playhead.playing.load() && advanced > 0)
-    {
-        const double quarter = playhead.getNoteLength (TQPlayhead::quarterNote);
-        double fraction = std::fmod ((double) (advanced + n) / quarter, 1.0);
-
-        if (std::floor (fraction * 4.0) != std::floor (playhead.lastQuarterFraction * 4.0))
-            performanceManager->applyPendingEvents();
-
-        playhead.lastQuarterFraction = fraction;
-    }
-    else
-    {
-        playhead.lastQuarterFraction = 0.0;
-    }
 }
 
 void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStart, int n, juce::MidiBuffer& midi)

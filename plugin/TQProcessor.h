@@ -91,7 +91,14 @@ private:
 
     TQRenderLock callbackLock { juce::AudioProcessor::getCallbackLock() };
 
-    void renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool syncWithHost, bool lastChunk);
+    void renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool lastChunk);
+
+    /** True while quantised performance events wait for the next sixteenth to be performed. */
+    bool waitsForSixteenth() const noexcept;
+
+    /** The length of the next piece of a host block: at most the prepared size and the
+        remaining samples, and, while events wait for a sixteenth, up to the next one. */
+    int nextPieceLength (int remaining) const;
     void syncToHostTransport();
     void renderTracks (juce::AudioBuffer<float>& buffer, int renderStart, int numSamples, juce::MidiBuffer& midi);
 
@@ -130,6 +137,7 @@ private:
     std::atomic<float> masterPeakLeft { 0.0f };
     std::atomic<float> masterPeakRight { 0.0f };
     float lastMasterGain = 1.0f;
+    bool transportWasPlaying = false;   // at the end of the last block
     int preparedBlockSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQProcessor)

@@ -8,7 +8,7 @@
 
 namespace
 {
-    constexpr int watchedSignals[] = { SIGTERM, SIGINT, SIGUSR1 };
+    constexpr int watchedSignals[] = { SIGTERM, SIGINT, SIGHUP, SIGUSR1 };
 
     volatile std::sig_atomic_t writeEnd = -1;
     struct sigaction previousActions[std::size (watchedSignals)] {};
@@ -40,8 +40,6 @@ TQSignalWatch::TQSignalWatch (std::function<void()> quit, std::function<void()> 
     readFd = fds[0];
     writeEnd = fds[1];
 
-    juce::LinuxEventLoop::registerFdCallback (readFd, [this] (int) { readPending(); });
-
     for (size_t i = 0; i < std::size (watchedSignals); ++i)
     {
         struct sigaction action {};
@@ -52,6 +50,15 @@ TQSignalWatch::TQSignalWatch (std::function<void()> quit, std::function<void()> 
     }
 }
 
+void TQSignalWatch::start()
+{
+    if (readFd < 0 || watching)
+        return;
+
+    watching = true;
+    juce::LinuxEventLoop::registerFdCallback (readFd, [this] (int) { readPending(); });
+}
+
 TQSignalWatch::~TQSignalWatch()
 {
     if (readFd < 0)
@@ -60,7 +67,9 @@ TQSignalWatch::~TQSignalWatch()
     for (size_t i = 0; i < std::size (watchedSignals); ++i)
         ::sigaction (watchedSignals[i], &previousActions[i], nullptr);
 
-    juce::LinuxEventLoop::unregisterFdCallback (readFd);
+    if (watching)
+        juce::LinuxEventLoop::unregisterFdCallback (readFd);
+
     const auto fd = (int) writeEnd;
     writeEnd = -1;
     ::close (fd);
@@ -84,7 +93,7 @@ void TQSignalWatch::readPending()
 
         for (ssize_t i = 0; i < n; ++i)
         {
-            quit = quit || bytes[i] == SIGTERM || bytes[i] == SIGINT;
+            quit = quit || bytes[i] == SIGTERM || bytes[i] == SIGINT || bytes[i] == SIGHUP;
             rescan = rescan || bytes[i] == SIGUSR1;
         }
     }
@@ -102,6 +111,8 @@ TQSignalWatch::TQSignalWatch (std::function<void()> quit, std::function<void()> 
     : onQuit (std::move (quit)), onRescan (std::move (rescan)) {}
 
 TQSignalWatch::~TQSignalWatch() = default;
+
+void TQSignalWatch::start() {}
 
 void TQSignalWatch::readPending() {}
 

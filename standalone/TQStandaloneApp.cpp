@@ -11,7 +11,13 @@
  #define TQ_VERSION_STRING "4.0.9"
 #endif
 
-TQStandaloneApp::TQStandaloneApp() = default;
+TQStandaloneApp::TQStandaloneApp()
+{
+    // First of all, before the framework and the window start up: a termination signal in
+    // the first moments is then a quit like any other, and the state is still written.
+    signalWatch = std::make_unique<TQSignalWatch> ([this] { quitRequested(); },
+                                                   [this] { resumed(); });
+}
 
 TQStandaloneApp::~TQStandaloneApp()
 {
@@ -31,13 +37,29 @@ const juce::String TQStandaloneApp::getApplicationVersion()
 
 void TQStandaloneApp::initialise (const juce::String&)
 {
+    // A termination signal ends the program as the close button does; SIGUSR1 rescans.
+    // One that came before this point waits in the watch until the loop runs.
+    signalWatch->start();
+
     auto window = std::make_unique<TQStandaloneWindow> (getApplicationName());
     mainWindow = std::move (window);
     mainWindow->setVisible (true);
 
-    // A termination signal ends the program as the close button does; SIGUSR1 rescans.
-    signalWatch = std::make_unique<TQSignalWatch> ([] { juce::JUCEApplicationBase::quit(); },
-                                                   [this] { resumed(); });
+    if (quitWhenReady)
+        quit();
+}
+
+void TQStandaloneApp::quitRequested()
+{
+    // The state is written from the window's holder at the shutdown: a quit asked for while
+    // the window is still being made waits for it.
+    if (mainWindow == nullptr)
+    {
+        quitWhenReady = true;
+        return;
+    }
+
+    quit();
 }
 
 void TQStandaloneApp::shutdown()

@@ -32,6 +32,9 @@ public:
     TQStandaloneWindow* getMainWindow() noexcept   { return mainWindow.get(); }
 
 private:
+    void quitRequested();
+
     std::unique_ptr<TQStandaloneWindow> mainWindow;
     std::unique_ptr<TQSignalWatch> signalWatch;   // Linux sends no quit or resume request: signals do
+    bool quitWhenReady = false;   // a quit asked for before the window was there
 };

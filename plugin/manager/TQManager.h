@@ -195,8 +195,9 @@ public:
 
     static constexpr float defaultMasterVolume = 0.9f;
 
-    int editorWidth = 1024;
-    int editorHeight = 768;
+    // Written by the editor and a state load, read by a host thread's save.
+    std::atomic<int> editorWidth { 1024 };
+    std::atomic<int> editorHeight { 768 };
 
     // Written directly by the panels on the message thread.
     std::atomic<bool> lockMode { false };

@@ -106,8 +106,8 @@ void TQProjectState::save (TQManager& manager, tqk::Writer& writer, bool isPrese
         if (! playhead.syncToHost.load())
             writer.write (tempoId, playhead.tempo.load());
 
-        writer.write (editorHeightId, (std::int32_t) manager.editorHeight);
-        writer.write (editorWidthId, (std::int32_t) manager.editorWidth);
+        writer.write (editorHeightId, (std::int32_t) manager.editorHeight.load());
+        writer.write (editorWidthId, (std::int32_t) manager.editorWidth.load());
         writer.write (selectedTrackId, manager.getSelectedTrack());
         writer.write (sequencerModeId, manager.getSequencerMode());
         writer.write (aiActiveId, manager.isAiActive());

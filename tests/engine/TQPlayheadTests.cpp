@@ -57,7 +57,10 @@ TEST_F (PlayheadTest, NoteAndCellLengthsAt120Bpm)
 
 TEST_F (PlayheadTest, NewSampleRateScalesEveryLength)
 {
-    const auto before = playhead.noteLengths;
+    std::array<double, TQPlayhead::numNoteLengths> before {};
+    for (size_t i = 0; i < before.size(); ++i)
+        before[i] = playhead.noteLengths[i];
+
     processor.prepareToPlay (88200.0, 512);
 
     for (size_t i = 0; i < before.size(); ++i)

@@ -1,6 +1,8 @@
 #include "TQMessageLoop.h"
 #include "TQMidiManager.h"
+#include "TQMidiOutputSlot.h"
 #include "TQProcessor.h"
+#include "TQRenderRig.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
 
@@ -199,7 +201,9 @@ TEST (MidiDevices, EmptyListsNeverReplaceTheCachedOnes)
 TEST (MidiDevices, NoteNamesParseAsTheSteppersShowThem)
 {
     const std::pair<const char*, int> cases[] = { { "C1", 36 }, { "c#1", 37 }, { "Db1", 37 }, { "Bb", 46 }, { "C", 36 },
-                                                  { "C-2", 0 }, { "G8", 127 }, { "60", 60 }, { "-5", -5 }, { "H2", 47 } };
+                                                  { "C-2", 0 }, { "G8", 127 }, { "60", 60 }, { "-5", -5 }, { "H2", 47 },
+                                                  // Nothing typed, or blanks only: the note name "" in the default octave.
+                                                  { "", 36 }, { "  ", 36 } };
 
     for (auto& [text, note] : cases)
         EXPECT_EQ (TQMidiManager::noteNumberFromName (text), note) << text;
@@ -229,7 +233,6 @@ TEST (MidiOutputs, FlushesTheSoundingNoteOnAChannelChangeAndServesPanicToTheHost
     ASSERT_TRUE (track.player.noteSounding);
 
     midi.setTrackOutputChannel (0, 7);
-    EXPECT_FALSE (track.player.noteSounding);
     out.clear();
     p.processBlock (buffer, out);
 
@@ -248,4 +251,285 @@ TEST (MidiOutputs, FlushesTheSoundingNoteOnAChannelChangeAndServesPanicToTheHost
             ++panic;
     EXPECT_EQ (panic, 16);
     p.releaseResources();
+}
+
+namespace
+{
+/** The notes sounding at the host, as its MIDI output tells them: a count and the block of
+    the last note-on for each channel and note. */
+struct HostNotes
+{
+    std::array<int, 16 * 128> count {};
+    std::array<int, 16 * 128> startBlock {};
+    int strayNoteOffs = 0;
+
+    void take (const juce::MidiBuffer& out, int block)
+    {
+        for (const auto m : out)
+        {
+            const auto msg = m.getMessage();
+
+            if (! msg.isNoteOnOrOff())
+                continue;
+
+            const auto i = (size_t) ((msg.getChannel() - 1) * 128 + msg.getNoteNumber());
+
+            if (msg.isNoteOn())
+            {
+                ++count[i];
+                startBlock[i] = block;
+            }
+            else if (count[i] > 0)
+                --count[i];
+            else
+                ++strayNoteOffs;
+        }
+    }
+
+    int sounding() const
+    {
+        int n = 0;
+        for (auto c : count)
+            n += c;
+        return n;
+    }
+
+    /** Notes still on whose last note-on came before the block (on the channel, 1 to 16, or any). */
+    int soundingFrom (int block, int channel = 0) const
+    {
+        int n = 0;
+        for (size_t i = 0; i < count.size(); ++i)
+            if (count[i] > 0 && startBlock[i] < block && (channel == 0 || (int) i / 128 + 1 == channel))
+                n += count[i];
+        return n;
+    }
+
+    /** Notes on a channel other than the one given (1 to 16). */
+    int soundingOffChannel (int channel) const
+    {
+        int n = 0;
+        for (size_t i = 0; i < count.size(); ++i)
+            if (count[i] > 0 && (int) i / 128 + 1 != channel)
+                n += count[i];
+        return n;
+    }
+};
+} // namespace
+
+TEST (MidiOutputs, EveryNoteSentToTheHostIsEnded)
+{
+    const AsPlugin plugin;
+    TQProcessor p;
+    auto& playhead = p.getPlayhead();
+    playhead.setSyncToHost (false);
+    const int blockSize = 256;
+    p.prepareToPlay (44100.0, blockSize);
+    auto& midi = p.getManager().getMidiManager();
+
+    // Every step of every track plays, each track on its own channel (1 to 8).
+    for (int t = 0; t < 8; ++t)
+        setActiveSteps (*p.getManager().getTrack (t), { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                                        21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31 });
+
+    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), blockSize);
+    HostNotes host;
+    int block = 0;
+
+    auto render = [&] (int blocks, const juce::MidiBuffer& input = {})
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer io;
+
+            if (b == 0)
+                io = input;
+
+            p.processBlock (buffer, io);
+            host.take (io, block++);
+        }
+    };
+
+    // A performance key on channel 16, where no track plays: it reaches the host as thru.
+    auto key = [] (int note, bool press)
+    {
+        juce::MidiBuffer m;
+        m.addEvent (press ? juce::MidiMessage::noteOn (16, note, (juce::uint8) 100) : juce::MidiMessage::noteOff (16, note), 10);
+        return m;
+    };
+
+    playhead.setPlaying (true, true);
+    render (40);
+    ASSERT_GT (host.sounding(), 4);   // several tracks hold a note between their steps
+
+    // All tracks to one: only that track's notes are left on after the next block.
+    midi.setPluginMidiOutputTrack (2);
+    render (1);
+    EXPECT_EQ (host.soundingOffChannel (3), 0);
+    render (30);
+
+    midi.setPluginMidiOutputTrack (8);
+    render (40);
+
+    // Several device changes between two blocks: each track's note ends at the host.
+    const int devicesChanged = block;
+    for (std::uint8_t t = 0; t < 8; ++t)
+        midi.setTrackOutputDevice (t, 0);
+    render (1);
+    EXPECT_EQ (host.soundingFrom (devicesChanged), 0);
+    render (30);
+
+    const int channelsChanged = block;
+    midi.setTrackOutputChannel (1, 10);
+    midi.setTrackOutputChannel (4, 12);
+    render (1);
+    EXPECT_EQ (host.soundingFrom (channelsChanged, 2), 0);
+    EXPECT_EQ (host.soundingFrom (channelsChanged, 5), 0);
+    EXPECT_GT (host.soundingFrom (channelsChanged), 0);   // the other tracks' notes play on
+    render (30);
+
+    // A state load (one that sends track 6 only) ends what the state before it sent.
+    juce::MemoryBlock state;
+    midi.setPluginMidiOutputTrack (5);
+    p.getStateInformation (state);
+    midi.setPluginMidiOutputTrack (8);
+    render (40);
+    const int loaded = block;
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_EQ (midi.getPluginMidiOutputTrack(), 5);
+    render (1);
+    EXPECT_EQ (host.soundingFrom (loaded), 0);
+    midi.setPluginMidiOutputTrack (8);
+    render (40);
+
+    // The transport stops with the option on one track: nothing is left on.
+    midi.setPluginMidiOutputTrack (0);
+    render (20);
+    playhead.setPlaying (false, false);
+    render (1);
+    EXPECT_EQ (host.sounding(), 0);
+    midi.setPluginMidiOutputTrack (8);
+    playhead.setPlaying (true, true);
+    render (40);
+
+    midi.requestAllNotesOff();
+    render (1);
+    EXPECT_EQ (host.sounding(), 0);
+    render (40);
+
+    // Performance keys: cues, a sequencer solo, and a snapshot that is stored, then played
+    // (which starts the transport in performance mode) and released (which stops it).
+    playhead.setPerformanceMode (true);
+    render (5, key (60, true));
+    render (5, key (60, false));
+    render (20, key (60, true));
+    render (20, key (36, true));
+    render (20, key (49, true));
+    render (20, key (36, false));
+    render (20, key (49, false));
+    ASSERT_TRUE (playhead.playing.load());
+    render (1, key (60, false));
+    EXPECT_FALSE (playhead.playing.load());
+    EXPECT_EQ (host.sounding(), 0);
+    render (20, key (60, true));
+    ASSERT_TRUE (playhead.playing.load());
+    playhead.setPerformanceMode (false);
+    render (20, key (60, false));
+    ASSERT_GT (host.sounding(), 0);
+    playhead.setPlaying (false, false);
+    render (10);
+
+    EXPECT_EQ (host.sounding(), 0);
+    EXPECT_EQ (host.strayNoteOffs, 0);
+    p.releaseResources();
+}
+
+TEST (MidiOutputs, AFullDeviceQueueRefusesNoteOnsBeforeTheNoteOffsOfNotesItSent)
+{
+    auto queue = std::make_unique<TQMidiOutputSlot::Queue>();
+
+    // Note-ons on every channel and note until one is refused.
+    std::vector<std::pair<int, int>> sent;
+    bool refused = false;
+
+    for (int i = 0; i < TQMidiOutputSlot::Queue::capacity && ! refused; ++i)
+    {
+        const auto on = juce::MidiMessage::noteOn (i / 128 % 16 + 1, i % 128, (juce::uint8) 100);
+        refused = ! queue->push (on.getRawData(), 3, 0.0);
+
+        if (! refused)
+            sent.emplace_back (on.getChannel(), on.getNoteNumber());
+    }
+
+    ASSERT_TRUE (refused);
+    ASSERT_GT (sent.size(), 100u);
+
+    // A controller takes the last place that is not kept, a second finds none, but the
+    // note-off of every note sent does.
+    const auto controller = juce::MidiMessage::controllerEvent (1, 7, 100);
+    EXPECT_TRUE (queue->push (controller.getRawData(), 3, 0.0));
+    EXPECT_FALSE (queue->push (controller.getRawData(), 3, 0.0));
+
+    for (auto& [channel, note] : sent)
+    {
+        const auto off = juce::MidiMessage::noteOff (channel, note);
+        EXPECT_TRUE (queue->push (off.getRawData(), 3, 0.0)) << channel << " " << note;
+    }
+
+    EXPECT_EQ (queue->getNumSounding(), 0);
+
+    // A note-off of a note that is not sounding has nothing to end.
+    const int queued = queue->getNumQueued();
+    const auto stray = juce::MidiMessage::noteOff (3, 3);
+    EXPECT_TRUE (queue->push (stray.getRawData(), 3, 0.0));
+    EXPECT_EQ (queue->getNumQueued(), queued);
+
+    // In queue order: every note-on, then its note-off.
+    std::array<int, 16 * 128> balance {};
+    int ons = 0, offs = 0;
+
+    while (const auto* e = queue->front())
+    {
+        const juce::MidiMessage m (e->bytes, e->size);
+        queue->pop();
+
+        if (! m.isNoteOnOrOff())
+            continue;
+
+        auto& b = balance[(size_t) ((m.getChannel() - 1) * 128 + m.getNoteNumber())];
+
+        if (m.isNoteOn())
+        {
+            ++ons;
+            ++b;
+        }
+        else
+        {
+            ++offs;
+            EXPECT_GT (b--, 0);
+        }
+    }
+
+    EXPECT_EQ (ons, (int) sent.size());
+    EXPECT_EQ (offs, (int) sent.size());
+}
+
+TEST (MidiOutputs, EndingTheSoundingNotesFillsTheKeptPlaces)
+{
+    auto queue = std::make_unique<TQMidiOutputSlot::Queue>();
+    int sent = 0;
+
+    for (int i = 0; i < 2 * TQMidiOutputSlot::Queue::capacity; ++i)
+    {
+        const auto on = juce::MidiMessage::noteOn (i / 128 % 16 + 1, i % 128, (juce::uint8) 100);
+
+        if (! queue->push (on.getRawData(), 3, 0.0))
+            break;
+
+        ++sent;
+    }
+
+    ASSERT_GT (sent, 100);
+    queue->endSoundingNotes();
+    EXPECT_EQ (queue->getNumSounding(), 0);
+    EXPECT_EQ (queue->getNumQueued(), 2 * sent);
 }

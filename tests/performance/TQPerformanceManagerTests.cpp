@@ -202,8 +202,8 @@ TEST_F (Performance, QuantisedSnapshotRecallsWaitForTheNextSixteenth)
     const double sixteenth = rig.playhead().getNoteLength (TQPlayhead::sixteenthNote);   // 6000 samples
     ASSERT_NEAR (sixteenth, 6000.0, 1.0e-9);
 
-    // Pressed at several places inside a sixteenth, the recall comes with the last block
-    // before the next sixteenth starts, never earlier.
+    // Pressed at several places inside a sixteenth, the recall comes in the block in which
+    // the next sixteenth starts (on its sample), never earlier.
     for (const int offset : { 0, 1500, 3000, 4400 })
     {
         SCOPED_TRACE (offset);
@@ -230,8 +230,8 @@ TEST_F (Performance, QuantisedSnapshotRecallsWaitForTheNextSixteenth)
         }
 
         ASSERT_GE (recalledAt, 0);
-        EXPECT_LT (recalledAt, boundary);
-        EXPECT_GE (recalledAt + 512, boundary);
+        EXPECT_GT (recalledAt, boundary);
+        EXPECT_LE (recalledAt - 512, boundary);
         EXPECT_EQ (pm().getActiveSnapshot(), 2);
         EXPECT_TRUE (track.getStep (0).active);
         EXPECT_FALSE (track.getStep (4).active);

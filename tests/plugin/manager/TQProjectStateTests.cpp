@@ -291,8 +291,8 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
 
     EXPECT_EQ (n.getSelectedTrack(), 3);
     EXPECT_EQ (n.getSequencerMode(), TQSequencerMode::pitch);
-    EXPECT_EQ (n.editorWidth, 900);
-    EXPECT_EQ (n.editorHeight, 700);
+    EXPECT_EQ (n.editorWidth.load(), 900);
+    EXPECT_EQ (n.editorHeight.load(), 700);
     EXPECT_EQ (n.getMasterVolume(), 0.5f);
     EXPECT_EQ (n.getGlobalComplexityPercentage(), 70);
     EXPECT_EQ (n.getDiceMode(), TQDiceMode::smart);
@@ -458,7 +458,7 @@ TEST_F (ProjectState, HostileValuesAreBroughtIntoRange)
     EXPECT_EQ (m.getDiceMode(), TQDiceMode::random);
     EXPECT_EQ (m.getGlobalComplexityPercentage(), 100);
     EXPECT_EQ (m.getMasterVolume(), 0.9f);
-    EXPECT_EQ (m.editorWidth, 1024);
+    EXPECT_EQ (m.editorWidth.load(), 1024);
     EXPECT_EQ (p.getPlayhead().tempo.load(), 120.0);
 
     // The path that climbs out of the library is reported missing and never loaded.

@@ -46,6 +46,7 @@ public:
     }
 
     bool started() const noexcept   { return pid > 0; }
+    pid_t id() const noexcept       { return pid; }
     void signal (int sig) const     { if (pid > 0) ::kill (pid, sig); }
     bool isRunning()                { return pid > 0 && ! poll(); }
 
@@ -141,6 +142,14 @@ struct VirtualDisplay
     int number = -1;
     std::unique_ptr<Child> server;
 };
+
+/** Whether the running process has a handler of its own for the signal (its SigCgt mask). */
+bool catchesSignal (pid_t pid, int sig)
+{
+    const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+    const auto mask = status.fromFirstOccurrenceOf ("SigCgt:", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+    return mask.isNotEmpty() && ((juce::uint64) mask.getHexValue64() >> (sig - 1) & 1u) != 0;
+}
 
 struct WindowInfo
 {
@@ -290,4 +299,52 @@ TEST_F (StandaloneProgram, ShowsItsWindowEndsOnATerminationSignalAndKeepsItsStat
     EXPECT_TRUE (second.lockMidiOutputNotes);
     EXPECT_EQ (second.outputNotes[2], (State::OutputNote { true, 36 }));
     EXPECT_TRUE (hasMidiState);
+}
+
+TEST_F (StandaloneProgram, ATerminationSignalBeforeTheWindowAndAHangupEndItAndWriteItsState)
+{
+    // The display server is held still: the program cannot get past opening its window, so
+    // a signal sent now comes before the window exists.
+    display->server->signal (SIGSTOP);
+    struct Resume { Child& server; ~Resume() { server.signal (SIGCONT); } } resume { *display->server };
+
+    {
+        ProgramRun run (*display, home);
+        ASSERT_TRUE (run.program.started());
+
+        const auto end = juce::Time::getMillisecondCounter() + 30000;
+        bool caught = false;
+
+        while (run.program.isRunning() && ! (caught = catchesSignal (run.program.id(), SIGTERM))
+               && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (5);
+
+        EXPECT_TRUE (caught) << "SIGTERM was not handled before the program reached its display";
+        EXPECT_TRUE (catchesSignal (run.program.id(), SIGHUP));
+
+        run.program.signal (SIGTERM);
+        display->server->signal (SIGCONT);
+
+        const auto status = run.program.waitFor (60000);
+        ASSERT_TRUE (status.has_value()) << "still running after SIGTERM";
+        ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << WTERMSIG (*status);
+        EXPECT_EQ (WEXITSTATUS (*status), 0);
+    }
+
+    EXPECT_TRUE (stateFile().existsAsFile());
+    ASSERT_TRUE (stateFile().deleteFile());
+
+    // The terminal that started it goes away: a hangup ends it as a termination does.
+    {
+        ProgramRun run (*display, home);
+        ASSERT_TRUE (run.waitForWindow (*display).has_value());
+
+        run.program.signal (SIGHUP);
+        const auto status = run.program.waitFor (30000);
+        ASSERT_TRUE (status.has_value()) << "still running after SIGHUP";
+        ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << WTERMSIG (*status);
+        EXPECT_EQ (WEXITSTATUS (*status), 0);
+    }
+
+    EXPECT_TRUE (stateFile().existsAsFile());
 }
