@@ -4,6 +4,7 @@
 #include "TQPaths.h"
 #include "TQPresetFiles.h"
 #include "TQPresetFolders.h"
+#include "TQXmlDocumentReader.h"
 #include "tqkZip.h"
 
 namespace
@@ -15,7 +16,7 @@ namespace
         if (entry < 0 || ! TQPackArchive::readEntry (zip, entry, data))
             return nullptr;
 
-        return juce::parseXML (data.toString());
+        return TQXmlDocumentReader::parse (data.toString());
     }
 }
 
