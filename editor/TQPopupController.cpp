@@ -44,7 +44,8 @@ juce::String TQPopupController::getMessageText (TQPopupType kind, const juce::St
     {
         case 0:  return juce::String ("Failed to create preset system on your drive.") + crlf + "Please contact support if the problem persists.";
         case 1:  return "Failed to load image file.";
-        case 2:  return juce::String ("Failed to import pack.") + crlf + "The file may be damaged.";
+        // A refusal with a reason of its own says it in place of the guess at damage.
+        case 2:  return juce::String ("Failed to import pack.") + crlf + (text.isNotEmpty() ? text : juce::String ("The file may be damaged."));
         case 3:  return "Failed to export pack.";
         case 4:  return juce::String ("Pack with the following name already exists:") + crlf + text;
         case 5:  return juce::String ("Failed to assign pack image:") + crlf + text;

@@ -184,6 +184,7 @@ juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
     }
 
     bool ok = false;
+    bool tooLarge = false;
 
     try
     {
@@ -197,7 +198,13 @@ juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
 
         if (in != nullptr)
             if (auto reader = tqk::ZipReader::open (std::move (in)))
+            {
                 ok = run (*reader);
+
+                // An entry refused for its size fails the whole pack, whatever else installed.
+                tooLarge = reader->hasExceededLimits();
+                ok = ok && ! tooLarge;
+            }
     }
     catch (const std::exception&)
     {
@@ -207,6 +214,13 @@ juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
     if (! ok)
     {
         rollback();
+
+        if (tooLarge && ! failureShown)
+        {
+            session.getPopups().addPopupMessage (TQPopupType::packImportFailed, tooLargeMessage);
+            failureShown = true;
+        }
+
         reportFailure();
         outcome.installed = false;
         outcome.pack.reset();

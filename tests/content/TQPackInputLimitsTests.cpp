@@ -1,11 +1,14 @@
 #include "TQAudioFixtures.h"
+#include "TQDeflatedArchive.h"
 #include "TQMessageLoop.h"
 #include "TQPackArchive.h"
+#include "TQPackImport.h"
 #include "TQPaths.h"
 #include "TQPresetLibraryWriter.h"
 #include "TQProcessor.h"
 #include "TQSettings.h"
 #include "TQXmlDocumentReader.h"
+#include "tqkWriter.h"
 #include "tqkZip.h"
 
 #include "TQTestPopups.h"
@@ -136,5 +139,43 @@ TEST_F (PackInput, AnEarlierPackWhoseIndexNestsDeepIsRefused)
     import (archive);
     EXPECT_TRUE (presets->packs.empty());
     EXPECT_EQ (popupsOf (TQPopupType::packImportFailed).size(), 1u);
+    EXPECT_TRUE (installedFiles().isEmpty()) << installedFiles().joinIntoString ("\n");
+}
+
+TEST_F (PackInput, APackThatUnpacksPastTheLimitsIsRefusedWithNothingLeft)
+{
+    // Some 65 KB of archive whose one sample unpacks to 64 MB of zeros.
+    tqtest::PresetContent content;
+    content.tracks[0].samplePath = "x.wav";
+    const auto scratch = temp.file ("p.tqp");
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (scratch, content));
+    juce::MemoryBlock preset;
+    ASSERT_TRUE (scratch.loadFileAsData (preset));
+
+    juce::MemoryOutputStream index;
+    {
+        namespace Ids = TQPackArchive::Ids;
+        tqk::Writer w (index);
+        w.write (Ids::version, TQPackArchive::formatVersion);
+        w.write (Ids::name, juce::String ("Bomb"));
+        w.write (Ids::author, juce::String ("Someone"));
+        w.writeList (Ids::presets, [] (size_t) { return TQPackArchive::PresetItem ("Groove", 1, 0, 0, 0, 0, 0, 0, 0); }, 1);
+        w.write (Ids::presetCount, (std::uint16_t) 1);
+        w.write (Ids::samples, std::vector<juce::String> { "zeros.wav" });
+        w.finish();
+    }
+
+    const auto archive = temp.file ("bomb.tqpack");
+    ASSERT_TRUE (tqtest::writeDeflatedArchive (archive, { { TQPackArchive::sampleEntryName (0), {}, 64 << 20, 9 },
+                                                          { TQPackArchive::presetEntryName (0), preset, 0, 0 },
+                                                          { packIndexFileName, index.getMemoryBlock(), 0, 0 } }));
+    ASSERT_LT (archive.getSize(), 1 << 20);
+
+    import (archive);
+    EXPECT_TRUE (presets->packs.empty());
+    const auto failures = popupsOf (TQPopupType::packImportFailed);
+    ASSERT_EQ (failures.size(), 1u);
+    EXPECT_EQ (failures[0].text, TQPackImport::tooLargeMessage);
+    EXPECT_TRUE (TQPopupController::getMessageText (TQPopupType::packImportFailed, failures[0].text).contains (TQPackImport::tooLargeMessage));
     EXPECT_TRUE (installedFiles().isEmpty()) << installedFiles().joinIntoString ("\n");
 }
