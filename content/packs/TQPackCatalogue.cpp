@@ -1,5 +1,7 @@
 #include "TQPackCatalogue.h"
 
+#include "TQRegularFileInput.h"
+
 #include "TQPaths.h"
 #include "TQPresetFolders.h"
 #include "TQPresetManager.h"
@@ -19,8 +21,9 @@ public:
 
     JobStatus runJob() override
     {
-        if (! image.isValid() && chosenFile.existsAsFile())
-            image = juce::ImageFileFormat::loadFrom (chosenFile);
+        if (! image.isValid())
+            if (auto in = TQRegularFileInput::open (chosenFile, TQRegularFileInput::maxImageFileBytes))
+                image = juce::ImageFileFormat::loadFrom (*in);
 
         if (! image.isValid() || image.getWidth() <= 0 || image.getHeight() <= 0)
             return fail();

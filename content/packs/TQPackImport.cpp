@@ -1,5 +1,7 @@
 #include "TQPackImport.h"
 
+#include "TQRegularFileInput.h"
+
 #include "TQLegacyPackImport.h"
 #include "TQPackArchive.h"
 #include "TQPaths.h"
@@ -191,7 +193,7 @@ juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
         std::unique_ptr<juce::InputStream> in;
 
         if (packUrl.isLocalFile())
-            in = packUrl.getLocalFile().createInputStream();
+            in = TQRegularFileInput::open (packUrl.getLocalFile(), TQRegularFileInput::maxArchiveBytes);
         else
             in = packUrl.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
                                                 .withConnectionTimeoutMs (1000));

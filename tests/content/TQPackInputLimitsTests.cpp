@@ -13,6 +13,8 @@
 
 #include "TQTestPopups.h"
 
+#include "TQFifo.h"
+
 #include <gtest/gtest.h>
 
 // What a pack from outside may cost: how deep its documents nest and how much it unpacks to.
@@ -178,4 +180,19 @@ TEST_F (PackInput, APackThatUnpacksPastTheLimitsIsRefusedWithNothingLeft)
     EXPECT_EQ (failures[0].text, TQPackImport::tooLargeMessage);
     EXPECT_TRUE (TQPopupController::getMessageText (TQPopupType::packImportFailed, failures[0].text).contains (TQPackImport::tooLargeMessage));
     EXPECT_TRUE (installedFiles().isEmpty()) << installedFiles().joinIntoString ("\n");
+}
+
+TEST_F (PackInput, APackChosenAsAFifoIsRefusedWithoutBlockingThePool)
+{
+    const tqtest::Fifo fifo (temp.file ("stream.tqpack"));
+    ASSERT_TRUE (fifo.created);
+
+    {
+        const tqtest::FifoValve valve (fifo, 3000);
+        import (fifo.file);
+        EXPECT_FALSE (valve.opened());
+    }
+
+    EXPECT_TRUE (presets->packs.empty());
+    EXPECT_EQ (popupsOf (TQPopupType::packImportFailed).size(), 1u);
 }
