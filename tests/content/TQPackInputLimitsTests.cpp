@@ -17,22 +17,23 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 // What a pack from outside may cost: how deep its documents nest and how much it unpacks to.
 namespace
 {
 juce::String nested (int depth)
 {
-    juce::String open, close;
-    open.preallocateBytes ((size_t) depth * 4);
-    close.preallocateBytes ((size_t) depth * 5);
+    std::string text;
+    text.reserve ((size_t) depth * 7);
 
     for (int i = 0; i < depth; ++i)
-    {
-        open << "<a>";
-        close << "</a>";
-    }
+        text += "<a>";
 
-    return open + close;
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+
+    return juce::String (text);
 }
 
 struct PackInput : ::testing::Test
