@@ -1,8 +1,12 @@
 #pragma once
 
+#include "TQUnicodeText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The input filter of name fields: letters and digits of any script and " -_()". */
+/** The input filter of name fields and the search box: letters and digits of any script
+    (classified by code point, see TQUnicodeText) and " -_()"; the other ASCII marks, which
+    paths and file systems treat specially, stay out. */
 class TQFileNameFilter : public juce::TextEditor::InputFilter
 {
 public:
@@ -19,7 +23,7 @@ public:
         {
             const auto c = *p;
 
-            if (juce::CharacterFunctions::isLetterOrDigit (c) || allowedExtras.containsChar (c))
+            if (TQUnicodeText::isLetterOrDigit (c) || allowedExtras.containsChar (c))
                 kept += juce::String::charToString (c);
         }
 

@@ -130,6 +130,16 @@ std::pair<juce::String, juce::Image>* TQLibraryPanel::PackHeader::imageTarget()
     return pack != nullptr ? &pack->image : nullptr;
 }
 
+TQPackCatalogue::ImageReceiver TQLibraryPanel::PackHeader::pendingImageReceiver()
+{
+    // The image job may end after the header has gone (the editor closed meanwhile).
+    return [safe = juce::Component::SafePointer<PackHeader> (this)] (std::pair<juce::String, juce::Image> image)
+    {
+        if (auto* header = safe.getComponent())
+            header->pendingImage = std::move (image);
+    };
+}
+
 void TQLibraryPanel::PackHeader::startEditing (juce::TextEditor& e)
 {
     e.setVisible (true);
@@ -174,17 +184,17 @@ void TQLibraryPanel::PackHeader::imageChosen (const juce::File& chosen)
     if (chosen.getFullPathName().isEmpty() || ! chosen.existsAsFile())
         return;
 
-    if (auto* target = imageTarget())
+    if (imageTarget() != nullptr)
     {
-        presetManager->setPackImage (presetManager->getBrowserPackIndex(), chosen, {}, target);
+        presetManager->setPackImage (presetManager->getBrowserPackIndex(), chosen, {}, pendingImageReceiver());
         owner.lastImageFolder = chosen.getParentDirectory();
     }
 }
 
 void TQLibraryPanel::PackHeader::removeImage()
 {
-    if (auto* target = imageTarget())
-        presetManager->setPackImage (presetManager->getBrowserPackIndex(), {}, {}, target);
+    if (imageTarget() != nullptr)
+        presetManager->setPackImage (presetManager->getBrowserPackIndex(), {}, {}, pendingImageReceiver());
 
     updateImageButtons();
 }

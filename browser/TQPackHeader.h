@@ -63,6 +63,7 @@ private:
     void startEditing (juce::TextEditor& editor);
     void styleField (juce::TextEditor& editor);
     std::pair<juce::String, juce::Image>* imageTarget();
+    TQPackCatalogue::ImageReceiver pendingImageReceiver();
 
     TQLibraryPanel& owner;
     TQPresetManager* presetManager;

@@ -256,10 +256,12 @@ public:
         packCatalogue.removePack (packName, deleteUserPresets, deleteSamples);
     }
 
+    /** Makes the pack's image from the chosen file or the image on the pool; packIndex -1 is the
+        pack not yet created, whose image goes to forNewPack (see TQPackCatalogue). */
     void setPackImage (short packIndex, const juce::File& chosenFile, const juce::Image& image,
-                       std::pair<juce::String, juce::Image>* target)
+                       TQPackCatalogue::ImageReceiver forNewPack)
     {
-        packCatalogue.setPackImage (packIndex, chosenFile, image, target);
+        packCatalogue.setPackImage (packIndex, chosenFile, image, std::move (forNewPack));
     }
 
     void assignPresetToPack (juce::String key, short packIndex)   { packCatalogue.assignPresetToPack (std::move (key), packIndex); }

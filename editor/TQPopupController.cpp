@@ -44,6 +44,7 @@ juce::String TQPopupController::getMessageText (TQPopupType kind, const juce::St
     {
         case 0:  return juce::String ("Failed to create preset system on your drive.") + crlf + "Please contact support if the problem persists.";
         case 1:  return "Failed to load image file.";
+        // A refusal with a reason of its own adds it below.
         case 2:  return juce::String ("Failed to import pack.") + crlf + "The file may be damaged." + (text.isNotEmpty() ? crlf + text : juce::String());
         case 3:  return "Failed to export pack.";
         case 4:  return juce::String ("Pack with the following name already exists:") + crlf + text;

@@ -1,5 +1,7 @@
 #include "TQSequencerPanel.h"
 
+#include "TQRegularFileInput.h"
+
 #include "TQDefaultLAF.h"
 #include "TQResources.h"
 
@@ -1235,9 +1237,11 @@ bool TQSequencerPanel::isInterestedInFileDrag (const juce::StringArray& files)
     }
     else if (files.size() == 1 && juce::File::isAbsolutePath (files[0]))
     {
-        juce::FileInputStream in { juce::File (files[0]) };
+        // Only a regular file of a MIDI file's size is looked into: a FIFO would hold the
+        // message thread until someone wrote to it.
+        const auto in = TQRegularFileInput::open (juce::File (files[0]), TQRegularFileInput::maxMidiFileBytes);
         juce::MidiFile midi;
-        midiFileDrag = in.openedOk() && midi.readFrom (in);
+        midiFileDrag = in != nullptr && midi.readFrom (*in);
     }
 
     return audioFileDrag || midiFileDrag;

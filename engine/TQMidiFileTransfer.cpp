@@ -1,5 +1,7 @@
 #include "TQMidiFileTransfer.h"
 
+#include "TQRegularFileInput.h"
+
 #include "TQSession.h"
 #include "TQPatternEditor.h"
 #include "TQTrack.h"
@@ -10,14 +12,14 @@
 //==============================================================================
 void TQMidiFileTransfer::importFile (TQSession& manager, const juce::File& file)
 {
-    juce::FileInputStream stream (file);
+    const auto stream = TQRegularFileInput::open (file, TQRegularFileInput::maxMidiFileBytes);
 
-    if (! stream.openedOk())
+    if (stream == nullptr)
         return;
 
     juce::MidiFile midi;
 
-    if (! midi.readFrom (stream, true))
+    if (! midi.readFrom (*stream, true))
         return;
 
     const auto importNotes = manager.getMidiImportNotes();

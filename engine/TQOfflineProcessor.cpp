@@ -154,7 +154,7 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
         return Start::cannotWrite;
     }
 
-    stream.release();   // the writer owns it now
+    fileStream = stream.release();   // the writer owns it now
     writer = std::move (newWriter);
     tempFile = std::move (temp);
     targetFile = file;
@@ -231,10 +231,20 @@ void TQOfflineProcessor::run()
         }
     }
 
-    writer.reset();   // completes and closes the temporary file
+    // The header goes in last; a write that the disk refused (full, or past a size limit) may
+    // only show in the stream's state.
+    if (writeOk && finished.load())
+    {
+        writer->flush();
+        writeOk = fileStream->getStatus().wasOk();
+    }
 
-    const bool complete = finished.load() && writeOk && ! threadShouldExit();
-    const bool succeeded = complete && tempFile != nullptr && tempFile->overwriteTargetFileWithTemporary();
+    writer.reset();   // completes and closes the temporary file
+    fileStream = nullptr;
+
+    // A failed write ends the render as surely as its last block: the caller hears of both.
+    const bool complete = (finished.load() || ! writeOk) && ! threadShouldExit();
+    const bool succeeded = complete && writeOk && tempFile != nullptr && tempFile->overwriteTargetFileWithTemporary();
     failed = complete && ! succeeded;
     tempFile.reset();   // removes what is left of the temporary file
     renderTracks.clear();
@@ -278,6 +288,7 @@ void TQOfflineProcessor::cancelRender()
 
     ++generation;   // drops a completion already posted
     writer.reset();
+    fileStream = nullptr;
     tempFile.reset();
     targetFile = juce::File();
     renderTracks.clear();

@@ -81,6 +81,7 @@ private:
     juce::WavAudioFormat wavFormat;
     std::unique_ptr<juce::TemporaryFile> tempFile;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::FileOutputStream* fileStream = nullptr;   // the writer's, while it lives
     juce::File targetFile;
     std::vector<std::unique_ptr<TQRenderTrack>> renderTracks;
     std::atomic<std::int64_t> renderLength { 0 };

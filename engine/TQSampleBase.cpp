@@ -1,5 +1,7 @@
 #include "TQSampleBase.h"
 
+#include "TQRegularFileInput.h"
+
 #include "tqkAudioDecoder.h"
 
 #include <algorithm>
@@ -239,10 +241,10 @@ std::unique_ptr<TQSampleBase::MemoryReader> TQSampleBase::openReader (juce::Audi
         if (! format->canHandleFile (file))
             continue;
 
-        auto stream = std::make_unique<juce::FileInputStream> (file);
+        auto stream = TQRegularFileInput::open (file, TQRegularFileInput::maxAudioFileBytes);
 
-        if (! stream->openedOk())
-            continue;
+        if (stream == nullptr)
+            break;
 
         reader.reset (format->createReaderFor (stream.release(), true));
         break;

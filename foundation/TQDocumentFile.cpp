@@ -10,7 +10,7 @@
  #include <unistd.h>
 #endif
 
-bool readWholeDocumentFile (const juce::File& file, juce::MemoryBlock& data)
+bool readWholeDocumentFile (const juce::File& file, juce::MemoryBlock& data, juce::int64 maxBytes)
 {
     TQRenderLock::expectNoneHeld ("reading a preset or state file");
 
@@ -23,8 +23,11 @@ bool readWholeDocumentFile (const juce::File& file, juce::MemoryBlock& data)
     if (! in.openedOk())
         return false;
 
+    if (in.getTotalLength() > maxBytes)
+        return false;
+
     data.reset();
-    in.readIntoMemoryBlock (data);
+    in.readIntoMemoryBlock (data, maxBytes);
     return ! in.getStatus().failed();
    #else
     const auto& path = file.getFullPathName();
@@ -41,21 +44,29 @@ bool readWholeDocumentFile (const juce::File& file, juce::MemoryBlock& data)
 
     struct stat info {};
 
-    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || (juce::int64) info.st_size > maxBytes)
     {
         ::close (fd);
         return false;
     }
 
     data.reset();
+    // One byte more than the file claims shows whether it grew past its size meanwhile; the
+    // read never goes past the bound.
     data.setSize ((size_t) juce::jmax<off_t> (0, info.st_size) + 1, false);
     size_t total = 0;
     bool failed = false;
 
     for (;;)
     {
+        if ((juce::int64) total > maxBytes)
+        {
+            failed = true;
+            break;
+        }
+
         if (total == data.getSize())
-            data.setSize (data.getSize() * 2, false);
+            data.setSize ((size_t) juce::jmin ((juce::int64) data.getSize() * 2, maxBytes + 1), false);
 
         const auto n = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
 

@@ -6,10 +6,14 @@
 
 namespace tqk { class Writer; }
 
+/** The largest document that readWholeDocumentFile reads unless told otherwise. */
+constexpr juce::int64 maxDocumentFileBytes = 64 * 1024 * 1024;
+
 /** Reads a preset, catalogue or state file whole into data; false when it is missing, not a
-    regular file (a folder, or a FIFO that would block) or cannot be read. Never called while holding a lock that the render takes (checked, see
+    regular file (a folder, or a FIFO that would block), larger than maxBytes or cannot be
+    read. Never called while holding a lock that the render takes (checked, see
     TQRenderLock): the file is read first and only the checked result applied under it. */
-bool readWholeDocumentFile (const juce::File& file, juce::MemoryBlock& data);
+bool readWholeDocumentFile (const juce::File& file, juce::MemoryBlock& data, juce::int64 maxBytes = maxDocumentFileBytes);
 
 /** Writes an element-tree document to file through a hidden temporary file beside it, which
     replaces the file only when the whole document was written and flushed: a failed write

@@ -1,6 +1,7 @@
 #include "TQSettings.h"
 
 #include "TQPaths.h"
+#include "TQXmlDocumentReader.h"
 
 namespace
 {
@@ -51,7 +52,7 @@ void TQSettings::load()
     if (! settingsFile.existsAsFile())
         return;
 
-    auto xml = juce::XmlDocument::parse (settingsFile);
+    auto xml = TQXmlDocumentReader::parseFile (settingsFile);
 
     if (xml == nullptr)
         return;

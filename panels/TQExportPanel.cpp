@@ -192,9 +192,27 @@ void TQExportPanel::chooseMidiFile()
     openDialog ("Export sequence as MIDI file..", "Tactera Sequence ", "mid", &TQExportPanel::midiFileChosen);
 }
 
+juce::File TQExportPanel::withExtension (const juce::File& chosen, const juce::String& extension)
+{
+    if (chosen == juce::File())
+        return chosen;
+
+    // A dot followed by letters and digits only ends an extension: the date in the offered
+    // name, "(2026.12.26-23.18)", holds dots but none.
+    const auto name = chosen.getFileName();
+    const int dot = name.lastIndexOfChar ('.');
+    const auto tail = dot > 0 ? name.substring (dot + 1) : juce::String();
+    bool hasExtension = tail.isNotEmpty() && tail.length() <= 8;
+
+    for (auto c : tail)
+        hasExtension = hasExtension && c < 0x80 && juce::CharacterFunctions::isLetterOrDigit (c);
+
+    return hasExtension ? chosen : chosen.getSiblingFile (name + "." + extension);
+}
+
 void TQExportPanel::audioFileChosen (const juce::FileChooser& chooser)
 {
-    const auto result = chooser.getResult();
+    const auto result = withExtension (chooser.getResult(), "wav");
 
     if (result != juce::File() && chooser.getURLResult().isLocalFile())
         manager.exportAudio (0, result, {});
@@ -204,7 +222,7 @@ void TQExportPanel::audioFileChosen (const juce::FileChooser& chooser)
 
 void TQExportPanel::midiFileChosen (const juce::FileChooser& chooser)
 {
-    const auto result = chooser.getResult();
+    const auto result = withExtension (chooser.getResult(), "mid");
 
     // A file that could not be written is said, as a failed audio export is.
     if (result != juce::File() && chooser.getURLResult().isLocalFile() && ! manager.exportMidiFile (result, 0))

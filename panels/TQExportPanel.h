@@ -47,6 +47,10 @@ public:
     /** The folder the next dialog opens in. */
     juce::File getDialogFolder() const;
 
+    /** The chosen file, with "." and the extension added when its name ends in none (the
+        dialogs leave that to the user). */
+    static juce::File withExtension (const juce::File& chosen, const juce::String& extension);
+
     /** Patterns of a dialog for an extension, in either letter case. */
     static juce::String patternsFor (const juce::String& extension);
 

@@ -3,7 +3,10 @@
 #include "TQPresetManager.h"
 #include "TQSession.h"
 #include "tqkReader.h"
+#include "tqkThreadPool.h"
 #include "tqkZip.h"
+
+#include <curl/curl.h>
 
 namespace
 {
@@ -42,24 +45,193 @@ namespace
 }
 
 //==============================================================================
+/** What the job and its owner share; the owner's going sets alive false (on the message
+    thread, where everything posted checks it). */
+struct TQFactoryDownload::State
+{
+    State (TQPresetManager& p, TQSession& s, Setup setupIn) : presets (p), session (s), setup (std::move (setupIn)) {}
+
+    TQPresetManager& presets;
+    TQSession& session;
+    const Setup setup;
+    std::atomic<bool> alive { true };
+
+    /** Runs fn on the message thread while the owner lives. */
+    static void post (const std::shared_ptr<State>& state, std::function<void (State&)> fn)
+    {
+        juce::MessageManager::callAsync ([weak = std::weak_ptr<State> (state), fn = std::move (fn)]
+        {
+            if (auto s = weak.lock())
+                if (s->alive.load())
+                    fn (*s);
+        });
+    }
+
+    static void postDone (const std::shared_ptr<State>& state, bool ok)
+    {
+        post (state, [ok] (State& s)
+        {
+            if (s.presets.factoryImportDoneCallback)
+                s.presets.factoryImportDoneCallback (ok);
+        });
+    }
+};
+
+namespace
+{
+    enum class Outcome { arrived, failed, stopped };
+
+    /** One transfer through libcurl into a file, driven in polls of pollMs so that a stop is
+        seen between them; a body that stalls for the timeout fails. Accepts http, https and
+        file addresses; an http answer other than 200, a missing length or a body of another
+        length fail. */
+    class Transfer
+    {
+    public:
+        Transfer (const juce::String& urlIn, const juce::File& target, int timeoutMs,
+                  std::function<bool()> shouldStopIn, std::function<void (juce::int64, juce::int64)> progressIn)
+            : url (urlIn), out (target, 16384), shouldStop (std::move (shouldStopIn)), progress (std::move (progressIn))
+        {
+            easy = curl_easy_init();
+            multi = curl_multi_init();
+
+            if (easy == nullptr || multi == nullptr || ! out.openedOk())
+                return;
+
+            const auto seconds = (long) juce::jmax (1, timeoutMs / 1000);
+            curl_easy_setopt (easy, CURLOPT_URL, url.toRawUTF8());
+            curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt (easy, CURLOPT_MAXREDIRS, 5L);
+            curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+            curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) timeoutMs);
+            curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, seconds);
+            curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
+            curl_easy_setopt (easy, CURLOPT_WRITEDATA, this);
+            ready = curl_multi_add_handle (multi, easy) == CURLM_OK;
+        }
+
+        ~Transfer()
+        {
+            if (multi != nullptr && easy != nullptr)
+                curl_multi_remove_handle (multi, easy);
+
+            if (easy != nullptr)
+                curl_easy_cleanup (easy);
+
+            if (multi != nullptr)
+                curl_multi_cleanup (multi);
+        }
+
+        Outcome run()
+        {
+            if (! ready)
+                return Outcome::failed;
+
+            int running = 1;
+
+            while (running > 0)
+            {
+                if (shouldStop())
+                    return Outcome::stopped;
+
+                if (curl_multi_perform (multi, &running) != CURLM_OK)
+                    return Outcome::failed;
+
+                if (running > 0 && curl_multi_poll (multi, nullptr, 0, TQFactoryDownload::pollMs, nullptr) != CURLM_OK)
+                    return Outcome::failed;
+            }
+
+            if (shouldStop())
+                return Outcome::stopped;
+
+            CURLcode result = CURLE_FAILED_INIT;
+            int left = 0;
+
+            while (auto* message = curl_multi_info_read (multi, &left))
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                    result = message->data.result;
+
+            long status = 0;
+            curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &status);
+            const bool web = url.startsWithIgnoreCase ("http");
+
+            out.flush();
+
+            if (result != CURLE_OK || failed || (web && status != 200) || total <= 0 || received != total || ! out.getStatus().wasOk())
+                return Outcome::failed;
+
+            return Outcome::arrived;
+        }
+
+    private:
+        static size_t write (char* data, size_t size, size_t count, void* user)
+        {
+            auto& t = *static_cast<Transfer*> (user);
+            const auto bytes = size * count;
+
+            if (t.total < 0)
+            {
+                curl_off_t length = -1;
+                curl_easy_getinfo (t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                t.total = (juce::int64) length;
+            }
+
+            // Without a length nothing proves the archive whole; more than it is damage.
+            if (t.total <= 0 || t.received + (juce::int64) bytes > t.total || t.shouldStop() || ! t.out.write (data, bytes))
+            {
+                t.failed = true;
+                return 0;
+            }
+
+            t.received += (juce::int64) bytes;
+            t.progress (t.received, t.total);
+            return bytes;
+        }
+
+        const juce::String url;
+        juce::FileOutputStream out;
+        std::function<bool()> shouldStop;
+        std::function<void (juce::int64, juce::int64)> progress;
+        CURL* easy = nullptr;
+        CURLM* multi = nullptr;
+        bool ready = false, failed = false;
+        juce::int64 total = -1, received = 0;
+    };
+}
+
+//==============================================================================
 class TQFactoryDownload::ImportFactoryJob final : public juce::ThreadPoolJob
 {
 public:
-    ImportFactoryJob (TQFactoryDownload& ownerIn, std::atomic<double>* progressIn)
-        : juce::ThreadPoolJob (TQFactoryDownload::jobName), owner (ownerIn), progress (progressIn != nullptr ? *progressIn : ownProgress)
+    ImportFactoryJob (std::shared_ptr<State> stateIn, std::atomic<double>* progressIn)
+        : juce::ThreadPoolJob (TQFactoryDownload::jobName), state (std::move (stateIn)),
+          progress (progressIn != nullptr ? *progressIn : ownProgress)
     {
     }
 
     JobStatus runJob() override
     {
         progress = 0.0;
-        const auto& setup = owner.setup;
+        const auto& setup = state->setup;
         const auto part = setup.localFile.getSiblingFile (setup.localFile.getFileName() + ".part");
         setup.localFile.getParentDirectory().createDirectory();
         setup.localFile.deleteFile();
         part.deleteFile();
 
-        switch (download (part))
+        const auto outcome = [&]
+        {
+            Transfer transfer (setup.url, part, setup.connectionTimeoutMs, [this] { return shouldExit(); },
+                               [this] (juce::int64 received, juce::int64 total)
+                               {
+                                   progress = (double) juce::jmin (received, total) * downloadShare / (double) total;
+                               });
+            return transfer.run();
+        }();
+
+        switch (outcome)
         {
             case Outcome::stopped:
                 part.deleteFile();
@@ -67,7 +239,9 @@ public:
 
             case Outcome::failed:
                 part.deleteFile();
-                owner.cancelFactoryImport (false);
+                state->session.getPopups().addPopupMessage (TQPopupType::factoryDownloadFailed, {});
+                State::postDone (state, false);
+                State::post (state, [] (State& s) { s.presets.importProgress = 0.0; });
                 progress = 0.0;
                 return jobHasFinished;
 
@@ -82,174 +256,131 @@ public:
             return jobHasFinished;
         }
 
-        const bool installed = install();
+        install();
         setup.localFile.deleteFile();
-
-        if (shouldExit())
-            return jobHasFinished;
-
-        if (installed)
-            owner.postDone (true);
-        else
-            fail (TQPopupType::packImportFailed);
-
         return jobHasFinished;
     }
 
 private:
-    enum class Outcome { arrived, failed, stopped };
-
-    Outcome download (const juce::File& part)
-    {
-        const juce::URL url (owner.setup.url);
-        int status = 0;
-        auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                                 .withConnectionTimeoutMs (owner.setup.connectionTimeoutMs)
-                                                 .withNumRedirectsToFollow (5)
-                                                 .withStatusCode (&status));
-
-        if (stream == nullptr || (! url.isLocalFile() && status != 200))
-            return Outcome::failed;
-
-        const auto total = stream->getTotalLength();
-
-        if (total <= 0)
-            return Outcome::failed;                    // without a length nothing proves the archive whole
-
-        juce::FileOutputStream out (part, 16384);
-
-        if (! out.openedOk())
-            return Outcome::failed;
-
-        juce::HeapBlock<char> buffer ((size_t) bufferBytes);
-        juce::int64 received = 0;
-
-        while (! stream->isExhausted())
-        {
-            if (shouldExit())
-                return Outcome::stopped;
-
-            const int n = stream->read (buffer.get(), bufferBytes);
-
-            if (n <= 0)
-                break;
-
-            if (! out.write (buffer.get(), (size_t) n))
-                return Outcome::failed;
-
-            received += n;
-            progress = (double) juce::jmin (received, total) * downloadShare / (double) total;
-
-            if (received > total)
-                return Outcome::failed;
-        }
-
-        if (shouldExit())
-            return Outcome::stopped;
-
-        out.flush();
-        return received == total && out.getStatus().wasOk() ? Outcome::arrived : Outcome::failed;
-    }
-
     /** Replaces the factory content with the archive's; the old content comes back when the
-        install fails or is stopped. */
-    bool install()
+        install fails or is stopped. The catalogue is rescanned on the message thread, which
+        also writes the empty preset and then settles which content stays. */
+    void install()
     {
-        auto& presets = owner.presets;
-        const auto& setup = owner.setup;
+        auto& presets = state->presets;
+        const auto& setup = state->setup;
         const auto presetsFolder = presets.factoryFolder;
         // The library root of this moment: a move since the download was made takes it along.
         const auto samplesFolder = setup.samplesFolder != juce::File() ? setup.samplesFolder
                                                                        : TQPaths::instance().getFactorySamplesFolder();
 
         if (! moveAside (presetsFolder))
-            return false;
+            return fail (TQPopupType::packImportFailed);
 
         if (! moveAside (samplesFolder))
         {
             moveBack (presetsFolder);
-            return false;
+            return fail (TQPopupType::packImportFailed);
         }
 
         presetsFolder.createDirectory();
         samplesFolder.createDirectory();
         progress = downloadShare;
 
-        bool ok = setup.installer != nullptr && setup.installer (setup.localFile, *this, progress) && ! shouldExit();
+        const bool installed = setup.installer != nullptr && setup.installer (setup.localFile, *this, progress) && ! shouldExit();
 
-        if (ok)
-        {
-            presets.updateContent();
-            ok = presets.savePreset (juce::String ("F") + emptyPresetName, { 0, 0, 0 }, false);
-
-            if (! ok)
-                owner.session.getPopups().addPopupMessage (TQPopupType::presetSystemFailed, {});
-        }
-
-        if (ok)
-        {
-            asideFolderFor (presetsFolder).deleteRecursively();
-            asideFolderFor (samplesFolder).deleteRecursively();
-
-            const juce::ScopedLock sl (presets.contentLock);
-            presets.factoryPresets.insert (juce::String ("F") + emptyPresetName);
-        }
-        else
+        if (! installed)
         {
             moveBack (presetsFolder);
             moveBack (samplesFolder);
-            presets.updateContent();
+            progress = 0.0;
+            State::post (state, [] (State& s) { s.presets.updateContent(); });
+
+            if (! shouldExit())
+                fail (TQPopupType::packImportFailed);
+
+            return;
         }
 
-        progress = ok ? 1.0 : 0.0;
-        return ok;
+        // The import's own catalogue additions were posted before this, so they arrive first.
+        State::post (state, [presetsFolder, samplesFolder] (State& s)
+        {
+            auto& p = s.presets;
+            p.updateContent();
+            const bool ok = p.savePreset (juce::String ("F") + emptyPresetName, { 0, 0, 0 }, false);
+
+            if (ok)
+            {
+                asideFolderFor (presetsFolder).deleteRecursively();
+                asideFolderFor (samplesFolder).deleteRecursively();
+
+                const juce::ScopedLock sl (p.contentLock);
+                p.factoryPresets.insert (juce::String ("F") + emptyPresetName);
+            }
+            else
+            {
+                s.session.getPopups().addPopupMessage (TQPopupType::presetSystemFailed, {});
+                moveBack (presetsFolder);
+                moveBack (samplesFolder);
+                p.updateContent();
+                s.session.getPopups().addPopupMessage (TQPopupType::packImportFailed, {});
+            }
+
+            p.importProgress = ok ? 1.0 : 0.0;
+
+            if (p.factoryImportDoneCallback)
+                p.factoryImportDoneCallback (ok);
+        });
     }
 
     void fail (TQPopupType popup)
     {
-        owner.session.getPopups().addPopupMessage (popup, {});
-        owner.postDone (false);
+        state->session.getPopups().addPopupMessage (popup, {});
+        State::postDone (state, false);
         progress = 0.0;
     }
 
-    TQFactoryDownload& owner;
+    std::shared_ptr<State> state;
     std::atomic<double> ownProgress { 0.0 };
     std::atomic<double>& progress;
 };
 
 //==============================================================================
-TQFactoryDownload::TQFactoryDownload (TQPresetManager& presetsIn, TQSession& sessionIn, Setup setupIn)
-    : presets (presetsIn), session (sessionIn), setup (std::move (setupIn))
+TQFactoryDownload::TQFactoryDownload (TQPresetManager& presetsIn, TQSession& sessionIn, Setup setup)
+    : presets (presetsIn), session (sessionIn)
 {
     if (setup.installer == nullptr)
         setup.installer = [&p = presets] (const juce::File& archive, juce::ThreadPoolJob& job, std::atomic<double>& progress)
         {
             return p.installFactoryArchive (archive, job, progress);
         };
+
+    state = std::make_shared<State> (presets, session, std::move (setup));
 }
 
 TQFactoryDownload::~TQFactoryDownload()
 {
-    *alive = false;
-    session.getThreadPool().cancelJobsNamed (jobName);
+    state->alive = false;
+    stopJob();
+}
+
+void TQFactoryDownload::stopJob()
+{
+    // The transfer notices the stop within a poll; an install stops at its next entry.
+    tqk::ThreadPool::JobSelectorByName selector (jobName);
+    session.getThreadPool().removeAllJobs (true, stopWaitMs, &selector);
 }
 
 void TQFactoryDownload::importFactory (std::atomic<double>* progress)
 {
-    session.getThreadPool().addJob (new ImportFactoryJob (*this, progress), true);
+    session.getThreadPool().addJob (new ImportFactoryJob (state, progress), true);
 }
 
 void TQFactoryDownload::cancelFactoryImport (bool skip)
 {
     if (skip)
     {
-        auto& pool = session.getThreadPool();
-
-        // The job stops at its next read or install step; the bound only guards a job that hangs.
-        for (int attempt = 0; attempt < 30 && pool.getNumJobs() > 0 && ! pool.cancelJobsNamed (jobName, 1); ++attempt)
-        {
-        }
-
+        stopJob();
         presets.offerFactoryContent = false;
         presets.saveContent (presets.libraryFile);
     }
@@ -258,17 +389,8 @@ void TQFactoryDownload::cancelFactoryImport (bool skip)
         session.getPopups().addPopupMessage (TQPopupType::factoryDownloadFailed, {});
     }
 
-    postDone (false);
+    State::postDone (state, false);
     presets.importProgress = 0.0;
-}
-
-void TQFactoryDownload::postDone (bool ok)
-{
-    juce::MessageManager::callAsync ([token = alive, &p = presets, ok]
-    {
-        if (*token && p.factoryImportDoneCallback)
-            p.factoryImportDoneCallback (ok);
-    });
 }
 
 bool TQFactoryDownload::isFactoryArchive (const juce::File& archive)

@@ -20,7 +20,10 @@ class TQSession;
 
     The job runs on the session's pool under the name "import-pack_factory"; SKIP calls it
     off through the pool by that name. Popups and the panel's callback are posted, so the job
-    never waits for the message thread.
+    never waits for the message thread; the catalogue's rescan after an install is posted to
+    the message thread too. The transfer runs in short polls and notices a stop within
+    pollMs, so SKIP and the destructor wait for the job at most stopWaitMs. The job shares
+    only a state of its own with this object, never a reference to it.
 */
 class TQFactoryDownload
 {
@@ -56,17 +59,19 @@ public:
     static bool isFactoryArchive (const juce::File& archive);
 
     static constexpr const char* jobName = "import-pack_factory";
-    static constexpr int bufferBytes = 262144;
+    static constexpr int pollMs = 20;
+    static constexpr int stopWaitMs = 100;
+
+    class ImportFactoryJob;
+    struct State;
 
 private:
-    class ImportFactoryJob;
-
-    void postDone (bool ok);
+    /** Asks the job to stop and waits for it at most stopWaitMs. */
+    void stopJob();
 
     TQPresetManager& presets;
     TQSession& session;
-    Setup setup;
-    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    std::shared_ptr<State> state;
 
     JUCE_DECLARE_NON_COPYABLE (TQFactoryDownload)
 };

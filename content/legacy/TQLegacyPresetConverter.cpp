@@ -164,56 +164,7 @@ juce::String TQLegacyPresetConverter::safeItemName (const juce::String& name)
 
 std::unique_ptr<juce::XmlElement> TQLegacyPresetConverter::parseDocument (const juce::String& text)
 {
-    if (text.getNumBytesAsUTF8() > (size_t) maxDocumentBytes)
-        return nullptr;
-
-    // The earlier versions never wrote a document type; its entities are refused rather
-    // than expanded.
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-        return nullptr;
-
-    // The parser descends once per nesting level; a deep document could exhaust the stack,
-    // so the depth is measured first, in one pass over the text.
-    int depth = 0;
-    bool inTag = false;
-    juce::juce_wchar first = 0, previous = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (! inTag)
-        {
-            if (c == '<')
-            {
-                inTag = true;
-                first = previous = 0;
-            }
-
-            continue;
-        }
-
-        if (first == 0)
-            first = c;
-
-        if (c == '>')
-        {
-            inTag = false;
-
-            if (first == '/')
-                depth = juce::jmax (0, depth - 1);
-            else if (first != '?' && first != '!' && previous != '/' && ++depth > maxNestingDepth)
-                return nullptr;
-
-            continue;
-        }
-
-        previous = c;
-    }
-
-    juce::XmlDocument document (text);
-    document.setEmptyTextElementsIgnored (true);
-    return document.getDocumentElement();
+    return TQXmlDocumentReader::parse (text);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQTrackBase.h"
+#include "TQXmlDocumentReader.h"
 
 #include <juce_core/juce_core.h>
 
@@ -40,8 +41,8 @@ public:
         character. */
     static juce::String safeItemName (const juce::String& name);
 
-    static constexpr int maxDocumentBytes = 8 * 1024 * 1024;
-    static constexpr int maxNestingDepth = 32;
+    static constexpr int maxDocumentBytes = TQXmlDocumentReader::maxDocumentBytes;
+    static constexpr int maxNestingDepth = TQXmlDocumentReader::maxNestingDepth;
 
     // Parts of the conversion, public for the tests.
     static std::uint8_t convertLegacyTrack (tqk::Writer& w, const juce::XmlElement* track, const juce::String& samplePath,

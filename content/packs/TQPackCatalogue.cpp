@@ -1,5 +1,7 @@
 #include "TQPackCatalogue.h"
 
+#include "TQRegularFileInput.h"
+
 #include "TQPaths.h"
 #include "TQPresetFolders.h"
 #include "TQPresetManager.h"
@@ -10,17 +12,18 @@ class TQPackCatalogue::CreateImageJob : public juce::ThreadPoolJob
 {
 public:
     CreateImageJob (std::weak_ptr<Alive> a, TQSession& s, short index, juce::String packName, juce::File chosen,
-                    juce::Image img, std::pair<juce::String, juce::Image>* t, juce::File cache, float edge)
+                    juce::Image img, ImageReceiver receiver, juce::File cache, float edge)
         : juce::ThreadPoolJob ("create-pack-image"), alive (std::move (a)), session (s), packIndex (index),
-          name (std::move (packName)), chosenFile (std::move (chosen)), image (std::move (img)), target (t),
+          name (std::move (packName)), chosenFile (std::move (chosen)), image (std::move (img)), forNewPack (std::move (receiver)),
           imageCacheFolder (std::move (cache)), maxEdge (edge)
     {
     }
 
     JobStatus runJob() override
     {
-        if (! image.isValid() && chosenFile.existsAsFile())
-            image = juce::ImageFileFormat::loadFrom (chosenFile);
+        if (! image.isValid())
+            if (auto in = TQRegularFileInput::open (chosenFile, TQRegularFileInput::maxImageFileBytes))
+                image = juce::ImageFileFormat::loadFrom (*in);
 
         if (! image.isValid() || image.getWidth() <= 0 || image.getHeight() <= 0)
             return fail();
@@ -61,12 +64,12 @@ public:
             return fail();
         }
 
-        juce::MessageManager::callAsync ([a = alive, index = packIndex, n = name, t = target,
+        juce::MessageManager::callAsync ([a = alive, index = packIndex, n = name, receiver = forNewPack,
                                           imageName = file.getFileNameWithoutExtension(), scaled]
         {
             if (auto locked = a.lock())
                 if (locked->owner != nullptr)
-                    locked->owner->imageWritten (index, n, t, imageName, scaled);
+                    locked->owner->imageWritten (index, n, receiver, imageName, scaled);
         });
 
         return jobHasFinished;
@@ -85,7 +88,7 @@ private:
     const juce::String name;
     const juce::File chosenFile;
     juce::Image image;
-    std::pair<juce::String, juce::Image>* const target;
+    const ImageReceiver forNewPack;
     const juce::File imageCacheFolder;
     const float maxEdge;
 };
@@ -303,7 +306,7 @@ void TQPackCatalogue::removePack (const juce::String& packName, bool deleteUserP
 }
 
 void TQPackCatalogue::setPackImage (short packIndex, const juce::File& chosenFile, const juce::Image& image,
-                                    std::pair<juce::String, juce::Image>* target)
+                                    ImageReceiver forNewPack)
 {
     juce::String packName;
 
@@ -320,16 +323,16 @@ void TQPackCatalogue::setPackImage (short packIndex, const juce::File& chosenFil
     if (chosenFile.existsAsFile() || image.isValid())
     {
         presets.manager.getThreadPool().addJob (new CreateImageJob (alive, presets.manager, packIndex, packName, chosenFile, image,
-                                                                    packIndex < 0 ? target : nullptr,
+                                                                    packIndex < 0 ? std::move (forNewPack) : ImageReceiver(),
                                                                     presets.imageCacheFolder, presets.packImageSize),
                                                 true);
         return;
     }
 
-    imageWritten (packIndex, packName, packIndex < 0 ? target : nullptr, {}, {});
+    imageWritten (packIndex, packName, packIndex < 0 ? forNewPack : ImageReceiver(), {}, {});
 }
 
-void TQPackCatalogue::imageWritten (short packIndex, const juce::String& packName, std::pair<juce::String, juce::Image>* target,
+void TQPackCatalogue::imageWritten (short packIndex, const juce::String& packName, const ImageReceiver& forNewPack,
                                     const juce::String& imageName, const juce::Image& image)
 {
     // A pack's image goes to the pack of that name as it is now; the pack being created keeps
@@ -346,9 +349,9 @@ void TQPackCatalogue::imageWritten (short packIndex, const juce::String& packNam
 
         presets.packs[(size_t) index]->image = { imageName, image };
     }
-    else if (target != nullptr)
+    else if (forNewPack != nullptr)
     {
-        *target = { imageName, image };
+        forNewPack ({ imageName, image });
     }
 
     presets.listeners.call (&TQPresetManager::Listener::packImageChanged, index);

@@ -4,6 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -31,8 +32,12 @@ public:
     bool addPack (std::unique_ptr<Pack>& pack);
     bool setCurrentPackName (const juce::String& name);
     void removePack (const juce::String& packName, bool deleteUserPresets, bool deleteSamples);
+    /** What a pack not yet created receives of its image, on the message thread. The caller's
+        function must itself make sure that what it writes to still exists. */
+    using ImageReceiver = std::function<void (std::pair<juce::String, juce::Image>)>;
+
     void setPackImage (short packIndex, const juce::File& chosenFile, const juce::Image& image,
-                       std::pair<juce::String, juce::Image>* target);
+                       ImageReceiver forNewPack);
     void assignPresetToPack (juce::String key, short packIndex);
 
 private:
@@ -42,7 +47,7 @@ private:
     /** Carries a preset's favourite and smart marks, filing and current, pending and preloaded
         roles over to its new key. */
     void followKey (const juce::String& oldKey, const juce::String& newKey);
-    void imageWritten (short packIndex, const juce::String& packName, std::pair<juce::String, juce::Image>* target,
+    void imageWritten (short packIndex, const juce::String& packName, const ImageReceiver& forNewPack,
                        const juce::String& imageName, const juce::Image& image);
 
     TQPresetManager& presets;

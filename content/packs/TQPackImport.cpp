@@ -1,5 +1,7 @@
 #include "TQPackImport.h"
 
+#include "TQRegularFileInput.h"
+
 #include "TQLegacyPackImport.h"
 #include "TQPackArchive.h"
 #include "TQPaths.h"
@@ -184,20 +186,27 @@ juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
     }
 
     bool ok = false;
+    bool tooLarge = false;
 
     try
     {
         std::unique_ptr<juce::InputStream> in;
 
         if (packUrl.isLocalFile())
-            in = packUrl.getLocalFile().createInputStream();
+            in = TQRegularFileInput::open (packUrl.getLocalFile(), TQRegularFileInput::maxArchiveBytes);
         else
             in = packUrl.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
                                                 .withConnectionTimeoutMs (1000));
 
         if (in != nullptr)
             if (auto reader = tqk::ZipReader::open (std::move (in)))
+            {
                 ok = run (*reader);
+
+                // An entry refused for its size fails the whole pack, whatever else installed.
+                tooLarge = reader->hasExceededLimits();
+                ok = ok && ! tooLarge;
+            }
     }
     catch (const std::exception&)
     {
@@ -207,6 +216,13 @@ juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
     if (! ok)
     {
         rollback();
+
+        if (tooLarge && ! failureShown)
+        {
+            session.getPopups().addPopupMessage (TQPopupType::packImportFailed, tooLargeMessage);
+            failureShown = true;
+        }
+
         reportFailure();
         outcome.installed = false;
         outcome.pack.reset();

@@ -60,6 +60,9 @@ public:
     /** True while an import of that pack name (ignoring case) is running. */
     bool isNameReserved (const juce::String& packName) const;
 
+    /** The popup text of a pack refused because it would unpack to more than allowed. */
+    static constexpr const char* tooLargeMessage = "It would unpack to more data than a pack may hold.";
+
     /** The job name of the browser's imports ("import-pack_" followed by the given name). */
     static juce::String jobNameFor (const juce::String& name)   { return "import-pack_" + name; }
 

@@ -1,5 +1,7 @@
 #include "tqkSamplePlayer.h"
 
+#include "TQRegularFileInput.h"
+
 #include "tqkAudioDecoder.h"
 
 namespace tqk
@@ -177,9 +179,10 @@ std::unique_ptr<SamplePlayer::DecodedSound> SamplePlayer::decode (juce::AudioFor
                                                                   const juce::File& file,
                                                                   const std::function<bool()>& cancelled)
 {
-    auto stream = std::make_unique<juce::FileInputStream> (file);
+    // A preview of a FIFO or a device named like audio is refused, never waited on.
+    auto stream = TQRegularFileInput::open (file, TQRegularFileInput::maxAudioFileBytes);
 
-    if (! stream->openedOk())
+    if (stream == nullptr)
         return nullptr;
 
     // The content decides, not the extension: every format is tried on the stream.

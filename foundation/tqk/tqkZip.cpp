@@ -175,6 +175,7 @@ bool ZipReader::openArchive()
         return false;
 
     auto functions = makeFileFunctions<Callbacks> (this);
+    sourceLength = juce::jmax ((juce::int64) 0, source->getTotalLength());
 
     archive = unzOpen2_64 (this, &functions);
 
@@ -227,6 +228,9 @@ bool ZipReader::readCentralDirectory()
         EntryInfo e;
         e.name = SerializationV2Detail::decodeUtf8 (reinterpret_cast<const uint8_t*> (nameBuffer), nameLength);
         e.uncompressedSize = (juce::int64) std::min<ZPOS64_T> (info.uncompressed_size, (ZPOS64_T) std::numeric_limits<juce::int64>::max());
+        e.compressedSize = (juce::int64) std::min<ZPOS64_T> (info.compressed_size, (ZPOS64_T) std::numeric_limits<juce::int64>::max());
+        declaredTotal = e.uncompressedSize > std::numeric_limits<juce::int64>::max() - declaredTotal
+                          ? std::numeric_limits<juce::int64>::max() : declaredTotal + e.uncompressedSize;
         e.isDirectory = e.name.endsWithChar ('/') || e.name.endsWithChar ('\\');
         e.timeMs = dosTimeToMs (info.dosDate, info.tmu_date);
 
@@ -269,18 +273,49 @@ std::unique_ptr<ZipInputStream> ZipReader::createEntryStream (int index)
     if (activeStream != nullptr)
         activeStream->detach();
 
+    if (! declaredWithinLimits (*info))
+    {
+        limitsExceeded = true;
+        return nullptr;
+    }
+
     unz64_file_pos pos { (ZPOS64_T) entries[(size_t) index].directoryOffset, (ZPOS64_T) entries[(size_t) index].fileNumber };
 
     if (unzGoToFilePos64 (archive, &pos) != UNZ_OK || unzOpenCurrentFile (archive) != UNZ_OK)
         return nullptr;
 
-    std::unique_ptr<ZipInputStream> stream (new ZipInputStream (*this, info->uncompressedSize));
+    std::unique_ptr<ZipInputStream> stream (new ZipInputStream (*this, index, info->uncompressedSize));
     activeStream = stream.get();
 
     if (info->uncompressedSize == 0)
         stream->finish();
 
     return stream;
+}
+
+namespace
+{
+    /** True when unpacked is more than ratio times packed, for sizes past the free amount. */
+    bool pastRatio (juce::int64 unpacked, juce::int64 packed, double ratio, juce::int64 freeBytes) noexcept
+    {
+        return unpacked > freeBytes && (double) unpacked > (double) juce::jmax ((juce::int64) 0, packed) * ratio;
+    }
+}
+
+bool ZipReader::declaredWithinLimits (const EntryInfo& info) const noexcept
+{
+    return info.uncompressedSize <= limits.maxEntryBytes
+        && declaredTotal <= limits.maxTotalBytes
+        && ! pastRatio (info.uncompressedSize, info.compressedSize, limits.maxRatio, limits.ratioFreeBytes)
+        && ! pastRatio (declaredTotal, sourceLength, limits.maxRatio, limits.ratioFreeBytes);
+}
+
+bool ZipReader::producedWithinLimits (const EntryInfo& info, juce::int64 entryBytes) const noexcept
+{
+    return entryBytes <= limits.maxEntryBytes
+        && producedTotal <= limits.maxTotalBytes
+        && ! pastRatio (entryBytes, info.compressedSize, limits.maxRatio, limits.ratioFreeBytes)
+        && ! pastRatio (producedTotal, sourceLength, limits.maxRatio, limits.ratioFreeBytes);
 }
 
 juce::File ZipReader::resolveEntryTarget (const juce::File& folder, const juce::String& entryPath)
@@ -431,6 +466,15 @@ int ZipInputStream::read (void* destBuffer, int maxBytesToRead)
     }
 
     position += got;
+    reader->producedTotal += got;
+
+    if (! reader->producedWithinLimits (reader->infos[(size_t) index], position))
+    {
+        reader->limitsExceeded = true;
+        failed = true;
+        unzCloseCurrentFile (reader->archive);
+        return 0;
+    }
 
     if (position >= size)
         finish();

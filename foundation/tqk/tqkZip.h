@@ -24,8 +24,23 @@ public:
     {
         juce::String name;              // as stored, "/" separated
         juce::int64 uncompressedSize = 0;
+        juce::int64 compressedSize = 0;
         bool isDirectory = false;
         juce::int64 timeMs = 0;         // milliseconds since 1970, 0 when not stored
+    };
+
+    /** What the reader lets an archive unpack to. Each entry and the whole archive are
+        checked by their declared sizes before an entry is opened, and by the bytes that
+        really come out while it is read; past any bound the entry fails and
+        hasExceededLimits() turns true. The ratio (unpacked to packed bytes, per entry and for
+        the whole archive) applies only above ratioFreeBytes, so that small documents, which
+        pack well, are never refused for it. */
+    struct Limits
+    {
+        juce::int64 maxEntryBytes = (juce::int64) 1 << 30;
+        juce::int64 maxTotalBytes = (juce::int64) 8 << 30;
+        double maxRatio = 100.0;
+        juce::int64 ratioFreeBytes = (juce::int64) 1 << 20;
     };
 
     /** Takes ownership of the source; call openArchive before anything else. */
@@ -43,11 +58,18 @@ public:
     int getNumEntries() const noexcept { return (int) entries.size(); }
     const EntryInfo* getEntry (int index) const noexcept;
 
+    void setLimits (const Limits& newLimits) noexcept   { limits = newLimits; }
+    const Limits& getLimits() const noexcept            { return limits; }
+
+    /** True once an entry was refused for going past the limits. */
+    bool hasExceededLimits() const noexcept             { return limitsExceeded; }
+
     /** The index of the entry with this path, "\\" read as "/", ASCII letters
         compared without case; -1 when there is none. */
     int findEntry (const juce::String& path) const;
 
-    /** A stream over one entry, or null for a directory or an unreadable entry.
+    /** A stream over one entry, or null for a directory, an unreadable entry or one that the
+        limits refuse.
         Only one entry stream is live per reader: opening another ends the
         previous one (its reads then return 0). Must not outlive the reader. */
     std::unique_ptr<ZipInputStream> createEntryStream (int index);
@@ -79,8 +101,13 @@ private:
     };
 
     bool readCentralDirectory();
+    bool declaredWithinLimits (const EntryInfo& info) const noexcept;
+    bool producedWithinLimits (const EntryInfo& info, juce::int64 entryBytes) const noexcept;
 
     std::unique_ptr<juce::InputStream> source;
+    Limits limits;
+    juce::int64 declaredTotal = 0, producedTotal = 0, sourceLength = 0;
+    bool limitsExceeded = false;
     void* archive = nullptr;            // unzFile
     std::vector<Entry> entries;
     std::vector<EntryInfo> infos;
@@ -110,13 +137,14 @@ public:
 
 private:
     friend class ZipReader;
-    ZipInputStream (ZipReader& owner, juce::int64 uncompressedSize) noexcept
-        : reader (&owner), size (uncompressedSize) {}
+    ZipInputStream (ZipReader& owner, int entryIndex, juce::int64 uncompressedSize) noexcept
+        : reader (&owner), index (entryIndex), size (uncompressedSize) {}
 
     void finish();
     void detach();
 
     ZipReader* reader;
+    int index;
     juce::int64 size;
     juce::int64 position = 0;
     bool failed = false, complete = false;

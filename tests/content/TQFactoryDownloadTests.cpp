@@ -16,10 +16,12 @@
 namespace
 {
 /** One GET on 127.0.0.1 answered with a status line, a Content-Length and (part of) a body,
-    optionally trickled so that a download is still running when the test acts. */
+    optionally trickled in chunks so that a download is still running when the test acts, and
+    optionally held open after the part it sends (a server that stalls mid-body). */
 struct LoopbackServer
 {
-    LoopbackServer (int status, juce::MemoryBlock bodyIn, juce::int64 bytesToSend = -1, int trickleMs = 0)
+    LoopbackServer (int status, juce::MemoryBlock bodyIn, juce::int64 bytesToSend = -1, int trickleMs = 0,
+                    int trickleChunk = 16384, bool holdOpen = false)
         : body (std::move (bodyIn))
     {
         // The client may hang up mid-body (a cancelled download); that must not end the test run.
@@ -28,7 +30,7 @@ struct LoopbackServer
         port = listener.getBoundPort();
         const auto sendCount = bytesToSend < 0 ? (juce::int64) body.getSize() : bytesToSend;
 
-        thread = std::thread ([this, status, sendCount, trickleMs]
+        thread = std::thread ([this, status, sendCount, trickleMs, trickleChunk, holdOpen]
         {
             std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
 
@@ -46,7 +48,7 @@ struct LoopbackServer
                             + "\r\nConnection: close\r\n\r\n";
             client->write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
 
-            const int chunk = trickleMs > 0 ? 16384 : 1 << 20;
+            const int chunk = trickleMs > 0 ? trickleChunk : 1 << 20;
 
             for (juce::int64 sent = 0; sent < sendCount && ! stop;)
             {
@@ -57,9 +59,12 @@ struct LoopbackServer
 
                 sent += n;
 
-                if (trickleMs > 0)
-                    juce::Thread::sleep (trickleMs);
+                for (int waited = 0; waited < trickleMs && ! stop; waited += 5)
+                    juce::Thread::sleep (5);
             }
+
+            while (holdOpen && ! stop)
+                juce::Thread::sleep (5);
 
             client->close();
         });
@@ -186,12 +191,12 @@ struct FactoryDownload : ::testing::Test
     }
 
     /** realImport: the pack import installs it into the library's own "Factory Samples". */
-    void start (const juce::String& url, bool realImport = false)
+    void start (const juce::String& url, bool realImport = false, int timeoutMs = 5000)
     {
         TQFactoryDownload::Setup setup;
         setup.url = url;
         setup.localFile = temp.folder.getChildFile ("Tactera 4 - Factory Soundset.tqpack");
-        setup.connectionTimeoutMs = 5000;
+        setup.connectionTimeoutMs = timeoutMs;
 
         if (! realImport)
         {
@@ -336,6 +341,85 @@ TEST_F (FactoryDownload, SkipDuringTheDownloadStopsTheJobByNameAndKeepsTheOldCon
     EXPECT_DOUBLE_EQ (presets->importProgress.load(), 0.0);
     EXPECT_TRUE (oldContentKept());
     EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, false, "*.tqpack*").size(), 0);
+}
+
+TEST_F (FactoryDownload, SkipAndCloseStopASlowOrStalledDownloadAtOnce)
+{
+    // The stall timeout is far longer than the test waits: only the stop can end these.
+    struct Case { const char* what; juce::int64 sent; int trickleMs, chunk; bool hold, close; };
+    const Case cases[] = {
+        { "stalled mid-body, SKIP",  64 * 1024, 0,    0,    true,  false },
+        { "stalled mid-body, close", 64 * 1024, 0,    0,    true,  true },
+        { "1 KB/s, SKIP",            -1,        1000, 1024, false, false },
+        { "1 KB/s, close",           -1,        1000, 1024, false, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        results.clear();
+        LoopbackServer server (200, factoryArchive (1 << 20), c.sent, c.trickleMs, c.chunk, c.hold);
+        start (server.url(), false, 60000);
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->importProgress.load() > 0.0; }, 20000));
+
+        // Each waits for the job only its short bound; the job is gone when it returns.
+        const auto before = juce::Time::getMillisecondCounterHiRes();
+
+        if (c.close)
+            download.reset();
+        else
+            download->cancelFactoryImport (true);
+
+        const auto took = juce::Time::getMillisecondCounterHiRes() - before;
+        EXPECT_FALSE (manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName));
+        EXPECT_LT (took, 2000.0);   // generous for a loaded machine; a poll between reads is 20 ms
+
+        bool flushed = false;
+        juce::MessageManager::callAsync ([&flushed] { flushed = true; });
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return flushed; }, 5000));
+
+        EXPECT_EQ (results, c.close ? std::vector<bool>() : std::vector<bool> { false });
+        EXPECT_TRUE (oldContentKept());
+        EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, false, "*.tqpack*").size(), 0);
+    }
+}
+
+TEST_F (FactoryDownload, TheCatalogueIsRescannedOnTheMessageThread)
+{
+    // The installer lets the test know when it is done; while the message thread then holds
+    // the catalogue's lock, a rescan on the pool thread could not finish the job.
+    std::atomic<bool> installed { false };
+    LoopbackServer server (200, factoryArchive());
+    TQFactoryDownload::Setup setup;
+    setup.url = server.url();
+    setup.localFile = temp.folder.getChildFile ("Tactera 4 - Factory Soundset.tqpack");
+    setup.samplesFolder = samplesFolder;
+    setup.installer = [this, &installed] (const juce::File& a, juce::ThreadPoolJob& j, std::atomic<double>& p)
+    {
+        const bool ok = install (a, j, p);
+        installed = true;
+        return ok;
+    };
+    download = std::make_unique<TQFactoryDownload> (*presets, manager, setup);
+    download->importFactory (&presets->importProgress);
+
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return installed.load(); }, 20000));
+
+    {
+        const juce::ScopedLock sl (presets->contentLock);
+        const auto until = juce::Time::getMillisecondCounter() + 10000;
+
+        while (manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName) && juce::Time::getMillisecondCounter() < until)
+            juce::Thread::sleep (2);
+
+        EXPECT_FALSE (manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName));
+    }
+
+    waitForResult();
+    EXPECT_EQ (results, std::vector<bool> { true });
+    const juce::ScopedLock sl (presets->contentLock);
+    EXPECT_EQ (presets->factoryPresets.count ("FEmpty"), 1u);
+    EXPECT_EQ (presets->factoryPresets.count ("Fp0"), 1u);
 }
 
 TEST_F (FactoryDownload, SkipWithoutAJobClearsTheOfferAndReportsFalse)

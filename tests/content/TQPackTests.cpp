@@ -103,14 +103,19 @@ bool writeArchive (const juce::File& target, const ArchiveContent& a)
     return out.openedOk() && zip.writeToStream (out, (double*) nullptr);
 }
 
-/** Makes the stored sizes of one entry claim far more than its data. */
-void claimHugeSize (const juce::File& archive, const juce::String& entryName)
+/** Makes the stored sizes of one entry claim far more than its data (by default more than
+    the extraction limits allow). */
+void claimHugeSize (const juce::File& archive, const juce::String& entryName, std::uint32_t claimed = 0x0FFFFFF0)
 {
     auto data = bytesOf (archive);
     auto* b = static_cast<std::uint8_t*> (data.getData());
     const auto name = entryName.toStdString();
 
-    auto patch = [b] (size_t at) { b[at] = 0xF0; b[at + 1] = 0xFF; b[at + 2] = 0xFF; b[at + 3] = 0x0F; };
+    auto patch = [b, claimed] (size_t at)
+    {
+        for (int i = 0; i < 4; ++i)
+            b[at + (size_t) i] = (std::uint8_t) (claimed >> (8 * i));
+    };
 
     for (size_t i = 0; i + 46 + name.size() <= data.getSize(); ++i)
     {

@@ -5,6 +5,8 @@
 #include "TQResources.h"
 #include "TQSequencerPanel.h"
 
+#include "TQFifo.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -447,6 +449,17 @@ TEST_F (SequencerFixture, TrackDragsSwapOrCopyInOneUndoStep)
     EXPECT_EQ (track (1).getPatternState(), before);
 
     EXPECT_EQ (undoSteps(), 2 + 2 + 1 + 4);
+}
+
+TEST_F (SequencerFixture, AFifoDraggedOverIsNeverOpenedOnTheMessageThread)
+{
+    tqtest::TempFolder temp;
+    const tqtest::Fifo fifo (temp.file ("groove.mid"));
+    ASSERT_TRUE (fifo.created);
+
+    const tqtest::FifoValve valve (fifo, 3000);
+    EXPECT_FALSE (panel->isInterestedInFileDrag ({ fifo.file.getFullPathName() }));
+    EXPECT_FALSE (valve.opened());
 }
 
 TEST_F (SequencerFixture, AudioDropsFillTheRowUnderThePointerAndTheNext)

@@ -5,6 +5,8 @@
 
 #include "TQTestPopups.h"
 
+#include "TQFifo.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -320,6 +322,21 @@ TEST_F (MidiFiles, ImportWritesTheFixedOutputNoteWhileNotesAreLocked)
         EXPECT_EQ (s.pitch, 38);
 
     EXPECT_TRUE (track (0).getStep (0).active);
+}
+
+TEST_F (MidiFiles, AFifoNamedLikeAMidiFileIsNeverWaitedOn)
+{
+    activate (0, { 5 });
+    const tqtest::Fifo fifo (temp.file ("stream.mid"));
+    ASSERT_TRUE (fifo.created);
+
+    {
+        const tqtest::FifoValve valve (fifo, 3000);
+        manager().importMidiFile (fifo.file);
+        EXPECT_FALSE (valve.opened());
+    }
+
+    EXPECT_TRUE (track (0).getStep (5).active);
 }
 
 TEST_F (MidiFiles, UnusableFilesChangeNothing)

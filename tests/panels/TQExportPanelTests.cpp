@@ -324,3 +324,84 @@ TEST_F (ExportFixture, KeepTailsFileDialogFoldersAndTheDoubleClick)
     EXPECT_EQ (ui->editor->getOpenOverlay(), TQOverlay::none);
     EXPECT_FALSE (panel().isVisible());
 }
+
+namespace
+{
+/** The program's own file dialog while it is open, or null. */
+juce::FileChooserDialogBox* openFileDialog()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (box->isVisible())
+                return box;
+
+    return nullptr;
+}
+
+template <typename Type>
+Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& wanted = {})
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* c = dynamic_cast<Type*> (child))
+            if (! wanted || wanted (*c))
+                return c;
+
+        if (auto* inner = findChild<Type> (*child, wanted))
+            return inner;
+    }
+
+    return nullptr;
+}
+} // namespace
+
+TEST (ExportFileNames, AnExtensionIsAddedOnlyWhereTheNameHasNone)
+{
+    const juce::File folder ("/tmp/loops");
+    const std::pair<const char*, const char*> cases[] = {
+        { "Tactera Loop (2026.12.26-23.18)", "Tactera Loop (2026.12.26-23.18).wav" },
+        { "beat", "beat.wav" },
+        { "beat.wav", "beat.wav" },
+        { "beat.WAV", "beat.WAV" },
+        { "take 1.aiff", "take 1.aiff" },
+        { "v1.2 final", "v1.2 final.wav" },
+        { ".hidden", ".hidden.wav" },
+        { "trailing.", "trailing..wav" },
+    };
+
+    for (auto& [chosen, written] : cases)
+        EXPECT_EQ (TQExportPanel::withExtension (folder.getChildFile (chosen), "wav").getFileName(), juce::String (written)) << chosen;
+
+    EXPECT_EQ (TQExportPanel::withExtension ({}, "wav"), juce::File());
+}
+
+TEST_F (ExportFixture, TheFileDialogsNamesGetTheirFormatsExtension)
+{
+    openPanel();
+    loops().createDirectory();
+
+    struct Case { juce::TextButton& button; const char* typed; const char* written; };
+    const Case cases[] = {
+        { panel().getExportAudioFileButton(), "Tactera Loop (2026.12.26-23.18)", "Tactera Loop (2026.12.26-23.18).wav" },
+        { panel().getExportMidiFileButton(), "Tactera Sequence (2026.12.26-23.18)", "Tactera Sequence (2026.12.26-23.18).mid" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        click (c.button);
+        ASSERT_TRUE (runMessageLoopUntil ([] { return openFileDialog() != nullptr; }, 5000));
+        auto* box = openFileDialog();
+        auto* browser = findChild<juce::FileBrowserComponent> (*box);
+        ASSERT_NE (browser, nullptr);
+        browser->setFileName (c.typed);
+        auto* save = findChild<juce::TextButton> (*box, [] (juce::TextButton& b) { return b.getButtonText() == "Save"; });
+        ASSERT_NE (save, nullptr);
+        save->triggerClick();
+
+        const auto written = loops().getChildFile (c.written);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return written.existsAsFile() && ! rig.manager().getOfflineProcessor().isRendering(); }, 20000));
+        EXPECT_FALSE (loops().getChildFile (c.typed).exists());
+        EXPECT_GT (written.getSize(), 0);
+    }
+}

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +47,41 @@ struct Fifo
 
     juce::File file;
     bool created = false;
+};
+
+/** Lets a FIFO's waiting readers go after a while, so that code which wrongly waits on it
+    ends (and its test fails on opened()) instead of hanging the run. */
+struct FifoValve
+{
+    FifoValve (const Fifo& f, int afterMs) : fifo (f)
+    {
+        thread = std::thread ([this, afterMs]
+        {
+            for (int waited = 0; waited < afterMs && ! stop; waited += 5)
+                juce::Thread::sleep (5);
+
+            while (! stop)
+            {
+                if (fifo.releaseReaders())
+                    released = true;
+
+                juce::Thread::sleep (5);
+            }
+        });
+    }
+
+    ~FifoValve()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    /** True once a reader had to be let go. */
+    bool opened() const noexcept   { return released.load(); }
+
+    const Fifo& fifo;
+    std::atomic<bool> stop { false }, released { false };
+    std::thread thread;
 };
 
 } // namespace tqtest

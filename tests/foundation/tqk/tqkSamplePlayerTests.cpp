@@ -3,6 +3,8 @@
 #include "TQMessageLoop.h"
 #include "tqkSamplePlayer.h"
 
+#include "TQFifo.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -143,6 +145,27 @@ TEST (SamplePlayer, OggMissingAndStopWithoutPlaybackStaySilent)
 
     player.stop();
     EXPECT_EQ (events.events, juce::StringArray ({ "stopped " }));
+    player.listeners.remove (&events);
+}
+
+TEST (SamplePlayer, AFifoNamedLikeAudioIsRefusedWithoutBlockingThePool)
+{
+    TempFolder folder;
+    const tqtest::Fifo fifo (folder.file ("stream.wav"));
+    ASSERT_TRUE (fifo.created);
+
+    PlayerEvents events;
+    tqk::SamplePlayer player (0.708f);
+    player.listeners.add (&events);
+
+    {
+        const tqtest::FifoValve valve (fifo, 3000);
+        player.play (tqk::File (fifo.file), "fifo");
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return tqk::ThreadPool::getShared()->getNumJobs() == 0; }, 20000));
+        EXPECT_FALSE (valve.opened());
+    }
+
+    EXPECT_FALSE (player.isPlaying());
     player.listeners.remove (&events);
 }
 

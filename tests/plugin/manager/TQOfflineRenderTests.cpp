@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace tqtest;
 
@@ -314,6 +316,56 @@ TEST_F (OfflineRender, CancelRemovesThePartialFileKeepsTheOldOneAndCallsNothingB
     ASSERT_TRUE (exportAndWait (1, file));
     EXPECT_TRUE (ReadBack (file).ok);
     offline().cancelRender();
+    EXPECT_TRUE (ReadBack (file).ok);
+}
+
+/** Files of this process may grow only to the given size while it lives, as on a full disk;
+    the signal such a write would raise is ignored, so that the write fails instead. */
+struct FileSizeLimit
+{
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        applied = ::setrlimit (RLIMIT_FSIZE, &limited) == 0;
+    }
+
+    ~FileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    rlimit previous {};
+    void (*previousHandler) (int) = SIG_DFL;
+    bool applied = false;
+};
+
+TEST_F (OfflineRender, AWriteErrorIsReportedAndLeavesNoFile)
+{
+    ASSERT_TRUE (rig.load (0, click));
+    const auto file = folder.file ("full disk.wav");
+    bool done = false;
+
+    {
+        // Two seconds of 24-bit stereo are some 530 KB; the disk takes 128 KB.
+        FileSizeLimit limit (128 * 1024);
+        ASSERT_TRUE (limit.applied);
+        ASSERT_TRUE (manager().exportAudio (1, file, [&done] { done = true; }));
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return popupShown (manager(), TQPopupType::audioExportFailed); }, 20000));
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! offline().isRendering(); }, 20000));
+    }
+
+    EXPECT_FALSE (done);
+    EXPECT_FALSE (file.exists());
+    juce::Array<juce::File> hidden;
+    folder.folder.findChildFiles (hidden, juce::File::findFiles, false, ".*");
+    EXPECT_EQ (hidden.size(), 0);
+
+    // With room again the same export goes through.
+    ASSERT_TRUE (exportAndWait (1, file));
     EXPECT_TRUE (ReadBack (file).ok);
 }
 

@@ -1,0 +1,199 @@
+#include "TQAudioFixtures.h"
+#include "TQDeflatedArchive.h"
+#include "TQMessageLoop.h"
+#include "TQPackArchive.h"
+#include "TQPackImport.h"
+#include "TQPaths.h"
+#include "TQPresetLibraryWriter.h"
+#include "TQProcessor.h"
+#include "TQSettings.h"
+#include "TQXmlDocumentReader.h"
+#include "tqkWriter.h"
+#include "tqkZip.h"
+
+#include "TQTestPopups.h"
+
+#include "TQFifo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// What a pack from outside may cost: how deep its documents nest and how much it unpacks to.
+namespace
+{
+juce::String nested (int depth)
+{
+    std::string text;
+    text.reserve ((size_t) depth * 7);
+
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+
+    return juce::String (text);
+}
+
+struct PackInput : ::testing::Test
+{
+    void SetUp() override
+    {
+        previousRoot = TQPaths::instance().getLibraryRoot();
+        libraryRoot = temp.file ("Library/Tactera 4");
+        libraryRoot.createDirectory();
+        TQPaths::instance().setLibraryRoot (libraryRoot);
+        presetsRoot = temp.file ("Presets");
+        presets = std::make_unique<TQPresetManager> (manager, presetsRoot);
+        presets->importFinishedCallback = [this] { ++finished; };
+    }
+
+    void TearDown() override
+    {
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this]
+        {
+            auto& pool = manager.getThreadPool();
+            return ! pool.hasJobNamed ("save-library") && ! pool.hasJobNamed ("import-pack_");
+        }, 60000));
+        presets.reset();
+        TQPaths::instance().setLibraryRoot (previousRoot);
+    }
+
+    void import (const juce::File& archive)
+    {
+        const int target = finished + 1;
+        presets->importPack (juce::URL (archive), {}, {});
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return finished >= target; }, 60000));
+    }
+
+    std::vector<TQPopupController::Message> popupsOf (TQPopupType type)
+    {
+        std::vector<TQPopupController::Message> found;
+
+        for (auto& m : tqtest::popupMessages (manager))
+            if (m.type == type)
+                found.push_back (m);
+
+        return found;
+    }
+
+    /** Every file below the library root and the presets folder. */
+    juce::StringArray installedFiles() const
+    {
+        juce::StringArray files;
+
+        for (auto* root : { &libraryRoot, &presetsRoot })
+            for (auto& f : root->findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+                if (f.getFileName() != "library.tqx")
+                    files.add (f.getFullPathName());
+
+        return files;
+    }
+
+    tqtest::TempFolder temp;
+    TQProcessor processor;
+    TQManager& manager = processor.getManager();
+    juce::File previousRoot, libraryRoot, presetsRoot;
+    std::unique_ptr<TQPresetManager> presets;
+    int finished = 0;
+};
+} // namespace
+
+//==============================================================================
+TEST (XmlDocumentReader, RefusesDeepAndOversizedDocuments)
+{
+    EXPECT_NE (TQXmlDocumentReader::parse (nested (TQXmlDocumentReader::maxNestingDepth)), nullptr);
+    EXPECT_EQ (TQXmlDocumentReader::parse (nested (TQXmlDocumentReader::maxNestingDepth + 1)), nullptr);
+    EXPECT_EQ (TQXmlDocumentReader::parse (nested (200000)), nullptr);
+    EXPECT_EQ (TQXmlDocumentReader::parse ("<a>" + juce::String::repeatedString ("x", TQXmlDocumentReader::maxDocumentBytes) + "</a>"), nullptr);
+    EXPECT_EQ (TQXmlDocumentReader::parse ("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"), nullptr);
+}
+
+TEST (XmlDocumentReader, ASettingsFileNestedDeepKeepsTheDefaults)
+{
+    tqtest::TempFolder temp;
+    const auto file = temp.file ("settings.tqx");
+    ASSERT_TRUE (file.replaceWithText ("<TacteraSettings extraFontHeight=\"10\">" + nested (200000) + "</TacteraSettings>"));
+
+    TQSettings settings (file);
+    EXPECT_EQ (settings.extraFontHeight.load(), 0);
+
+    ASSERT_TRUE (file.replaceWithText ("<TacteraSettings extraFontHeight=\"10\">" + nested (8) + "</TacteraSettings>"));
+    TQSettings shallow (file);
+    EXPECT_EQ (shallow.extraFontHeight.load(), 10);
+}
+
+TEST_F (PackInput, AnEarlierPackWhoseIndexNestsDeepIsRefused)
+{
+    // About 1.4 MB of index, 200,000 levels deep: parsed whole it exhausts the pool thread's stack.
+    const auto index = "<ostrovane.tactera3_pack name=\"Deep\" author=\"x\"><Samples/><Presets/>"
+                       + nested (200000) + "</ostrovane.tactera3_pack>";
+    const juce::MemoryBlock indexBytes (index.toRawUTF8(), index.getNumBytesAsUTF8());
+
+    tqk::ZipWriter zip;
+    zip.addEntry ([indexBytes] { return std::make_unique<juce::MemoryInputStream> (indexBytes, true); }, legacyPackIndexFileName, 0);
+    const auto archive = temp.file ("deep.tqpack");
+    {
+        juce::FileOutputStream out (archive);
+        ASSERT_TRUE (zip.writeToStream (out, (double*) nullptr));
+    }
+
+    import (archive);
+    EXPECT_TRUE (presets->packs.empty());
+    EXPECT_EQ (popupsOf (TQPopupType::packImportFailed).size(), 1u);
+    EXPECT_TRUE (installedFiles().isEmpty()) << installedFiles().joinIntoString ("\n");
+}
+
+TEST_F (PackInput, APackThatUnpacksPastTheLimitsIsRefusedWithNothingLeft)
+{
+    // Some 65 KB of archive whose one sample unpacks to 64 MB of zeros.
+    tqtest::PresetContent content;
+    content.tracks[0].samplePath = "x.wav";
+    const auto scratch = temp.file ("p.tqp");
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (scratch, content));
+    juce::MemoryBlock preset;
+    ASSERT_TRUE (scratch.loadFileAsData (preset));
+
+    juce::MemoryOutputStream index;
+    {
+        namespace Ids = TQPackArchive::Ids;
+        tqk::Writer w (index);
+        w.write (Ids::version, TQPackArchive::formatVersion);
+        w.write (Ids::name, juce::String ("Bomb"));
+        w.write (Ids::author, juce::String ("Someone"));
+        w.writeList (Ids::presets, [] (size_t) { return TQPackArchive::PresetItem ("Groove", 1, 0, 0, 0, 0, 0, 0, 0); }, 1);
+        w.write (Ids::presetCount, (std::uint16_t) 1);
+        w.write (Ids::samples, std::vector<juce::String> { "zeros.wav" });
+        w.finish();
+    }
+
+    const auto archive = temp.file ("bomb.tqpack");
+    ASSERT_TRUE (tqtest::writeDeflatedArchive (archive, { { TQPackArchive::sampleEntryName (0), {}, 64 << 20, 9 },
+                                                          { TQPackArchive::presetEntryName (0), preset, 0, 0 },
+                                                          { packIndexFileName, index.getMemoryBlock(), 0, 0 } }));
+    ASSERT_LT (archive.getSize(), 1 << 20);
+
+    import (archive);
+    EXPECT_TRUE (presets->packs.empty());
+    const auto failures = popupsOf (TQPopupType::packImportFailed);
+    ASSERT_EQ (failures.size(), 1u);
+    EXPECT_EQ (failures[0].text, TQPackImport::tooLargeMessage);
+    EXPECT_TRUE (TQPopupController::getMessageText (TQPopupType::packImportFailed, failures[0].text).contains (TQPackImport::tooLargeMessage));
+    EXPECT_TRUE (installedFiles().isEmpty()) << installedFiles().joinIntoString ("\n");
+}
+
+TEST_F (PackInput, APackChosenAsAFifoIsRefusedWithoutBlockingThePool)
+{
+    const tqtest::Fifo fifo (temp.file ("stream.tqpack"));
+    ASSERT_TRUE (fifo.created);
+
+    {
+        const tqtest::FifoValve valve (fifo, 3000);
+        import (fifo.file);
+        EXPECT_FALSE (valve.opened());
+    }
+
+    EXPECT_TRUE (presets->packs.empty());
+    EXPECT_EQ (popupsOf (TQPopupType::packImportFailed).size(), 1u);
+}
