@@ -18,17 +18,26 @@ namespace
 {
 double emptyInstrumentSeconds = 0.0;   // mean creation time of the empty instrument in this run
 
-double createRepeatedly (benchmark::State& state, const char* bundlePath)
+/** The bundle's plug-in over the benchmarks' library, or the benchmark skipped with the
+    host's reason in error. */
+juce::PluginDescription describeOrSkip (benchmark::State& state, const char* bundlePath, juce::String& error)
 {
     TQBenchHome::ensureRollLibrary();
-    juce::String error;
     const auto description = tqtest::describeBundle (juce::File (bundlePath), error);
 
     if (error.isNotEmpty())
-    {
         state.SkipWithError (error.toRawUTF8());
+
+    return description;
+}
+
+double createRepeatedly (benchmark::State& state, const char* bundlePath)
+{
+    juce::String error;
+    const auto description = describeOrSkip (state, bundlePath, error);
+
+    if (error.isNotEmpty())
         return 0.0;
-    }
 
     double total = 0.0;
 
@@ -91,15 +100,11 @@ double sixteenEmptySeconds = 0.0;
 
 double createSixteen (benchmark::State& state, const char* bundlePath)
 {
-    TQBenchHome::ensureRollLibrary();
     juce::String error;
-    const auto description = tqtest::describeBundle (juce::File (bundlePath), error);
+    const auto description = describeOrSkip (state, bundlePath, error);
 
     if (error.isNotEmpty())
-    {
-        state.SkipWithError (error.toRawUTF8());
         return 0.0;
-    }
 
     double total = 0.0;
     int threadsBefore = 0, threadsWith = 0;

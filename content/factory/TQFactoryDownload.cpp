@@ -367,8 +367,7 @@ TQFactoryDownload::~TQFactoryDownload()
 void TQFactoryDownload::stopJob()
 {
     // The transfer notices the stop within a poll; an install stops at its next entry.
-    tqk::ThreadPool::JobSelectorByName selector (jobName);
-    session.getThreadPool().removeAllJobs (true, stopWaitMs, &selector);
+    session.getThreadPool().stopJobsNamed (jobName, stopWaitMs);
 }
 
 void TQFactoryDownload::importFactory (std::atomic<double>* progress)

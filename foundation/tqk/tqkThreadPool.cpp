@@ -150,10 +150,10 @@ bool ThreadPool::cancelJobsNamed (const juce::String& name, int maxAttempts)
     return removeJobs (selector, maxAttempts);
 }
 
-void ThreadPool::stopJobsNamed (const juce::String& name)
+bool ThreadPool::stopJobsNamed (const juce::String& name, int waitMs)
 {
     Selector selector (nameInPool (name), true);
-    workers->removeAllJobs (true, 0, &selector);
+    return workers->removeAllJobs (true, juce::jmax (0, waitMs), &selector);
 }
 
 bool ThreadPool::cancelAllJobs (int maxAttempts)

@@ -44,9 +44,9 @@ public:
     */
     bool cancelJobsNamed (const juce::String& name, int maxAttempts = defaultCancelAttempts);
 
-    /** Removes the queued jobs of that name and tells the running ones to stop, without
-        waiting for them. */
-    void stopJobsNamed (const juce::String& name);
+    /** Removes the queued jobs of that name and tells the running ones to stop, waiting at
+        most waitMs for them (not at all by default). True when none is left running. */
+    bool stopJobsNamed (const juce::String& name, int waitMs = 0);
 
     /** Removes and stops every job of this share, with the same bounded wait. */
     bool cancelAllJobs (int maxAttempts = defaultCancelAttempts);

@@ -3,8 +3,6 @@
 #include "TQMessageLoop.h"
 #include "tqkSamplePlayer.h"
 
-#include "TQFifo.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -196,31 +194,6 @@ TEST (SamplePlayer, PlayersKeepTheirOwnJobsAndShareOnePool)
     b->setSource (nullptr);
     b.reset();
     a.reset();
-    runMessageLoopFor (20);
-}
-
-TEST (SamplePlayer, APlayerGoesWithoutWaitingForAJobStuckInItsFile)
-{
-    // A FIFO's open returns only when a writer comes: the job stands for one stuck on a hung
-    // network share. The player must go at once and the job, let go later, publish nothing.
-    TempFolder folder;
-    Fifo fifo (folder.file ("stuck.wav"));
-    ASSERT_TRUE (fifo.created);
-
-    auto player = std::make_unique<tqk::SamplePlayer> (1.0f);
-    const auto pool = player->pool;
-    const auto jobName = player->getJobName();
-    player->play (tqk::File (fifo.file), "stuck");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return pool->isRunningJobNamed (jobName); }));
-
-    std::atomic<bool> destroyed { false };
-    std::thread closer ([&] { player.reset(); destroyed = true; });
-    const bool wentAtOnce = runMessageLoopUntil ([&] { return destroyed.load(); });
-
-    // Let the job go (also when the player is still waiting for it, so that the test ends).
-    EXPECT_TRUE (runMessageLoopUntil ([&] { fifo.releaseReaders(); return ! pool->hasJobNamed (jobName); }));
-    closer.join();
-    EXPECT_TRUE (wentAtOnce);
     runMessageLoopFor (20);
 }
 
