@@ -16,3 +16,6 @@ for name in main overlay-library overlay-export settings-standalone info; do
         exit 1
     fi
 done
+
+# What the pictures were made from, for tools/check_manual_images.sh.
+tools/manual_image_sources.sh > "$images/sources.txt"
