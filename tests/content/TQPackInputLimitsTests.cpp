@@ -1,6 +1,7 @@
 #include "TQAudioFixtures.h"
 #include "TQDeflatedArchive.h"
 #include "TQMessageLoop.h"
+#include "TQPackImportFixture.h"
 #include "TQPackArchive.h"
 #include "TQPackImport.h"
 #include "TQPaths.h"
@@ -36,37 +37,8 @@ juce::String nested (int depth)
     return juce::String (text);
 }
 
-struct PackInput : ::testing::Test
+struct PackInput : tqtest::PackImportFixture
 {
-    void SetUp() override
-    {
-        previousRoot = TQPaths::instance().getLibraryRoot();
-        libraryRoot = temp.file ("Library/Tactera 4");
-        libraryRoot.createDirectory();
-        TQPaths::instance().setLibraryRoot (libraryRoot);
-        presetsRoot = temp.file ("Presets");
-        presets = std::make_unique<TQPresetManager> (manager, presetsRoot);
-        presets->importFinishedCallback = [this] { ++finished; };
-    }
-
-    void TearDown() override
-    {
-        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this]
-        {
-            auto& pool = manager.getThreadPool();
-            return ! pool.hasJobNamed ("save-library") && ! pool.hasJobNamed ("import-pack_");
-        }, 60000));
-        presets.reset();
-        TQPaths::instance().setLibraryRoot (previousRoot);
-    }
-
-    void import (const juce::File& archive)
-    {
-        const int target = finished + 1;
-        presets->importPack (juce::URL (archive), {}, {});
-        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return finished >= target; }, 60000));
-    }
-
     std::vector<TQPopupController::Message> popupsOf (TQPopupType type)
     {
         std::vector<TQPopupController::Message> found;
@@ -91,12 +63,6 @@ struct PackInput : ::testing::Test
         return files;
     }
 
-    tqtest::TempFolder temp;
-    TQProcessor processor;
-    TQManager& manager = processor.getManager();
-    juce::File previousRoot, libraryRoot, presetsRoot;
-    std::unique_ptr<TQPresetManager> presets;
-    int finished = 0;
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "TQAudioFixtures.h"
 #include "TQMessageLoop.h"
+#include "TQPackImportFixture.h"
 #include "TQPackArchive.h"
 #include "TQPaths.h"
 #include "TQPresetLibraryWriter.h"
@@ -159,38 +160,8 @@ void damageEntryData (const juce::File& archive, const juce::String& entryName)
     archive.replaceWithData (data.getData(), data.getSize());
 }
 
-struct PackLibrary : ::testing::Test
+struct PackLibrary : tqtest::PackImportFixture
 {
-    void SetUp() override
-    {
-        previousRoot = TQPaths::instance().getLibraryRoot();
-        libraryRoot = temp.file ("Library/Tactera 4");
-        libraryRoot.createDirectory();
-        TQPaths::instance().setLibraryRoot (libraryRoot);
-        presetsRoot = temp.file ("Presets");
-        presets = std::make_unique<TQPresetManager> (manager, presetsRoot);
-        presets->importFinishedCallback = [this] { ++finished; };
-    }
-
-    void TearDown() override
-    {
-        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this]
-        {
-            auto& pool = manager.getThreadPool();
-            return ! pool.hasJobNamed ("save-library") && ! pool.hasJobNamed ("import-pack_") && ! pool.hasJobNamed ("export-pack");
-        }, 60000));
-        presets.reset();
-        TQPaths::instance().setLibraryRoot (previousRoot);
-    }
-
-    /** Imports the archive and runs the message loop until its finished callback has run. */
-    void import (const juce::File& archive, int expectedFinished = -1)
-    {
-        const int target = expectedFinished < 0 ? finished + 1 : expectedFinished;
-        presets->importPack (juce::URL (archive), {}, {});
-        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return finished >= target; }, 30000));
-    }
-
     ArchiveContent normalPack()
     {
         ArchiveContent a;
@@ -237,12 +208,6 @@ struct PackLibrary : ::testing::Test
         return (std::size_t) std::count_if (all.begin(), all.end(), [type] (const auto& m) { return m.type == type; });
     }
 
-    tqtest::TempFolder temp;
-    TQProcessor processor;
-    TQManager& manager = processor.getManager();
-    juce::File previousRoot, libraryRoot, presetsRoot;
-    std::unique_ptr<TQPresetManager> presets;
-    int finished = 0;
 };
 } // namespace
 

@@ -1,0 +1,59 @@
+#pragma once
+
+// A preset manager over presets and a library root of its own in a temporary folder, for the
+// tests that import packs into it; the previous library root comes back after each test.
+
+#include "TQAudioFixtures.h"
+#include "TQMessageLoop.h"
+#include "TQPaths.h"
+#include "TQProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tqtest
+{
+
+struct PackImportFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        previousRoot = TQPaths::instance().getLibraryRoot();
+        libraryRoot = temp.file ("Library/Tactera 4");
+        libraryRoot.createDirectory();
+        TQPaths::instance().setLibraryRoot (libraryRoot);
+        presetsRoot = temp.file ("Presets");
+        presets = std::make_unique<TQPresetManager> (manager, presetsRoot);
+        presets->importFinishedCallback = [this] { ++finished; };
+    }
+
+    void TearDown() override
+    {
+        ASSERT_TRUE (runMessageLoopUntil ([this]
+        {
+            auto& pool = manager.getThreadPool();
+            return ! pool.hasJobNamed ("save-library") && ! pool.hasJobNamed ("import-pack_") && ! pool.hasJobNamed ("export-pack");
+        }, 60000));
+        presets.reset();
+        TQPaths::instance().setLibraryRoot (previousRoot);
+    }
+
+    /** Imports the archive and runs the message loop until its finished callback has run
+        (the given count of them, when one is given). */
+    void import (const juce::File& archive, int expectedFinished = -1)
+    {
+        const int target = expectedFinished < 0 ? finished + 1 : expectedFinished;
+        presets->importPack (juce::URL (archive), {}, {});
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return finished >= target; }, 60000));
+    }
+
+    TempFolder temp;
+    TQProcessor processor;
+    TQManager& manager = processor.getManager();
+    juce::File previousRoot, libraryRoot, presetsRoot;
+    std::unique_ptr<TQPresetManager> presets;
+    int finished = 0;
+};
+
+} // namespace tqtest
