@@ -367,8 +367,12 @@ TQFactoryDownload::~TQFactoryDownload()
 void TQFactoryDownload::stopJob()
 {
     // The transfer notices the stop within a poll; an install stops at its next entry.
-    tqk::ThreadPool::JobSelectorByName selector (jobName);
-    session.getThreadPool().removeAllJobs (true, stopWaitMs, &selector);
+    auto& pool = session.getThreadPool();
+    pool.stopJobsNamed (jobName);
+
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) stopWaitMs;
+    while (pool.isRunningJobNamed (jobName) && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (1);
 }
 
 void TQFactoryDownload::importFactory (std::atomic<double>* progress)
