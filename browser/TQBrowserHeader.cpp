@@ -71,6 +71,15 @@ void TQLibraryPanel::BrowsePackButton::paintButton (juce::Graphics& g, bool, boo
     g.setColour (juce::Colour (0xffeeeeee));
     g.drawText ("Browse More Packs", r, juce::Justification::centred, true);
 
+    // The bag sits in a square at the left of the face, inset so that it never meets the edges.
     if (auto* icon = TQResources::getIcon ("store"))
-        icon->drawWithin (g, r, juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
+        icon->drawWithin (g, getIconArea(), juce::RectanglePlacement::centred, 1.0f);
+}
+
+juce::Rectangle<float> TQLibraryPanel::BrowsePackButton::getIconArea() const
+{
+    const auto W = (float) getWidth(), h = (float) getHeight();
+    const auto side = juce::jmax (0.0f, h - 3.0f);
+    const auto pad = side * 0.2f;
+    return juce::Rectangle<float> (1.5f, 1.5f, juce::jmin (side, juce::jmax (0.0f, W - 3.0f)), side).reduced (pad);
 }

@@ -26,6 +26,9 @@ public:
     void clicked() override;
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
+    /** Where the bag icon is fitted: a square at the left of the face, inset on every side. */
+    juce::Rectangle<float> getIconArea() const;
+
 private:
     TQLibraryPanel& owner;
 };

@@ -48,6 +48,8 @@ TQSavePresetPanel::TQSavePresetPanel (TQManager& manager, TQTagSelectorPanel* se
     saveButton.fillColour = juce::Colour (0xff5a5c7c);
     saveButton.fillDownColour = juce::Colour (0xff3b3c53);
     saveButton.fontPercent = 42.0f;
+    saveButton.minimumFontHeight = 11.0f;   // the display face's "S" closes into a "B" below this
+    saveButton.plainFace = true;
     saveButton.textColour = juce::Colour (0xffebebeb);
     saveButton.onClick = [this] { save(); };
     addAndMakeVisible (saveButton);

@@ -163,6 +163,14 @@ TQTextButton::TQTextButton (juce::Colour background) : TQButton (background)
     setTriggeredOnMouseDown (true);
 }
 
+juce::Font TQTextButton::getCaptionFont (const juce::String& captionText) const
+{
+    const auto H = (float) getHeight();
+    const auto height = juce::jmax (H * fontPercent / 100.0f, juce::jmin (minimumFontHeight, H));
+    const auto kerning = captionText.length() > 1 ? 0.1f : 0.0f;
+    return plainFace ? TQResources::getNexaBoldFont (height, kerning) : TQResources::getWavehausBoldFont (height, kerning);
+}
+
 void TQTextButton::paintButton (juce::Graphics& g, bool, bool down)
 {
     const auto d = down || (getClickingTogglesState() && getToggleState());
@@ -177,7 +185,7 @@ void TQTextButton::paintButton (juce::Graphics& g, bool, bool down)
 
     const auto captionText = onText.isNotEmpty() && getToggleState() ? onText : getButtonText();
     const auto H = (float) getHeight();
-    g.setFont (TQResources::getWavehausBoldFont (H * fontPercent / 100.0f, captionText.length() > 1 ? 0.1f : 0.0f));
+    g.setFont (getCaptionFont (captionText));
     if (isDisabledHere (*this))
         g.setColour (textDisabledColour);
     else if (isOver() && ! textOverColour.isTransparent())

@@ -76,6 +76,8 @@ public:
     explicit TQTextButton (juce::Colour background);
 
     float fontPercent = 32.0f;
+    float minimumFontHeight = 0.0f;     // in pixels, within the button's height; none when 0
+    bool plainFace = false;             // the caption in Nexa Bold, which reads at small sizes
     juce::String onText;
     juce::Colour textColour { 0xff858aab };
     juce::Colour textOnColour { 0xffff6e81 };
@@ -83,6 +85,9 @@ public:
     juce::Colour textOverColour { 0x00000000 };     // while the mouse is over it; none when transparent
     juce::Colour outlineColour { 0x00000000 };      // a drawn outline at the corner size; none when transparent
     bool multiLine = false;
+
+    /** The caption's font: the face and the height from the fields above. */
+    juce::Font getCaptionFont (const juce::String& captionText) const;
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 

@@ -32,6 +32,37 @@ TQZoomRangeBar::TQZoomRangeBar (TQManager& manager) : rangeBar (manager, true)
     };
 }
 
+juce::Rectangle<float> TQZoomRangeBar::SignButton::getSignArea() const
+{
+    // On whole pixels, so that the strokes stay sharp at the few pixels the button has.
+    auto side = juce::jmin (getWidth(), getHeight()) - 2;
+
+    if ((side - (int) getBarThickness()) % 2 != 0)
+        --side;
+
+    side = juce::jmax (0, side);
+    return juce::Rectangle<int> ((getWidth() - side) / 2, (getHeight() - side) / 2, side, side).toFloat();
+}
+
+float TQZoomRangeBar::SignButton::getBarThickness() const
+{
+    return juce::jmax (2.0f, std::round ((float) juce::jmin (getWidth(), getHeight()) * 0.16f));
+}
+
+void TQZoomRangeBar::SignButton::paintButton (juce::Graphics& g, bool, bool down)
+{
+    paintBackground (*this, g, down);
+
+    const auto a = getSignArea();
+    const auto t = juce::jmin (getBarThickness(), a.getHeight());
+    const auto inset = (a.getHeight() - t) * 0.5f;
+    g.setColour (down ? textOnColour : textColour);
+    g.fillRect (a.withTrimmedTop (inset).withHeight (t));
+
+    if (plus)
+        g.fillRect (a.withTrimmedLeft (inset).withWidth (t));
+}
+
 void TQZoomRangeBar::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colour (0xff2c2d3e));

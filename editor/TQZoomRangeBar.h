@@ -11,9 +11,26 @@ public:
 
     TQRangeBar& getRangeBar() noexcept   { return rangeBar; }
 
+    /** A zoom button that draws its "-" or "+" as bars: the face's glyphs are a few pixels
+        at the button's height. Its text stays for the accessibility name. */
+    class SignButton : public TQTextButton
+    {
+    public:
+        explicit SignButton (bool isPlus) : TQTextButton (juce::Colour (0x00000000)), plus (isPlus) {}
+
+        /** The square the sign fills and the bars' thickness, in the button's pixels. */
+        juce::Rectangle<float> getSignArea() const;
+        float getBarThickness() const;
+
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+    private:
+        const bool plus;
+    };
+
     TQRangeBar rangeBar;
-    TQTextButton minusButton { juce::Colour (0x00000000) };
-    TQTextButton plusButton { juce::Colour (0x00000000) };
+    SignButton minusButton { false };
+    SignButton plusButton { true };
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -58,13 +58,22 @@ void TQMidiMappingBox::resized()
 {
     const auto W = getWidth(), H = getHeight();
     label.setBounds (getLocalBounds());
-    label.setFont (TQResources::getNexaBoldFont (juce::jmin ((float) H * 0.35f, (float) W * 0.3f), 0.1f));
+    label.setFont (TQResources::getNexaBoldFont (getLabelHeight(), 0.1f));
+    label.setMinimumHorizontalScale (0.5f);
     label.setBorderSize ({});
 
     const int s = (int) closeButtonSize;
     const int i = (int) (0.1f * closeButtonSize);
     const int side = juce::jmin (W, s);
     removeButton.setBounds (W - side + i, i, juce::jmax (0, side - 2 * i), juce::jmax (0, juce::jmin (H, s) - 2 * i));
+}
+
+float TQMidiMappingBox::getLabelHeight() const
+{
+    // The size rule gives about 6 px on a performance key; the number stays readable
+    // while the box has the room, squeezed sideways where the key is narrow.
+    const auto W = (float) getWidth(), H = (float) getHeight();
+    return juce::jmin (H, juce::jmax (minimumLabelHeight, juce::jmin (H * 0.35f, W * 0.3f)));
 }
 
 void TQMidiMappingBox::paintButton (juce::Graphics& g, bool, bool)
@@ -77,7 +86,8 @@ void TQMidiMappingBox::paintButton (juce::Graphics& g, bool, bool)
 
     if (hasMapping)
     {
-        const int b = 0.35f * (float) W > 0.4f * (float) H ? (int) (0.4f * (float) H) : (int) (0.35f * (float) W);
+        const int rule = 0.35f * (float) W > 0.4f * (float) H ? (int) (0.4f * (float) H) : (int) (0.35f * (float) W);
+        const int b = juce::jmin (H, juce::jmax (rule, (int) std::ceil (getLabelHeight())));   // the label sits on it
         const auto extent = label.getBounds();
         g.setColour (barColour.withAlpha ((std::uint8_t) 0xcc));
         g.fillRect (extent.getX(), H - b, extent.getWidth(), b);

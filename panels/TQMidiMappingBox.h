@@ -46,6 +46,11 @@ public:
     juce::Colour offOutlineColour { 0xff22233c };
     float closeButtonSize = 15.0f;
 
+    /** The lowest height the learned number or note name is drawn at, room allowing. */
+    static constexpr float minimumLabelHeight = 10.0f;
+    /** The label's font height: the size rule, raised to the minimum within the box. */
+    float getLabelHeight() const;
+
 private:
     juce::Component::SafePointer<juce::Component> target;
     std::uint8_t mappedNumber = none;

@@ -4,10 +4,12 @@
 #include "TQBrowserSampleItem.h"
 #include "TQConstants.h"
 #include "TQEditor.h"
+#include "TQInkBounds.h"
 #include "TQMessageLoop.h"
 #include "TQPackHeader.h"
 #include "TQPaths.h"
 #include "TQProcessor.h"
+#include "TQResources.h"
 #include "TQTestPopups.h"
 
 #include <gtest/gtest.h>
@@ -1030,4 +1032,41 @@ TEST_F (Library, ALaneNumberLightsWhileItsTracksSampleSounds)
     }
 
     manager().getPlayhead().playing = false;
+}
+
+TEST_F (Library, TheBagIconStaysInsideItsBox)
+{
+    open();
+    auto& b = *library().browsePackButton;
+    ASSERT_GT (b.getHeight(), 10);
+    const auto image = b.createComponentSnapshot (b.getLocalBounds());
+
+    // The face is the button less a 1.5 px rim; the bag sits at its left, before the caption.
+    const auto face = b.getLocalBounds().reduced (2);
+    const auto column = face.withWidth (face.getHeight());
+    auto isIcon = [] (juce::Colour c)
+    {
+        return ! tqtest::near (juce::Colour (0xff4e506c), 12) (c) && ! tqtest::near (juce::Colour (0xff252533), 12) (c);
+    };
+
+    const auto ink = tqtest::inkBounds (image, isIcon, column);
+    ASSERT_FALSE (ink.isEmpty());
+    EXPECT_GE (ink.getHeight() * 2, face.getHeight()) << ink.toString();   // still a clear icon
+    const auto inset = face.getHeight() / 8;
+    EXPECT_TRUE (face.reduced (inset).contains (ink)) << ink.toString() << " in " << face.toString();
+}
+
+TEST_F (Library, TheSaveCaptionIsDrawnInAReadableFaceAndSize)
+{
+    open();
+    auto& lib = library();
+    lib.showSavePresetPanel (true);
+    auto& b = lib.savePanel.getSaveButton();
+    ASSERT_GT (b.getHeight(), 0);
+
+    EXPECT_EQ (b.getCaptionFont ("SAVE").getTypefaceName(), TQResources::getNexaBoldFont (11.0f, 0.1f).getTypefaceName());
+    const auto image = b.createComponentSnapshot (b.getLocalBounds());
+    const auto ink = tqtest::inkBounds (image, tqtest::near (juce::Colour (0xffebebeb), 40));
+    EXPECT_GE (ink.getHeight(), 8) << ink.toString() << " in " << b.getBounds().toString();   // the capitals' height
+    EXPECT_TRUE (b.getLocalBounds().reduced (1).contains (ink)) << ink.toString();
 }

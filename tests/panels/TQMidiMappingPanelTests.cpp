@@ -1,3 +1,4 @@
+#include "TQInkBounds.h"
 #include "TQPanelTestSupport.h"
 #include "TQTestPopups.h"
 
@@ -287,4 +288,42 @@ TEST_F (MappingFixture, ClosingTheEditorWhileLearningEndsLearningAndWritesTheFil
     TQPopupController popups;
     TQMidiLearnManager reread (popups, file);
     EXPECT_EQ (reread.getMapping (cueHoldSlot).controller, 42);
+}
+
+TEST_F (MappingFixture, LearnedNumbersAndNamesOnTheKeyboardPanelAreReadable)
+{
+    openOverlay();
+    auto& keyboardPanel = editor().getKeyboardPanel();
+    int checked = 0;
+
+    for (int k = 0; k < TQMidiMappingPanel::numBoxes; ++k)
+    {
+        auto& b = box (k);
+        auto* target = b.getTarget();
+
+        if (target == nullptr || ! keyboardPanel.isParentOf (target) || ! b.isVisible())
+            continue;
+
+        for (const bool controller : { true, false })
+        {
+            b.setController (controller);
+            b.setMapping (controller ? (std::uint8_t) 64 : (std::uint8_t) 61);   // "64", "C#3"
+            b.setHasMapping (true);
+            b.getRemoveButton().setVisible (false);   // it shares the label's red
+            const auto image = b.createComponentSnapshot (b.getLocalBounds());
+            const auto labelArea = b.getLocalBounds().reduced (1);
+            const auto ink = inkBounds (image, near (juce::Colour (0xffff5a50), 48), labelArea);
+
+            // Digits and capitals of a 10 px face stand about 7 px high; the keys' boxes are
+            // 10 and 17 px high, where the size rule alone gives 3.5 and 6 px.
+            EXPECT_GE (ink.getHeight(), 6) << k << " " << b.getLabel().getText() << " " << ink.toString()
+                                           << " in " << b.getBounds().toString();
+            EXPECT_TRUE (b.getLocalBounds().contains (ink)) << k;
+        }
+
+        b.setHasMapping (false);
+        ++checked;
+    }
+
+    EXPECT_GT (checked, 0);
 }

@@ -1,4 +1,5 @@
 #include "TQPanelFixture.h"
+#include "TQInkBounds.h"
 #include "TQSampleEditorPanel.h"
 
 using namespace tqtest;
@@ -357,4 +358,25 @@ TEST_F (SampleEditorFixture, FilterBarsFillUpToTheValueAndTheTuneBoxHasItsCard)
     EXPECT_EQ (str (tune.getSlider().getBounds()), str ({ 74, 0, 24, 24 }));
     EXPECT_EQ (str (tune.getRightArrow().getBounds()), str ({ 93, 0, 24, 24 }));
     EXPECT_EQ (tune.getSlider().getTextFromValue (-12.0), "-12");
+}
+
+TEST_F (SampleEditorFixture, ZoomButtonsDrawTheirSignsLargeEnoughToRead)
+{
+    openOnTrack3();
+    auto& zoom = panel().getZoomBar();
+    ASSERT_GT (zoom.minusButton.getHeight(), 0);
+
+    for (auto* b : { &zoom.minusButton, &zoom.plusButton })
+    {
+        const bool plus = b == &zoom.plusButton;
+        const auto image = b->createComponentSnapshot (b->getLocalBounds());
+        const auto ink = inkBounds (image, near (juce::Colour (0xffebebeb), 40));
+        const auto side = juce::jmin (b->getWidth(), b->getHeight());
+
+        // The sign spans most of the button's shorter side, in strokes two pixels thick at least.
+        EXPECT_GE (ink.getWidth() * 10, side * 6) << plus << " " << ink.toString() << " in " << b->getBounds().toString();
+        EXPECT_GE (ink.getHeight() * 10, plus ? side * 6 : 20) << plus << " " << ink.toString();
+        EXPECT_LE (std::abs (ink.getCentreX() - b->getWidth() / 2), 1) << plus;
+        EXPECT_LE (std::abs (ink.getCentreY() - b->getHeight() / 2), 1) << plus;
+    }
 }
