@@ -372,6 +372,12 @@ TEST_F (FactoryRender, EveryPresetOfTheArchivePlaysWithHeadroomAndItsRhythmIsThe
     juce::String loudestName;
     juce::WavAudioFormat wav;
 
+   #if defined (__SANITIZE_THREAD__)
+    constexpr int rendersEvery = 32;
+   #else
+    constexpr int rendersEvery = 1;
+   #endif
+
     for (int i = 0; i < (int) presets.size(); ++i)
     {
         const auto& p = presets[(size_t) i];
@@ -399,6 +405,11 @@ TEST_F (FactoryRender, EveryPresetOfTheArchivePlaysWithHeadroomAndItsRhythmIsThe
         }
         rhythms.insert (rhythm);
         perStyle[p.style].insert (rhythm);
+
+        // Under the thread checker a render takes seconds: there every 32nd preset is
+        // rendered (the plain and address builds render each one).
+        if (i % rendersEvery != 0)
+            continue;
 
         // The export's offline render of the mix.
         bool done = false;
