@@ -372,13 +372,15 @@ TEST_F (FactoryRender, EveryPresetOfTheArchivePlaysWithHeadroomAndItsRhythmIsThe
     juce::String loudestName;
     juce::WavAudioFormat wav;
 
+    // Under the thread checker a load and a render take seconds: there every 32nd preset is
+    // played, and the figures of the whole set are left to the plain and address builds.
    #if defined (__SANITIZE_THREAD__)
-    constexpr int rendersEvery = 32;
+    constexpr int playEvery = 32;
    #else
-    constexpr int rendersEvery = 1;
+    constexpr int playEvery = 1;
    #endif
 
-    for (int i = 0; i < (int) presets.size(); ++i)
+    for (int i = 0; i < (int) presets.size(); i += playEvery)
     {
         const auto& p = presets[(size_t) i];
         SCOPED_TRACE (p.name);
@@ -405,11 +407,6 @@ TEST_F (FactoryRender, EveryPresetOfTheArchivePlaysWithHeadroomAndItsRhythmIsThe
         }
         rhythms.insert (rhythm);
         perStyle[p.style].insert (rhythm);
-
-        // Under the thread checker a render takes seconds: there every 32nd preset is
-        // rendered (the plain and address builds render each one).
-        if (i % rendersEvery != 0)
-            continue;
 
         // The export's offline render of the mix.
         bool done = false;
@@ -452,8 +449,11 @@ TEST_F (FactoryRender, EveryPresetOfTheArchivePlaysWithHeadroomAndItsRhythmIsThe
     for (const auto& [style, set] : perStyle)
         fewest = juce::jmin (fewest, set.size());
 
-    EXPECT_GE (rhythms.size() * 10, presets.size() * 9);
-    EXPECT_GE (fewest, 3u);
+    if (playEvery == 1)
+    {
+        EXPECT_GE (rhythms.size() * 10, presets.size() * 9);
+        EXPECT_GE (fewest, 3u);
+    }
     std::cout << rhythms.size() << " distinct rhythms of " << presets.size() << ", at least " << fewest << " per style; loudest export "
               << juce::Decibels::gainToDecibels (loudestExport) << " dBFS (" << loudestName << "), loudest main output "
               << juce::Decibels::gainToDecibels (loudestMain) << " dBFS\n";
