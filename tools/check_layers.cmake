@@ -2,18 +2,26 @@
 # includes a test header. Run with: cmake -DROOT=<source tree> -P tools/check_layers.cmake
 #
 # The layers, lowest first; each may include its own headers and those of the layers below:
-#   foundation <- engine <- content, performance <- manager <- editor <- plugin <- standalone
+#   foundation <- engine <- content, performance <- manager <- ui <- plugin <- standalone
+# The editor's layer (ui/) is checked by its parts as well: the shared widgets at the bottom,
+# the library, the feature panels and the settings page beside each other above them, and the
+# editor that composes them at the top.
 if(NOT ROOT)
     message(FATAL_ERROR "ROOT is not set")
 endif()
 
-set(layers foundation engine content performance manager editor plugin standalone)
+set(layers foundation engine content performance manager
+    widgets library panels settings editor plugin standalone)
 set(dirs_foundation foundation)
 set(dirs_engine engine)
 set(dirs_content content)
 set(dirs_performance performance)
-set(dirs_manager plugin/manager)
-set(dirs_editor editor browser panels settings)
+set(dirs_manager manager)
+set(dirs_widgets ui/widgets)
+set(dirs_library ui/library)
+set(dirs_panels ui/panels)
+set(dirs_settings ui/settings)
+set(dirs_editor ui/editor)
 set(dirs_plugin plugin)
 set(dirs_standalone standalone)
 # What each layer may include, besides its own headers.
@@ -22,9 +30,13 @@ set(below_engine foundation)
 set(below_content foundation engine)
 set(below_performance foundation engine)
 set(below_manager foundation engine content performance)
-set(below_editor foundation engine content performance manager)
-set(below_plugin foundation engine content performance manager editor)
-set(below_standalone foundation engine content performance manager editor plugin)
+set(below_widgets foundation engine content performance manager)
+set(below_library ${below_widgets} widgets)
+set(below_panels ${below_widgets} widgets)
+set(below_settings ${below_widgets} widgets)
+set(below_editor ${below_widgets} widgets library panels settings)
+set(below_plugin ${below_editor} editor)
+set(below_standalone ${below_plugin} plugin)
 
 # The layer of every header, by file name (include paths are flat within a layer).
 function(files_of_layer layer out)
@@ -33,11 +45,7 @@ function(files_of_layer layer out)
         if(NOT IS_DIRECTORY "${ROOT}/${dir}")
             continue()
         endif()
-        if(layer STREQUAL "plugin")
-            file(GLOB found "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
-        else()
-            file(GLOB_RECURSE found "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
-        endif()
+        file(GLOB_RECURSE found "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
         list(APPEND result ${found})
     endforeach()
     set(${out} "${result}" PARENT_SCOPE)
@@ -78,14 +86,22 @@ foreach(layer ${layers})
     endforeach()
 endforeach()
 
-# Tools and benchmarks share helpers with the tests only through testsupport/.
-file(GLOB test_headers "${ROOT}/tests/support/*.h")
+# Tools and benchmarks share the tests' helpers in tests/support/, except those that include the
+# test framework; every other header of the tests is theirs alone.
+file(GLOB_RECURSE test_headers "${ROOT}/tests/*.h")
+set(shared_helpers "")
 foreach(h ${test_headers})
     get_filename_component(name "${h}" NAME)
-    set("owner_${name}" tests)
+    get_filename_component(dir "${h}" DIRECTORY)
+    file(STRINGS "${h}" framework REGEX "^[ \t]*#[ \t]*include[ \t]*<g(test|mock)/")
+    if(dir STREQUAL "${ROOT}/tests/support" AND NOT framework)
+        list(APPEND shared_helpers "${h}")
+    elseif(NOT DEFINED "owner_${name}")
+        set("owner_${name}" tests)
+    endif()
 endforeach()
-file(GLOB_RECURSE outside "${ROOT}/tools/*.cpp" "${ROOT}/tools/*.h" "${ROOT}/bench/*.cpp" "${ROOT}/bench/*.h"
-     "${ROOT}/testsupport/*.h")
+file(GLOB_RECURSE outside "${ROOT}/tools/*.cpp" "${ROOT}/tools/*.h" "${ROOT}/bench/*.cpp" "${ROOT}/bench/*.h")
+list(APPEND outside ${shared_helpers})
 foreach(f ${outside})
     check_includes("${f}" "${layers}" "tool or benchmark")
 endforeach()

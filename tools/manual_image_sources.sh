@@ -6,14 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The views every picture shows draw with the editor's shared pieces and the icons.
-common="editor foundation/resources tools/make_icons.py tools/iconmotifs.py tools/screenshots.cpp tools/screens"
+common="ui/widgets ui/editor foundation/resources tools/make_icons.py tools/iconmotifs.py tools/screenshots.cpp tools/screens"
 
 declare -A views=(
-    [main]="panels"
-    [overlay-library]="browser"
-    [overlay-export]="panels"
-    [settings-standalone]="settings"
-    [info]="settings"
+    [main]="ui/panels"
+    [overlay-library]="ui/library"
+    [overlay-export]="ui/panels"
+    [settings-standalone]="ui/settings"
+    [info]="ui/settings"
 )
 
 for name in main overlay-library overlay-export settings-standalone info; do

@@ -204,6 +204,8 @@ struct PackLibrary : tqtest::PackImportFixture
 
     std::size_t popupCount (TQPopupType type)
     {
+        // A pool job posts its popups to the message thread before it reports that it is done.
+        EXPECT_TRUE (tqtest::deliverPostedCalls());
         const auto& all = tqtest::popupMessages (manager);
         return (std::size_t) std::count_if (all.begin(), all.end(), [type] (const auto& m) { return m.type == type; });
     }

@@ -1,5 +1,5 @@
 #include "TQInkBounds.h"
-#include "TQPanelTestSupport.h"
+#include "../panels/TQPanelTestSupport.h"
 #include "TQTestPopups.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "TQButton.h"
+#include "TQLibraryPanel.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// A shared widget that reaches up into the library: refused.
+#include "TQLibraryPanel.h"
