@@ -33,6 +33,10 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList): the
+            device lists, the stored state and each track's import note. */
+        static constexpr int queuedCallCapacity = 32;
+
         virtual ~Listener() = default;
         virtual void midiInputsChanged() {}
         virtual void midiOutputsChanged() {}

@@ -63,6 +63,9 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList). */
+        static constexpr int queuedCallCapacity = 32;
+
         virtual ~Listener() = default;
         virtual void snapshotCleared() {}
         virtual void snapshotActionChanged (TQSnapshotAction) {}
