@@ -2,6 +2,7 @@
 
 #include "TQPlayhead.h"
 #include "TQSession.h"
+#include "tqkMidiRoom.h"
 #include "tqkRealtimeScope.h"
 
 #include <cmath>
@@ -48,7 +49,7 @@ TQPerformanceManager::TQPerformanceManager (TQSession& owner, TQActionManager& a
       actionManager (actions),
       callbackLock (renderLock)
 {
-    realtimeKeys.ensureSize (64);
+    tqk::reserveMidiMessages (realtimeKeys, 1);
     keyboardState.addListener (this);
 }
 
