@@ -90,6 +90,9 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList). */
+        static constexpr int queuedCallCapacity = 64;
+
         virtual ~Listener() = default;
         virtual void currentPresetChanged (juce::String /*key*/) {}
         virtual void pendingPresetChanged (juce::String /*key*/) {}

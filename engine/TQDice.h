@@ -22,6 +22,10 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList): a state
+            load announces each lane's lock, fixed value and range, about forty. */
+        static constexpr int queuedCallCapacity = 64;
+
         virtual ~Listener() = default;
         virtual void pitchScaleChanged (std::uint8_t /*track*/, TQScale) {}
         virtual void scaleRootChanged (std::uint8_t, std::uint8_t) {}

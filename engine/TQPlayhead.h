@@ -18,6 +18,10 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList): four
+            kinds, each superseding itself. */
+        static constexpr int queuedCallCapacity = 32;
+
         virtual ~Listener() = default;
         virtual void syncToHostChanged (bool) {}
         virtual void performanceModeChanged (bool) {}

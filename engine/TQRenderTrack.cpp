@@ -2,6 +2,7 @@
 
 #include "TQOfflineProcessor.h"
 #include "TQTrack.h"
+#include "tqkMidiRoom.h"
 
 #include <cmath>
 #include <limits>
@@ -154,7 +155,7 @@ void TQRenderTrack::prepareToPlay (int newBlockSize)
     player.prepare (playhead->sampleRate);
     effects.prepare (playhead->sampleRate, newBlockSize);
     player.lastVolume = getSettings().getVolume();   // a constant gain: no ramp from silence
-    noMidi.ensureSize (64);
+    tqk::reserveMidiMessages (noMidi, TQTrackBase::maxMessagesPerBlock);
 }
 
 void TQRenderTrack::renderNextBlock (const juce::AudioSourceChannelInfo& info)

@@ -17,6 +17,10 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList): each of
+            its seven announcements a few times over. */
+        static constexpr int queuedCallCapacity = 32;
+
         virtual ~Listener() = default;
         virtual void fileChanged (TQSample&) {}
         virtual void startPositionChanged (TQSample&) {}

@@ -30,6 +30,11 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList): a state
+            load from a host thread announces every setting and step, about a hundred, and
+            the audio thread adds its loop restarts and each block's host automation. */
+        static constexpr int queuedCallCapacity = 256;
+
         virtual ~Listener() = default;
         virtual void stepChanged (std::uint8_t /*track*/, std::uint8_t /*step*/) {}
         virtual void patternChanged (bool /*stepsOrJoins*/) {}

@@ -56,6 +56,11 @@ public:
     };
 
     static constexpr int numSteps = 32;
+
+    /** The most MIDI messages one block of a track's render carries: a note-off and a note-on
+        for each step that starts in it, for blocks as long as two loops of every step. */
+    static constexpr int maxMessagesPerBlock = 4 * numSteps;
+
     using Pattern = std::array<Step, numSteps>;
 
     /** The join group sizes of the straight and the triplet grid. */

@@ -52,6 +52,10 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList): its
+            thirteen announcements and the swaps of track pairs. */
+        static constexpr int queuedCallCapacity = 64;
+
         virtual ~Listener() = default;
         virtual void generationSelectionChanged (TQGenerationSelection) {}
         virtual void sequencerModeChanged (TQSequencerMode) {}

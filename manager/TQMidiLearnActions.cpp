@@ -70,14 +70,11 @@ void TQMidiLearnActions::post (const Request& r)
         const juce::SpinLock::ScopedLockType sl (queueLock);
 
         // A full queue (a controller swept through a rolling action) drops the newest.
-        if (count == capacity)
+        if (! requests.push (r))
         {
             dropped.fetch_add (1);
             return;
         }
-
-        requests[(size_t) ((head + count) % capacity)] = r;
-        ++count;
     }
 
     if (tqk::RealtimeScope::isActive())
@@ -95,12 +92,8 @@ void TQMidiLearnActions::handleAsyncUpdate()
         {
             const juce::SpinLock::ScopedLockType sl (queueLock);
 
-            if (count == 0)
+            if (! requests.pop (next))
                 return;
-
-            next = requests[(size_t) head];
-            head = (head + 1) % capacity;
-            --count;
         }
 
         perform (next);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQMidiLearnActionHandler.h"
+#include "tqkFixedQueue.h"
 
 #include <juce_events/juce_events.h>
 
@@ -77,8 +78,7 @@ private:
 
     static constexpr int capacity = 64;
     juce::SpinLock queueLock;
-    std::array<Request, capacity> requests {};
-    int head = 0, count = 0;
+    tqk::FixedQueue<Request, capacity> requests;
     std::atomic<bool> pendingFromOtherThread { false };
     std::atomic<int> dropped { 0 };
 

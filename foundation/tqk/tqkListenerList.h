@@ -161,6 +161,29 @@ private:
 };
 
 //==============================================================================
+/** Calls that can wait at once in the list of a listener class that does not give its own
+    queuedCallCapacity. */
+constexpr int defaultQueueCapacity = 1024;
+
+template <typename ListenerClass, typename = void>
+struct QueueCapacityOf
+{
+    static constexpr int value = defaultQueueCapacity;
+};
+
+template <typename ListenerClass>
+struct QueueCapacityOf<ListenerClass, std::void_t<decltype (ListenerClass::queuedCallCapacity)>>
+{
+    static constexpr int value = ListenerClass::queuedCallCapacity;
+    static_assert (value > 0, "A listener queue needs room for one call at least");
+};
+
+/** The number of calls the list of that listener class keeps room for. */
+template <typename ListenerClass>
+constexpr int queueCapacityFor = QueueCapacityOf<ListenerClass>::value;
+
+
+//==============================================================================
 /** The notification list of every observed model object.
 
     A call made on the message thread reaches every listener at once, in registration
@@ -172,10 +195,14 @@ private:
     The queue is a ring of queueCapacity preallocated records, so that queueing never
     allocates: the call is stored inline and one preallocated message of the AsyncUpdater
     wakes the message thread, however many calls wait. On the audio thread (inside a
-    RealtimeScope) not even that message is posted: RealtimeQueueDrainer wakes the list. A full queue makes room by dropping
-    its oldest call that a later queued call supersedes (see CallKey); when none is, it
-    drops its oldest call. The calls that stay keep their order. Destroying the list drops
-    every queued call.
+    RealtimeScope) not even that message is posted: RealtimeQueueDrainer wakes the list. A
+    full queue makes room by dropping its oldest call that a later queued call supersedes
+    (see CallKey); when none is, it drops its oldest call. The calls that stay keep their
+    order. Destroying the list drops every queued call.
+
+    A listener class says how many calls can wait for it between two visits of the message
+    thread with a static constexpr int queuedCallCapacity (see queueCapacityFor); one that
+    does not say gets room for a burst of defaultQueueCapacity.
 */
 template <typename ListenerClass>
 class ListenerList : public juce::ListenerList<ListenerClass, juce::Array<ListenerClass*, juce::DummyCriticalSection>>,
@@ -185,7 +212,7 @@ class ListenerList : public juce::ListenerList<ListenerClass, juce::Array<Listen
 
 public:
     /** Calls that can wait for the message thread at once. */
-    static constexpr int queueCapacity = 1024;
+    static constexpr int queueCapacity = queueCapacityFor<ListenerClass>;
 
     ListenerList() : queue (std::make_unique<Record[]> ((size_t) queueCapacity))
     {

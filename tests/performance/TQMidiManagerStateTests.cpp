@@ -533,3 +533,25 @@ TEST (MidiOutputs, EndingTheSoundingNotesFillsTheKeptPlaces)
     EXPECT_EQ (queue->getNumSounding(), 0);
     EXPECT_EQ (queue->getNumQueued(), 2 * sent);
 }
+
+TEST (MidiOutputs, TheSendingThreadSleepsUntilAMessageIsQueuedOrDue)
+{
+    TQMidiOutputSlot::Sender sender (nullptr);   // sends nowhere, but runs its thread
+    const auto controller = juce::MidiMessage::controllerEvent (1, 7, 100);
+
+    // An idle thread is woken by what is queued, and sends it.
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sender.getNumWakeUps() >= 1; }));
+    sender.queueNow (controller);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sender.getNumQueued() == 0; }));
+
+    // A message due in 200 ms is sent after one wait for it, not after a look every
+    // millisecond meanwhile (an idle wait may end on its own once on the way).
+    const int before = sender.getNumWakeUps();
+    juce::MidiBuffer later;
+    later.addEvent (controller, 0);
+    sender.queue (later, juce::Time::getMillisecondCounterHiRes() + 200.0, 44100.0);
+    EXPECT_EQ (sender.getNumQueued(), 1);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sender.getNumQueued() == 0; }));
+    EXPECT_LE (sender.getNumWakeUps() - before, 5);
+    EXPECT_EQ (sender.getNumDropped(), 0);
+}
