@@ -339,7 +339,7 @@ bool TQManager::rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mod
     for (int i = 0; i < numTracks; ++i)
         if (trackNumber == 0 || trackNumber == i + 1)
             if (auto* t = getTrack (i))
-                t->randomizeAll (false, mode, selection, false);
+                t->randomizeAll (mode, selection);
 
     // Keys that locked tracks did not take never feed a later roll.
     presets.clearPickedPresets();
