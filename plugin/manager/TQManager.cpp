@@ -293,13 +293,13 @@ bool TQManager::exportAudio (std::uint8_t trackIndex, const juce::File& file, st
     // The render takes the callback lock itself, only while it copies the tracks: their
     // sample files are opened after it, so the live audio goes on meanwhile.
     const auto result = offlineProcessor->renderToFile (trackIndex, file, keepTails.load(), std::move (onDone),
-                                                        [this] { popups.addPopupMessage ((TQPopupType) 15, {}); });
+                                                        [this] { popups.addPopupMessage (TQPopupType::audioExportFailed, {}); });
 
     if (result == TQOfflineProcessor::Start::started)
         return true;
 
     if (result != TQOfflineProcessor::Start::busy)
-        popups.addPopupMessage ((TQPopupType) 15, {});   // "Failed to export audio/midi file"
+        popups.addPopupMessage (TQPopupType::audioExportFailed, {});
 
     return false;
 }
