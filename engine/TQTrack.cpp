@@ -4,6 +4,7 @@
 #include "TQSession.h"
 #include "TQMidiFileTransfer.h"
 #include "TQPatternEditor.h"
+#include "TQRunMode.h"
 #include "TQTrackState.h"
 #include "TQTrackRoll.h"
 #include "TQStepClock.h"
@@ -64,7 +65,7 @@ void TQTrack::setIndex (std::uint8_t newIndex)
 
 void TQTrack::pushToHost (int parameterIndex, float value, bool fromHost)
 {
-    if (fromHost || juce::JUCEApplicationBase::isStandaloneApp())
+    if (fromHost || isRunningStandalone())
         return;
 
     manager->setValueNotifyingHost (parameterIndex + (int) index.load(), value);

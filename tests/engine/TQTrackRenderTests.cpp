@@ -1,4 +1,5 @@
 #include "TQRenderRig.h"
+#include "TQRunAs.h"
 
 #include <gtest/gtest.h>
 
@@ -609,13 +610,7 @@ TEST_F (TrackRender, ANoteThatCutsASoundingVoiceCrossfadesWithoutAJump)
 
 TEST_F (TrackRender, PluginSendsTheChosenTracksNotesToTheHost)
 {
-    // Seen as a VST3 plug-in for this test only.
-    struct AsPlugin
-    {
-        AsPlugin()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3; }
-        ~AsPlugin() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
-        juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-    } asPlugin;
+    const AsPlugin asPlugin;   // for this test only
 
     RenderRig rig;
     setActiveSteps (rig.track (0), { 0, 1 });
