@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadingMode.h"
+#include "TQLoadingMode.h"
 #include "TQBrowserState.h"
 #include "TQPackCatalogue.h"
 #include "TQPackExport.h"

@@ -82,6 +82,13 @@ public:
     int getComplexityStep() const;
 
     bool isLaneLocked (TQSequencerMode lane) const noexcept   { return locks[laneIndex (lane)].load(); }
+
+    /** The fixed value of the pitch lane as a MIDI note: the note that every step takes while
+        the MIDI output notes are locked. */
+    std::uint8_t fixedPitch() const noexcept
+    {
+        return (std::uint8_t) juce::jlimit (0, 127, (int) fixedValues[laneIndex (TQSequencerMode::pitch)].load());
+    }
     static std::size_t laneIndex (TQSequencerMode lane) noexcept   { return (std::size_t) lane % numLanes; }
 
     TQSession& manager;

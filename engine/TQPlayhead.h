@@ -80,7 +80,6 @@ public:
     std::atomic<double> samplesPerWholeNote { 0.0 };
     std::array<std::atomic<double>, numNoteLengths> noteLengths {};
     std::array<std::atomic<double>, numNoteLengths> cellLengths {};
-    double lastQuarterFraction = 0.0;
     std::atomic<bool> syncToHost;
     std::atomic<double> tempo { defaultTempo };
     std::atomic<bool> playing { false };

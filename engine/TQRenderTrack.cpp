@@ -48,9 +48,6 @@ TQRenderTrack::TQRenderTrack (TQPlayhead& clock, juce::AudioFormatManager* forma
     : TQTrackBase (clock), renderSample (formats), owner (o)
 {
     voiceSample = &renderSample;
-
-    for (auto& g : joinGroups[0]) g = 4;
-    for (auto& g : joinGroups[1]) g = 3;
 }
 
 TQRenderTrack::~TQRenderTrack() = default;

@@ -66,6 +66,14 @@ public:
     /** The join group sizes of the straight and the triplet grid. */
     using JoinGroups = std::array<std::array<std::uint8_t, 8>, 2>;
 
+    /** The join groups of a new or reset pattern: groups of four steps on the straight grid,
+        of three on the triplet grid. */
+    static constexpr JoinGroups defaultJoinGroups { { { 4, 4, 4, 4, 4, 4, 4, 4 }, { 3, 3, 3, 3, 3, 3, 3, 3 } } };
+
+    /** Join groups read from a document: a size that the grid cannot have (1 to 4 straight,
+        1 or 3 triplet) takes its default. */
+    static JoinGroups validJoinGroups (const JoinGroups& stored) noexcept;
+
     /** A track's whole pattern as one value: its steps, join groups and play range. */
     struct PatternState
     {
@@ -149,7 +157,7 @@ protected:
     TQTrackSettings settings;
     Pattern steps;
     TQTrackRange range;
-    JoinGroups joinGroups {};
+    JoinGroups joinGroups = defaultJoinGroups;
 
     friend class TQTrackPlayer;
 

@@ -9,10 +9,11 @@ namespace tqk { class Writer; }
 /** The largest document that readWholeDocumentFile reads unless told otherwise. */
 constexpr juce::int64 maxDocumentFileBytes = 64 * 1024 * 1024;
 
-/** Reads a preset, catalogue or state file whole into data; false when it is missing, not a
-    regular file (a folder, or a FIFO that would block), larger than maxBytes or cannot be
-    read. Never called while holding a lock that the render takes (checked, see
-    TQRenderLock): the file is read first and only the checked result applied under it. */
+/** Reads a preset, catalogue or state file whole into data, through TQRegularFileInput;
+    false when it is missing, not a regular file (a folder, or a FIFO that would block),
+    larger than maxBytes or cannot be read as far as its size at the open. Never called while
+    holding a lock that the render takes (checked, see TQRenderLock): the file is read first
+    and only the checked result applied under it. */
 bool readWholeDocumentFile (const juce::File& file, juce::MemoryBlock& data, juce::int64 maxBytes = maxDocumentFileBytes);
 
 /** Writes an element-tree document to file through a hidden temporary file beside it, which

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadingMode.h"
+#include "TQLoadingMode.h"
 #include "TQActionManager.h"
 #include "TQDiceMode.h"
 #include "TQSequencerMode.h"
@@ -206,11 +206,9 @@ public:
     // Written directly by the panels on the message thread.
     std::atomic<bool> lockMode { false };
     std::atomic<bool> keepTails { false };
-    std::atomic<bool> copyMode { false };
     /** The sequencer's custom-steps toggle: a click on a row then cycles the joins of a group. */
     std::atomic<bool> customStepsActive { false };
 
-    juce::Random random;
     juce::CriticalSection settingsLock;
 
     /** Held for a whole roll, from the pick of its presets to the last track that takes one,

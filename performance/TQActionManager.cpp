@@ -998,13 +998,7 @@ std::unique_ptr<TQActionManager::StoredBank> TQActionManager::readSnapshots (tqk
                     TQTrackBase::JoinGroups groups {};
 
                     if (track.readRawIfPresent (Ids::joinGroupsId, groups))
-                    {
-                        for (size_t g = 0; g < 8; ++g)
-                        {
-                            s.joinGroups[0][g] = groups[0][g] >= 1 && groups[0][g] <= 4 ? groups[0][g] : (std::uint8_t) 4;
-                            s.joinGroups[1][g] = groups[1][g] == 1 || groups[1][g] == 3 ? groups[1][g] : (std::uint8_t) 3;
-                        }
-                    }
+                        s.joinGroups = TQTrackBase::validJoinGroups (groups);
 
                     TQTrackState::readSteps (track, s.steps);
                 }

@@ -350,9 +350,7 @@ void TQControlsManager::resetSelectedTab()
 
     forDesignatedTracks (manager.getSelectedTrack(), [lane, fixedNotes] (TQTrack& t)
     {
-        const auto pitchIndex = TQDice::laneIndex (TQSequencerMode::pitch);
-        const auto defaultPitch = fixedNotes ? (std::uint8_t) juce::jlimit (0, 127, (int) t.dice.fixedValues[pitchIndex].load())
-                                             : (std::uint8_t) 60;
+        const auto defaultPitch = fixedNotes ? t.dice.fixedPitch() : (std::uint8_t) 60;
 
         // The step setters skip a locked track and locked steps themselves.
         for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
@@ -372,7 +370,7 @@ void TQControlsManager::resetSelectedTab()
         if (lane == TQSequencerMode::steps)
         {
             // The joins go too, also in a locked track.
-            t.separeAllSteps();
+            t.separateAllSteps();
 
             t.resetJoinGroups();
         }

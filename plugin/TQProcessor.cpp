@@ -350,7 +350,7 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
         auto& trackBuffer = trackBuffers[(size_t) i];
         trackNotes.clear();
 
-        const bool audible = ! track.getSettings().isMuted() && (track.getSettings().isSolo() || ! anyTrackSoloed);
+        const bool audible = track.getSettings().isAudibleInMix (anyTrackSoloed);
         const bool performanceAllows = ! anyPerformanceSolo || soloFlags[0].load() || soloFlags[(size_t) i + 1].load();
         track.player.setAudible (audible && performanceAllows && playing);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadingMode.h"
+#include "TQLoadingMode.h"
 #include "TQGenreIndex.h"
 #include "tqkFile.h"
 

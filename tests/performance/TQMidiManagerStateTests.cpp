@@ -3,6 +3,7 @@
 #include "TQMidiOutputSlot.h"
 #include "TQProcessor.h"
 #include "TQRenderRig.h"
+#include "TQRunAs.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
 
@@ -12,13 +13,6 @@ using namespace tqtest;
 
 namespace
 {
-struct AsPlugin
-{
-    AsPlugin()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3; }
-    ~AsPlugin() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
-    juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-};
-
 /** The children of the MIDI element as one saved document of their own. */
 juce::MemoryBlock elementOf (TQMidiManager& midi)
 {

@@ -4,6 +4,7 @@
 #include "TQMidiLearnManager.h"
 #include "TQPaths.h"
 #include "TQProcessor.h"
+#include "TQRunAs.h"
 #include "TQSettings.h"
 #include "TQSettingsPanel.h"
 
@@ -12,17 +13,11 @@
 #include <functional>
 #include <iterator>
 
+using tqtest::AsPlugin;
 using tqtest::runMessageLoopFor;
 
 namespace
 {
-struct AsPlugin
-{
-    AsPlugin()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3; }
-    ~AsPlugin() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
-    juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-};
-
 juce::String str (juce::Rectangle<int> r)   { return r.toString(); }
 
 /** A settings page of its own over a real processor, at the size of the worked example. */

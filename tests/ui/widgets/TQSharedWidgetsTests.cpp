@@ -10,6 +10,7 @@
 #include "TQMessageLoop.h"
 #include "TQMidiDevicesTabsLAF.h"
 #include "TQMidiMappingComboLAF.h"
+#include "TQRunMode.h"
 #include "TQMidiToggle.h"
 #include "TQProcessor.h"
 #include "TQRangeBar.h"
@@ -549,7 +550,7 @@ TEST_F (WidgetFixture, DeviceTabsShowIconsOrCaptions)
 
     auto* first = bar.getTabButton (0);
     auto* second = bar.getTabButton (1);
-    EXPECT_EQ (look.getTabButtonBestWidth (*first, 40), juce::JUCEApplicationBase::isStandaloneApp() ? 126 : 160);
+    EXPECT_EQ (look.getTabButtonBestWidth (*first, 40), isRunningStandalone() ? 126 : 160);
     EXPECT_EQ (pixel (*first, first->getWidth() / 2, 2), 0xff5d4053u);
     EXPECT_EQ (pixel (*first, 1, 1), 0x00000000u);     // the rounded top-left corner
     EXPECT_EQ (pixel (*second, second->getWidth() / 2, 2), 0x00000000u);
