@@ -509,24 +509,42 @@ bool TQTrackPlayer::finishLocked (const juce::AudioSourceChannelInfo& info, bool
     if (! previewPlaying)
     {
         const float target = track.getSettings().getVolume();
-
-        for (int ch = 0; ch < 2; ++ch)
-            TQSpanOps::applyGainRamp (buffer, ch, s, n, lastVolume, target);
-
-        lastVolume = target;
-
         const float x = track.getSettings().isPanBypassed() ? 0.0f : (float) track.getSettings().getPan() / 50.0f;
 
-        if (x > 0.0f)
-            TQSpanOps::applyGainRamp (buffer, 0, s, n, 1.0f - x, 1.0f - x);
-        else if (x < 0.0f)
-            TQSpanOps::applyGainRamp (buffer, 1, s, n, 1.0f + x, 1.0f + x);
-
-        if (live != nullptr)
+        // A steady volume: volume and pan are one gain per channel, applied in the same pass
+        // that measures the peak.
+        if (target == lastVolume && target != 0.0f && ! buffer.hasBeenCleared())
         {
-            const bool silent = buffer.hasBeenCleared();
-            live->peakLeft.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (0, s), n));
-            live->peakRight.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (1, s), n));
+            const float gains[2] = { x > 0.0f ? target * (1.0f - x) : target, x < 0.0f ? target * (1.0f + x) : target };
+            float peaks[2];
+
+            for (int ch = 0; ch < 2; ++ch)
+                peaks[ch] = TQSpanOps::multiplyAndMeasure (buffer.getWritePointer (ch, s), gains[ch], n);
+
+            if (live != nullptr)
+            {
+                live->peakLeft.exchange (peaks[0]);
+                live->peakRight.exchange (peaks[1]);
+            }
+        }
+        else
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                TQSpanOps::applyGainRamp (buffer, ch, s, n, lastVolume, target);
+
+            lastVolume = target;
+
+            if (x > 0.0f)
+                TQSpanOps::applyGainRamp (buffer, 0, s, n, 1.0f - x, 1.0f - x);
+            else if (x < 0.0f)
+                TQSpanOps::applyGainRamp (buffer, 1, s, n, 1.0f + x, 1.0f + x);
+
+            if (live != nullptr)
+            {
+                const bool silent = buffer.hasBeenCleared();
+                live->peakLeft.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (0, s), n));
+                live->peakRight.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (1, s), n));
+            }
         }
     }
 

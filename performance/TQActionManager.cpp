@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -863,24 +864,43 @@ std::uint8_t TQActionManager::getCurrentSnapshot() const
 
 void TQActionManager::serializeSnapshots (tqk::Writer& writer)
 {
-    // Copied under the lock, written after it.
-    std::unique_ptr<std::array<TQStateRecord, numSlots>> copy;
+    // Copied under the lock, written after it: every slot's flags, and the whole record only
+    // of the slots that hold a state. The room for those is made before the lock is taken,
+    // so that copying them in allocates nothing.
+    struct SlotFlags
+    {
+        bool saved = false, locked = false, valid = false;
+    };
+
+    std::array<SlotFlags, numSlots> flags;
+    std::vector<TQStateRecord> held;
+    held.reserve ((size_t) numSlots);
 
     {
         const juce::ScopedLock sl (lock);
-        copy = std::make_unique<std::array<TQStateRecord, numSlots>> (bank);
+
+        for (size_t slot = 0; slot < (size_t) numSlots; ++slot)
+        {
+            const auto& r = bank[slot];
+            flags[slot] = { r.saved, r.locked, r.valid };
+
+            if (r.valid)
+                held.push_back (r);
+        }
     }
+
+    size_t next = 0;
 
     for (size_t slot = 0; slot < (size_t) numSlots; ++slot)
     {
-        const auto& r = (*copy)[slot];
         auto element = writer.beginElement (slotIds[slot]);
-        element.write (savedId, r.saved);
-        element.write (lockedId, r.locked);
-        element.write (validId, r.valid);
+        element.write (savedId, flags[slot].saved);
+        element.write (lockedId, flags[slot].locked);
+        element.write (validId, flags[slot].valid);
 
-        if (r.valid)
+        if (flags[slot].valid)
         {
+            const auto& r = held[next++];
             element.write (slotMasterVolumeId, r.masterVolume);
             element.writeRaw (soloFlagsId, r.soloFlags);
             element.writeRaw (cueFlagsId, r.cueFlags);
