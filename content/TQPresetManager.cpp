@@ -330,6 +330,16 @@ bool TQPresetManager::renamePreset (const juce::String& oldKey, const juce::Stri
     return true;
 }
 
+juce::String TQPresetManager::getBrowserPackName() const
+{
+    const auto index = (int) getBrowserPackIndex();
+
+    if (getBrowserFolder() != FolderId::Pack || ! juce::isPositiveAndBelow (index, (int) catalogue.packs.size()))
+        return {};
+
+    return catalogue.packs[(size_t) index]->name;
+}
+
 void TQPresetManager::deletePreset (const juce::String& key, bool skipPacks, bool save)
 {
     const auto file = getPresetFile (key);

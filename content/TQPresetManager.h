@@ -269,6 +269,21 @@ public:
 
     void assignPresetToPack (juce::String key, short packIndex)   { packCatalogue.assignPresetToPack (std::move (key), packIndex); }
 
+    /** Takes the key out of the pack of that name, found by its name as it is now, under the
+        catalogue lock; the preset itself stays. True when the pack listed it. The caller
+        saves the library (saveLibrary) when it is done. */
+    bool removePresetFromPack (const juce::String& packName, const juce::String& key)
+    {
+        return packCatalogue.removePresetFromPack (packName, key);
+    }
+
+    /** The name of the pack the browser shows; empty while it shows another folder. Message
+        thread. */
+    juce::String getBrowserPackName() const;
+
+    /** Saves the catalogue's sets, favourites and packs to "library.tqx" (on the save queue). */
+    void saveLibrary()   { saveContent (folders.libraryFile); }
+
     /** Queues the import of a pack archive on the pool; the finished callback follows on the
         message thread, also after a failure. */
     bool importPack (const juce::URL& pack, const juce::String& name, const juce::String& displayName)

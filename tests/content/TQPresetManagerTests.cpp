@@ -284,6 +284,40 @@ TEST_F (PresetLibrary, PackRecordsAreCheckedOneByOne)
     EXPECT_EQ (presets->getBrowserCandidates(), (std::vector<juce::String> { "ULead", "IAlpha/Snare", "Ibeta/Kick" }));
 }
 
+TEST_F (PresetLibrary, APresetLeavesThePackOfThatNameAndStaysInTheLibrary)
+{
+    writeUser ("Lead", 2, { 3, 255, 255 });
+    presets->updateContent();
+
+    auto pack = std::make_unique<TQPresetManager::Pack>();
+    pack->name = "Grooves";
+    pack->presetKeys = { "ULead", "UOther" };
+    ASSERT_TRUE (presets->addPack (pack));
+
+    presets->setBrowserFolder (TQPresetManager::FolderId::Pack, 0);
+    EXPECT_EQ (presets->getBrowserPackName(), "Grooves");
+    presets->setBrowserFolder (TQPresetManager::FolderId::Pack, 5);
+    EXPECT_EQ (presets->getBrowserPackName(), "");
+    presets->setBrowserFolder (TQPresetManager::FolderId::User, 0);
+    EXPECT_EQ (presets->getBrowserPackName(), "");
+
+    struct Case { const char* pack; const char* key; bool removed; };
+    const Case cases[] = {
+        { "grooves", "ULead", true },     // the name ignoring case
+        { "Grooves", "ULead", false },    // already out
+        { "Elsewhere", "UOther", false }, // no such pack
+        { "", "UOther", false },
+        { "Grooves", "UOther", true },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (presets->removePresetFromPack (c.pack, c.key), c.removed) << c.pack << " " << c.key;
+
+    EXPECT_TRUE (presets->packs[0]->presetKeys.empty());
+    EXPECT_EQ (presets->userPresets.count ("ULead"), 1u);
+    EXPECT_TRUE (presets->getPresetFile ("ULead").existsAsFile());
+}
+
 TEST_F (PresetLibrary, SeveralInstancesWriteTheSharedCatalogueWithoutCorruptingIt)
 {
     auto second = std::make_unique<TQPresetManager> (manager, presetsRoot);

@@ -34,11 +34,11 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     sequencerPanel = std::make_unique<TQSequencerPanel> (manager, state);
     sequencerPanel->setWantsKeyboardFocus (false);
 
-    for (auto& b : sequencerPanel->trackSampleButtons)
+    for (auto& b : sequencerPanel->strip->trackSampleButtons)
         b->addListener (this);
 
-    sequencerPanel->allSampleButton->addListener (this);
-    setScaleButton (sequencerPanel->pitchScaleComponent->scaleButton.get());
+    sequencerPanel->strip->allSampleButton->addListener (this);
+    setScaleButton (sequencerPanel->strip->pitchScaleComponent->scaleButton.get());
     addAndMakeVisible (*sequencerPanel);
 
     // The track icon popup shows over the track rows; a track row's icon selector opens it.
@@ -351,7 +351,7 @@ void TQEditor::currentEditorPanelChanged (TQEditorPanel panel)
     mixer->setVisible (panel == TQEditorPanel::volumeMixer);
     controlPanel->mixerButton->setToggleState (panel == TQEditorPanel::volumeMixer, juce::dontSendNotification);
     sampleEditor->setVisible (panel == TQEditorPanel::sampleEditor);
-    sequencerPanel->sampleEditButton->setToggleState (panel == TQEditorPanel::sampleEditor, juce::dontSendNotification);
+    sequencerPanel->strip->sampleEditButton->setToggleState (panel == TQEditorPanel::sampleEditor, juce::dontSendNotification);
 }
 
 void TQEditor::slide (juce::Component& c, juce::Rectangle<int> target)
@@ -560,7 +560,7 @@ void TQEditor::buttonClicked (juce::Button* button)
         toggleOverlay (TQOverlay::settings);
     else if (button == &presetButton)
         openLibrary (false);
-    else if (button == sequencerPanel->allSampleButton.get()
+    else if (button == sequencerPanel->strip->allSampleButton.get()
              || (button->getComponentID().startsWith ("s") && button != &saveButton))
         openLibrary (true);
     else if (button == &saveButton)

@@ -51,9 +51,9 @@ juce::Component* TQMidiMappingPanel::findTarget (int slot) const
     if (a < 20)               return findByID (&ed.getControlPanel(), name);
     if (a == 23)              return findByID (&sequencer, name);
     if (a < 90)               return findByID (ed.getControlPanel().modeSwitch.get(), name);
-    if (a == 204 || a == 208) return findByID (sequencer.shiftComponent.get(), shiftLeftActionName);
-    if (a == 205 || a == 209) return findByID (sequencer.shiftComponent.get(), shiftRightActionName);
-    if (a >= 290 && a < 300)  return findByID (sequencer.rangeBar.get(), name);
+    if (a == 204 || a == 208) return findByID (sequencer.strip->shiftComponent.get(), shiftLeftActionName);
+    if (a == 205 || a == 209) return findByID (sequencer.strip->shiftComponent.get(), shiftRightActionName);
+    if (a >= 290 && a < 300)  return findByID (sequencer.strip->rangeBar.get(), name);
     if (a < 600)              return findByID (&sequencer, name);
 
     if (a < 620)

@@ -22,6 +22,10 @@ inline const juce::Colour background       { 0xff252533 };
 inline const juce::Colour text             { 0xffebebeb };
 inline const juce::Colour tooltipBox       { 0xff2b2b3b };
 inline const juce::Colour tooltipText      { 0xffc2c5d4 };
+inline const juce::Colour buttonOnFill     { 0xff474963 };
+inline const juce::Colour allTracksOnFill  { 0xff62465c };
+inline const juce::Colour lockedFill       { 0xff57344d };
+inline const juce::Colour meterBackground  { 0xff333447 };
 
 /** A track table entry; an index outside 0 to 9 gives entry 0. */
 inline juce::Colour trackColour (const std::array<std::uint32_t, 10>& table, int index) noexcept

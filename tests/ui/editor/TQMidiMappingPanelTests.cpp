@@ -120,8 +120,8 @@ TEST_F (MappingFixture, EachActionsBoxCoversAChildOfThePanelNamedForIt)
     struct Row { int id; juce::Component* parent; };
     const Row rows[] = {
         { 0, &ed.getControlPanel() }, { 20, ed.getControlPanel().modeSwitch.get() },
-        { 23, &sequencer }, { 204, sequencer.shiftComponent.get() }, { 209, sequencer.shiftComponent.get() },
-        { 290, sequencer.rangeBar.get() }, { 291, sequencer.rangeBar.get() },
+        { 23, &sequencer }, { 204, sequencer.strip->shiftComponent.get() }, { 209, sequencer.strip->shiftComponent.get() },
+        { 290, sequencer.strip->rangeBar.get() }, { 291, sequencer.strip->rangeBar.get() },
         { 600, &mixer.getStrip (0) }, { 617, &mixer.getStrip (7) }, { 630, &mixer },
     };
 

@@ -5,6 +5,7 @@
 #include "TQHeaderPanel.h"
 #include "TQLibraryPanel.h"
 #include "TQPresetController.h"
+#include "TQPresetComponent.h"
 #include "TQPresetList.h"
 #include "TQTagSelectorPanel.h"
 

@@ -179,7 +179,8 @@ TEST_F (PageFixture, SectionFramesHaveTheirTitleBarAndResetButton)
         EXPECT_EQ (image.getPixelAt (40, 40).getARGB(), 0xff1c1c26u);    // below the bar (31.5 px)
     }
 
-    // The reset button draws the standard button body under its caption.
+    // A captioned reset button draws the standard button body under its caption.
+    ASSERT_EQ (with.resetButton.getButtonText(), "Reset");
     {
         auto body = with.resetButton.createComponentSnapshot (with.resetButton.getLocalBounds(), false);
         EXPECT_TRUE (body.getPixelAt (4, body.getHeight() / 2).isOpaque());
@@ -203,6 +204,41 @@ TEST_F (PageFixture, SectionFramesHaveTheirTitleBarAndResetButton)
                     brightest = image.getPixelAt (x, y).getARGB();
 
         EXPECT_EQ (brightest, down ? 0xffebebebu : 0xff9398b7u);
+    }
+}
+
+// The page clears the captions of three frames' reset buttons; those buttons must leave the
+// title bar (and the tab captions that reach under them) as they are.
+TEST_F (PageFixture, BlankResetButtonsDrawNothing)
+{
+    auto& p = *page;
+    p.resized();
+
+    for (auto* frame : { p.deviceFrame.get(), p.groupFrame.get(), p.libraryFrame.get() })
+    {
+        auto& button = frame->resetButton;
+        ASSERT_TRUE (button.getButtonText().isEmpty()) << frame->title;
+        ASSERT_FALSE (button.getBounds().isEmpty()) << frame->title;
+
+        for (auto over : { false, true })
+        {
+            button.setState (over ? juce::Button::buttonOver : juce::Button::buttonNormal);
+            const auto image = button.createComponentSnapshot (button.getLocalBounds(), false);
+            int drawn = 0;
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    drawn += image.getPixelAt (x, y).getAlpha() != 0 ? 1 : 0;
+
+            EXPECT_EQ (drawn, 0) << frame->title << (over ? " (mouse over)" : "");
+        }
+
+        // In the frame the button's area is the plain title bar.
+        button.setState (juce::Button::buttonNormal);
+        const auto image = frame->createComponentSnapshot (frame->getLocalBounds(), false);
+        const auto b = button.getBounds();
+        EXPECT_EQ (image.getPixelAt (b.getX() + 4, b.getCentreY()).getARGB(), 0xff343548u) << frame->title;
+        EXPECT_EQ (image.getPixelAt (b.getCentreX(), b.getCentreY()).getARGB(), 0xff343548u) << frame->title;
     }
 }
 
@@ -441,7 +477,7 @@ TEST_F (PageFixture, GroupRowsEditTheTracksThroughTheirSetters)
     auto& track = *manager.getTrack (2);
     track.listeners.add (&heard);
 
-    auto* choke = row<TQSettingsPanel::ChokeGroupItem> (*page->chokeGroupList, 2);
+    auto* choke = row<TQSettingsPanel::ChokeGroupListItem> (*page->chokeGroupList, 2);
     ASSERT_NE (choke, nullptr);
     EXPECT_EQ (choke->label.getText(), "Track 3");
 
@@ -452,7 +488,7 @@ TEST_F (PageFixture, GroupRowsEditTheTracksThroughTheirSetters)
         EXPECT_EQ (heard.choke, expected);
     }
 
-    auto* linear = row<TQSettingsPanel::LinearGroupItem> (*page->linearGroupList, 2);
+    auto* linear = row<TQSettingsPanel::LinearGroupListItem> (*page->linearGroupList, 2);
     ASSERT_NE (linear, nullptr);
     const auto before = track.getSettings().isLinearGroupActive();
     clickToggle (linear->toggle);
@@ -463,7 +499,7 @@ TEST_F (PageFixture, GroupRowsEditTheTracksThroughTheirSetters)
 TEST_F (PageFixture, FixedNoteRowsWriteTheNoteIntoUnlockedSteps)
 {
     auto& track = *manager.getTrack (0);
-    auto* item = row<TQSettingsPanel::FixedNoteItem> (*page->fixedNotesOutputList, 0);
+    auto* item = row<TQSettingsPanel::FixedNotesOutputListItem> (*page->fixedNotesOutputList, 0);
     ASSERT_NE (item, nullptr);
     EXPECT_EQ (item->trackLabel.getText(), "Track 1");
 
@@ -484,7 +520,7 @@ TEST_F (PageFixture, FixedNoteRowsWriteTheNoteIntoUnlockedSteps)
     EXPECT_EQ (track.getStep (5).pitch, 50);   // locked step keeps its pitch
 
     // The refreshed row shows the active look.
-    item = row<TQSettingsPanel::FixedNoteItem> (*page->fixedNotesOutputList, 0);
+    item = row<TQSettingsPanel::FixedNotesOutputListItem> (*page->fixedNotesOutputList, 0);
     EXPECT_TRUE (item->activeLook);
     EXPECT_EQ (item->stepper.slider.getTextFromValue (64.0), "E3");
 
