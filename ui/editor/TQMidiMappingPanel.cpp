@@ -1,6 +1,6 @@
 #include "TQMidiMappingPanel.h"
 
-#include "TQConstants.h"
+#include "TQMidiLearnAction.h"
 #include "TQEditor.h"
 
 TQMidiMappingPanel::TQMidiMappingPanel (TQManager& m, TQEditor& e)
@@ -42,7 +42,7 @@ juce::Component* TQMidiMappingPanel::findByID (juce::Component* root, const juce
 
 juce::Component* TQMidiMappingPanel::findTarget (int slot) const
 {
-    const auto& action = midiLearnActions[(size_t) slot];
+    const auto& action = TQMidiLearn::midiLearnActions[(size_t) slot];
     const int a = action.id;
     const juce::String name (action.name);
     auto& ed = const_cast<TQEditor&> (editor);
@@ -51,8 +51,8 @@ juce::Component* TQMidiMappingPanel::findTarget (int slot) const
     if (a < 20)               return findByID (&ed.getControlPanel(), name);
     if (a == 23)              return findByID (&sequencer, name);
     if (a < 90)               return findByID (ed.getControlPanel().modeSwitch.get(), name);
-    if (a == 204 || a == 208) return findByID (sequencer.shiftComponent.get(), shiftLeftActionName);
-    if (a == 205 || a == 209) return findByID (sequencer.shiftComponent.get(), shiftRightActionName);
+    if (a == 204 || a == 208) return findByID (sequencer.shiftComponent.get(), TQMidiLearn::shiftLeftActionName);
+    if (a == 205 || a == 209) return findByID (sequencer.shiftComponent.get(), TQMidiLearn::shiftRightActionName);
     if (a >= 290 && a < 300)  return findByID (sequencer.rangeBar.get(), name);
     if (a < 600)              return findByID (&sequencer, name);
 
@@ -85,7 +85,7 @@ void TQMidiMappingPanel::rebuildBoxes()
     for (int k = 0; k < numBoxes; ++k)
     {
         auto& box = *boxes[(size_t) k];
-        const int a = midiLearnActions[(size_t) k].id;
+        const int a = TQMidiLearn::midiLearnActions[(size_t) k].id;
 
         if (a >= 200 && a < 500)
         {
