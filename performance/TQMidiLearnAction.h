@@ -6,7 +6,145 @@
 #include <cstddef>
 #include <cstdint>
 
-/** The names of the actions that MIDI learn can bind and their mapping slots.
+/** The actions that MIDI learn can bind, each by the number it has always had: the hundreds
+    say where its control sits, and the numbers never change. */
+enum class TQMidiLearnActionId : std::uint16_t
+{
+    globalDice = 0,
+    infinityOnOff = 1,
+    infinityStep = 2,
+    resetAll = 3,
+    diceRemixMode = 4,
+    diceRandomMode = 5,
+    mixer = 6,
+    temporarilyRandom = 7,
+    changePerformanceMode = 8,
+    lock = 9,
+
+    resetLock = 10,
+    complexity = 11,
+
+    stepsEditor = 20,
+    densityEditor = 21,
+    pitchEditor = 22,
+    flamEditor = 23,
+    volumeEditor = 24,
+    panEditor = 25,
+
+    stepsDice = 30,
+    stepsActive = 31,
+    stepsReset = 32,
+
+    densityDice = 40,
+    densityActive = 41,
+    densityReset = 42,
+
+    pitchDice = 50,
+    pitchActive = 51,
+    pitchReset = 52,
+
+    volumeDice = 60,
+    volumeActive = 61,
+    volumeReset = 62,
+
+    panDice = 70,
+    panActive = 71,
+    panReset = 72,
+
+    selectAllTracks = 200,
+    randomSample = 201,
+    sampleEditor = 202,
+    quantization = 203,
+    shiftLeft = 204,
+    shiftRight = 205,
+    trackDelay = 206,
+    shuffle = 207,
+    transposePitchDown = 208,
+    transposePitchUp = 209,
+    firstStep = 290,
+    lastStep = 291,
+
+    selectTrack1 = 300,
+    selectTrack2 = 301,
+    selectTrack3 = 302,
+    selectTrack4 = 303,
+    selectTrack5 = 304,
+    selectTrack6 = 305,
+    selectTrack7 = 306,
+    selectTrack8 = 307,
+    trackSolo1 = 310,
+    trackSolo2 = 311,
+    trackSolo3 = 312,
+    trackSolo4 = 313,
+    trackSolo5 = 314,
+    trackSolo6 = 315,
+    trackSolo7 = 316,
+    trackSolo8 = 317,
+    trackMute1 = 320,
+    trackMute2 = 321,
+    trackMute3 = 322,
+    trackMute4 = 323,
+    trackMute5 = 324,
+    trackMute6 = 325,
+    trackMute7 = 326,
+    trackMute8 = 327,
+    lockTrack1 = 330,
+    lockTrack2 = 331,
+    lockTrack3 = 332,
+    lockTrack4 = 333,
+    lockTrack5 = 334,
+    lockTrack6 = 335,
+    lockTrack7 = 336,
+    lockTrack8 = 337,
+    eraseTrack1 = 340,
+    eraseTrack2 = 341,
+    eraseTrack3 = 342,
+    eraseTrack4 = 343,
+    eraseTrack5 = 344,
+    eraseTrack6 = 345,
+    eraseTrack7 = 346,
+    eraseTrack8 = 347,
+
+    panTrack1 = 600,
+    panTrack2 = 601,
+    panTrack3 = 602,
+    panTrack4 = 603,
+    panTrack5 = 604,
+    panTrack6 = 605,
+    panTrack7 = 606,
+    panTrack8 = 607,
+    volumeTrack1 = 610,
+    volumeTrack2 = 611,
+    volumeTrack3 = 612,
+    volumeTrack4 = 613,
+    volumeTrack5 = 614,
+    volumeTrack6 = 615,
+    volumeTrack7 = 616,
+    volumeTrack8 = 617,
+    volumeMaster = 620,
+    resetMixer = 630,
+
+    startSample = 700,
+    endSample = 701,
+    filterActive = 702,
+    filterFrequency = 703,
+    filterResonance = 704,
+    filterTypeLp = 705,
+    filterTypeBp = 706,
+    filterTypeHp = 707,
+
+    cueHold = 800,
+    soloHold = 801,
+    snapshotGenerate = 802,
+    snapshotClearAll = 803,
+    snapshotHold = 804,
+    performanceQuantization = 805,
+
+    nextPreset = 900,
+    previousPreset = 901
+};
+
+/** The names of the learnable actions, their mapping slots and where each one runs.
 
     Each name is also the component ID of the control that performs the action. Prefixes end
     in one blank and are followed by the track number 1 to 8; concatenate them through
@@ -14,6 +152,8 @@
     here is constant-initialised, so no table can be read before it is built. */
 namespace TQMidiLearn
 {
+using Id = TQMidiLearnActionId;
+
 inline constexpr char globalDiceActionName[] = "Global Dice";
 inline constexpr char infinityOnOffActionName[] = "Infinity On / Off";
 inline constexpr char infinityStepActionName[] = "Infinity Step";
@@ -114,144 +254,324 @@ inline constexpr std::array<TQLaneActionNames, 5> laneActionNames {{
     { volumeDiceActionName,  volumeResetActionName,  volumeActiveActionName,  volumeEditorActionName,  "" },
     { panDiceActionName,     panResetActionName,     panActiveActionName,     panEditorActionName,     panBypassActionName } }};
 
+/** The name of an action, or nullptr for a number that names no action. The switch has no
+    default, and an action left out of it does not compile. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+constexpr const char* nameOf (Id id) noexcept
+{
+    switch (id)
+    {
+        case Id::globalDice:                return globalDiceActionName;
+        case Id::infinityOnOff:             return infinityOnOffActionName;
+        case Id::infinityStep:              return infinityStepActionName;
+        case Id::resetAll:                  return resetAllActionName;
+        case Id::diceRemixMode:             return diceRemixModeActionName;
+        case Id::diceRandomMode:            return diceRandomModeActionName;
+        case Id::mixer:                     return mixerActionName;
+        case Id::temporarilyRandom:         return temporarilyRandomActionName;
+        case Id::changePerformanceMode:     return changePerformanceModeActionName;
+        case Id::lock:                      return lockActionName;
+        case Id::resetLock:                 return resetLockActionName;
+        case Id::complexity:                return complexityActionName;
+        case Id::stepsEditor:               return stepsEditorActionName;
+        case Id::densityEditor:             return densityEditorActionName;
+        case Id::pitchEditor:               return pitchEditorActionName;
+        case Id::flamEditor:                return flamEditorActionName;
+        case Id::volumeEditor:              return volumeEditorActionName;
+        case Id::panEditor:                 return panEditorActionName;
+        case Id::stepsDice:                 return stepsDiceActionName;
+        case Id::stepsActive:               return stepsActiveActionName;
+        case Id::stepsReset:                return stepsResetActionName;
+        case Id::densityDice:               return densityDiceActionName;
+        case Id::densityActive:             return densityActiveActionName;
+        case Id::densityReset:              return densityResetActionName;
+        case Id::pitchDice:                 return pitchDiceActionName;
+        case Id::pitchActive:               return pitchActiveActionName;
+        case Id::pitchReset:                return pitchResetActionName;
+        case Id::volumeDice:                return volumeDiceActionName;
+        case Id::volumeActive:              return volumeActiveActionName;
+        case Id::volumeReset:               return volumeResetActionName;
+        case Id::panDice:                   return panDiceActionName;
+        case Id::panActive:                 return panActiveActionName;
+        case Id::panReset:                  return panResetActionName;
+        case Id::selectAllTracks:           return selectAllTracksActionName;
+        case Id::randomSample:              return randomSampleActionName;
+        case Id::sampleEditor:              return sampleEditorActionName;
+        case Id::quantization:              return quantizationActionName;
+        case Id::shiftLeft:                 return shiftLeftActionName;
+        case Id::shiftRight:                return shiftRightActionName;
+        case Id::trackDelay:                return trackDelayActionName;
+        case Id::shuffle:                   return shuffleActionName;
+        case Id::transposePitchDown:        return transposePitchDownActionName;
+        case Id::transposePitchUp:          return transposePitchUpActionName;
+        case Id::firstStep:                 return firstStepActionName;
+        case Id::lastStep:                  return lastStepActionName;
+        case Id::selectTrack1:              return "Select Track 1";
+        case Id::selectTrack2:              return "Select Track 2";
+        case Id::selectTrack3:              return "Select Track 3";
+        case Id::selectTrack4:              return "Select Track 4";
+        case Id::selectTrack5:              return "Select Track 5";
+        case Id::selectTrack6:              return "Select Track 6";
+        case Id::selectTrack7:              return "Select Track 7";
+        case Id::selectTrack8:              return "Select Track 8";
+        case Id::trackSolo1:                return "Track Solo 1";
+        case Id::trackSolo2:                return "Track Solo 2";
+        case Id::trackSolo3:                return "Track Solo 3";
+        case Id::trackSolo4:                return "Track Solo 4";
+        case Id::trackSolo5:                return "Track Solo 5";
+        case Id::trackSolo6:                return "Track Solo 6";
+        case Id::trackSolo7:                return "Track Solo 7";
+        case Id::trackSolo8:                return "Track Solo 8";
+        case Id::trackMute1:                return "Track Mute 1";
+        case Id::trackMute2:                return "Track Mute 2";
+        case Id::trackMute3:                return "Track Mute 3";
+        case Id::trackMute4:                return "Track Mute 4";
+        case Id::trackMute5:                return "Track Mute 5";
+        case Id::trackMute6:                return "Track Mute 6";
+        case Id::trackMute7:                return "Track Mute 7";
+        case Id::trackMute8:                return "Track Mute 8";
+        case Id::lockTrack1:                return "Lock Track 1";
+        case Id::lockTrack2:                return "Lock Track 2";
+        case Id::lockTrack3:                return "Lock Track 3";
+        case Id::lockTrack4:                return "Lock Track 4";
+        case Id::lockTrack5:                return "Lock Track 5";
+        case Id::lockTrack6:                return "Lock Track 6";
+        case Id::lockTrack7:                return "Lock Track 7";
+        case Id::lockTrack8:                return "Lock Track 8";
+        case Id::eraseTrack1:               return "Erase Track 1";
+        case Id::eraseTrack2:               return "Erase Track 2";
+        case Id::eraseTrack3:               return "Erase Track 3";
+        case Id::eraseTrack4:               return "Erase Track 4";
+        case Id::eraseTrack5:               return "Erase Track 5";
+        case Id::eraseTrack6:               return "Erase Track 6";
+        case Id::eraseTrack7:               return "Erase Track 7";
+        case Id::eraseTrack8:               return "Erase Track 8";
+        case Id::panTrack1:                 return "Pan Track 1";
+        case Id::panTrack2:                 return "Pan Track 2";
+        case Id::panTrack3:                 return "Pan Track 3";
+        case Id::panTrack4:                 return "Pan Track 4";
+        case Id::panTrack5:                 return "Pan Track 5";
+        case Id::panTrack6:                 return "Pan Track 6";
+        case Id::panTrack7:                 return "Pan Track 7";
+        case Id::panTrack8:                 return "Pan Track 8";
+        case Id::volumeTrack1:              return "Volume Track 1";
+        case Id::volumeTrack2:              return "Volume Track 2";
+        case Id::volumeTrack3:              return "Volume Track 3";
+        case Id::volumeTrack4:              return "Volume Track 4";
+        case Id::volumeTrack5:              return "Volume Track 5";
+        case Id::volumeTrack6:              return "Volume Track 6";
+        case Id::volumeTrack7:              return "Volume Track 7";
+        case Id::volumeTrack8:              return "Volume Track 8";
+        case Id::volumeMaster:              return volumeMasterActionName;
+        case Id::resetMixer:                return resetMixerActionName;
+        case Id::startSample:               return startSampleActionName;
+        case Id::endSample:                 return endSampleActionName;
+        case Id::filterActive:              return filterActiveActionName;
+        case Id::filterFrequency:           return filterFrequencyActionName;
+        case Id::filterResonance:           return filterResonanceActionName;
+        case Id::filterTypeLp:              return filterTypeLpActionName;
+        case Id::filterTypeBp:              return filterTypeBpActionName;
+        case Id::filterTypeHp:              return filterTypeHpActionName;
+        case Id::cueHold:                   return cueHoldActionName;
+        case Id::soloHold:                  return soloHoldActionName;
+        case Id::snapshotGenerate:          return snapshotGenerateActionName;
+        case Id::snapshotClearAll:          return snapshotClearAllActionName;
+        case Id::snapshotHold:              return snapshotHoldActionName;
+        case Id::performanceQuantization:   return performanceQuantizationActionName;
+        case Id::nextPreset:                return nextPresetActionName;
+        case Id::previousPreset:            return previousPresetActionName;
+    }
+
+    return nullptr;
+}
+#pragma GCC diagnostic pop
+
 /** One MIDI-learnable action. */
 struct TQMidiLearnAction
 {
-    std::uint16_t id = 0;
+    Id id {};
     const char* name = "";
 };
 
-/** The 119 MIDI-learnable actions; entry i is mapping slot i. Ids do not grow with the
-    slots at the end (slot 116 has id 11). */
-inline constexpr std::array<TQMidiLearnAction, 119> midiLearnActions {{
-    TQMidiLearnAction { 0, globalDiceActionName }, // slot 0
-    TQMidiLearnAction { 1, infinityOnOffActionName }, // slot 1
-    TQMidiLearnAction { 2, infinityStepActionName }, // slot 2
-    TQMidiLearnAction { 3, resetAllActionName }, // slot 3
-    TQMidiLearnAction { 4, diceRemixModeActionName }, // slot 4
-    TQMidiLearnAction { 5, diceRandomModeActionName }, // slot 5
-    TQMidiLearnAction { 6, mixerActionName }, // slot 6
-    TQMidiLearnAction { 7, temporarilyRandomActionName }, // slot 7
-    TQMidiLearnAction { 8, changePerformanceModeActionName }, // slot 8
-    TQMidiLearnAction { 9, lockActionName }, // slot 9
-    TQMidiLearnAction { 10, resetLockActionName }, // slot 10
-    TQMidiLearnAction { 20, stepsEditorActionName }, // slot 11
-    TQMidiLearnAction { 21, densityEditorActionName }, // slot 12
-    TQMidiLearnAction { 22, pitchEditorActionName }, // slot 13
-    TQMidiLearnAction { 23, flamEditorActionName }, // slot 14
-    TQMidiLearnAction { 24, volumeEditorActionName }, // slot 15
-    TQMidiLearnAction { 25, panEditorActionName }, // slot 16
-    TQMidiLearnAction { 30, stepsDiceActionName }, // slot 17
-    TQMidiLearnAction { 31, stepsActiveActionName }, // slot 18
-    TQMidiLearnAction { 32, stepsResetActionName }, // slot 19
-    TQMidiLearnAction { 40, densityDiceActionName }, // slot 20
-    TQMidiLearnAction { 41, densityActiveActionName }, // slot 21
-    TQMidiLearnAction { 42, densityResetActionName }, // slot 22
-    TQMidiLearnAction { 50, pitchDiceActionName }, // slot 23
-    TQMidiLearnAction { 51, pitchActiveActionName }, // slot 24
-    TQMidiLearnAction { 52, pitchResetActionName }, // slot 25
-    TQMidiLearnAction { 60, volumeDiceActionName }, // slot 26
-    TQMidiLearnAction { 61, volumeActiveActionName }, // slot 27
-    TQMidiLearnAction { 62, volumeResetActionName }, // slot 28
-    TQMidiLearnAction { 70, panDiceActionName }, // slot 29
-    TQMidiLearnAction { 71, panActiveActionName }, // slot 30
-    TQMidiLearnAction { 72, panResetActionName }, // slot 31
-    TQMidiLearnAction { 200, selectAllTracksActionName }, // slot 32
-    TQMidiLearnAction { 201, randomSampleActionName }, // slot 33
-    TQMidiLearnAction { 202, sampleEditorActionName }, // slot 34
-    TQMidiLearnAction { 203, quantizationActionName }, // slot 35
-    TQMidiLearnAction { 204, shiftLeftActionName }, // slot 36
-    TQMidiLearnAction { 205, shiftRightActionName }, // slot 37
-    TQMidiLearnAction { 206, trackDelayActionName }, // slot 38
-    TQMidiLearnAction { 207, shuffleActionName }, // slot 39
-    TQMidiLearnAction { 290, firstStepActionName }, // slot 40
-    TQMidiLearnAction { 291, lastStepActionName }, // slot 41
-    TQMidiLearnAction { 300, "Select Track 1" }, // slot 42
-    TQMidiLearnAction { 301, "Select Track 2" }, // slot 43
-    TQMidiLearnAction { 302, "Select Track 3" }, // slot 44
-    TQMidiLearnAction { 303, "Select Track 4" }, // slot 45
-    TQMidiLearnAction { 304, "Select Track 5" }, // slot 46
-    TQMidiLearnAction { 305, "Select Track 6" }, // slot 47
-    TQMidiLearnAction { 306, "Select Track 7" }, // slot 48
-    TQMidiLearnAction { 307, "Select Track 8" }, // slot 49
-    TQMidiLearnAction { 310, "Track Solo 1" }, // slot 50
-    TQMidiLearnAction { 311, "Track Solo 2" }, // slot 51
-    TQMidiLearnAction { 312, "Track Solo 3" }, // slot 52
-    TQMidiLearnAction { 313, "Track Solo 4" }, // slot 53
-    TQMidiLearnAction { 314, "Track Solo 5" }, // slot 54
-    TQMidiLearnAction { 315, "Track Solo 6" }, // slot 55
-    TQMidiLearnAction { 316, "Track Solo 7" }, // slot 56
-    TQMidiLearnAction { 317, "Track Solo 8" }, // slot 57
-    TQMidiLearnAction { 320, "Track Mute 1" }, // slot 58
-    TQMidiLearnAction { 321, "Track Mute 2" }, // slot 59
-    TQMidiLearnAction { 322, "Track Mute 3" }, // slot 60
-    TQMidiLearnAction { 323, "Track Mute 4" }, // slot 61
-    TQMidiLearnAction { 324, "Track Mute 5" }, // slot 62
-    TQMidiLearnAction { 325, "Track Mute 6" }, // slot 63
-    TQMidiLearnAction { 326, "Track Mute 7" }, // slot 64
-    TQMidiLearnAction { 327, "Track Mute 8" }, // slot 65
-    TQMidiLearnAction { 330, "Lock Track 1" }, // slot 66
-    TQMidiLearnAction { 331, "Lock Track 2" }, // slot 67
-    TQMidiLearnAction { 332, "Lock Track 3" }, // slot 68
-    TQMidiLearnAction { 333, "Lock Track 4" }, // slot 69
-    TQMidiLearnAction { 334, "Lock Track 5" }, // slot 70
-    TQMidiLearnAction { 335, "Lock Track 6" }, // slot 71
-    TQMidiLearnAction { 336, "Lock Track 7" }, // slot 72
-    TQMidiLearnAction { 337, "Lock Track 8" }, // slot 73
-    TQMidiLearnAction { 340, "Erase Track 1" }, // slot 74
-    TQMidiLearnAction { 341, "Erase Track 2" }, // slot 75
-    TQMidiLearnAction { 342, "Erase Track 3" }, // slot 76
-    TQMidiLearnAction { 343, "Erase Track 4" }, // slot 77
-    TQMidiLearnAction { 344, "Erase Track 5" }, // slot 78
-    TQMidiLearnAction { 345, "Erase Track 6" }, // slot 79
-    TQMidiLearnAction { 346, "Erase Track 7" }, // slot 80
-    TQMidiLearnAction { 347, "Erase Track 8" }, // slot 81
-    TQMidiLearnAction { 600, "Pan Track 1" }, // slot 82
-    TQMidiLearnAction { 601, "Pan Track 2" }, // slot 83
-    TQMidiLearnAction { 602, "Pan Track 3" }, // slot 84
-    TQMidiLearnAction { 603, "Pan Track 4" }, // slot 85
-    TQMidiLearnAction { 604, "Pan Track 5" }, // slot 86
-    TQMidiLearnAction { 605, "Pan Track 6" }, // slot 87
-    TQMidiLearnAction { 606, "Pan Track 7" }, // slot 88
-    TQMidiLearnAction { 607, "Pan Track 8" }, // slot 89
-    TQMidiLearnAction { 610, "Volume Track 1" }, // slot 90
-    TQMidiLearnAction { 611, "Volume Track 2" }, // slot 91
-    TQMidiLearnAction { 612, "Volume Track 3" }, // slot 92
-    TQMidiLearnAction { 613, "Volume Track 4" }, // slot 93
-    TQMidiLearnAction { 614, "Volume Track 5" }, // slot 94
-    TQMidiLearnAction { 615, "Volume Track 6" }, // slot 95
-    TQMidiLearnAction { 616, "Volume Track 7" }, // slot 96
-    TQMidiLearnAction { 617, "Volume Track 8" }, // slot 97
-    TQMidiLearnAction { 620, volumeMasterActionName }, // slot 98
-    TQMidiLearnAction { 630, resetMixerActionName }, // slot 99
-    TQMidiLearnAction { 700, startSampleActionName }, // slot 100
-    TQMidiLearnAction { 701, endSampleActionName }, // slot 101
-    TQMidiLearnAction { 702, filterActiveActionName }, // slot 102
-    TQMidiLearnAction { 703, filterFrequencyActionName }, // slot 103
-    TQMidiLearnAction { 704, filterResonanceActionName }, // slot 104
-    TQMidiLearnAction { 705, filterTypeLpActionName }, // slot 105
-    TQMidiLearnAction { 706, filterTypeBpActionName }, // slot 106
-    TQMidiLearnAction { 707, filterTypeHpActionName }, // slot 107
-    TQMidiLearnAction { 800, cueHoldActionName }, // slot 108
-    TQMidiLearnAction { 801, soloHoldActionName }, // slot 109
-    TQMidiLearnAction { 802, snapshotGenerateActionName }, // slot 110
-    TQMidiLearnAction { 803, snapshotClearAllActionName }, // slot 111
-    TQMidiLearnAction { 804, snapshotHoldActionName }, // slot 112
-    TQMidiLearnAction { 805, performanceQuantizationActionName }, // slot 113
-    TQMidiLearnAction { 900, nextPresetActionName }, // slot 114
-    TQMidiLearnAction { 901, previousPresetActionName }, // slot 115
-    TQMidiLearnAction { 11, complexityActionName }, // slot 116
-    TQMidiLearnAction { 208, transposePitchDownActionName }, // slot 117
-    TQMidiLearnAction { 209, transposePitchUpActionName }, // slot 118
-}};
+namespace detail
+{
+    template <typename... Ids>
+    constexpr std::array<TQMidiLearnAction, sizeof... (Ids)> slots (Ids... ids) noexcept
+    {
+        return {{ TQMidiLearnAction { ids, nameOf (ids) }... }};
+    }
+}
+
+/** The 119 MIDI-learnable actions; entry i is mapping slot i, which a mapping file stores by
+    position, so the order never changes. Ids do not grow with the slots at the end (slot 116
+    is the complexity). */
+inline constexpr std::array<TQMidiLearnAction, 119> midiLearnActions = detail::slots (
+        Id::globalDice,                // slot 0
+        Id::infinityOnOff,             // slot 1
+        Id::infinityStep,              // slot 2
+        Id::resetAll,                  // slot 3
+        Id::diceRemixMode,             // slot 4
+        Id::diceRandomMode,            // slot 5
+        Id::mixer,                     // slot 6
+        Id::temporarilyRandom,         // slot 7
+        Id::changePerformanceMode,     // slot 8
+        Id::lock,                      // slot 9
+        Id::resetLock,                 // slot 10
+        Id::stepsEditor,               // slot 11
+        Id::densityEditor,             // slot 12
+        Id::pitchEditor,               // slot 13
+        Id::flamEditor,                // slot 14
+        Id::volumeEditor,              // slot 15
+        Id::panEditor,                 // slot 16
+        Id::stepsDice,                 // slot 17
+        Id::stepsActive,               // slot 18
+        Id::stepsReset,                // slot 19
+        Id::densityDice,               // slot 20
+        Id::densityActive,             // slot 21
+        Id::densityReset,              // slot 22
+        Id::pitchDice,                 // slot 23
+        Id::pitchActive,               // slot 24
+        Id::pitchReset,                // slot 25
+        Id::volumeDice,                // slot 26
+        Id::volumeActive,              // slot 27
+        Id::volumeReset,               // slot 28
+        Id::panDice,                   // slot 29
+        Id::panActive,                 // slot 30
+        Id::panReset,                  // slot 31
+        Id::selectAllTracks,           // slot 32
+        Id::randomSample,              // slot 33
+        Id::sampleEditor,              // slot 34
+        Id::quantization,              // slot 35
+        Id::shiftLeft,                 // slot 36
+        Id::shiftRight,                // slot 37
+        Id::trackDelay,                // slot 38
+        Id::shuffle,                   // slot 39
+        Id::firstStep,                 // slot 40
+        Id::lastStep,                  // slot 41
+        Id::selectTrack1,              // slot 42
+        Id::selectTrack2,              // slot 43
+        Id::selectTrack3,              // slot 44
+        Id::selectTrack4,              // slot 45
+        Id::selectTrack5,              // slot 46
+        Id::selectTrack6,              // slot 47
+        Id::selectTrack7,              // slot 48
+        Id::selectTrack8,              // slot 49
+        Id::trackSolo1,                // slot 50
+        Id::trackSolo2,                // slot 51
+        Id::trackSolo3,                // slot 52
+        Id::trackSolo4,                // slot 53
+        Id::trackSolo5,                // slot 54
+        Id::trackSolo6,                // slot 55
+        Id::trackSolo7,                // slot 56
+        Id::trackSolo8,                // slot 57
+        Id::trackMute1,                // slot 58
+        Id::trackMute2,                // slot 59
+        Id::trackMute3,                // slot 60
+        Id::trackMute4,                // slot 61
+        Id::trackMute5,                // slot 62
+        Id::trackMute6,                // slot 63
+        Id::trackMute7,                // slot 64
+        Id::trackMute8,                // slot 65
+        Id::lockTrack1,                // slot 66
+        Id::lockTrack2,                // slot 67
+        Id::lockTrack3,                // slot 68
+        Id::lockTrack4,                // slot 69
+        Id::lockTrack5,                // slot 70
+        Id::lockTrack6,                // slot 71
+        Id::lockTrack7,                // slot 72
+        Id::lockTrack8,                // slot 73
+        Id::eraseTrack1,               // slot 74
+        Id::eraseTrack2,               // slot 75
+        Id::eraseTrack3,               // slot 76
+        Id::eraseTrack4,               // slot 77
+        Id::eraseTrack5,               // slot 78
+        Id::eraseTrack6,               // slot 79
+        Id::eraseTrack7,               // slot 80
+        Id::eraseTrack8,               // slot 81
+        Id::panTrack1,                 // slot 82
+        Id::panTrack2,                 // slot 83
+        Id::panTrack3,                 // slot 84
+        Id::panTrack4,                 // slot 85
+        Id::panTrack5,                 // slot 86
+        Id::panTrack6,                 // slot 87
+        Id::panTrack7,                 // slot 88
+        Id::panTrack8,                 // slot 89
+        Id::volumeTrack1,              // slot 90
+        Id::volumeTrack2,              // slot 91
+        Id::volumeTrack3,              // slot 92
+        Id::volumeTrack4,              // slot 93
+        Id::volumeTrack5,              // slot 94
+        Id::volumeTrack6,              // slot 95
+        Id::volumeTrack7,              // slot 96
+        Id::volumeTrack8,              // slot 97
+        Id::volumeMaster,              // slot 98
+        Id::resetMixer,                // slot 99
+        Id::startSample,               // slot 100
+        Id::endSample,                 // slot 101
+        Id::filterActive,              // slot 102
+        Id::filterFrequency,           // slot 103
+        Id::filterResonance,           // slot 104
+        Id::filterTypeLp,              // slot 105
+        Id::filterTypeBp,              // slot 106
+        Id::filterTypeHp,              // slot 107
+        Id::cueHold,                   // slot 108
+        Id::soloHold,                  // slot 109
+        Id::snapshotGenerate,          // slot 110
+        Id::snapshotClearAll,          // slot 111
+        Id::snapshotHold,              // slot 112
+        Id::performanceQuantization,   // slot 113
+        Id::nextPreset,                // slot 114
+        Id::previousPreset,            // slot 115
+        Id::complexity,                // slot 116
+        Id::transposePitchDown,        // slot 117
+        Id::transposePitchUp           // slot 118
+);
 
 /** The slot of the action with the given id, or -1. */
-constexpr int findMidiLearnSlot (int id) noexcept
+constexpr int findMidiLearnSlot (Id id) noexcept
 {
     for (std::size_t i = 0; i < midiLearnActions.size(); ++i)
         if (midiLearnActions[i].id == id)
             return static_cast<int> (i);
 
     return -1;
+}
+
+/** The slot of the action with the given stored number, or -1. */
+constexpr int findMidiLearnSlot (int id) noexcept
+{
+    return id >= 0 && id < 1000 ? findMidiLearnSlot (static_cast<Id> (id)) : -1;
+}
+
+/** The position of an action in its group of eight per-track actions (0 to 7: the track
+    index), or -1 when it is not one of the group that starts with first. */
+constexpr int trackIndexIn (Id id, Id firstOfGroup) noexcept
+{
+    const auto offset = static_cast<int> (id) - static_cast<int> (firstOfGroup);
+    return offset >= 0 && offset < 8 ? offset : -1;
+}
+
+/** Whether an action runs on the message thread rather than where its message arrived: it
+    rolls, resets or erases patterns, lists a folder, loads a file or a preset, or takes a
+    step at a time. */
+constexpr bool runsOnMessageThread (Id id) noexcept
+{
+    switch (id)
+    {
+        case Id::resetAll:
+        case Id::stepsDice:  case Id::densityDice:  case Id::pitchDice:  case Id::volumeDice:  case Id::panDice:
+        case Id::stepsReset: case Id::densityReset: case Id::pitchReset: case Id::volumeReset: case Id::panReset:
+        case Id::randomSample:
+        case Id::transposePitchDown: case Id::transposePitchUp:
+        case Id::eraseTrack1: case Id::eraseTrack2: case Id::eraseTrack3: case Id::eraseTrack4:
+        case Id::eraseTrack5: case Id::eraseTrack6: case Id::eraseTrack7: case Id::eraseTrack8:
+        case Id::snapshotGenerate: case Id::snapshotClearAll:
+        case Id::nextPreset: case Id::previousPreset:
+            return true;
+
+        default:
+            return false;
+    }
 }
 } // namespace TQMidiLearn

@@ -106,7 +106,7 @@ void TQMidiLearnManager::dispatch (const juce::MidiMessage& message)
         const auto value = controller ? (std::uint8_t) message.getControllerValue()
                                       : (std::uint8_t) (message.isNoteOn (false) ? 127 : 0);
 
-        handler->performLearnedAction (TQMidiLearn::midiLearnActions[(size_t) i].id, value, controller, m.toggle);
+        handler->performLearnedAction ((std::uint16_t) TQMidiLearn::midiLearnActions[(size_t) i].id, value, controller, m.toggle);
         return;
     }
 }

@@ -14,7 +14,7 @@
 // Every table is a compile-time constant, so none can be read before it is built.
 static_assert (TQScales::scaleTable.size() == 67 && TQScales::scaleTable[31].id == 32);
 static_assert (TQScales::defaultScale.id == 1 && TQScales::defaultScale.degrees.size() == 12);
-static_assert (TQMidiLearn::midiLearnActions[116].id == 11 && TQMidiLearn::midiLearnActions[98].name == TQMidiLearn::volumeMasterActionName);
+static_assert ((int) TQMidiLearn::midiLearnActions[116].id == 11 && TQMidiLearn::midiLearnActions[98].name == TQMidiLearn::volumeMasterActionName);
 static_assert (TQMidiLearn::laneActionNames[1].bypass == TQMidiLearn::densityBypassActionName);
 static_assert (TQScales::findScaleById (68) == nullptr && TQMidiLearn::findMidiLearnSlot (209) == 118);
 
@@ -227,13 +227,13 @@ TEST (TQConstantsTables, MidiLearnActionsInSlotOrder)
 
     for (const auto& s : slots)
     {
-        EXPECT_EQ (TQMidiLearn::midiLearnActions[(size_t) s.slot].id, s.id) << s.slot;
+        EXPECT_EQ ((int) TQMidiLearn::midiLearnActions[(size_t) s.slot].id, s.id) << s.slot;
         EXPECT_STREQ (TQMidiLearn::midiLearnActions[(size_t) s.slot].name, s.name) << s.slot;
     }
 
     std::set<int> ids;
     for (const auto& action : TQMidiLearn::midiLearnActions)
-        ids.insert (action.id);
+        ids.insert ((int) action.id);
     EXPECT_EQ (ids.size(), 119u);
 
     EXPECT_EQ (TQMidiLearn::findMidiLearnSlot (11), 116);
