@@ -2,7 +2,6 @@
 
 #include "TQFactoryDownload.h"
 
-#include "TQConstants.h"
 #include "TQLegacyPresetConverter.h"
 #include "TQSession.h"
 #include "TQPaths.h"

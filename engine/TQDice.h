@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TQConstants.h"
+#include "TQScales.h"
 #include "TQSequencerMode.h"
 #include "tqkListenerList.h"
 #include "tqkReader.h"
@@ -97,7 +97,7 @@ public:
     tqk::ListenerList<Listener> listeners;
     std::array<std::atomic<bool>, numLanes> locks {};
     std::atomic<std::uint8_t> scaleRoot { 0 };
-    TQScale pitchScale = defaultScale;
+    TQScale pitchScale = TQScales::defaultScale;
     std::array<std::atomic<bool>, numLanes> fixedValueActive {};
     std::array<std::atomic<std::int32_t>, numLanes> fixedValues {};
     std::atomic<bool> fixedPitchRangeActive { false };

@@ -1,6 +1,7 @@
 #include "TQTrack.h"
 
-#include "TQConstants.h"
+#include "TQComplexity.h"
+#include "TQTrackDefaults.h"
 #include "TQSession.h"
 #include "TQMidiFileTransfer.h"
 #include "TQPatternEditor.h"
@@ -46,7 +47,7 @@ TQTrack::TQTrack (TQSession& m, juce::AudioFormatManager& fm, std::uint8_t track
     }
 
     settings.setColourIndex ((std::uint8_t) (2 + trackIndex % 8));
-    settings.setIconName (defaultTrackIcons[trackIndex % 8]);
+    settings.setIconName (TQTrackDefaults::defaultTrackIcons[trackIndex % 8]);
     remixPreparer.startTimer (25);
 }
 
@@ -710,8 +711,8 @@ void TQTrack::rollLane (TQSequencerMode lane, bool shouldNotify)
             const auto li = TQDice::laneIndex (lane);
             const bool fixed = dice.fixedValueActive[li].load();
             const auto& row = lane == TQSequencerMode::volume
-                                  ? rangeForComplexityStep (volumeRanges, dice.getComplexityStep())
-                                  : rangeForComplexityStep (panRanges, dice.getComplexityStep());
+                                  ? TQComplexity::rangeForComplexityStep (TQComplexity::volumeRanges, dice.getComplexityStep())
+                                  : TQComplexity::rangeForComplexityStep (TQComplexity::panRanges, dice.getComplexityStep());
 
             for (int i = 0; i < numSteps; ++i)
                 signedValues[(size_t) i] = fixed ? (int) dice.fixedValues[li].load() : dice.draw (row.min, row.max);

@@ -3,6 +3,7 @@
 #include "TQSession.h"
 #include "TQPaths.h"
 #include "tqkZip.h"
+#include "TQTrackDefaults.h"
 
 #include <cmath>
 #include <cstring>
@@ -558,7 +559,7 @@ TQTrackState::Data TQTrackState::read (tqk::Reader& r, LoadingMode mode, std::ui
         std::array<juce::String, 8> names;
 
         for (size_t i = 0; i < names.size(); ++i)
-            names[i] = juce::String (defaultTrackIcons[i]);
+            names[i] = juce::String (TQTrackDefaults::defaultTrackIcons[i]);
 
         return names;
     }();

@@ -47,9 +47,6 @@ public:
         editor is open and cleared when it closes. Without one the preset actions do nothing. */
     void setAdjacentPresetLoader (std::function<void (int)> loader)   { adjacentPresetLoader = std::move (loader); }
 
-    /** Whether an action runs on the message thread rather than where its message arrived. */
-    static bool runsOnMessageThread (std::uint16_t actionId) noexcept;
-
     /** Requests dropped because the queue was full. */
     int getNumDropped() const noexcept   { return dropped.load(); }
 

@@ -1,7 +1,6 @@
 #include "TQControlsManager.h"
 
 #include "TQActionManager.h"
-#include "TQConstants.h"
 #include "TQPlayhead.h"
 #include "TQSession.h"
 #include "TQTrack.h"

@@ -1,6 +1,6 @@
 #include "TQHostParameterSet.h"
 
-#include "TQConstants.h"
+#include "TQStepNames.h"
 #include "TQManager.h"
 #include "TQTrack.h"
 #include "tqkRealtimeScope.h"
@@ -224,7 +224,7 @@ juce::String TQHostParameterSet::ExposedParameter::getText (float value, int) co
     if (isIn (id, Ids::quantizationId, 8))
     {
         const auto q = nearest ((double) value * 11.0);
-        return juce::isPositiveAndBelow (q, (int) quantizationNames.size()) ? juce::String (quantizationNames[(size_t) q]) : juce::String();
+        return juce::isPositiveAndBelow (q, (int) TQStepNames::quantizationNames.size()) ? juce::String (TQStepNames::quantizationNames[(size_t) q]) : juce::String();
     }
     if (isIn (id, Ids::cutoffId, 8))           return twoDecimals ((double) cutoffSpan * value + cutoffMin);
     if (isIn (id, Ids::resonanceId, 8))        return twoDecimals ((double) resonanceSpan * value + resonanceMin);
@@ -248,8 +248,8 @@ float TQHostParameterSet::ExposedParameter::getValueForText (const juce::String&
     {
         const auto t = text.trim();
 
-        for (size_t i = 0; i < quantizationNames.size(); ++i)
-            if (t.equalsIgnoreCase (quantizationNames[i]))
+        for (size_t i = 0; i < TQStepNames::quantizationNames.size(); ++i)
+            if (t.equalsIgnoreCase (TQStepNames::quantizationNames[i]))
                 return (float) i / 11.0f;
 
         return 0.0f;

@@ -1,6 +1,6 @@
 #include "TQGenreIndex.h"
 
-#include "TQConstants.h"
+#include "TQGenres.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ namespace
 TQGenreIndex::Tags TQGenreIndex::checkedTags (Tags tags) noexcept
 {
     for (auto& t : tags)
-        if (t >= genreNames.size() && t != emptyTagSlot)
+        if (t >= TQGenres::genreNames.size() && t != emptyTagSlot)
             t = emptyTagSlot;
 
     return tags;
@@ -49,7 +49,7 @@ std::vector<std::uint8_t> TQGenreIndex::filedTags (const Tags& tags)
     {
         const auto t = tags[i];
 
-        if (t == emptyTagSlot || t >= genreNames.size())
+        if (t == emptyTagSlot || t >= TQGenres::genreNames.size())
             continue;
 
         if (t != 0)

@@ -11,6 +11,7 @@
 #include <thread>
 #include "tqkRealtimeScope.h"
 #include "TQRenderLock.h"
+#include "TQMidiLearnAction.h"
 
 #include <malloc.h>
 
@@ -807,11 +808,11 @@ TEST (RenderAllocation, IncomingMidiAndLearnedActionsNeverMakeTheRenderAllocate)
 
     for (int i = 0; i < (int) std::size (actions); ++i)
     {
-        learn.setSelectedSlot ((std::uint8_t) findMidiLearnSlot (actions[i]));
+        learn.setSelectedSlot ((std::uint8_t) TQMidiLearn::findMidiLearnSlot (actions[i]));
         learn.handleIncomingMidi (juce::MidiMessage::controllerEvent (1, 20 + i, 1));
     }
 
-    const auto soloSlot = (std::uint8_t) findMidiLearnSlot (310);
+    const auto soloSlot = (std::uint8_t) TQMidiLearn::findMidiLearnSlot (310);
     learn.setMappingKind (soloSlot, false);
     learn.setSelectedSlot (soloSlot);
     learn.handleIncomingMidi (juce::MidiMessage::noteOn (1, 90, (juce::uint8) 100));

@@ -1,6 +1,6 @@
 #include "TQEditor.h"
 
-#include "TQConstants.h"
+#include "TQFactoryContents.h"
 #include "TQManager.h"
 #include "TQRunMode.h"
 
@@ -103,7 +103,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
 
     // The factory content is complete when its folder holds exactly the files of the set.
     auto& presets = manager.getPresetManager();
-    if (presets.factoryFolder.getNumberOfChildFiles (juce::File::findFiles, "*") != factoryFolderFileCount)
+    if (presets.factoryFolder.getNumberOfChildFiles (juce::File::findFiles, "*") != TQFactory::factoryFolderFileCount)
     {
         factoryPanel = std::make_unique<TQFactoryPanel> (presets, [this] (bool samplesView)
         {

@@ -3,7 +3,7 @@
 #include "TQBrowserHeader.h"
 #include "TQBrowserPresetItem.h"
 #include "TQBrowserSampleItem.h"
-#include "TQConstants.h"
+#include "TQFactoryContents.h"
 #include "TQFilePatterns.h"
 #include "TQPackHeader.h"
 #include "TQPaths.h"
@@ -669,7 +669,7 @@ void TQLibraryPanel::packsChanged()
 
     packsItem->addSubItem (new PresetItem (*this, {}, false, nullptr, PresetItem::importRow));
 
-    if (presetManager.factoryFolder.getNumberOfChildFiles (juce::File::findFiles) != factoryFolderFileCount)
+    if (presetManager.factoryFolder.getNumberOfChildFiles (juce::File::findFiles) != TQFactory::factoryFolderFileCount)
         packsItem->addSubItem (new PresetItem (*this, {}, false, nullptr, PresetItem::factoryDownload));
 
     if (toSelect != nullptr)

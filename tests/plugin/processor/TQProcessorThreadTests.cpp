@@ -1,7 +1,7 @@
 // A host saves and restores the plug-in's state on a thread of its own while the user edits
 // on the message thread. Run in the thread-sanitizer build, where every unguarded field that
 // both sides touch is a reported race.
-#include "TQConstants.h"
+#include "TQTrackDefaults.h"
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
 #include "TQTrack.h"
@@ -23,7 +23,7 @@ TEST (ProcessorThreads, HostThreadSavesAndLoadsWhileTheMessageThreadEdits)
     // Two states that differ in the edited fields, for the host to switch between.
     juce::MemoryBlock first, second;
     p.getStateInformation (first);
-    manager.getTrack (0)->setIconName (defaultTrackIcons[5]);
+    manager.getTrack (0)->setIconName (TQTrackDefaults::defaultTrackIcons[5]);
     manager.editorWidth = 1100;
     p.getPlayhead().setTempo (97.0);
     p.getStateInformation (second);
@@ -61,7 +61,7 @@ TEST (ProcessorThreads, HostThreadSavesAndLoadsWhileTheMessageThreadEdits)
     while (! hostDone.load())
     {
         auto& track = *manager.getTrack (edits % TQProcessor::numTracks);
-        track.setIconName (defaultTrackIcons[(size_t) (edits % 8)]);
+        track.setIconName (TQTrackDefaults::defaultTrackIcons[(size_t) (edits % 8)]);
         EXPECT_FALSE (manager.getTrack ((edits + 3) % TQProcessor::numTracks)->getSettings().getIconName().isEmpty());
 
         manager.editorWidth = 900 + edits % 200;

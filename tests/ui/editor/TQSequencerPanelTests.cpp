@@ -6,6 +6,7 @@
 #include "TQSequencerPanel.h"
 
 #include "TQFifo.h"
+#include "TQPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +200,7 @@ TEST_F (SequencerFixture, RowsTakeTheirTrackColours)
 
     manager.setSelectedTrack (3);
     EXPECT_EQ (p.rows[2]->iconSelector->getToggleState(), false);
-    juce::Colour dark (trackColoursDark[5]);
+    juce::Colour dark (TQPalette::trackColoursDark[5]);
     const auto down = juce::Colour::fromRGBA ((juce::uint8) (dark.getRed() / 1.4), (juce::uint8) (dark.getGreen() / 1.4),
                                               (juce::uint8) (dark.getBlue() / 1.4), 255);
     auto selectorPixel = [&] (int row)

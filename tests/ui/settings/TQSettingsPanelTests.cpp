@@ -1,4 +1,5 @@
-#include "TQConstants.h"
+#include "TQMidiLearnAction.h"
+#include "TQTooltips.h"
 #include "TQEditor.h"
 #include "TQMessageLoop.h"
 #include "TQMidiLearnManager.h"
@@ -263,7 +264,7 @@ TEST_F (PageFixture, TheStandaloneAndThePluginPagesDiffer)
     EXPECT_EQ (page->outputFrame->title, "Audio Device");
     EXPECT_EQ (page->deviceTabs->getTabNames().joinIntoString ("|"),
                "MIDI Inputs|Fixed Notes Inputs|MIDI Outputs|Fixed Notes Outputs|MIDI Import");
-    EXPECT_EQ (page->deviceTabs->getTabbedButtonBar().getTabButton (4)->getTooltip(), juce::String (midiImportMappingTooltip));
+    EXPECT_EQ (page->deviceTabs->getTabbedButtonBar().getTabButton (4)->getTooltip(), juce::String (TQTooltips::midiImportMappingTooltip));
     EXPECT_NE (page->audioDeviceCombo, nullptr);
     EXPECT_EQ (page->pluginMidiOutputCombo, nullptr);
 
@@ -417,7 +418,7 @@ TEST_F (PageFixture, MappingRowsShowTheirSwitchesByAction)
     {
         auto* item = row<TQSettingsPanel::MidiMappingsListItem> (*page->midiMappingsList, s);
         ASSERT_NE (item, nullptr) << s;
-        const juce::String name (midiLearnActions[(size_t) s].name);
+        const juce::String name (TQMidiLearn::midiLearnActions[(size_t) s].name);
         EXPECT_EQ (item->label.getText(), name);
 
         const bool mode = name.contains ("Track Solo ") || name.contains ("Track Mute ") || name.contains ("Lock Track ")
@@ -433,7 +434,7 @@ TEST_F (PageFixture, MappingRowsShowTheirSwitchesByAction)
     int volumeSlot = -1;
 
     for (int s = 0; s < 119; ++s)
-        if (juce::String (midiLearnActions[(size_t) s].name).contains ("Volume Track "))
+        if (juce::String (TQMidiLearn::midiLearnActions[(size_t) s].name).contains ("Volume Track "))
             volumeSlot = s;
 
     ASSERT_GE (volumeSlot, 0);
