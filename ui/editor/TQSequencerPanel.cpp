@@ -192,14 +192,14 @@ void TQSequencerPanel::buildStrip()
     customStepsButton = std::make_unique<TQDrawableButton> (clear);
     customStepsButton->setIcons ("customstepsoff", {}, "customstepson");
     customStepsButton->setClickingTogglesState (true);
-    customStepsButton->setToggleState (manager.customStepsActive.load(), juce::dontSendNotification);
+    customStepsButton->setToggleState (manager.isCustomStepsActive(), juce::dontSendNotification);
     customStepsButton->setTooltip ("Activating this feature allows you to merge notes within a specific section. "
                                    "You can tap repeatedly to cycle through options for 1, 2, 3, or 4 notes.");
     customStepsButton->backgroundColour = juce::Colour (stripColour);
     customStepsButton->backgroundDownColour = juce::Colour (0xff474963);
     customStepsButton->backgroundOnColour = juce::Colour (0xff474963);
     customStepsButton->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colour (0xff474963));
-    customStepsButton->onClick = [this] { manager.customStepsActive = customStepsButton->getToggleState(); };
+    customStepsButton->onClick = [this] { manager.setCustomStepsActive (customStepsButton->getToggleState()); };
     addChildComponent (*customStepsButton);
     customStepsButton->setVisible (lane != TQSequencerMode::pitch);
 
