@@ -36,7 +36,7 @@ void TQOfflineProcessor::chokeGroup (const TQRenderTrack& from) noexcept
 
     for (auto& t : renderTracks)
         if (t.get() != &from && t->trackIndex != from.trackIndex && t->getSettings().getChokeGroup() == group)
-            t->player.chokeRequested = true;   // taken when that track next renders, as live
+            t->player.requestChoke();   // taken when that track next renders, as live
 }
 
 void TQOfflineProcessor::discardTracks()

@@ -151,7 +151,7 @@ void TQRenderTrack::prepareToPlay (int newBlockSize)
     TQTrackBase::prepareToPlay (newBlockSize);
     player.prepare (playhead->sampleRate);
     effects.prepare (playhead->sampleRate, newBlockSize);
-    player.lastVolume = getSettings().getVolume();   // a constant gain: no ramp from silence
+    player.startAtVolume (getSettings().getVolume());   // a constant gain: no ramp from silence
     tqk::reserveMidiMessages (noMidi, TQTrackBase::maxMessagesPerBlock);
 }
 

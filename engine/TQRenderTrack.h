@@ -57,7 +57,7 @@ public:
     void openSample (bool keepTails, const std::function<bool()>& shouldExit);
 
     /** The position from which no new note starts (kept tails; -1: never). */
-    void setClockEnd (std::int64_t position) noexcept   { player.clockEnd = position; }
+    void setClockEnd (std::int64_t position) noexcept   { player.setClockEnd (position); }
 
     void prepareToPlay (int blockSize) override;
 

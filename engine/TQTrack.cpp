@@ -293,15 +293,7 @@ void TQTrack::resetLockSteps()
 
 void TQTrack::realign (const TQTrackRange& r)
 {
-    if (! player.running)
-        return;
-
-    const auto length = (std::int64_t) r.end - r.start + 1;
-
-    if (length <= 0)
-        return;
-
-    player.playOffset = (std::int16_t) ((std::int64_t) player.currentStep - TQStepClock::wrap (player.lastStepCounter, length) - r.start);
+    player.keepStepInRange (r.start, r.end);
 }
 
 void TQTrack::storeRange (TQTrackRange r)
@@ -920,7 +912,7 @@ void TQTrack::chokeOtherTracks()
 
         // The other track fades itself out when it next renders: its voice gain belongs to
         // its own render.
-        other->player.chokeRequested = true;
+        other->player.requestChoke();
     }
 }
 

@@ -69,6 +69,19 @@ void TQTrackPlayer::setAudible (bool audible) noexcept
     outputGain.setTargetValue (audible ? 1.0f : 0.0f);
 }
 
+void TQTrackPlayer::keepStepInRange (std::uint8_t first, std::uint8_t last) noexcept
+{
+    if (! running)
+        return;
+
+    const auto length = (std::int64_t) last - first + 1;
+
+    if (length <= 0)
+        return;
+
+    playOffset = (std::int16_t) ((std::int64_t) currentStep - TQStepClock::wrap (lastStepCounter, length) - first);
+}
+
 int TQTrackPlayer::midiChannel() const noexcept
 {
     const int byte = live->manager->getMidiOutputChannel ((int) live->index.load() % 8);

@@ -46,6 +46,45 @@ public:
     void setAudible (bool audible) noexcept;
 
     //==============================================================================
+    // What the track and the managers ask of the clock, under the track lock.
+
+    /** True while the step clock runs (the transport plays). */
+    bool isRunning() const noexcept                 { return running; }
+
+    /** The step the clock is on. */
+    std::uint8_t getCurrentStep() const noexcept    { return currentStep; }
+
+    /** A running clock keeps the step it plays when the play range changes to first..last. */
+    void keepStepInRange (std::uint8_t first, std::uint8_t last) noexcept;
+
+    /** The pattern follows the playhead again, as after a retrigger: step one on the bar. */
+    void followPlayhead() noexcept                  { playOffset = 0; }
+
+    /** The note this track's MIDI output holds; null when none sounds. */
+    const juce::MidiMessage* getSoundingNote() const noexcept   { return noteSounding ? &lastNoteOn : nullptr; }
+
+    /** True while a preview note plays on the voice. */
+    bool isPreviewPlaying() const noexcept          { return previewPlaying; }
+
+    /** The next render starts at this volume instead of ramping up from silence. */
+    void startAtVolume (float volume) noexcept      { lastVolume = volume; }
+
+    /** The offline setting (see Offline). */
+    void setClockEnd (std::int64_t position) noexcept   { clockEnd = position; }
+
+    /** Another track of the choke group cuts this one; it fades itself out when it next
+        renders (any thread). */
+    void requestChoke() noexcept                    { chokeRequested = true; }
+
+    /** Off, the render walks every sample instead of jumping from one step event to the
+        next; the output is the same (kept to check just that). */
+    void setStepLookAhead (bool on) noexcept        { stepLookAhead = on; }
+
+    /** Moves the clock's sample count since the start, to try long runs quickly. */
+    void setSamplesSinceStart (std::int64_t samples) noexcept   { samplesSinceStart = samples; }
+
+private:
+    //==============================================================================
     // The step clock
     bool running = false;
     std::uint8_t currentStep = 0;
@@ -74,7 +113,6 @@ public:
     /** Set by another track of the choke group; the render takes it. */
     std::atomic<bool> chokeRequested { false };
 
-private:
     bool renderVoiceLocked (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying);
     /** True when the sample of a held cue has just ended, to be announced once the lock is gone. */
     bool finishLocked (const juce::AudioSourceChannelInfo& info, bool wasPlaying);

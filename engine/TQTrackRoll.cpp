@@ -347,7 +347,7 @@ void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSel
         }
         else
         {
-            if (track.player.running && selection != TQGenerationSelection::pattern)
+            if (track.player.isRunning() && selection != TQGenerationSelection::pattern)
                 track.fadeOutVoice();
 
             applyPresetPattern (track, *prepared, mask);

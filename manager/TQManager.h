@@ -105,13 +105,6 @@ public:
     TQDiceMode getDiceMode() const noexcept override                       { return diceMode.load(); }
     TQGenerationSelection getGenerationSelection() const noexcept override { return generationSelection.load(); }
 
-    // Global settings read by the tracks and their dice (0 to 100; 0 all tracks, 1 to 8 one).
-    std::atomic<std::uint8_t> globalComplexityPercentage { 40 };
-    std::atomic<std::uint8_t> selectedTrack { 0 };
-    std::atomic<bool> lockMidiOutputNotes { false };
-    std::atomic<TQDiceMode> diceMode { TQDiceMode::random };
-    std::atomic<TQGenerationSelection> generationSelection { TQGenerationSelection::all };
-
     /** Stores the master volume, brought into 0..1; non-finite values are ignored. Unless
         it comes from the host, a plug-in sends it to host parameter 0. */
     void setMasterVolume (float newVolume, bool fromHost = false) override;
@@ -199,15 +192,23 @@ public:
 
     static constexpr float defaultMasterVolume = 0.9f;
 
-    // Written by the editor and a state load, read by a host thread's save.
-    std::atomic<int> editorWidth { 1024 };
-    std::atomic<int> editorHeight { 768 };
+    /** The editor's last size, kept with the project: the editor stores it when it is
+        resized, a host thread's save reads it. */
+    int getEditorWidth() const noexcept                   { return editorWidth.load(); }
+    int getEditorHeight() const noexcept                  { return editorHeight.load(); }
+    void rememberEditorSize (int width, int height) noexcept   { editorWidth = width; editorHeight = height; }
 
-    // Written directly by the panels on the message thread.
-    std::atomic<bool> lockMode { false };
-    std::atomic<bool> keepTails { false };
+    /** The control panel's lock toggle; while it is on, every track is in lock-steps mode. */
+    bool isLockModeActive() const noexcept                    { return lockMode.load(); }
+    void setLockMode (bool on) noexcept                   { lockMode = on; }
+
+    /** Whether an audio export lets the last notes ring out. */
+    bool getKeepTails() const noexcept                    { return keepTails.load(); }
+    void setKeepTails (bool keep) noexcept                { keepTails = keep; }
+
     /** The sequencer's custom-steps toggle: a click on a row then cycles the joins of a group. */
-    std::atomic<bool> customStepsActive { false };
+    bool isCustomStepsActive() const noexcept             { return customStepsActive.load(); }
+    void setCustomStepsActive (bool on) noexcept          { customStepsActive = on; }
 
     juce::CriticalSection settingsLock;
 
@@ -234,6 +235,22 @@ private:
     juce::AudioThumbnailCache thumbnailCache { 8 };
     tqk::SamplePlayer previewPlayer { 0.708f };
     std::array<std::unique_ptr<TQTrack>, numTracks> tracks;
+
+    // Global settings read by the tracks and their dice (0 to 100; 0 all tracks, 1 to 8 one).
+    std::atomic<std::uint8_t> globalComplexityPercentage { 40 };
+    std::atomic<std::uint8_t> selectedTrack { 0 };
+    std::atomic<bool> lockMidiOutputNotes { false };
+    std::atomic<TQDiceMode> diceMode { TQDiceMode::random };
+    std::atomic<TQGenerationSelection> generationSelection { TQGenerationSelection::all };
+
+    // Written by the editor and a state load, read by a host thread's save.
+    std::atomic<int> editorWidth { 1024 };
+    std::atomic<int> editorHeight { 768 };
+
+    // Written by the panels and MIDI learn on the message thread.
+    std::atomic<bool> lockMode { false };
+    std::atomic<bool> keepTails { false };
+    std::atomic<bool> customStepsActive { false };
 
     std::atomic<float> masterVolume { defaultMasterVolume };
     std::atomic<TQSequencerMode> sequencerMode { TQSequencerMode::steps };

@@ -210,8 +210,8 @@ void TQMidiLearnActions::perform (const Request& r)
         case Id::lock:
             if (r.fromController || press)
             {
-                const bool flag = r.fromController ? on : ! manager.lockMode.load();
-                manager.lockMode = flag;
+                const bool flag = r.fromController ? on : ! manager.isLockModeActive();
+                manager.setLockMode (flag);
                 for (int i = 0; i < TQManager::numTracks; ++i)
                     if (auto* t = manager.getTrack (i))
                         t->setLockStepsModeActive (flag);

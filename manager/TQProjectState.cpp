@@ -107,8 +107,8 @@ void TQProjectState::save (TQManager& manager, tqk::Writer& writer, bool isPrese
         if (! playhead.syncToHost.load())
             writer.write (tempoId, playhead.tempo.load());
 
-        writer.write (editorHeightId, (std::int32_t) manager.editorHeight.load());
-        writer.write (editorWidthId, (std::int32_t) manager.editorWidth.load());
+        writer.write (editorHeightId, (std::int32_t) manager.getEditorHeight());
+        writer.write (editorWidthId, (std::int32_t) manager.getEditorWidth());
         writer.write (selectedTrackId, manager.getSelectedTrack());
         writer.write (sequencerModeId, manager.getSequencerMode());
         writer.write (aiActiveId, manager.isAiActive());
@@ -231,8 +231,7 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
         manager.setSelectedTrack (d.selectedTrack);
         manager.setSequencerMode (d.sequencerMode);
         manager.setAiActive (d.aiActive);
-        manager.editorHeight = d.editorHeight;
-        manager.editorWidth = d.editorWidth;
+        manager.rememberEditorSize (d.editorWidth, d.editorHeight);
         manager.getPresetManager().restoreCurrentPreset (d.currentPreset);
         manager.setDiceMode (d.diceMode);
         manager.setGenerationSelection (d.generationSelection);

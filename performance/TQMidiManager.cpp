@@ -312,14 +312,14 @@ TQMidiManager::NoteOff TQMidiManager::soundingNoteOff (std::uint8_t track)
         return off;
 
     const TQRenderLock::ScopedLockType sl (t->lock);
-    auto& player = t->player;
+    const auto* note = t->player.getSoundingNote();
 
-    if (! player.noteSounding)
+    if (note == nullptr)
         return off;
 
     off.sounding = true;
-    off.bytes[0] = (std::uint8_t) (0x80 | ((player.lastNoteOn.getChannel() - 1) & 0x0f));
-    off.bytes[1] = (std::uint8_t) (player.lastNoteOn.getNoteNumber() & 0x7f);
+    off.bytes[0] = (std::uint8_t) (0x80 | ((note->getChannel() - 1) & 0x0f));
+    off.bytes[1] = (std::uint8_t) (note->getNoteNumber() & 0x7f);
     off.bytes[2] = 0;
     return off;
 }

@@ -357,7 +357,7 @@ void TQPerformanceManager::playSnapshot (int slot)
             if (auto* track = session.getTrack (i))
             {
                 const TQRenderLock::ScopedLockType tl (track->lock);
-                track->player.playOffset = 0;
+                track->player.followPlayhead();
             }
         }
     }

@@ -32,7 +32,7 @@ struct DiceFixture : ::testing::Test
 
 TEST_F (DiceFixture, ComplexityZeroGivesNoStepsNoDensityAndMiddleC)
 {
-    manager.globalComplexityPercentage = 0;
+    manager.setGlobalComplexityPercentage (0, false, false);
     EXPECT_EQ (mask(), 0u);
 
     std::array<std::uint8_t, 32> values {};
@@ -47,7 +47,7 @@ TEST_F (DiceFixture, ComplexityZeroGivesNoStepsNoDensityAndMiddleC)
 
 TEST_F (DiceFixture, FullComplexityDrawsItsRanges)
 {
-    manager.globalComplexityPercentage = 100;
+    manager.setGlobalComplexityPercentage (100, false, false);
 
     for (int roll = 0; roll < 200; ++roll)
     {
@@ -76,7 +76,7 @@ TEST_F (DiceFixture, FixedStepCountsAreExactAndNeverHang)
 
 TEST_F (DiceFixture, FixedDensityAboveFiveIsClampedAndLowComplexityStaysZero)
 {
-    manager.globalComplexityPercentage = 100;
+    manager.setGlobalComplexityPercentage (100, false, false);
     dice.setFixedValueActive (TQSequencerMode::density, true, false, false);
     dice.setFixedValueStepper (TQSequencerMode::density, 9, false, false, false);
 
@@ -84,14 +84,14 @@ TEST_F (DiceFixture, FixedDensityAboveFiveIsClampedAndLowComplexityStaysZero)
     dice.generateDensities (d.data());
     EXPECT_EQ (std::count (d.begin(), d.end(), (std::uint8_t) 5), 5);
 
-    manager.globalComplexityPercentage = 10;   // row (0, 0): nothing even with a fixed value
+    manager.setGlobalComplexityPercentage (10, false, false);   // row (0, 0): nothing even with a fixed value
     dice.generateDensities (d.data());
     EXPECT_EQ (std::count (d.begin(), d.end(), (std::uint8_t) 0), 32);
 }
 
 TEST_F (DiceFixture, LinearGroupTakesOnlyFreeStepsAndSharesThemWhenAllTracksRoll)
 {
-    manager.globalComplexityPercentage = 100;
+    manager.setGlobalComplexityPercentage (100, false, false);
     dice.setFixedValueActive (TQSequencerMode::steps, true, false, false);
     dice.setFixedValueStepper (TQSequencerMode::steps, 30, false, false, false);
 
@@ -108,7 +108,7 @@ TEST_F (DiceFixture, LinearGroupTakesOnlyFreeStepsAndSharesThemWhenAllTracksRoll
     EXPECT_EQ (grouped & taken, 0u);
     EXPECT_EQ (juce::countNumberOfBits (grouped), 8);   // 32 / 4 tracks
 
-    manager.selectedTrack = 1;
+    manager.setSelectedTrack (1);
     const auto alone = mask (true);
     EXPECT_EQ (alone & taken, 0u);
     EXPECT_EQ (juce::countNumberOfBits (alone), 20);   // every free step

@@ -284,14 +284,14 @@ TEST_F (TrackFixture, TuneBypassColourAndLaneRolls)
     track.setColourIndex (7);
     EXPECT_EQ (events.events, juce::StringArray ({ "colour 7 4" }));
 
-    manager.globalComplexityPercentage = 100;
+    manager.setGlobalComplexityPercentage (100, false, false);
     track.setStepLock (0, true);
     events.events.clear();
     track.randomizeDensity (true);
     EXPECT_EQ (events.events, juce::StringArray ({ "pattern 0", "densityRandomized" }));
     EXPECT_EQ (track.getStep (0).density, 0);
 
-    manager.lockMidiOutputNotes = true;
+    manager.setLockMidiOutputNotes (true);
     events.events.clear();
     track.randomizePitch (true);
     EXPECT_TRUE (events.events.isEmpty());

@@ -251,7 +251,7 @@ TEST_F (OfflineRender, KeptTailsLastUntilTheLastSampleHasPlayedAndEndWithoutAFad
     EXPECT_LT (std::abs (a.audio.getSample (0, a.length() - 1)), 0.2f * std::abs (a.audio.getSample (0, a.length() - 9)));
     EXPECT_GT (std::abs (a.audio.getSample (0, a.length() - 129)), 0.1f);
 
-    manager().keepTails = true;
+    manager().setKeepTails (true);
     const auto kept = folder.file ("kept.wav");
     ASSERT_TRUE (exportAndWait (1, kept));
     ReadBack b (kept);
@@ -269,7 +269,7 @@ TEST_F (OfflineRender, NoNoteStartsInsideAKeptTail)
     ASSERT_TRUE (rig.load (0, sparse));
     rig.track (0).setRange ({ 0, 15 });
     setActiveSteps (rig.track (0), { 0, 15 });
-    manager().keepTails = true;
+    manager().setKeepTails (true);
 
     const auto file = folder.file ("tail.wav");
     ASSERT_TRUE (exportAndWait (1, file));
@@ -306,7 +306,7 @@ TEST_F (OfflineRender, TheExportIsWhatTheLiveTrackPlays)
     t.setPan (10);
     t.setFilterActive (true, true, false);
     t.setFilterFrequency (2000.0f, true, false);
-    t.player.lastVolume = t.getSettings().getVolume();   // no ramp from silence in the live run
+    t.player.startAtVolume (t.getSettings().getVolume());   // no ramp from silence in the live run
 
     const auto file = folder.file ("live.wav");
     bool done = false;
@@ -492,7 +492,7 @@ TEST_F (OfflineRender, ASampleFileThatCannotBeOpenedGivesThePatternLength)
     ASSERT_TRUE (gone.deleteFile());
     rig.track (0).setRange ({ 0, 7 });
     setActiveSteps (rig.track (0), { 7 });
-    manager().keepTails = true;
+    manager().setKeepTails (true);
 
     const auto file = folder.file ("silent.wav");
     ASSERT_TRUE (exportAndWait (1, file));

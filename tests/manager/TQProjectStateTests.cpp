@@ -235,8 +235,7 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
 
     m.setSelectedTrack (3);
     m.setSequencerMode (TQSequencerMode::pitch);
-    m.editorWidth = 900;
-    m.editorHeight = 700;
+    m.rememberEditorSize (900, 700);
     m.setMasterVolume (0.5f);
     m.setGlobalComplexityPercentage (70, false, true);
     m.setDiceMode (TQDiceMode::smart);
@@ -291,8 +290,8 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
 
     EXPECT_EQ (n.getSelectedTrack(), 3);
     EXPECT_EQ (n.getSequencerMode(), TQSequencerMode::pitch);
-    EXPECT_EQ (n.editorWidth.load(), 900);
-    EXPECT_EQ (n.editorHeight.load(), 700);
+    EXPECT_EQ (n.getEditorWidth(), 900);
+    EXPECT_EQ (n.getEditorHeight(), 700);
     EXPECT_EQ (n.getMasterVolume(), 0.5f);
     EXPECT_EQ (n.getGlobalComplexityPercentage(), 70);
     EXPECT_EQ (n.getDiceMode(), TQDiceMode::smart);
@@ -458,7 +457,7 @@ TEST_F (ProjectState, HostileValuesAreBroughtIntoRange)
     EXPECT_EQ (m.getDiceMode(), TQDiceMode::random);
     EXPECT_EQ (m.getGlobalComplexityPercentage(), 100);
     EXPECT_EQ (m.getMasterVolume(), 0.9f);
-    EXPECT_EQ (m.editorWidth.load(), 1024);
+    EXPECT_EQ (m.getEditorWidth(), 1024);
     EXPECT_EQ (p.getPlayhead().tempo.load(), 120.0);
 
     // The path that climbs out of the library is reported missing and never loaded.

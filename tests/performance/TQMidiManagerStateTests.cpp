@@ -224,7 +224,7 @@ TEST (MidiOutputs, FlushesTheSoundingNoteOnAChannelChangeAndServesPanicToTheHost
     juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), 512);
     juce::MidiBuffer out;
     p.processBlock (buffer, out);
-    ASSERT_TRUE (track.player.noteSounding);
+    ASSERT_NE (track.player.getSoundingNote(), nullptr);
 
     midi.setTrackOutputChannel (0, 7);
     out.clear();

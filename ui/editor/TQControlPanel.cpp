@@ -230,7 +230,7 @@ void TQControlPanel::soundsClicked()    { manager.setGenerationSelection (TQGene
 void TQControlPanel::lockClicked()
 {
     const auto on = lockToggle->getToggleState();
-    manager.lockMode = on;
+    manager.setLockMode (on);
 
     for (int i = 0; i < TQSession::numTracks; ++i)
         if (auto* track = manager.getTrack (i); track != nullptr && track->getSettings().isLockStepsModeActive() != on)

@@ -131,7 +131,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
 
     updateSizeLimits();
-    const int storedWidth = manager.editorWidth.load(), storedHeight = manager.editorHeight.load();
+    const int storedWidth = manager.getEditorWidth(), storedHeight = manager.getEditorHeight();
     setSize (maximumWidth > 0 ? juce::jmin (storedWidth, maximumWidth) : storedWidth,
              maximumHeight > 0 ? juce::jmin (storedHeight, maximumHeight) : storedHeight);
 
@@ -305,10 +305,7 @@ void TQEditor::resized()
 void TQEditor::componentMovedOrResized (juce::Component& c, bool, bool wasResized)
 {
     if (&c == this && wasResized)
-    {
-        manager.editorWidth = getWidth();
-        manager.editorHeight = getHeight();
-    }
+        manager.rememberEditorSize (getWidth(), getHeight());
 }
 
 bool TQEditor::applySizeLimits (int displayHeight)

@@ -77,14 +77,14 @@ TQSequencerStrip::TQSequencerStrip (juce::Component& p, TQManager& m, TQEditorSt
     customStepsButton = std::make_unique<TQDrawableButton> (clear);
     customStepsButton->setIcons ("customstepsoff", {}, "customstepson");
     customStepsButton->setClickingTogglesState (true);
-    customStepsButton->setToggleState (manager.customStepsActive.load(), juce::dontSendNotification);
+    customStepsButton->setToggleState (manager.isCustomStepsActive(), juce::dontSendNotification);
     customStepsButton->setTooltip ("Activating this feature allows you to merge notes within a specific section. "
                                    "You can tap repeatedly to cycle through options for 1, 2, 3, or 4 notes.");
     customStepsButton->backgroundColour = TQPalette::textBox;
     customStepsButton->backgroundDownColour = TQPalette::buttonOnFill;
     customStepsButton->backgroundOnColour = TQPalette::buttonOnFill;
     customStepsButton->setColour (juce::DrawableButton::backgroundOnColourId, TQPalette::buttonOnFill);
-    customStepsButton->onClick = [this] { manager.customStepsActive = customStepsButton->getToggleState(); };
+    customStepsButton->onClick = [this] { manager.setCustomStepsActive (customStepsButton->getToggleState()); };
     panel.addChildComponent (*customStepsButton);
     customStepsButton->setVisible (lane != TQSequencerMode::pitch);
 

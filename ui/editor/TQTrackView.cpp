@@ -59,7 +59,7 @@ TQTrackView::~TQTrackView()
 
 bool TQTrackView::customStepsEditing() const
 {
-    return manager.customStepsActive.load() && lane != TQSequencerMode::pitch;
+    return manager.isCustomStepsActive() && lane != TQSequencerMode::pitch;
 }
 
 void TQTrackView::setLane (TQSequencerMode newLane)

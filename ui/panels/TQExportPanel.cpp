@@ -30,9 +30,9 @@ TQExportPanel::TQExportPanel (TQManager& m)
     keepTailsToggle->captionOnColour = juce::Colour (0xffb3b5c5);
     keepTailsToggle->captionMarginPercent = 5.0f;
     keepTailsToggle->setClickingTogglesState (true);
-    keepTailsToggle->setToggleState (manager.keepTails.load(), juce::dontSendNotification);
+    keepTailsToggle->setToggleState (manager.getKeepTails(), juce::dontSendNotification);
     keepTailsToggle->setWantsKeyboardFocus (false);
-    keepTailsToggle->onClick = [this] { manager.keepTails = keepTailsToggle->getToggleState(); };
+    keepTailsToggle->onClick = [this] { manager.setKeepTails (keepTailsToggle->getToggleState()); };
     addAndMakeVisible (*keepTailsToggle);
 
     allTracksAudioButton = std::make_unique<TQAudioExportButton> (manager, (std::uint8_t) 0);

@@ -24,7 +24,7 @@ TEST (ProcessorThreads, HostThreadSavesAndLoadsWhileTheMessageThreadEdits)
     juce::MemoryBlock first, second;
     p.getStateInformation (first);
     manager.getTrack (0)->setIconName (TQTrackDefaults::defaultTrackIcons[5]);
-    manager.editorWidth = 1100;
+    manager.rememberEditorSize (1100, manager.getEditorHeight());
     p.getPlayhead().setTempo (97.0);
     p.getStateInformation (second);
     ASSERT_GT (first.getSize(), 0u);
@@ -64,8 +64,7 @@ TEST (ProcessorThreads, HostThreadSavesAndLoadsWhileTheMessageThreadEdits)
         track.setIconName (TQTrackDefaults::defaultTrackIcons[(size_t) (edits % 8)]);
         EXPECT_FALSE (manager.getTrack ((edits + 3) % TQProcessor::numTracks)->getSettings().getIconName().isEmpty());
 
-        manager.editorWidth = 900 + edits % 200;
-        manager.editorHeight = 700 + edits % 100;
+        manager.rememberEditorSize (900 + edits % 200, 700 + edits % 100);
         p.getPlayhead().setTempo (90.0 + edits % 60);
 
         if (edits % 10 == 0)

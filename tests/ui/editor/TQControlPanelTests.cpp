@@ -264,7 +264,7 @@ TEST_F (ControlPanelFixture, TheLockToggleSetsLockStepsModeOnEveryTrack)
 {
     manager.setSelectedTrack (2);
     click (*panel().lockToggle);
-    EXPECT_TRUE (manager.lockMode.load());
+    EXPECT_TRUE (manager.isLockModeActive());
 
     for (int t = 0; t < 8; ++t)
         EXPECT_TRUE (track (t).getSettings().isLockStepsModeActive()) << t;

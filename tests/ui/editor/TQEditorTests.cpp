@@ -86,8 +86,8 @@ TEST_F (EditorFixture, SizeLimitsFollowTheDisplayHeight)
 TEST_F (EditorFixture, TheStoredSizeFollowsTheEditorAndOpensTheNextOne)
 {
     open (820, 615);
-    EXPECT_EQ (processor.getManager().editorWidth.load(), 820);
-    EXPECT_EQ (processor.getManager().editorHeight.load(), 615);
+    EXPECT_EQ (processor.getManager().getEditorWidth(), 820);
+    EXPECT_EQ (processor.getManager().getEditorHeight(), 615);
 
     editor.reset (dynamic_cast<TQEditor*> (processor.createEditor()));
     EXPECT_EQ (editor->getWidth(), 820);

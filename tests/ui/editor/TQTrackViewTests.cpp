@@ -244,7 +244,7 @@ TEST_F (RowFixture, TripletRowsShowTwentyFourStepsInGroupsOfThree)
     for (int s = 1; s < 24; ++s)
         EXPECT_EQ (r.getCell (s).getX() - r.getCell (s - 1).getRight(), s % 3 == 0 ? 2 : 1) << s;
 
-    manager.customStepsActive = true;
+    manager.setCustomStepsActive (true);
     const auto before = track().getJoinGroups()[1][2];
     clickAt (in (7, 0.5f));
     EXPECT_NE (track().getJoinGroups()[1][2], before);
@@ -273,7 +273,7 @@ TEST_F (RowFixture, AJoinedStepIsOneWideCell)
 
 TEST_F (RowFixture, CustomStepsEditNoValueButStillMakeAnUndoStep)
 {
-    manager.customStepsActive = true;
+    manager.setCustomStepsActive (true);
     track().setStepVolume (5, 90);
     lane (TQSequencerMode::volume);
     clickAt (in (5, 0.1f));
@@ -299,7 +299,7 @@ TEST_F (RowFixture, PressesBetweenCellsOpenNothing)
 
 TEST_F (RowFixture, HoveringInCustomStepsOutlinesTheGroup)
 {
-    manager.customStepsActive = true;
+    manager.setCustomStepsActive (true);
     row().mouseMove (event (in (9, 0.5f), in (9, 0.5f), 0, false));
     EXPECT_EQ (row().hoveredGroup, 2);
     row().mouseExit (event (in (9, 0.5f), in (9, 0.5f), 0, false));

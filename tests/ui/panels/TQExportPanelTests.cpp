@@ -312,9 +312,9 @@ TEST_F (ExportFixture, KeepTailsFileDialogFoldersAndTheDoubleClick)
     auto& toggle = panel().getKeepTailsToggle();
     EXPECT_FALSE (toggle.getToggleState());
     click (toggle);
-    EXPECT_TRUE (rig.manager().keepTails.load());
+    EXPECT_TRUE (rig.manager().getKeepTails());
     click (toggle);
-    EXPECT_FALSE (rig.manager().keepTails.load());
+    EXPECT_FALSE (rig.manager().getKeepTails());
 
     EXPECT_EQ (panel().getDialogFolder(), loops());
     EXPECT_EQ (TQExportPanel::patternsFor ("wav"), "*.wav;*.WAV");
