@@ -122,7 +122,18 @@ public:
 
     //==============================================================================
     // Catalogue
+
+    /** Reads the library again, whole, on the calling thread (the message thread). */
     void updateContent();
+
+    /** False from the start until the whole library has been read. A start files only what
+        the catalogue file records (enough for the first roll); the folders and the preset
+        files that changed are read on the pool, and what that finds replaces the start's
+        view on the message thread (with the listeners told, as after a rescan). */
+    bool isContentLoaded() const noexcept            { return contentLoaded.load(); }
+
+    /** The pool job that reads the rest of the library after a start. */
+    static constexpr const char* loadJobName = "load-presets";
     void saveContent (juce::File file)                { catalogue.saveContent (std::move (file)); }
 
     /** Writes the catalogue now on the calling thread; false when it could not be written
@@ -180,8 +191,9 @@ public:
         index.pickRandomPresets (count, aiActive, soundsOnly, targetLevel);
     }
 
-    /** Takes the front key of the picked queue, or "" when it is empty. */
-    juce::String takePickedPreset()                   { return index.takePickedPreset(); }
+    /** Takes the front key of the picked queue, or "" when it is empty. Until the library is
+        loaded whole, keys whose file has gone since the catalogue was written are passed over. */
+    juce::String takePickedPreset();
 
     bool hasPickedPresets() const                     { return index.hasPickedPresets(); }
     void clearPickedPresets()                         { index.clearPickedPresets(); }
@@ -357,10 +369,20 @@ public:
     juce::CriticalSection& contentLock { catalogue.lock };
 
 private:
+    class LoadContentJob;
+
+    void loadContentAtStart();
+    void queueContentLoad();
+    void finishContentLoad (TQPresetCatalogue& loaded, bool saveDue);
+
     void setPendingKey (const juce::String& key)   { browser.setPendingKey (key); }
     void showPopup (int type, const juce::String& text);
 
     tqk::ListenerList<Listener> listeners;
+
+    std::atomic<bool> contentLoaded { false };
+    std::uint64_t editsWhenLoadQueued = 0;                      // message thread
+    std::shared_ptr<int> alive = std::make_shared<int> (0);   // what a posted load result checks
 
     // Last, so that its running download is called off before the parts it uses go.
     std::unique_ptr<TQFactoryDownload> factoryDownload;

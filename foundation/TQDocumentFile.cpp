@@ -4,6 +4,16 @@
 #include "TQRenderLock.h"
 #include "tqkWriter.h"
 
+#include <atomic>
+#include <cstdio>
+
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 bool readWholeDocumentFile (const juce::File& file, juce::MemoryBlock& data, juce::int64 maxBytes)
 {
     TQRenderLock::expectNoneHeld ("reading a preset or state file");
@@ -36,34 +46,104 @@ bool readWholeDocumentFile (const juce::File& file, juce::MemoryBlock& data, juc
     return total == length;
 }
 
-bool writeDocumentFileSafely (const juce::File& file, const std::function<void (tqk::Writer&)>& writeContent)
+namespace
+{
+    /** A hidden sibling of target that this call alone has made, or none when it could not be. */
+    juce::File createUniqueTemporarySibling (const juce::File& target)
+    {
+        static std::atomic<std::uint32_t> counter { 0 };
+        const auto folder = target.getParentDirectory();
+
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+           #if JUCE_WINDOWS
+            const auto process = (juce::uint32) ::GetCurrentProcessId();
+           #else
+            const auto process = (juce::uint32) ::getpid();
+           #endif
+            const auto name = "." + target.getFileName() + "." + juce::String (process) + "-"
+                              + juce::String (++counter) + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
+                              + ".tmp";
+            const auto candidate = folder.getChildFile (name);
+
+           #if JUCE_WINDOWS
+            if (candidate.exists())
+                continue;
+
+            if (candidate.create().wasOk())
+                return candidate;
+           #else
+            const int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+            if (fd >= 0)
+            {
+                ::close (fd);
+                return candidate;
+            }
+
+            if (errno != EEXIST)
+                return {};
+           #endif
+        }
+
+        return {};
+    }
+
+    bool moveOver (const juce::File& temporary, const juce::File& target)
+    {
+       #if JUCE_WINDOWS
+        return MoveFileExW (temporary.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+       #else
+        return std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+       #endif
+    }
+}
+
+bool replaceFileSafely (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
 {
     if (file.isDirectory() || ! file.getParentDirectory().createDirectory())
         return false;
 
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    const auto temporary = createUniqueTemporarySibling (file);
+
+    if (temporary == juce::File())
+        return false;
+
     bool ok = false;
 
     {
-        juce::FileOutputStream out (temp.getFile(), 16384);
+        juce::FileOutputStream out (temporary, 16384);
 
-        if (! out.openedOk())
-            return false;
-
-        try
+        if (out.openedOk())
         {
-            tqk::Writer w (out);
-            writeContent (w);
-            ok = w.finish();
-        }
-        catch (const std::exception&)
-        {
-            ok = false;
-        }
+            try
+            {
+                ok = write (out);
+            }
+            catch (const std::exception&)
+            {
+                ok = false;
+            }
 
-        out.flush();
-        ok = ok && out.getStatus().wasOk();
+            out.flush();
+            ok = ok && out.getStatus().wasOk();
+        }
     }
 
-    return ok && temp.overwriteTargetFileWithTemporary();
+    if (ok && moveOver (temporary, file))
+        return true;
+
+    temporary.deleteFile();
+    return false;
+}
+
+bool writeDocumentFileSafely (const juce::File& file, const std::function<void (tqk::Writer&)>& writeContent)
+{
+    return replaceFileSafely (file, [&writeContent] (juce::OutputStream& out)
+    {
+        tqk::Writer w (out);
+        writeContent (w);
+        return w.finish();
+    });
 }

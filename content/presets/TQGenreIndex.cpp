@@ -170,6 +170,24 @@ TQGenreIndex::getFilingsWhereNot (const std::function<bool (const juce::String&)
     return result;
 }
 
+void TQGenreIndex::adopt (TQGenreIndex& other)
+{
+    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock so (other.lock);
+
+    auto tags = std::move (other.genreTags);
+
+    for (auto& [tag, selected] : tags)
+        if (auto it = genreTags.find (tag); it != genreTags.end())
+            selected = it->second;
+
+    genreTags = std::move (tags);
+    presetIndex = std::move (other.presetIndex);
+    indexedKeys = std::move (other.indexedKeys);
+    smartPresets = std::move (other.smartPresets);
+    candidateCache.clear();
+}
+
 std::set<juce::String> TQGenreIndex::getIndexedKeys (std::uint8_t level, std::uint8_t tag) const
 {
     const juce::ScopedLock sl (lock);
