@@ -40,6 +40,7 @@ TQTrack::TQTrack (TQSession& m, juce::AudioFormatManager& fm, std::uint8_t track
     for (auto& g : joinGroups[1]) g = 3;
 
     voiceSample = &sample;
+    effects.lock.setOrder (trackIndex);   // the render filters the tracks as a group, in their order
 
     for (std::uint8_t i = 0; i < numSteps; ++i)
     {
@@ -61,6 +62,7 @@ void TQTrack::setIndex (std::uint8_t newIndex)
 {
     const TQRenderLock::ScopedLockType sl (lock);
     index = newIndex;
+    effects.lock.setOrder (newIndex);
     sample.setIndex (newIndex);
     dice.trackIndex = newIndex;
 }
