@@ -98,7 +98,7 @@ public:
 
 private:
     const TQRenderLock* callbackLock;
-    TQRenderLock fallbackLock;   // used only by a playhead without a callback lock
+    TQRenderLock fallbackLock { TQRenderLock::Rank::callback };   // used only by a playhead without a callback lock
 
     JUCE_DECLARE_NON_COPYABLE (TQPlayhead)
 };

@@ -15,7 +15,7 @@ TQRenderSample::TQRenderSample (juce::AudioFormatManager* formats)
 
 void TQRenderSample::copyFrom (const TQSampleBase& live)
 {
-    const juce::ScopedLock sl (live.lock);
+    const TQRenderLock::ScopedLockType sl (live.lock);
     wanted = live.loaded.load();
     path = live.file.fullPath;   // a shared string: no allocation
     startPosition = live.startPosition;

@@ -78,7 +78,7 @@ public:
         under the sample lock; never looks at the disk). */
     bool isLoadedFromPath (const juce::String& fullPath) const;
 
-    juce::String getName() const      { const juce::ScopedLock sl (lock); return name; }
+    juce::String getName() const      { const TQRenderLock::ScopedLockType sl (lock); return name; }
     bool getLockParams() const noexcept { return lockParams.load(); }
 
     /** The owning track's new index after a swap; renames the load job and the waveform. */

@@ -66,7 +66,7 @@ float TQTrackEffects::limitCutoff (float hz) const noexcept
 
 void TQTrackEffects::prepare (double newSampleRate, int)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TQRenderSpinLock::ScopedLockType sl (lock);
 
     sampleRate = (float) newSampleRate;
     filter.reset();
@@ -86,7 +86,7 @@ void TQTrackEffects::prepare (double newSampleRate, int)
 
 void TQTrackEffects::setCutoffFrequency (float hz)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TQRenderSpinLock::ScopedLockType sl (lock);
     cutoff = hz;
     const auto limited = limitCutoff (hz);
 
@@ -96,20 +96,20 @@ void TQTrackEffects::setCutoffFrequency (float hz)
 
 void TQTrackEffects::setResonance (float q)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TQRenderSpinLock::ScopedLockType sl (lock);
     resonance = q;
     resonanceGlide.setTargetValue (q >= 1.0f ? q : 1.0f);
 }
 
 void TQTrackEffects::setType (std::uint8_t newType)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TQRenderSpinLock::ScopedLockType sl (lock);
     type = newType <= 2 ? newType : 0;
 }
 
 void TQTrackEffects::setActive (bool on)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TQRenderSpinLock::ScopedLockType sl (lock);
     active = on;
     activeGlide.setTargetValue (on ? 1.0f : 0.0f);
 }
@@ -128,7 +128,7 @@ bool TQTrackEffects::isIdle() const noexcept
 
 void TQTrackEffects::process (juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TQRenderSpinLock::ScopedLockType sl (lock);
     processLocked (buffer, start, numSamples, false);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQRenderLock.h"
 #include "TQTwoStateFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -51,7 +52,7 @@ public:
     float limitCutoff (float hz) const noexcept;
 
     // The requested values; read them under `lock` from other threads.
-    juce::SpinLock lock;
+    TQRenderSpinLock lock;
     float sampleRate = 44100.0f;
     std::uint8_t type = 0;
     float cutoff = 150.0f;

@@ -178,7 +178,7 @@ public:
 private:
     TQSession& manager;
     const TQRenderLock& callbackLock;
-    juce::CriticalSection lock;
+    TQRenderLock lock { TQRenderLock::Rank::action };
 
     std::array<TQStateRecord, ringSize> ring;
     std::array<TQStateRecord, numSlots> bank;

@@ -18,9 +18,10 @@
 // A counting global operator new for this test binary. It counts only on a thread that has
 // switched counting on, and only while it is on, so every other test is unaffected. Outside
 // the sanitizer builds (whose runtimes own malloc) the C allocation functions are replaced
-// too, so that JUCE's heap blocks and audio buffers are counted as well; there, freeing a
-// large block while holding a lock that the render takes is a render-lock violation in every
-// test of the binary, since the render would wait for the free.
+// too, so that JUCE's heap blocks and audio buffers are counted as well.
+// In every test of the binary, an allocation counted here (any thread) while that thread
+// holds a lock that the render takes is a render-lock violation, and so is freeing a large
+// block there: the render would wait for the allocator.
 #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
  #define TQ_COUNT_MALLOC 0
 #else

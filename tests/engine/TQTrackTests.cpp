@@ -257,7 +257,7 @@ TEST_F (TrackFixture, FilterSettersMirrorIntoTheEffectsAndResetTellsOnlyWhatChan
     track.setFilterType (TQFilterType::highPass);
     track.setFilterActive (true, true, false);
     {
-        const juce::SpinLock::ScopedLockType sl (track.effects.lock);
+        const TQRenderSpinLock::ScopedLockType sl (track.effects.lock);
         EXPECT_FLOAT_EQ (track.effects.cutoff, 1500.0f);
         EXPECT_EQ (track.effects.type, 2);
         EXPECT_TRUE (track.effects.active);

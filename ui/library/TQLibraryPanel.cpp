@@ -559,7 +559,7 @@ void TQLibraryPanel::timerCallback()
         {
             // The voice's count is the render's: read it only when that takes no waiting.
             auto& voice = track->sample;
-            const juce::ScopedTryLock sl (voice.lock);
+            const TQRenderLock::ScopedTryLockType sl (voice.lock);
 
             if (! sl.isLocked())
                 continue;

@@ -1024,7 +1024,7 @@ TEST_F (Library, ALaneNumberLightsWhileItsTracksSampleSounds)
     {
         manager().getPlayhead().playing = row.transport;
         {
-            const juce::ScopedLock sl (sample.lock);
+            const TQRenderLock::ScopedLockType sl (sample.lock);
             sample.playing = row.voice;
             sample.playedSamples = row.played;
         }
