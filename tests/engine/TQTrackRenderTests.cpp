@@ -688,7 +688,7 @@ TEST_F (TrackRender, ThePlayingStepIsTheStepTheRenderReachesTwoBlocksLater)
         {
             rig.renderTrack (0, rig.blockSize);
             shown.push_back (track.getPlayingStep());
-            reached.push_back (track.player.currentStep);
+            reached.push_back (track.player.getCurrentStep());
         }
 
         std::set<int> steps;

@@ -1,6 +1,6 @@
 // What a host thread's state load queues for the message thread fits each list's queue: a
 // full queue would have dropped calls (and stays full), so every count stays below it.
-#include "TQConstants.h"
+#include "TQTrackDefaults.h"
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
 #include "TQTrack.h"
@@ -62,7 +62,7 @@ TEST (NotificationQueues, AHostThreadsStateLoadsFitEveryQueue)
         track.setFilterFrequency (900.0f, true, false);
         track.setFilterResonance (2.0f, true, false);
         track.setColourIndex ((std::uint8_t) ((t + 3) % 8));
-        track.setIconName (defaultTrackIcons[(t + 1) % 8]);
+        track.setIconName (TQTrackDefaults::defaultTrackIcons[(t + 1) % 8]);
         track.setTripletMode (t % 2 == 1);
     }
 
