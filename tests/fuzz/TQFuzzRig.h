@@ -4,6 +4,7 @@
 // manager, built once per process in a home, configuration and temporary folder of its own,
 // so that nothing a target reads or writes is ever a real user's file.
 
+#include "TQIsolatedHome.h"
 #include "TQPaths.h"
 #include "TQPopupController.h"
 #include "TQPresetManager.h"
@@ -13,31 +14,16 @@
 
 #include <cstdlib>
 #include <memory>
-#include <string>
 
 namespace tqfuzz
 {
 
-/** Points HOME, the XDG folders and TMPDIR at a fresh folder below TMPDIR (or /tmp); call
-    before anything of the program or of JUCE looks up a folder. */
+/** The isolated home below TMPDIR (or /tmp), with its Documents folder; call before
+    anything of the program or of JUCE looks up a folder. */
 inline juce::File makeIsolatedHome()
 {
     const char* base = std::getenv ("TMPDIR");
-    std::string pattern = std::string (base != nullptr && *base != 0 ? base : "/tmp") + "/tq-fuzz-XXXXXX";
-    const char* dir = ::mkdtemp (pattern.data());
-
-    if (dir == nullptr)
-        std::abort();
-
-    const std::string home (dir);
-    ::setenv ("HOME", home.c_str(), 1);
-    ::setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    ::setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    ::setenv ("TMPDIR", (home + "/tmp").c_str(), 1);
-
-    const juce::File folder (home);
-    folder.getChildFile (".config").createDirectory();
-    folder.getChildFile ("tmp").createDirectory();
+    const juce::File folder (tqtest::makeIsolatedHome (base != nullptr && *base != 0 ? base : "/tmp", "tq-fuzz"));
     folder.getChildFile ("Documents").createDirectory();
     return folder;
 }

@@ -5,12 +5,6 @@
 #include "TQTrack.h"
 #include "TQTrackRoll.h"
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    tqfuzz::rig();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     if (size < 1)

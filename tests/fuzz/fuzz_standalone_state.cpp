@@ -4,12 +4,6 @@
 #include "TQFuzzRig.h"
 #include "TQStandaloneState.h"
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    tqfuzz::rig();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& rig = tqfuzz::rig();

@@ -1,3 +1,5 @@
+#include "TQIsolatedHome.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -32,24 +34,6 @@ extern char** environ;
 
 namespace
 {
-// Every test run gets its own home, config and temporary folders, so no test ever touches
-// a real user's files.
-std::string makeTestHome()
-{
-    char pattern[] = "/tmp/tq-tests-XXXXXX";
-    const char* dir = ::mkdtemp (pattern);
-
-    if (dir == nullptr)
-        std::abort();
-
-    const std::string home (dir);
-    ::setenv ("HOME", home.c_str(), 1);
-    ::setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    ::setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-    ::setenv ("TMPDIR", (home + "/tmp").c_str(), 1);
-    return home;
-}
-
 /** Empties the home folder back to the bare config and temporary folders it started with. */
 void resetTestHome (const std::string& home)
 {
@@ -284,7 +268,9 @@ void tqtest::expectRenderLockViolations (int count)
 
 int main (int argc, char** argv)
 {
-    const auto home = makeTestHome();
+    // Every test run gets its own home, config and temporary folders, so no test ever
+    // touches a real user's files.
+    const auto home = tqtest::makeIsolatedHome ("/tmp", "tq-tests");
     resetTestHome (home);
     ::testing::InitGoogleTest (&argc, argv);
 
