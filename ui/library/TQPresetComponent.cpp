@@ -2,6 +2,7 @@
 
 #include "TQButton.h"
 #include "TQConstants.h"
+#include "TQDefaultLAF.h"
 #include "TQFileNameFilter.h"
 #include "TQManager.h"
 #include "TQPopups.h"
@@ -40,12 +41,12 @@ TQPresetList::PresetItem::PresetComponent::PresetComponent (PresetItem& owner)
     playButton->setVisible (! item.isCurrent);
 
     nameEditor = std::make_unique<juce::TextEditor>();
-    nameEditor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff21233b));
+    nameEditor->setColour (juce::TextEditor::backgroundColourId, TQPalette::renameBox);
     nameEditor->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     nameEditor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    nameEditor->setColour (juce::TextEditor::textColourId, juce::Colour (0xffebebeb));
-    nameEditor->setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff9398b7));
-    nameEditor->setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffebebeb));
+    nameEditor->setColour (juce::TextEditor::textColourId, TQPalette::text);
+    nameEditor->setColour (juce::TextEditor::highlightColourId, TQPalette::secondaryText);
+    nameEditor->setColour (juce::CaretComponent::caretColourId, TQPalette::text);
     nameEditor->setJustification (juce::Justification (33));
     nameEditor->setInputFilter (new TQFileNameFilter(), true);
     nameEditor->onReturnKey = [this] { commitRename(); };
@@ -86,7 +87,7 @@ TQPresetList::PresetItem::PresetComponent::PresetComponent (PresetItem& owner)
     {
         auto b = std::make_unique<juce::TextButton> (genreNames[0]);
         b->setLookAndFeel (&item.list.tagButtonLook);
-        b->setColour (juce::ComboBox::textColourId, juce::Colour (0xff9398b7));
+        b->setColour (juce::ComboBox::textColourId, TQPalette::secondaryText);
         b->setWantsKeyboardFocus (false);
         b->setEnabled (editable);
         b->onClick = [this, i] { tagClicked ((int) i); };
@@ -501,10 +502,10 @@ void TQPresetList::PresetItem::PresetComponent::paint (juce::Graphics& g)
     const auto L = item.list.getWidth();
 
     if (item.isSelected())
-        g.fillAll (juce::Colour (0xff1c1c26));
+        g.fillAll (TQPalette::sectionBody);
 
-    g.setColour (item.isCurrent ? juce::Colour (0xfff55464)
-                                : (item.isSelected() ? juce::Colour (0xffebebeb) : juce::Colour (0xff9398b7)));
+    g.setColour (item.isCurrent ? TQPalette::glowRed
+                                : (item.isSelected() ? TQPalette::text : TQPalette::secondaryText));
     g.setFont (TQResources::getWavehausBoldFont (c * 27.0f / 100.0f, 0.1f));
     const auto x = (int) (c * 1.2f);
     const auto w = juce::jmax (0, juce::jmax (0, L - x) - 2 * (int) c);
@@ -611,7 +612,7 @@ void TQPresetList::PresetItem::PresetComponent::SampleButton::paintButton (juce:
         ->drawWithin (g, { (float) a + 0.2f * H, 0.2f * H, juce::jmax (0.0f, side - 0.4f * H), 0.6f * H },
                       juce::RectanglePlacement::centred, 1.0f);
 
-    g.setColour (isPlaying && name.isNotEmpty() ? juce::Colour (0xfff55464) : juce::Colour (0xff9398b7));
+    g.setColour (isPlaying && name.isNotEmpty() ? TQPalette::glowRed : TQPalette::secondaryText);
     g.setFont (TQResources::getWavehausBoldFont (H * (name.isNotEmpty() ? 37.0f : 25.0f) / 100.0f, 0.1f));
     const auto x = (float) a + side + 0.2f * H;
     g.drawText (name.isEmpty() ? juce::String ("---") : name,

@@ -1,8 +1,9 @@
 #include "TQPresetList.h"
 
+#include "TQDefaultLAF.h"
+#include "TQLibraryListParts.h"
 #include "TQManager.h"
 #include "TQPresetComponent.h"
-#include "TQLibraryListParts.h"
 #include "TQResources.h"
 
 #include <algorithm>
@@ -33,8 +34,8 @@ TQPresetList::TQPresetList (TQManager& m, TQTagSelectorPanel* selector)
       popups (m.getPopups()),
       tagSelector (selector)
 {
-    loadButtonLook.backgroundOnColour = juce::Colour (0xff343548);
-    loadButtonLook.backgroundOffColour = juce::Colour (0xff343548);
+    loadButtonLook.backgroundOnColour = TQPalette::textBox;
+    loadButtonLook.backgroundOffColour = TQPalette::textBox;
     loadButtonLook.fontHeightPercent = 42;
     loadButtonLook.cornerPercent = 15;
 
@@ -240,9 +241,9 @@ juce::Image TQPresetList::makeDragImage (const juce::StringArray& names, int lis
     const auto h = (int) ((float) names.size() * c);
     juce::Image image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
     juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xff3b3c53).withAlpha ((juce::uint8) 0x33));
+    g.fillAll (TQPalette::buttonFill.withAlpha ((juce::uint8) 0x33));
     g.setFont (TQResources::getWavehausBoldFont (0.27f * c, 0.1f));
-    g.setColour (juce::Colour (0xffebebeb).withAlpha ((juce::uint8) 0x80));
+    g.setColour (TQPalette::text.withAlpha ((juce::uint8) 0x80));
 
     for (int i = 0; i < names.size(); ++i)
         g.drawText (shortened (names[i], 32, 30),

@@ -1,6 +1,7 @@
 #include "TQSettingsPanel.h"
 
 #include "TQConstants.h"
+#include "TQDefaultLAF.h"
 #include "TQMidiLearnManager.h"
 #include "TQPaths.h"
 #include "TQResources.h"
@@ -37,7 +38,7 @@ public:
         if (emptyText.isEmpty() || getModel() == nullptr || getModel()->getNumRows() > 0)
             return;
 
-        g.setColour (juce::Colour (0xff9398b7));
+        g.setColour (TQPalette::secondaryText);
         g.setFont (TQResources::getNexaBoldFont ((float) getRowHeight() * 0.45f, 0.1f));
         g.drawText (emptyText, getLocalBounds().removeFromTop (getRowHeight() * 2), juce::Justification::centred, true);
     }
@@ -50,7 +51,7 @@ std::unique_ptr<juce::ListBox> makeList (const juce::String& name, juce::ListBox
 {
     std::unique_ptr<juce::ListBox> list = std::make_unique<ListWithEmptyText> (name, model, empty);
     list->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    list->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff9398b7));
+    list->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, TQPalette::secondaryText);
     return list;
 }
 
@@ -93,16 +94,16 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     // 1. Buffered drawing and the looks.
     setBufferedToImage (true);
     comboLook.boxColour = juce::Colours::transparentBlack;
-    comboLook.menuColour = juce::Colour (0xff1c1c26);
+    comboLook.menuColour = TQPalette::sectionBody;
     comboLook.drawArrow = false;
     mappingComboLook.labelFontPercent = 45.0f;
     mappingComboLook.menuWidthPercent = 100.0f;
     mappingComboLook.menuStretchPercent = 25.0f;
     lockButtonLook.cornerPercent = 15.5f;
-    lockButtonLook.backgroundColour = juce::Colour (0xff343548);
-    lockButtonLook.backgroundOnColour = juce::Colour (0xff5d4053);
-    lockButtonLook.textColour = juce::Colour (0xffebebeb);
-    lockButtonLook.textOnColour = juce::Colour (0xffff6e81);
+    lockButtonLook.backgroundColour = TQPalette::textBox;
+    lockButtonLook.backgroundOnColour = TQPalette::lockOnFill;
+    lockButtonLook.textColour = TQPalette::text;
+    lockButtonLook.textOnColour = TQPalette::accentRed;
     lockButtonLook.fontPercent = 36.0f;
 
     midiOutputsModel = std::make_unique<MidiOutputsListModel> (*this);
@@ -148,8 +149,8 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     autosaveButton = std::make_unique<TQDrawableButton> (juce::Colours::transparentBlack);
     autosaveButton->setIcons ("taboff", {}, "tabon");
     autosaveButton->setCaption ("Autosave remix edits");
-    autosaveButton->captionColour = juce::Colour (0xffebebeb);
-    autosaveButton->captionOnColour = juce::Colour (0xffebebeb);
+    autosaveButton->captionColour = TQPalette::text;
+    autosaveButton->captionOnColour = TQPalette::text;
     autosaveButton->imageColumnPercent = 10.0f;
     autosaveButton->imagePlacement = 1;
     autosaveButton->captionJustification = juce::Justification::centredLeft;
@@ -262,8 +263,8 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     libraryPathEditor->setReadOnly (true);
     libraryPathEditor->setMultiLine (true, true);
     libraryPathEditor->setJustification (juce::Justification::centredLeft);
-    libraryPathEditor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff1c1c26));
-    libraryPathEditor->setColour (juce::TextEditor::textColourId, juce::Colour (0xffebebeb));
+    libraryPathEditor->setColour (juce::TextEditor::backgroundColourId, TQPalette::sectionBody);
+    libraryPathEditor->setColour (juce::TextEditor::textColourId, TQPalette::text);
     libraryPathEditor->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     libraryPathEditor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     libraryPathEditor->setText (TQPaths::instance().getLibraryRoot().getFullPathName(), false);
@@ -276,8 +277,8 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     libraryLocationButton->insetXPercent = 15.0f;
     libraryLocationButton->insetYPercent = 15.0f;
     libraryLocationButton->cornerPercent = 50.0f;
-    libraryLocationButton->fillColour = juce::Colour (0xff343548);
-    libraryLocationButton->textColour = juce::Colour (0xffebebeb);
+    libraryLocationButton->fillColour = TQPalette::textBox;
+    libraryLocationButton->textColour = TQPalette::text;
     libraryLocationButton->fontPercent = 43.0f;
     libraryLocationButton->onClick = [this] { chooseLibraryLocation(); };
     addAndMakeVisible (*libraryLocationButton);

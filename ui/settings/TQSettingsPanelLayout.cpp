@@ -2,6 +2,7 @@
 
 #include "TQSettingsPanel.h"
 
+#include "TQDefaultLAF.h"
 #include "TQResources.h"
 
 namespace
@@ -80,17 +81,17 @@ void TQSettingsPanel::SectionFrame::paint (juce::Graphics& g)
     const auto P = parentHeight();
     const auto corner = P / 100.0f;
 
-    g.setColour (juce::Colour (0xff1c1c26));
+    g.setColour (TQPalette::sectionBody);
     g.fillRoundedRectangle (0.0f, 0.0f, W, H, corner);
 
     juce::Path bar;
     bar.addRoundedRectangle (0.0f, 0.0f, W, P * 4.2f / 100.0f, corner, corner, true, true, false, false);
-    g.setColour (juce::Colour (0xff343548));
+    g.setColour (TQPalette::textBox);
     g.fillPath (bar);
 
     if (title.isNotEmpty())
     {
-        g.setColour (juce::Colour (0xff858aab));
+        g.setColour (TQPalette::greyText);
         g.setFont (TQResources::getNexaBoldFont (P * 1.4f / 100.0f, 0.1f));
         g.drawText (title, juce::Rectangle<float> (0.0f, P * 1.28f / 100.0f, W, juce::jmax (0.0f, P * 2.3f / 100.0f)),
                     juce::Justification::centredTop, true);
@@ -119,7 +120,7 @@ juce::Font TQSettingsPanel::SectionFrame::ResetButtonLAF::getTextButtonFont (juc
 void TQSettingsPanel::SectionFrame::ResetButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool down)
 {
     g.setFont (getTextButtonFont (button, button.getHeight()));
-    g.setColour (juce::Colour (down ? 0xffebebebu : 0xff9398b7u));
+    g.setColour (down ? TQPalette::text : TQPalette::secondaryText);
     g.drawFittedText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, 1);
 }
 
@@ -288,7 +289,7 @@ void TQSettingsPanel::paint (juce::Graphics& g)
         g.fillRect (0, juce::jmin (y2, 0), W, juce::jmax (0, y2));
     }
 
-    g.setColour (juce::Colour (0xffebebeb));
+    g.setColour (TQPalette::text);
     g.setFont (TQResources::getNexaBoldFont ((float) H * 1.2f / 100.0f, 0.1f));
     g.drawText ("FONT SIZE", fontSizeCaptionArea(), juce::Justification::centredRight, true);
 }

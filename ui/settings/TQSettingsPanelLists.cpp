@@ -3,14 +3,13 @@
 #include "TQSettingsPanel.h"
 
 #include "TQConstants.h"
+#include "TQDefaultLAF.h"
 #include "TQMidiLearnManager.h"
 #include "TQResources.h"
 
 namespace
 {
 int pct (int x, double p) noexcept   { return (int) ((double) x * p / 100.0); }
-
-constexpr juce::uint32 bright = 0xffebebeb, dim = 0xff9398b7;
 
 void setupLabel (juce::Label& label, juce::Justification j, juce::Colour colour)
 {
@@ -63,11 +62,11 @@ void TQSettingsPanel::MidiInputsListModel::paintListBoxItem (int row, juce::Grap
 
     if (enabled)
     {
-        g.setColour (juce::Colour (0xfff87d61));
+        g.setColour (TQPalette::deviceOn);
         g.fillEllipse (0.65f * H, 0.35f * H, 0.3f * H, 0.3f * H);
     }
 
-    g.setColour (juce::Colour (bright));
+    g.setColour (TQPalette::text);
     g.setFont (TQResources::getNexaBoldFont (0.5f * H, 0.1f));
     g.drawText (device.name, (int) (1.5f * H), 0, (int) ((float) width - 1.5f * H), height, juce::Justification::centredLeft, true);
 }
@@ -91,7 +90,7 @@ void TQSettingsPanel::MidiInputsListModel::listBoxItemClicked (int row, const ju
 
 TQSettingsPanel::MidiOutputsListItem::MidiOutputsListItem (juce::LookAndFeel& look)
 {
-    setupLabel (label, juce::Justification::centred, juce::Colour (bright));
+    setupLabel (label, juce::Justification::centred, TQPalette::text);
     addAndMakeVisible (label);
 
     for (int c = 1; c <= 16; ++c)
@@ -178,8 +177,8 @@ TQSettingsPanel::FixedNotesOutputListItem::FixedNotesOutputListItem (std::uint8_
     : track (t)
 {
     trackLabel.setText ("Track " + juce::String (t + 1), juce::dontSendNotification);
-    setupLabel (trackLabel, juce::Justification::centred, juce::Colour (dim));
-    setupLabel (captionLabel, juce::Justification::centredLeft, juce::Colour (dim));
+    setupLabel (trackLabel, juce::Justification::centred, TQPalette::secondaryText);
+    setupLabel (captionLabel, juce::Justification::centredLeft, TQPalette::secondaryText);
     setupNoteStepper (stepper);
 
     for (auto* c : std::initializer_list<juce::Component*> { &trackLabel, &captionLabel, &toggle, &stepper })
@@ -189,7 +188,7 @@ TQSettingsPanel::FixedNotesOutputListItem::FixedNotesOutputListItem (std::uint8_
 void TQSettingsPanel::FixedNotesOutputListItem::setActiveLook (bool on)
 {
     activeLook = on;
-    const auto colour = juce::Colour (on ? bright : dim);
+    const auto colour = on ? TQPalette::text : TQPalette::secondaryText;
     trackLabel.setColour (juce::Label::textColourId, colour);
     captionLabel.setColour (juce::Label::textColourId, colour);
     stepper.look.textColour = colour;
@@ -267,8 +266,8 @@ TQSettingsPanel::MidiImportListItem::MidiImportListItem (std::uint8_t t)
     : track (t)
 {
     trackLabel.setText ("Track " + juce::String (t + 1), juce::dontSendNotification);
-    setupLabel (trackLabel, juce::Justification::centred, juce::Colour (bright));
-    setupLabel (mapLabel, juce::Justification::centred, juce::Colour (bright));
+    setupLabel (trackLabel, juce::Justification::centred, TQPalette::text);
+    setupLabel (mapLabel, juce::Justification::centred, TQPalette::text);
     setupNoteStepper (stepper);
 
     for (auto* c : std::initializer_list<juce::Component*> { &stepper, &mapLabel, &trackLabel })
@@ -339,8 +338,8 @@ juce::Component* TQSettingsPanel::MidiImportListModel::refreshComponentForRow (i
 TQSettingsPanel::PerformanceListItem::PerformanceListItem (std::uint8_t r)
     : row (r)
 {
-    look.boxColour = juce::Colour (0xff343548);
-    look.menuColour = juce::Colour (0xff252533);
+    look.boxColour = TQPalette::textBox;
+    look.menuColour = TQPalette::background;
 
     channelCombo.addItem ("OMNI", 1);
     for (int c = 1; c <= 16; ++c)
@@ -378,7 +377,7 @@ void TQSettingsPanel::PerformanceListItem::paint (juce::Graphics& g)
     if (auto* icon = TQResources::getIcon (image))
         icon->drawWithin (g, strip.reduced (reduce).toFloat(), juce::RectanglePlacement::centred, 1.0f);
 
-    g.setColour (juce::Colour (bright));
+    g.setColour (TQPalette::text);
     g.setFont (TQResources::getWavehausBoldFont ((float) H * 0.18f, 0.1f));
     g.drawText (title, titleArea, juce::Justification::centredLeft, true);
 
@@ -447,7 +446,7 @@ juce::Component* TQSettingsPanel::PerformanceListModel::refreshComponentForRow (
 
 TQSettingsPanel::MidiMappingsListItem::MidiMappingsListItem (juce::LookAndFeel& look)
 {
-    setupLabel (label, juce::Justification::centredLeft, juce::Colour (bright));
+    setupLabel (label, juce::Justification::centredLeft, TQPalette::text);
     addAndMakeVisible (label);
 
     controllerCombo.addItem ("-", 1);
@@ -592,7 +591,7 @@ juce::Component* TQSettingsPanel::MidiMappingsListModel::refreshComponentForRow 
 
 TQSettingsPanel::LinearGroupListItem::LinearGroupListItem()
 {
-    setupLabel (label, juce::Justification::centredLeft, juce::Colour (bright));
+    setupLabel (label, juce::Justification::centredLeft, TQPalette::text);
     addAndMakeVisible (label);
     addAndMakeVisible (toggle);
 }
@@ -638,7 +637,7 @@ juce::Component* TQSettingsPanel::LinearGroupListModel::refreshComponentForRow (
 
 TQSettingsPanel::ChokeGroupListItem::ChokeGroupListItem (juce::LookAndFeel& look)
 {
-    setupLabel (label, juce::Justification::centredLeft, juce::Colour (bright));
+    setupLabel (label, juce::Justification::centredLeft, TQPalette::text);
     addAndMakeVisible (label);
     combo.addItem ("-", 1);
     for (int g = 1; g <= 4; ++g)

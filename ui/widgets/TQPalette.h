@@ -42,6 +42,10 @@ inline const juce::Colour buttonOnFill     { 0xff474963 };
 inline const juce::Colour allTracksOnFill  { 0xff62465c };
 inline const juce::Colour lockedFill       { 0xff57344d };
 inline const juce::Colour meterBackground  { 0xff333447 };
+inline const juce::Colour sectionBody      { 0xff1c1c26 };
+inline const juce::Colour renameBox        { 0xff21233b };
+inline const juce::Colour lockOnFill       { 0xff5d4053 };
+inline const juce::Colour deviceOn         { 0xfff87d61 };
 
 /** A track table entry; an index outside 0 to 9 gives entry 0. */
 inline juce::Colour trackColour (const std::array<std::uint32_t, 10>& table, int index) noexcept
