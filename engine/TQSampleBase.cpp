@@ -53,9 +53,13 @@ TQSampleBase::TQSampleBase (juce::AudioFormatManager* fm)
 
 TQSampleBase::~TQSampleBase()
 {
-    const TQRenderLock::ScopedLockType sl (lock);
-    loaded = false;
-    decoded.reset();
+    // The decoded samples are let go after the lock: freeing a long file takes a while.
+    std::shared_ptr<const juce::AudioBuffer<float>> old;
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        loaded = false;
+        old = std::move (decoded);
+    }
 }
 
 void TQSampleBase::prepareToPlay (int, double)
