@@ -3,6 +3,7 @@
 #include "TQDefaultLAF.h"
 #include "TQManager.h"
 #include "TQMasterLevels.h"
+#include "TQPalette.h"
 #include "TQTrack.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -70,7 +71,7 @@ void TQVolumeMeterView::paint (juce::Graphics& g)
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto barWidth = w * (narrowBars ? 0.10f : 0.34f);
 
-    juce::Colour colour (0xffc9ccdb);
+    juce::Colour colour (TQPalette::brightText);
 
     if (channel != masterChannel)
         if (auto* track = manager.getTrack (channel))
