@@ -1,5 +1,6 @@
 #include "TQColumnComponent.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 void TQColumnComponent::paint (juce::Graphics& g)
@@ -12,7 +13,7 @@ void TQColumnComponent::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto d = 0.4f * w;
     const auto circle = getLocalBounds().toFloat().withSizeKeepingCentre (d, d);
-    g.setColour (juce::Colour (0xff343548));
+    g.setColour (TQPalette::textBox);
     g.fillEllipse (circle);
 
     const auto inset = 0.144f * w;

@@ -1,6 +1,7 @@
 #include "TQComplexitySlider.h"
 
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 #include "TQRunMode.h"
 
@@ -22,7 +23,7 @@ TQComplexitySlider::TQComplexitySlider (TQManager& m) : manager (m)
     valueLabel.setName ("valuelabel");
     valueLabel.setText (juce::String ((int) slider.getValue()) + "%", juce::dontSendNotification);
     valueLabel.setJustificationType (juce::Justification::centred);
-    valueLabel.setColour (juce::Label::textColourId, juce::Colour (0xffebebeb));
+    valueLabel.setColour (juce::Label::textColourId, TQPalette::text);
     valueLabel.setBorderSize ({ 0, 0, 0, 0 });
     addAndMakeVisible (valueLabel);
 }

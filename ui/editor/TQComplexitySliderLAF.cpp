@@ -1,5 +1,6 @@
 #include "TQComplexitySliderLAF.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 void TQComplexitySliderLAF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float pos,
@@ -30,6 +31,6 @@ void TQComplexitySliderLAF::drawLinearSlider (juce::Graphics& g, int x, int y, i
     }
 
     const auto d = bh * 0.8f;
-    g.setColour (juce::Colour (0xffc9ccdb));
+    g.setColour (TQPalette::brightText);
     g.fillEllipse (pos - d / 2.0f, by + bh / 2.0f - d / 2.0f, d, d);
 }

@@ -1,5 +1,6 @@
 #include "TQControlPanel.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 namespace
@@ -31,7 +32,7 @@ TQControlPanel::TQControlPanel (TQManager& m, TQEditorState& s, tqk::Animator& a
     : manager (m), editorState (s), controlsManager (m.getControlsManager()), animator (a), gradient (g)
 {
     setOpaque (true);
-    const juce::Colour clear (0x00000000);
+    const juce::Colour clear (TQPalette::transparent);
 
     mainDiceShadow = std::make_unique<TQShadow> (clear);
     addAndMakeVisible (*mainDiceShadow);
@@ -106,8 +107,8 @@ TQControlPanel::TQControlPanel (TQManager& m, TQEditorState& s, tqk::Animator& a
     resetLocksButton = std::make_unique<TQTextButton> (clear);
     resetLocksButton->setButtonText ("RST.");
     resetLocksButton->setComponentID ("Reset Lock");
-    resetLocksButton->textColour = juce::Colour (0xffc9ccdb);
-    resetLocksButton->textOnColour = juce::Colour (0xffff6e81);
+    resetLocksButton->textColour = TQPalette::brightText;
+    resetLocksButton->textOnColour = TQPalette::accentRed;
     resetLocksButton->fontPercent = 35.0f;
     resetLocksButton->onClick = [this] { resetLocksClicked(); };
 
@@ -441,7 +442,7 @@ void TQControlPanel::resized()
 void TQControlPanel::paint (juce::Graphics& g)
 {
     const auto W = (float) getWidth();
-    const juce::Colour dark (0xff252533);
+    const juce::Colour dark (TQPalette::background);
     g.fillAll (dark);
 
     auto fill = gradient;

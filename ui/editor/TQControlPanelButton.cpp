@@ -1,14 +1,16 @@
 #include "TQControlPanelButton.h"
 
-TQControlPanelButton::TQControlPanelButton (bool drawBackground) : TQDrawableButton (juce::Colour (0x00000000))
+#include "TQPalette.h"
+
+TQControlPanelButton::TQControlPanelButton (bool drawBackground) : TQDrawableButton (TQPalette::transparent)
 {
     drawShape = drawBackground;
     cornerPercent = 50.0f;
-    fillColour = juce::Colour (0x00000000);
-    fillOnColour = juce::Colour (0xff474963);
-    fillDownColour = juce::Colour (0xff474963);
-    captionColour = juce::Colour (0xffc9ccdb);
-    captionOnColour = juce::Colour (0xffff6e81);
+    fillColour = TQPalette::transparent;
+    fillOnColour = TQPalette::pillFill;
+    fillDownColour = TQPalette::pillFill;
+    captionColour = TQPalette::brightText;
+    captionOnColour = TQPalette::accentRed;
     captionFontPercent = 37.0f;
     imageMarginPercent = 20.0f;
 }

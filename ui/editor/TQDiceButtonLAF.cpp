@@ -1,5 +1,7 @@
 #include "TQDiceButtonLAF.h"
 
+#include "TQPalette.h"
+
 namespace
 {
 juce::Rectangle<float> shrunk (juce::Rectangle<float> r, float d)
@@ -11,13 +13,13 @@ juce::Rectangle<float> shrunk (juce::Rectangle<float> r, float d)
 void TQDiceButtonLAF::drawDrawableButton (juce::Graphics& g, juce::DrawableButton& button, bool, bool isButtonDown)
 {
     drawDice (g, { 0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight() },
-              isButtonDown ? juce::Colour (0x00000000) : juce::Colour (0xffff6e81));
+              isButtonDown ? TQPalette::transparent : TQPalette::accentRed);
 }
 
 void TQDiceButtonLAF::drawDice (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour c)
 {
     const auto h = r.getHeight();
-    const juce::Colour ring (0xff313245), pink (0xffff6e81);
+    const juce::Colour ring (TQPalette::ringDark), pink (TQPalette::accentRed);
 
     g.setColour (ring);
     g.fillEllipse (shrunk (r, h * 0.075f));

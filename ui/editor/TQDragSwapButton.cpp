@@ -1,5 +1,6 @@
 #include "TQDragSwapButton.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 #include "TQTrackView.h"
 
@@ -11,7 +12,7 @@ TQDragSwapButton::TQDragSwapButton (TQTrackView& r, std::uint8_t trackIndex, boo
 
 void TQDragSwapButton::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff343548));
+    g.fillAll (TQPalette::textBox);
 
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto inset = 0.2f * w;

@@ -1,5 +1,7 @@
 #include "TQFixedPitchRangeComponent.h"
 
+#include "TQPalette.h"
+
 TQFixedPitchRangeComponent::TQFixedPitchRangeComponent (TQManager& m) : manager (m)
 {
     trackIndex = (std::uint8_t) juce::jmax (0, (int) manager.getSelectedTrack() - 1);
@@ -37,7 +39,7 @@ TQFixedPitchRangeComponent::~TQFixedPitchRangeComponent()
 
 void TQFixedPitchRangeComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff343548));
+    g.fillAll (TQPalette::textBox);
 }
 
 void TQFixedPitchRangeComponent::resized()

@@ -2,6 +2,7 @@
 
 #include "TQManager.h"
 #include "TQMidiManager.h"
+#include "TQPalette.h"
 #include "TQTrackStepView.h"
 
 TQFixedPitchRangeStepper::TQFixedPitchRangeStepper (TQManager& m, std::uint8_t& index) : manager (m), trackIndex (index)
@@ -55,9 +56,9 @@ void TQFixedPitchRangeStepper::storeRange (int low, int high)
 void TQFixedPitchRangeStepper::paint (juce::Graphics& g)
 {
     const auto h = (float) getHeight();
-    g.setColour (juce::Colour (0xff4d4f6a));
+    g.setColour (TQPalette::pressedFill);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), h * 0.5f);
-    g.setColour (juce::Colour (0xff343548));
+    g.setColour (TQPalette::textBox);
     g.fillRect ((float) getWidth() / 2.0f - 0.5f, 0.0f, 1.0f, h);
 }
 

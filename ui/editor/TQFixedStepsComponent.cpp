@@ -1,5 +1,6 @@
 #include "TQFixedStepsComponent.h"
 
+#include "TQPalette.h"
 #include "TQTrackStepView.h"
 
 namespace
@@ -66,7 +67,7 @@ TQFixedStepsComponent::TQFixedStepsComponent (TQManager& m) : manager (m)
     stepper->horizontalDrag = false;
     stepper->cornerSizePercent = 50.0f;
     stepper->fontSizePercent = 49.0f;
-    stepper->backgroundColour = juce::Colour (0xff4e506c);
+    stepper->backgroundColour = TQPalette::gradientBottom;
     stepper->onValueChange = [this] (int v)
     {
         const auto current = manager.getSequencerMode();
@@ -114,7 +115,7 @@ bool TQFixedStepsComponent::isFixedValueActive (TQSequencerMode lane) const
 
 void TQFixedStepsComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff343548));
+    g.fillAll (TQPalette::textBox);
 }
 
 void TQFixedStepsComponent::resized()

@@ -1,5 +1,6 @@
 #include "TQHeaderButtonLAF.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 juce::Font TQHeaderButtonLAF::getTextButtonFont (juce::TextButton&, int buttonHeight)
@@ -10,7 +11,7 @@ juce::Font TQHeaderButtonLAF::getTextButtonFont (juce::TextButton&, int buttonHe
 void TQHeaderButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isButtonDown)
 {
     g.setFont (getTextButtonFont (button, button.getHeight()));
-    g.setColour (button.getToggleState() || isButtonDown ? juce::Colour (0xffebebeb) : juce::Colour (0xff9398b7));
+    g.setColour (button.getToggleState() || isButtonDown ? TQPalette::text : TQPalette::secondaryText);
     g.drawFittedText (button.getButtonText(), 0, 0, button.getWidth(), button.getHeight(),
                       juce::Justification::centred, 1, 0.0f);
 }

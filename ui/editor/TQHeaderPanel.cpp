@@ -1,6 +1,7 @@
 #include "TQHeaderPanel.h"
 
 #include "TQDefaultLAF.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 GenreMenuButton::GenreMenuButton()
@@ -58,7 +59,7 @@ GenreComponent::GenreComponent (TQManager* m) : manager (m)
     styleMenuButton = std::make_unique<GenreMenuButton>();
     addAndMakeVisible (*styleMenuButton);
 
-    aiToggle = std::make_unique<TQDrawableButton> (juce::Colour (0x00000000));
+    aiToggle = std::make_unique<TQDrawableButton> (TQPalette::transparent);
     aiToggle->setIcons ("generationModeAIInactive", {}, "generationModeAIActive", "generationModeAIInactive");
     aiToggle->setClickingTogglesState (true);
     aiToggle->imageMarginPercent = 26.0f;
@@ -126,10 +127,10 @@ TQHeaderPanel::TQHeaderPanel (TQManager& m, std::function<void (int)> stepPreset
 
     auto make = [this] (const char* normal, const char* down, const char* on)
     {
-        auto b = std::make_unique<TQDrawableButton> (juce::Colour (0x00000000));
+        auto b = std::make_unique<TQDrawableButton> (TQPalette::transparent);
         b->setIcons (normal, down, on);
         b->imageMarginPercent = 10.0f;
-        b->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colour (0x00000000));
+        b->setColour (juce::DrawableButton::backgroundOnColourId, TQPalette::transparent);
         addAndMakeVisible (*b);
         return b;
     };
@@ -162,7 +163,7 @@ TQHeaderPanel::TQHeaderPanel (TQManager& m, std::function<void (int)> stepPreset
 
     logo = std::make_unique<juce::DrawableButton> ("logo", juce::DrawableButton::ImageFitted);
     logo->setImages (TQResources::getIcon ("TacteraLogo3Ok"), nullptr, nullptr, nullptr, TQResources::getIcon ("TacteraLogo3Ok"));
-    logo->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colour (0x00000000));
+    logo->setColour (juce::DrawableButton::backgroundOnColourId, TQPalette::transparent);
     logo->onClick = [this] { infoButton->triggerClick(); };
     addAndMakeVisible (*logo);
 

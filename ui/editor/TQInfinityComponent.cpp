@@ -1,5 +1,6 @@
 #include "TQInfinityComponent.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQInfinityComponent::TQInfinityComponent (TQManager& m)
@@ -170,7 +171,7 @@ void TQInfinityComponent::paint (juce::Graphics& g)
 
     const auto W = (float) getWidth(), H = (float) getHeight();
     g.setFont (TQResources::getWavehausBoldFont (H * 0.2566f, 0.1f));
-    g.setColour (juce::Colour (0xffff6e81));
+    g.setColour (TQPalette::accentRed);
 
     const auto x = W * (stepper.getValue() < 10 ? 0.55f : 0.575f);
     g.drawText (juce::String (getPassesLeft()), juce::Rectangle<float> (x, H * 0.58f, W * 0.10f, H * 0.2566f),

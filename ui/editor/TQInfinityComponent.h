@@ -2,6 +2,7 @@
 
 #include "TQButton.h"
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQPlayhead.h"
 #include "TQStepper.h"
 #include "TQTrack.h"
@@ -18,8 +19,8 @@ public:
     ~TQInfinityComponent() override;
 
     TQStepper stepper;
-    TQDrawableButton rightArrow { juce::Colour (0x00000000) };
-    TQDrawableButton leftArrow { juce::Colour (0x00000000) };
+    TQDrawableButton rightArrow { TQPalette::transparent };
+    TQDrawableButton leftArrow { TQPalette::transparent };
     juce::DrawableButton infinityButton { "infinityButton", juce::DrawableButton::ImageOnButtonBackground };
 
     /** The passes left that the component shows while playing: never below 0. */

@@ -1,5 +1,6 @@
 #include "TQModeSwitch.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 #include "TQTrack.h"
 
@@ -229,12 +230,12 @@ void TQModeSwitch::resized()
 void TQModeSwitch::paint (juce::Graphics& g)
 {
     const auto W = (float) getWidth(), H = (float) getHeight();
-    g.fillAll (juce::Colour (0xff252533));
+    g.fillAll (TQPalette::background);
     g.setFont (TQResources::getWavehausBoldFont (H * 0.22f, 0.1f));
 
     const auto* parent = getParentComponent();
     const auto corner = (float) (parent != nullptr ? parent->getWidth() : getWidth()) * 0.003f;
-    const juce::Colour captionColour (0xffb3b5c5);
+    const juce::Colour captionColour (TQPalette::captionText);
     auto x = 0.0f;
 
     for (int i = 0; i < numLanes; ++i)
@@ -255,11 +256,11 @@ void TQModeSwitch::paint (juce::Graphics& g)
             g.drawText (captions[i], captionArea, juce::Justification::centredLeft, true);
         };
 
-        drawTab (juce::Colour (0xff4e506c), 1.0f);
+        drawTab (TQPalette::gradientBottom, 1.0f);
 
         if (i == currentLane)
         {
-            drawTab (juce::Colour (0xff343548), progress);
+            drawTab (TQPalette::textBox, progress);
 
             if (auto* icon = TQResources::getIcon ("tabon"))
                 icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred, 1.0f);
@@ -270,7 +271,7 @@ void TQModeSwitch::paint (juce::Graphics& g)
         }
 
         if (i == previousLane && previousLane != currentLane)
-            drawTab (juce::Colour (0xff5a5c7c), 1.0f - progress);
+            drawTab (TQPalette::gradientTop, 1.0f - progress);
 
         x += cell;
     }

@@ -1,8 +1,9 @@
 #include "TQModeSwitchButton.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
-TQModeSwitchButton::TQModeSwitchButton() : TQDrawableButton (juce::Colour (0x00000000))
+TQModeSwitchButton::TQModeSwitchButton() : TQDrawableButton (TQPalette::transparent)
 {
     drawShape = false;
 }

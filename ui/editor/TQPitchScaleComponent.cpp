@@ -1,6 +1,7 @@
 #include "TQPitchScaleComponent.h"
 
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 #include "TQStepNames.h"
 
@@ -8,14 +9,14 @@ TQPitchScaleComponent::TQPitchScaleComponent (TQManager& m) : manager (m)
 {
     auto& shown = *manager.getTrack (juce::jmax (0, (int) manager.getSelectedTrack() - 1));
 
-    scaleButton = std::make_unique<TQTextButton> (juce::Colour (0x00000000));
+    scaleButton = std::make_unique<TQTextButton> (TQPalette::transparent);
     scaleButton->setClickingTogglesState (true);
     scaleButton->setToggleState (false, juce::dontSendNotification);
     scaleButton->setButtonText (shown.dice.pitchScale.name);
     scaleButton->drawShape = true;
     scaleButton->cornerPercent = 50.0f;
-    scaleButton->fillColour = scaleButton->fillOnColour = juce::Colour (0xff4e506c);
-    scaleButton->textColour = scaleButton->textOnColour = juce::Colour (0xffebebeb);
+    scaleButton->fillColour = scaleButton->fillOnColour = TQPalette::gradientBottom;
+    scaleButton->textColour = scaleButton->textOnColour = TQPalette::text;
     scaleButton->fontPercent = 42.0f;
 
     auto makeLabel = [] (const char* name, const char* text)
@@ -23,7 +24,7 @@ TQPitchScaleComponent::TQPitchScaleComponent (TQManager& m) : manager (m)
         auto l = std::make_unique<juce::Label> (name, text);
         l->setJustificationType (juce::Justification::centred);
         l->setBorderSize ({});
-        l->setColour (juce::Label::textColourId, juce::Colour (0xff858aab));
+        l->setColour (juce::Label::textColourId, TQPalette::greyText);
         return l;
     };
 
@@ -57,7 +58,7 @@ TQPitchScaleComponent::TQPitchScaleComponent (TQManager& m) : manager (m)
 
     rootLabel = makeLabel ("RootLabel", "ROOT");
 
-    snapButton = std::make_unique<TQTextButton> (juce::Colour (0x00000000));
+    snapButton = std::make_unique<TQTextButton> (TQPalette::transparent);
     snapButton->setButtonText ("SNAP TO SCALE");
     snapButton->fontPercent = 35.0f;
     snapButton->onClick = [this]
@@ -92,7 +93,7 @@ void TQPitchScaleComponent::showScale (const juce::String& name, int root)
 
 void TQPitchScaleComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff343548));
+    g.fillAll (TQPalette::textBox);
 }
 
 void TQPitchScaleComponent::resized()

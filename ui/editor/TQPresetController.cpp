@@ -1,6 +1,7 @@
 #include "TQPresetController.h"
 
 #include "TQDefaultLAF.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQPresetController::PresetButton::PresetButton (TQPresetManager* presets) : presetManager (presets)
@@ -33,7 +34,7 @@ void TQPresetController::PresetButton::setPresetName (const juce::String& key)
 
 void TQPresetController::PresetButton::paintButton (juce::Graphics& g, bool, bool down)
 {
-    g.setColour (down ? juce::Colour (0xff8381bd) : TQPalette::text);
+    g.setColour (down ? TQPalette::pressedIcon : TQPalette::text);
     g.setFont (TQResources::getWavehausBoldFont ((float) getHeight() * 0.36f, 0.1f));
     g.drawFittedText (getButtonText(), getLocalBounds(), juce::Justification::centred, 1);
 }
@@ -50,7 +51,7 @@ TQPresetController::TQPresetController (TQManager& m, std::function<void (int)> 
 
     auto make = [this] (const char* normal, const char* down, const char* on, float margin)
     {
-        auto b = std::make_unique<TQDrawableButton> (juce::Colour (0x00000000));
+        auto b = std::make_unique<TQDrawableButton> (TQPalette::transparent);
         b->setIcons (normal, down, on);
         b->imageMarginPercent = margin;
         addAndMakeVisible (*b);

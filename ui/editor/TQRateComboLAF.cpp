@@ -1,23 +1,24 @@
 #include "TQRateComboLAF.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQRateComboLAF::TQRateComboLAF()
 {
-    menuColour = juce::Colour (0xff343548);
-    menuBorderColour = juce::Colour (0xff4d4f6a);
+    menuColour = TQPalette::textBox;
+    menuBorderColour = TQPalette::pressedFill;
     tickedItemColour = juce::Colour (0xff62465c);
-    itemTextColour = juce::Colour (0xffb3b5c5);
-    tickedItemTextColour = juce::Colour (0xffff6e81);
+    itemTextColour = TQPalette::captionText;
+    tickedItemTextColour = TQPalette::accentRed;
     fontSizePercent = 33;
 }
 
 void TQRateComboLAF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)
 {
     const auto w = (float) width, h = (float) height;
-    g.fillAll (juce::Colour (0xff343548));
+    g.fillAll (TQPalette::textBox);
 
-    g.setColour (juce::Colour (0xff858aab));
+    g.setColour (TQPalette::greyText);
     g.setFont (TQResources::getWavehausBoldFont (h * 0.25f, 0.1f));
     g.drawFittedText ("RATE", juce::Rectangle<float> (0.1f * w, 0.2f * h, 0.4f * w, 0.6f * h).toNearestInt(),
                       juce::Justification::centred, 1, 1.0f);

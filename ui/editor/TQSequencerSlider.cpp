@@ -1,5 +1,6 @@
 #include "TQSequencerSlider.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQSequencerSlider::TQSequencerSlider (TQManager& manager, juce::String caption, const juce::Range<int>& range)
@@ -9,20 +10,20 @@ TQSequencerSlider::TQSequencerSlider (TQManager& manager, juce::String caption, 
     captionLabel.setText (caption.toUpperCase(), juce::dontSendNotification);
     captionLabel.setBorderSize ({ 0, 0, 0, 0 });
     captionLabel.setJustificationType (juce::Justification::centred);
-    captionLabel.setColour (juce::Label::textColourId, juce::Colour (0xff858aab));
+    captionLabel.setColour (juce::Label::textColourId, TQPalette::greyText);
     addAndMakeVisible (captionLabel);
 
     stepper.horizontalDrag = false;
     stepper.fontSizePercent = 49.0f;
     stepper.drawBackground = true;
     stepper.cornerSizePercent = 50.0f;
-    stepper.backgroundColour = juce::Colour (0xff4e506c);
+    stepper.backgroundColour = TQPalette::gradientBottom;
     addAndMakeVisible (stepper);
 }
 
 void TQSequencerSlider::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff343548));
+    g.fillAll (TQPalette::textBox);
 }
 
 void TQSequencerSlider::resized()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Paints the soft drop shadow of a shape (behind the main dice); never takes the mouse. */
@@ -17,7 +18,7 @@ public:
     void resized() override;
 
 private:
-    juce::DropShadow shadow { juce::Colour (0x40000000), 15, { 0, 0 } };
+    juce::DropShadow shadow { TQPalette::softShadow, 15, { 0, 0 } };
     juce::Colour background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQShadow)

@@ -1,5 +1,6 @@
 #include "TQShiftButtonLAF.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 void TQShiftButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool down)
@@ -12,5 +13,5 @@ void TQShiftButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button& bu
     area = area.translated ((isLeft ? -0.25f : 0.25f) * w, 0.0f);
 
     TQResources::drawIcon (g, TQResources::getIcon (isLeft ? "arrowwhiteleft" : "arrowwhiteright"), area,
-                           juce::Colour (down ? 0xff8381bd : 0xff858aab), juce::RectanglePlacement::centred);
+                           (down ? TQPalette::pressedIcon : TQPalette::greyText), juce::RectanglePlacement::centred);
 }

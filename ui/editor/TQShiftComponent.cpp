@@ -2,6 +2,7 @@
 
 #include "TQMidiLearnAction.h"
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQShiftComponent::TQShiftComponent (TQManager& m) : manager (m)
@@ -29,8 +30,8 @@ TQShiftComponent::~TQShiftComponent()
 void TQShiftComponent::paint (juce::Graphics& g)
 {
     const auto h = (float) getHeight();
-    g.fillAll (juce::Colour (0xff343548));
-    g.setColour (juce::Colour (0xff858aab));
+    g.fillAll (TQPalette::textBox);
+    g.setColour (TQPalette::greyText);
     g.setFont (TQResources::getNexaBoldFont (h * 25.0f / 100.0f, 0.1f));
     g.drawFittedText (transposeMode ? "TRANSPOSE" : "SHIFT",
                       juce::Rectangle<float> (0.0f, h * 2.5f / 100.0f, (float) getWidth(), h).toNearestInt(),

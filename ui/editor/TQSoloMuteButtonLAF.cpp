@@ -1,5 +1,6 @@
 #include "TQSoloMuteButtonLAF.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 namespace
@@ -12,7 +13,7 @@ void TQSoloMuteButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button&
     if (button.getToggleState())
         g.fillAll (juce::Colour (isSolo ? soloColour : muteColour).withAlpha ((juce::uint8) 128));
     else
-        g.fillAll (juce::Colour (0xff343548));
+        g.fillAll (TQPalette::textBox);
 }
 
 juce::Font TQSoloMuteButtonLAF::getTextButtonFont (juce::TextButton&, int buttonHeight)
@@ -24,7 +25,7 @@ void TQSoloMuteButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& b
 {
     const auto h = (float) button.getHeight();
     g.setFont (getTextButtonFont (button, button.getHeight()));
-    g.setColour (button.getToggleState() ? juce::Colour (isSolo ? soloColour : muteColour) : juce::Colour (0xff9398b7));
+    g.setColour (button.getToggleState() ? juce::Colour (isSolo ? soloColour : muteColour) : TQPalette::secondaryText);
     g.drawText (button.getButtonText(), juce::Rectangle<float> (0.0f, h * 2.3f / 100.0f, (float) button.getWidth(), h),
                 juce::Justification::centred, true);
 }

@@ -1,6 +1,7 @@
 #include "TQTrackStepView.h"
 
 #include "TQDefaultLAF.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 #include "TQStepNames.h"
 
@@ -35,7 +36,7 @@ juce::Colour dimmed (juce::Colour c, float g)
     return c.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt ((float) c.getAlpha() * g)));
 }
 
-const juce::Colour emptyCell { 0xff343548 };
+const juce::Colour emptyCell { TQPalette::textBox };
 } // namespace
 
 TQTrackStepView::TQTrackStepView (TQTrack& t, const TQTrackBase::Step& s, int stepIndex)
@@ -70,7 +71,7 @@ void TQTrackStepView::paint (juce::Graphics& g)
 
         if (! settings.isTripletMode() && group < 8 && track.getJoinGroups()[0][group] == 3)
         {
-            g.setColour (juce::Colour (0xff252533));
+            g.setColour (TQPalette::background);
             g.fillRect (w / 3.0f, 0.0f, 1.0f, h);
             g.fillRect (2.0f * w / 3.0f, 0.0f, 1.0f, h);
         }

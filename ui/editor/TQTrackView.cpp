@@ -2,6 +2,7 @@
 
 #include "TQFixedStepsComponent.h"
 #include "TQManager.h"
+#include "TQPalette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +137,7 @@ void TQTrackView::resized()
 
 void TQTrackView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff252533));
+    g.fillAll (TQPalette::background);
 }
 
 void TQTrackView::paintOverChildren (juce::Graphics& g)
@@ -144,7 +145,7 @@ void TQTrackView::paintOverChildren (juce::Graphics& g)
     if (dropHighlight)
     {
         const auto d = (float) getWidth() * 0.4f / 100.0f;
-        g.setColour (juce::Colour (0x80000000));
+        g.setColour (TQPalette::shadow);
         g.fillRect (getLocalBounds().toFloat().reduced (d));
     }
 
@@ -158,7 +159,7 @@ void TQTrackView::paintOverChildren (juce::Graphics& g)
             const auto& a = *cells[(size_t) first];
             const auto& b = *cells[(size_t) lastStep];
             const auto right = juce::jmax (a.getRight(), b.getRight());
-            g.setColour (juce::Colour (0xffeeeeee));
+            g.setColour (TQPalette::nearWhite);
             g.drawRect (juce::Rectangle<float> ((float) a.getX(), (float) a.getY(), (float) (right - a.getX()), (float) a.getHeight()),
                         (float) getHeight() * 3.0f / 100.0f);
         }

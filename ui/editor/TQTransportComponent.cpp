@@ -2,6 +2,7 @@
 
 #include "TQDefaultLAF.h"
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 double TQTransportSlider::snapValue (double attemptedValue, juce::Slider::DragMode dragMode)
@@ -39,7 +40,7 @@ TQTransportComponent::TQTransportComponent (TQManager& m, bool plugin) : manager
     tempoSlider->addListener (this);
     addAndMakeVisible (*tempoSlider);
 
-    playButton = std::make_unique<TQDrawableButton> (juce::Colour (0x00000000));
+    playButton = std::make_unique<TQDrawableButton> (TQPalette::transparent);
     playButton->setIcons ("PlayV2", {}, "StopV2");
     playButton->imageMarginPercent = 15.0f;
     playButton->setToggleState (playhead.playing.load(), juce::dontSendNotification);

@@ -1,5 +1,6 @@
 #include "TQBrowserHeader.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQLibraryPanel::BrowserHeader::BrowserHeader (bool samples)
@@ -17,7 +18,7 @@ void TQLibraryPanel::BrowserHeader::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto W = (float) getWidth(), h = (float) getHeight();
     const auto on = getToggleState();
-    g.fillAll (juce::Colour (0xff252533));
+    g.fillAll (TQPalette::background);
 
     juce::Rectangle<float> r (showsSamples ? 0.5f : 1.0f, 1.0f, juce::jmax (0.0f, W - 1.5f), juce::jmax (0.0f, h - 2.0f));
     g.setColour (juce::Colour (on ? 0xff2d2d3e : 0xff343648));
@@ -26,7 +27,7 @@ void TQLibraryPanel::BrowserHeader::paintButton (juce::Graphics& g, bool, bool)
     if (on)
     {
         const auto line = juce::jmin (r.getHeight(), 1.0f);
-        g.setColour (juce::Colour (0xffff6e81));
+        g.setColour (TQPalette::accentRed);
         g.fillRect (r.getX(), r.getBottom() - line, r.getWidth(), line);
         r.setHeight (r.getHeight() - line);
     }
@@ -43,7 +44,7 @@ void TQLibraryPanel::BrowserHeader::paintButton (juce::Graphics& g, bool, bool)
     if (auto* icon = TQResources::getIcon (iconName))
         icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred, 1.0f);
 
-    g.setColour (juce::Colour (on ? 0xffffffff : 0xff9398b7));
+    g.setColour ((on ? TQPalette::white : TQPalette::secondaryText));
     const auto x = showsSamples ? W * 0.44871f : W * 0.34615f;
     g.drawText (showsSamples ? "Samples" : "Presets + Packs", juce::Rectangle<float> (x, 1.0f, r.getWidth(), r.getHeight()),
                 juce::Justification::centredLeft, true);
@@ -63,12 +64,12 @@ void TQLibraryPanel::BrowsePackButton::clicked()
 void TQLibraryPanel::BrowsePackButton::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto W = (float) getWidth(), h = (float) getHeight();
-    g.fillAll (juce::Colour (0xff252533));
+    g.fillAll (TQPalette::background);
     const juce::Rectangle<float> r (1.5f, 1.5f, juce::jmax (0.0f, W - 3.0f), juce::jmax (0.0f, h - 3.0f));
-    g.setColour (juce::Colour (0xff4e506c));
+    g.setColour (TQPalette::gradientBottom);
     g.fillRect (r);
     g.setFont (TQResources::getWavehausBoldFont (h * 0.21f, 0.1f));
-    g.setColour (juce::Colour (0xffeeeeee));
+    g.setColour (TQPalette::nearWhite);
     g.drawText ("Browse More Packs", r, juce::Justification::centred, true);
 
     // The bag sits in a square at the left of the face, inset so that it never meets the edges.

@@ -2,6 +2,7 @@
 
 #include "TQPackHeader.h"
 #include "TQFilePatterns.h"
+#include "TQPalette.h"
 #include "TQPaths.h"
 #include "TQResources.h"
 
@@ -76,7 +77,7 @@ void TQLibraryPanel::BrowserPresetItem::paintItem (juce::Graphics& g, int, int h
     const auto P = owner.getWidth(), T = treeWidth (*this);
 
     if (dragOver)
-        g.fillAll (juce::Colour (0xff1c1c26));
+        g.fillAll (TQPalette::listBackground);
 
     const auto d = pc (P, 4.0f);
     g.setColour (juce::Colour (dragOver ? 0xfff55464 : (isSelected() || hasSubItems) ? 0xffebebeb : 0xff9398b7));
@@ -315,9 +316,9 @@ void TQLibraryPanel::BrowserPresetItem::ImportButton::paintButton (juce::Graphic
     const auto W = getWidth(), h = getHeight();
 
     if (highlighted)
-        g.fillAll (juce::Colour (0xff1c1c26));
+        g.fillAll (TQPalette::listBackground);
 
-    g.setColour (juce::Colour (highlighted ? 0xffebebeb : 0xff9398b7));
+    g.setColour ((highlighted ? TQPalette::text : TQPalette::secondaryText));
     g.setFont (TQResources::getWavehausBoldFont ((float) h * 0.3f, 0.1f));
     const auto d = pc (owner.getWidth(), 4.0f);
     g.drawText (caption, d, 0, juce::jmax (0, W - d), h, juce::Justification::centredLeft, true);
@@ -339,9 +340,9 @@ void TQLibraryPanel::BrowserPresetItem::ImportFactoryButton::paintButton (juce::
     const auto W = getWidth(), h = getHeight();
 
     if (highlighted)
-        g.fillAll (juce::Colour (0xff1c1c26));
+        g.fillAll (TQPalette::listBackground);
 
-    g.setColour (juce::Colour (highlighted ? 0xffffffff : 0xff858aab));
+    g.setColour ((highlighted ? TQPalette::white : TQPalette::greyText));
     g.setFont (TQResources::getWavehausBoldFont ((float) h * 0.3f, 0.1f));
     const auto d = pc (owner.getWidth(), 4.0f);
     g.drawText ("Download Factory Soundset", d, 0, juce::jmax (0, W - d), h, juce::Justification::centredLeft, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQLibraryPanel.h"
+#include "TQPalette.h"
 
 /** One row of the preset folder tree: a fixed folder, "Packs", a pack, "Create New Pack +",
     "Import Pack +" or "Download Factory Soundset". Selecting a row makes it the preset
@@ -35,8 +36,8 @@ public:
         void exportFileChosen (const juce::File& chosen);
         void erasePack();
 
-        TQDrawableButton exportButton { juce::Colour (0x00000000) };
-        TQDrawableButton eraseButton { juce::Colour (0x00000000) };
+        TQDrawableButton exportButton { TQPalette::transparent };
+        TQDrawableButton eraseButton { TQPalette::transparent };
 
     private:
         void setDragOver (bool on);

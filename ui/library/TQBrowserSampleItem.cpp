@@ -1,5 +1,6 @@
 #include "TQBrowserSampleItem.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 namespace
@@ -90,7 +91,7 @@ void TQLibraryPanel::BrowserSampleItem::paintItem (juce::Graphics& g, int, int h
 
     if (kind != addFolder)
     {
-        g.setColour (juce::Colour (isSelected() ? 0xffebebeb : 0xff9398b7));
+        g.setColour ((isSelected() ? TQPalette::text : TQPalette::secondaryText));
         g.setFont (TQResources::getWavehausBoldFont ((float) h * 0.3f, 0.1f));
         g.drawText (shownName (name), x, 0, a, h, juce::Justification::centredLeft, true);
     }
@@ -222,7 +223,7 @@ void TQLibraryPanel::BrowserSampleItem::AddDirectoryButton::paintButton (juce::G
     if (highlighted)
         g.fillAll (juce::Colour (0xff2a2b44));
 
-    g.setColour (juce::Colour (highlighted ? 0xffebebeb : 0xff9398b7));
+    g.setColour ((highlighted ? TQPalette::text : TQPalette::secondaryText));
     g.setFont (TQResources::getWavehausBoldFont ((float) h * 0.3f, 0.1f));
     const auto d = pc (owner.getWidth(), 4.0f);
     g.drawText ("Add Folder +", d, 0, juce::jmax (0, W - d), h, juce::Justification::centredLeft, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQLibraryPanel.h"
+#include "TQPalette.h"
 
 /** One row of the sample folder tree: a fixed folder, "Add Folder +", a folder the user added
     or one of its sub-folders. Selecting a row makes it the sample manager's browser folder. */
@@ -26,7 +27,7 @@ public:
         /** Asks, then removes the folder from the list (the folder on disk stays). */
         void eraseFolder();
 
-        TQDrawableButton eraseButton { juce::Colour (0x00000000) };
+        TQDrawableButton eraseButton { TQPalette::transparent };
 
     private:
         juce::WeakReference<BrowserSampleItem> item;

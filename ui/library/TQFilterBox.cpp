@@ -1,6 +1,7 @@
 #include "TQFilterBox.h"
 
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 #include "TQTagSelectorPanel.h"
 
@@ -14,9 +15,9 @@ TQFilterBox::TQFilterBox (TQManager& m, TQTagSelectorPanel* selector)
 void TQFilterBox::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto W = (float) getWidth(), H = (float) getHeight();
-    g.fillAll (juce::Colour (0xff343548));
+    g.fillAll (TQPalette::textBox);
     g.setFont (TQResources::getWavehausBoldFont (H * 0.6f, 0.1f));
-    g.setColour (juce::Colour (0xff858aab));
+    g.setColour (TQPalette::greyText);
     g.drawText ("Genre/Style", juce::Rectangle<float> (W * 0.1f, 0.0f, W - W * 0.1f, H), juce::Justification::centredLeft, true);
 
     if (auto* arrow = TQResources::getIcon ("arrowdulldown"))

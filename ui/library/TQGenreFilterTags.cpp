@@ -1,6 +1,7 @@
 #include "TQGenreFilterTags.h"
 
 #include "TQGenres.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 namespace
@@ -23,10 +24,10 @@ TQGenreFilterTags::TagComponent::TagComponent (std::uint8_t t) : tag (t)
 void TQGenreFilterTags::TagComponent::paint (juce::Graphics& g)
 {
     const auto W = getWidth(), H = getHeight();
-    g.setColour (juce::Colour (0xff5d4053));
+    g.setColour (TQPalette::markedFill);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), (float) H * 0.46f);
     g.setFont (TQResources::getWavehausBoldFont ((float) H * 0.4f, 0.1f));
-    g.setColour (juce::Colour (0xffff6e81));
+    g.setColour (TQPalette::accentRed);
     const auto x = (int) ((float) W * 0.1f);
     g.drawText (genreName (tag), x, 0, juce::jmax (0, W - (int) ((float) W * 0.17f) - x), H, juce::Justification::centred, true);
 }

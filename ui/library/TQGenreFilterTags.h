@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQButton.h"
+#include "TQPalette.h"
 #include "TQPresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,7 +24,7 @@ public:
         void resized() override;
 
         const std::uint8_t tag;
-        TQDrawableButton removeButton { juce::Colour (0x00000000) };
+        TQDrawableButton removeButton { TQPalette::transparent };
     };
 
     explicit TQGenreFilterTags (TQPresetManager& presetManager);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQButton.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -52,11 +53,11 @@ void setUpList (juce::TreeView& list, bool multiSelect, std::unique_ptr<Scroller
     list.setOpenCloseButtonsVisible (false);
     list.setMultiSelectEnabled (multiSelect);
     list.setIndentSize (0);
-    list.setColour (juce::TreeView::backgroundColourId, juce::Colour (0xff252533));
+    list.setColour (juce::TreeView::backgroundColourId, TQPalette::background);
 
     if (auto* vp = list.getViewport())
     {
-        vp->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff9398b7));
+        vp->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, TQPalette::secondaryText);
         vp->setScrollBarsShown (true, false, false, false);
         dragScroller = std::make_unique<Scroller> (*vp);
     }
@@ -77,10 +78,10 @@ inline juce::Image makeSampleDragImage (const juce::String& shownName, int width
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
     juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xff414367).withAlpha ((juce::uint8) 0x33));
+    g.fillAll (TQPalette::borderLine.withAlpha ((juce::uint8) 0x33));
     const auto H = (float) height;
     g.setFont (TQResources::getWavehausBoldFont (H * 27.0f / 100.0f, 0.1f));
-    g.setColour (juce::Colour (0xffebebeb).withAlpha ((juce::uint8) 0x80));
+    g.setColour (TQPalette::text.withAlpha ((juce::uint8) 0x80));
     const auto x = (int) (1.2f * H);
     const auto w = juce::jmax (0, juce::jmax (0, width - x) - 2 * height);
     if (squeezed)

@@ -6,6 +6,7 @@
 #include "TQFactoryContents.h"
 #include "TQFilePatterns.h"
 #include "TQPackHeader.h"
+#include "TQPalette.h"
 #include "TQPaths.h"
 #include "TQResources.h"
 #include "TQTrack.h"
@@ -68,9 +69,9 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     for (auto* tree : { &presetTree, &sampleTree })
     {
         tree->setRootItemVisible (false);
-        tree->setColour (juce::TreeView::backgroundColourId, juce::Colour (0xff252533));
-        tree->setColour (juce::TreeView::selectedItemBackgroundColourId, juce::Colour (0xff1c1c26));
-        tree->getViewport()->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff9398b7));
+        tree->setColour (juce::TreeView::backgroundColourId, TQPalette::background);
+        tree->setColour (juce::TreeView::selectedItemBackgroundColourId, TQPalette::listBackground);
+        tree->getViewport()->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, TQPalette::secondaryText);
     }
 
     presetTree.setOpenCloseButtonsVisible (true);
@@ -115,8 +116,8 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     }
 
     progressBar.setPercentageDisplay (false);
-    progressBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xffff6e81));
-    progressBar.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xff252533));
+    progressBar.setColour (juce::ProgressBar::foregroundColourId, TQPalette::accentRed);
+    progressBar.setColour (juce::ProgressBar::backgroundColourId, TQPalette::background);
     addChildComponent (progressBar);
 
     // The import job runs these on the message thread; the bar changes after they return.
@@ -138,8 +139,8 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     randomizeAllButton.setIcons ("dicegrey", "dicebright");
     randomizeAllButton.drawShape = true;
     randomizeAllButton.cornerPercent = 5.0f;
-    randomizeAllButton.fillColour = juce::Colour (0xff3b3c53);
-    randomizeAllButton.fillDownColour = juce::Colour (0xff4d4f6a);
+    randomizeAllButton.fillColour = TQPalette::buttonFill;
+    randomizeAllButton.fillDownColour = TQPalette::pressedFill;
     randomizeAllButton.imageMarginPercent = 33.0f;
     randomizeAllButton.setComponentID ("Randomize All");
     randomizeAllButton.onClick = [this] { randomizeAll(); };
@@ -426,7 +427,7 @@ void TQLibraryPanel::paint (juce::Graphics& g)
     }
 
     const auto p2y = (int) local.point2.y;
-    g.setColour (local.getNumColours() >= 2 ? local.getColour (1) : juce::Colour (0x00000000));
+    g.setColour (local.getNumColours() >= 2 ? local.getColour (1) : TQPalette::transparent);
     g.fillRect (0, p2y - 1, W, juce::jmax (0, H - (p2y - 1)));
 
     if (local.getNumColours() >= 2)
@@ -435,16 +436,16 @@ void TQLibraryPanel::paint (juce::Graphics& g)
         g.fillRect (0, 0, W, juce::jmax (0, p2y));
     }
 
-    g.setColour (juce::Colour (0xff343548));
+    g.setColour (TQPalette::textBox);
     g.fillRoundedRectangle (contentBounds.toFloat(), cornerPercent * (float) H / 100.0f);
 
     const auto D = randomizeAllButton.getBounds();
     const auto a = (float) W * 0.74115f, i = (float) W * 0.002f;
-    g.setColour (juce::Colour (0xff1c1c26));
+    g.setColour (TQPalette::listBackground);
     g.fillRoundedRectangle (a - i, (float) D.getY() - i, (float) juce::jmax (0, D.getRight() - (int) a) + 2.0f * i,
                             (float) D.getHeight() + 2.0f * i, cornerPercent * (float) H / 100.0f);
 
-    g.setColour (juce::Colour (0xff9398b7));
+    g.setColour (TQPalette::secondaryText);
     g.setFont (TQResources::getWavehausBoldFont ((float) H * 0.015f, 0.1f));
     const auto textX = pc (W, 74.115f);
     g.drawFittedText ("Randomize All", juce::jmin (D.getX(), textX), D.getY(), juce::jmax (0, D.getX() - textX), D.getHeight(),

@@ -5,6 +5,7 @@
 #include "TQGenreFilterTags.h"
 #include "TQManager.h"
 #include "TQMultiCallAfterDelay.h"
+#include "TQPalette.h"
 #include "TQPresetManager.h"
 #include "TQPresetList.h"
 #include "TQSampleLane.h"
@@ -110,13 +111,13 @@ public:
     std::unique_ptr<BrowserSampleItem> sampleRoot;
     std::unique_ptr<BrowsePackButton> browsePackButton;
     TQTrackButtonLAF trackButtonLook;
-    TQDrawableButton closeButton { juce::Colour (0x00000000) };
+    TQDrawableButton closeButton { TQPalette::transparent };
     juce::TreeView presetTree, sampleTree;
     std::unique_ptr<TQPresetList> presetList;
     std::unique_ptr<PackHeader> packHeader;
     std::unique_ptr<TQSampleList> sampleList;
     TQSavePresetPanel savePanel;
-    TQDrawableButton randomizeAllButton { juce::Colour (0x00000000) };
+    TQDrawableButton randomizeAllButton { TQPalette::transparent };
     std::array<std::unique_ptr<TQSampleLane>, 8> lanes;
     double progressValue = 0.0;
     juce::ProgressBar progressBar { progressValue };

@@ -2,6 +2,7 @@
 
 #include "TQFileNameFilter.h"
 #include "TQFilePatterns.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 namespace
@@ -22,7 +23,7 @@ TQLibraryPanel::PackHeader::BackgroundImage::BackgroundImage (PackHeader& h) : h
 
 void TQLibraryPanel::PackHeader::BackgroundImage::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1c1c26));
+    g.fillAll (TQPalette::listBackground);
 }
 
 //==============================================================================
@@ -94,12 +95,12 @@ TQLibraryPanel::PackHeader::~PackHeader()
 
 void TQLibraryPanel::PackHeader::styleField (juce::TextEditor& e)
 {
-    e.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff1c1c26));
-    e.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
-    e.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
-    e.setColour (juce::TextEditor::textColourId, juce::Colour (0xffebebeb));
-    e.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff9398b7));
-    e.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffebebeb));
+    e.setColour (juce::TextEditor::backgroundColourId, TQPalette::listBackground);
+    e.setColour (juce::TextEditor::outlineColourId, TQPalette::transparent);
+    e.setColour (juce::TextEditor::focusedOutlineColourId, TQPalette::transparent);
+    e.setColour (juce::TextEditor::textColourId, TQPalette::text);
+    e.setColour (juce::TextEditor::highlightColourId, TQPalette::secondaryText);
+    e.setColour (juce::CaretComponent::caretColourId, TQPalette::text);
 }
 
 juce::String TQLibraryPanel::PackHeader::defaultAuthor()
@@ -383,14 +384,14 @@ void TQLibraryPanel::PackHeader::paintOverChildren (juce::Graphics& g)
 
     if (! imageView.getImage().isValid())
     {
-        g.setColour (juce::Colour (0xff9398b7));
+        g.setColour (TQPalette::secondaryText);
         auto box = imageView.getBounds().toFloat().expanded (H / 100.0f);
         box.setSize (juce::jmax (0.0f, box.getWidth()), juce::jmax (0.0f, box.getHeight()));
         g.drawRoundedRectangle (box, H * 0.025f, H * 0.005f);
     }
 
     g.setFont (TQResources::getWavehausSemiBoldFont (0.9f * (float) t, 0.1f));
-    g.setColour (juce::Colour (0xff9398b7));
+    g.setColour (TQPalette::secondaryText);
     auto caption = [&] (const juce::TextEditor& f, const char* text, int h)
     {
         g.drawText (text, f.getX(), f.getY() - t, f.getWidth(), h, juce::Justification::centredLeft, true);
@@ -402,7 +403,7 @@ void TQLibraryPanel::PackHeader::paintOverChildren (juce::Graphics& g)
     auto textOf = [&] (const juce::TextEditor& f, const char* placeholder)
     {
         const auto text = f.getText();
-        g.setColour (juce::Colour (text.isNotEmpty() ? 0xffebebeb : 0xff858aab));
+        g.setColour ((text.isNotEmpty() ? TQPalette::text : TQPalette::greyText));
         return text.isNotEmpty() ? text : juce::String (placeholder);
     };
 

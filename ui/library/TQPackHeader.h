@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQLibraryPanel.h"
+#include "TQPalette.h"
 
 /** The strip above the preset list while a pack is the browser folder: the pack's image,
     name, author and description, each editable; with no pack it is the form of a new one. */
@@ -50,11 +51,11 @@ public:
 
     BackgroundImage backgroundImage { *this };
     juce::ImageComponent imageView;
-    TQDrawableButton addImageButton { juce::Colour (0x00000000) };
-    TQDrawableButton removeImageButton { juce::Colour (0x00000000) };
-    TQDrawableButton editNameButton { juce::Colour (0x00000000) };
-    TQDrawableButton editAuthorButton { juce::Colour (0x00000000) };
-    TQDrawableButton editDescriptionButton { juce::Colour (0x00000000) };
+    TQDrawableButton addImageButton { TQPalette::transparent };
+    TQDrawableButton removeImageButton { TQPalette::transparent };
+    TQDrawableButton editNameButton { TQPalette::transparent };
+    TQDrawableButton editAuthorButton { TQPalette::transparent };
+    TQDrawableButton editDescriptionButton { TQPalette::transparent };
     juce::TextEditor nameEditor, authorEditor, descriptionEditor;
     int captionHeight = 0;
     std::pair<juce::String, juce::Image> pendingImage;

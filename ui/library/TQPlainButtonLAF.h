@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** A flat button look: a rounded background and a centred caption, each in one colour while
@@ -8,10 +9,10 @@
 class TQPlainButtonLAF : public juce::LookAndFeel_V4
 {
 public:
-    juce::Colour backgroundOnColour { 0x00000000 };
-    juce::Colour backgroundOffColour { 0x00000000 };
-    juce::Colour textOnColour { 0xffebebeb };
-    juce::Colour textOffColour { 0xff9398b7 };
+    juce::Colour backgroundOnColour { TQPalette::transparent };
+    juce::Colour backgroundOffColour { TQPalette::transparent };
+    juce::Colour textOnColour { TQPalette::text };
+    juce::Colour textOffColour { TQPalette::secondaryText };
     int fontHeightPercent = 36;   // of the button height
     int cornerPercent = 5;        // of the button height
 

@@ -1,5 +1,6 @@
 #include "TQPresetTagComboLAF.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 void TQPresetTagComboLAF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool)
@@ -8,7 +9,7 @@ void TQPresetTagComboLAF::drawButtonBackground (juce::Graphics& g, juce::Button&
 
     if (drawOutline)
     {
-        g.setColour (juce::Colour (0xff343548));
+        g.setColour (TQPalette::textBox);
         const auto inset = H * 0.039f;
         g.drawRoundedRectangle (juce::Rectangle<float> (0.0f, 0.0f, W, H).reduced (inset), H * 0.49f, H * 0.078f);
     }
@@ -27,7 +28,7 @@ void TQPresetTagComboLAF::drawButtonText (juce::Graphics& g, juce::TextButton& b
 {
     const auto W = button.getWidth(), H = button.getHeight();
     g.setFont (TQResources::getWavehausSemiBoldFont (textHeightPercent * (float) H / 100.0f, 0.1f));
-    g.setColour (juce::Colour (0xff858aab));
+    g.setColour (TQPalette::greyText);
     const auto a = drawArrow ? (int) ((float) H * 0.5f) : 0;
     g.drawText (button.getButtonText(), 0, 0, juce::jmax (0, W - a), H, juce::Justification::centred, true);
 }

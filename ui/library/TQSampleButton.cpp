@@ -1,6 +1,7 @@
 #include "TQSampleButton.h"
 
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQSampleButton::TQSampleButton (TQManager& m, std::uint8_t trackIndex, bool flat, bool all)
@@ -20,7 +21,7 @@ TQSampleButton::TQSampleButton (TQManager& m, std::uint8_t trackIndex, bool flat
 
     auto makeArrow = [this] (const char* normal, const char* down, std::int16_t direction)
     {
-        auto b = std::make_unique<TQDrawableButton> (juce::Colour (0x00000000));
+        auto b = std::make_unique<TQDrawableButton> (TQPalette::transparent);
         b->setIcons (normal, down);
         b->imageMarginPercent = 35.0f;
         b->onClick = [this, direction] { stepSample (direction); };
@@ -88,11 +89,11 @@ void TQSampleButton::paint (juce::Graphics& g)
     const auto W = getWidth(), H = getHeight();
     const auto down = isDown();
 
-    g.setColour (juce::Colour (flatBackground || ! down ? 0xff343548 : 0xff3b3c53));
+    g.setColour ((flatBackground || ! down ? TQPalette::textBox : TQPalette::buttonFill));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), cornerPercent * (float) H / 100.0f);
 
     const auto font = TQResources::getWavehausBoldFont (textHeightPercent * (float) H / 100.0f, 0.1f);
-    auto colour = juce::Colour (0xffebebeb);
+    auto colour = TQPalette::text;
 
     if (down || dragging)
         colour = colour.withAlpha ((juce::uint8) 0x80);

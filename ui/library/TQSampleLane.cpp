@@ -5,6 +5,7 @@
 #include "TQDefaultLAF.h"
 #include "TQFilePatterns.h"
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQPlayhead.h"
 #include "TQSampleButtonLibraryPanel.h"
 #include "TQSampleManager.h"
@@ -51,17 +52,17 @@ TQSampleLane::TQSampleLane (TQManager& m, std::uint8_t index, Owner& o)
         b->setButtonText (caption);
         b->drawShape = true;
         b->cornerPercent = 5.0f;
-        b->fillColour = juce::Colour (0xff3b3c53);
+        b->fillColour = TQPalette::buttonFill;
         b->fillOnColour = fillOn;
         b->fontPercent = 36.0f;
-        b->textColour = juce::Colour (0xff9398b7);
+        b->textColour = TQPalette::secondaryText;
         b->textOnColour = textOn;
         b->setClickingTogglesState (true);
         b->setWantsKeyboardFocus (false);
         return b;
     };
 
-    soloButton = makeToggle ("S", juce::Colour (0xff57344d), juce::Colour (0xffe33161));
+    soloButton = makeToggle ("S", TQPalette::soloFill, juce::Colour (0xffe33161));
     soloButton->roundTopRight = soloButton->roundBottomRight = false;
     soloButton->setToggleState (track.getSettings().isSolo(), juce::dontSendNotification);
     soloButton->onClick = [this] { soloClicked(); };
@@ -79,7 +80,7 @@ TQSampleLane::TQSampleLane (TQManager& m, std::uint8_t index, Owner& o)
         auto b = std::make_unique<TQDrawableButton> (juce::Colours::transparentBlack);
         b->drawShape = true;
         b->cornerPercent = 5.0f;
-        b->fillColour = juce::Colour (0xff3b3c53);
+        b->fillColour = TQPalette::buttonFill;
         b->setIcons (normal, down != nullptr ? juce::String (down) : juce::String(),
                      on != nullptr ? juce::String (on) : juce::String());
         b->imageMarginPercent = 33.0f;
@@ -88,13 +89,13 @@ TQSampleLane::TQSampleLane (TQManager& m, std::uint8_t index, Owner& o)
     };
 
     diceButton = makeImageButton ("dicegrey", "dicebright", nullptr);
-    diceButton->fillDownColour = juce::Colour (0xff4d4f6a);
+    diceButton->fillDownColour = TQPalette::pressedFill;
     diceButton->onClick = [this] { diceClicked(); };
     diceButton->setComponentID ("sLDice");
     addAndMakeVisible (*diceButton);
 
     lockButton = makeImageButton ("lockinactivelibrary", nullptr, "locktrackactive");
-    lockButton->fillOnColour = juce::Colour (0xff57344d);
+    lockButton->fillOnColour = TQPalette::soloFill;
     lockButton->setClickingTogglesState (true);
     lockButton->setToggleState (track.getSettings().isSampleLocked(), juce::dontSendNotification);
     lockButton->onClick = [this] { lockClicked(); };
@@ -103,7 +104,7 @@ TQSampleLane::TQSampleLane (TQManager& m, std::uint8_t index, Owner& o)
 
     clearButton = makeImageButton ("backspace", "backspacedown", nullptr);
     clearButton->roundTopLeft = clearButton->roundBottomLeft = false;
-    clearButton->fillDownColour = juce::Colour (0xff4d4f6a);
+    clearButton->fillDownColour = TQPalette::pressedFill;
     clearButton->onClick = [this] { clearClicked(); };
     clearButton->setComponentID ("sLClear");
     addAndMakeVisible (*clearButton);
@@ -260,7 +261,7 @@ void TQSampleLane::paint (juce::Graphics& g)
     else if (manager.getSelectedTrack() == currentIndex() + 1)
         g.fillAll (TQPalette::midDark (colourIndex));
     else
-        g.fillAll (juce::Colour (0xff1c1c26));
+        g.fillAll (TQPalette::listBackground);
 
     if (sample.isLoaded())
     {

@@ -4,6 +4,7 @@
 #include "TQButton.h"
 #include "TQFilePatterns.h"
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQPaths.h"
 #include "TQLibraryListParts.h"
 #include "TQResources.h"
@@ -333,9 +334,9 @@ void TQSampleList::SampleItem::SampleComponent::paintButton (juce::Graphics& g, 
     const auto L = item.list.getWidth();
 
     if (item.isSelected())
-        g.fillAll (juce::Colour (0xff1c1c26));
+        g.fillAll (TQPalette::listBackground);
 
-    g.setColour (juce::Colour (0xffebebeb));
+    g.setColour (TQPalette::text);
     g.setFont (TQResources::getWavehausBoldFont ((float) H * 27.0f / 100.0f, 0.1f));
     const auto x = (int) ((float) H * 1.2f);
     const auto w = juce::jmax (0, juce::jmax (0, L - x) - 2 * H);

@@ -3,6 +3,7 @@
 #include "TQGenres.h"
 #include "TQFileNameFilter.h"
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 #include "TQTagSelectorPanel.h"
 
@@ -20,12 +21,12 @@ TQSavePresetPanel::TQSavePresetPanel (TQManager& manager, TQTagSelectorPanel* se
     tagLook.textHeightPercent = 50.0f;
 
     nameEditor.setJustification (juce::Justification::centred);
-    nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff343548));
-    nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
-    nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
-    nameEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xffebebeb));
-    nameEditor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff9398b7));
-    nameEditor.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffebebeb));
+    nameEditor.setColour (juce::TextEditor::backgroundColourId, TQPalette::textBox);
+    nameEditor.setColour (juce::TextEditor::outlineColourId, TQPalette::transparent);
+    nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, TQPalette::transparent);
+    nameEditor.setColour (juce::TextEditor::textColourId, TQPalette::text);
+    nameEditor.setColour (juce::TextEditor::highlightColourId, TQPalette::secondaryText);
+    nameEditor.setColour (juce::CaretComponent::caretColourId, TQPalette::text);
     nameEditor.setInputFilter (new TQFileNameFilter(), true);
     nameEditor.onReturnKey = [this] { saveButton.triggerClick(); };
     addAndMakeVisible (nameEditor);
@@ -45,12 +46,12 @@ TQSavePresetPanel::TQSavePresetPanel (TQManager& manager, TQTagSelectorPanel* se
     saveButton.setButtonText ("SAVE");
     saveButton.drawShape = true;
     saveButton.cornerPercent = 20.0f;
-    saveButton.fillColour = juce::Colour (0xff5a5c7c);
-    saveButton.fillDownColour = juce::Colour (0xff3b3c53);
+    saveButton.fillColour = TQPalette::gradientTop;
+    saveButton.fillDownColour = TQPalette::buttonFill;
     saveButton.fontPercent = 42.0f;
     saveButton.minimumFontHeight = 11.0f;   // the display face's "S" closes into a "B" below this
     saveButton.plainFace = true;
-    saveButton.textColour = juce::Colour (0xffebebeb);
+    saveButton.textColour = TQPalette::text;
     saveButton.onClick = [this] { save(); };
     addAndMakeVisible (saveButton);
 
@@ -60,8 +61,8 @@ TQSavePresetPanel::TQSavePresetPanel (TQManager& manager, TQTagSelectorPanel* se
 
     randomNameButton.setIcons ("randominactive", "randomactive");
     randomNameButton.drawShape = true;
-    randomNameButton.fillColour = juce::Colour (0xff9398b7);
-    randomNameButton.fillDownColour = juce::Colour (0xff9398b7);
+    randomNameButton.fillColour = TQPalette::secondaryText;
+    randomNameButton.fillDownColour = TQPalette::secondaryText;
     randomNameButton.imageMarginPercent = 20.0f;
     randomNameButton.onClick = [this]
     {
@@ -80,15 +81,15 @@ TQSavePresetPanel::~TQSavePresetPanel()
 void TQSavePresetPanel::paint (juce::Graphics& g)
 {
     const auto W = getWidth(), H = getHeight();
-    g.setColour (juce::Colour (0xff1c1c26));
+    g.setColour (TQPalette::listBackground);
     g.fillRect (0, 0, W, juce::jmin (H, (int) ((float) H * 0.9885f)));
 
-    g.setColour (juce::Colour (0xff9398b7));
+    g.setColour (TQPalette::secondaryText);
     g.setFont (TQResources::getNexaBoldFont ((float) H * 0.0716f, 0.1f));
     g.drawText ("Save New Preset", 0, (int) ((float) H * 0.11f), W, juce::jmax (0, (int) ((float) H * 0.1f)),
                 juce::Justification::centred, true);
 
-    g.setColour (juce::Colour (0xff343548));
+    g.setColour (TQPalette::textBox);
     g.fillRoundedRectangle (nameBox.toFloat(), (float) nameBox.getHeight() * 0.2f);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQButton.h"
+#include "TQPalette.h"
 #include "TQPresetManager.h"
 #include "TQPresetTagComboLAF.h"
 
@@ -52,9 +53,9 @@ private:
     TQPresetTagComboLAF tagLook;
     juce::TextEditor nameEditor;
     std::array<juce::TextButton, 3> tagButtons;
-    TQTextButton saveButton { juce::Colour (0x00000000) };
-    TQDrawableButton closeButton { juce::Colour (0x00000000) };
-    TQDrawableButton randomNameButton { juce::Colour (0x00000000) };
+    TQTextButton saveButton { TQPalette::transparent };
+    TQDrawableButton closeButton { TQPalette::transparent };
+    TQDrawableButton randomNameButton { TQPalette::transparent };
     TQTagSelectorPanel* tagSelector;
     juce::Rectangle<int> nameBox;
 

@@ -1,6 +1,7 @@
 #include "TQSearchBox.h"
 
 #include "TQFileNameFilter.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQSearchBox::TQSearchBox()
@@ -8,12 +9,12 @@ TQSearchBox::TQSearchBox()
     editor.setPasswordCharacter (0);
     editor.setJustification (juce::Justification::centredLeft);
     editor.setBorder ({ 0, 0, 0, 0 });
-    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-    editor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
-    editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
-    editor.setColour (juce::TextEditor::textColourId, juce::Colour (0xffebebeb));
-    editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff858aab));
-    editor.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffebebeb));
+    editor.setColour (juce::TextEditor::backgroundColourId, TQPalette::transparent);
+    editor.setColour (juce::TextEditor::outlineColourId, TQPalette::transparent);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, TQPalette::transparent);
+    editor.setColour (juce::TextEditor::textColourId, TQPalette::text);
+    editor.setColour (juce::TextEditor::highlightColourId, TQPalette::greyText);
+    editor.setColour (juce::CaretComponent::caretColourId, TQPalette::text);
     editor.setInputFilter (new TQFileNameFilter(), true);
     editor.onTextChange = [this]
     {
@@ -33,7 +34,7 @@ TQSearchBox::TQSearchBox()
 void TQSearchBox::paint (juce::Graphics& g)
 {
     const auto W = (float) getWidth(), H = (float) getHeight();
-    g.setColour (juce::Colour (0xff858aab));
+    g.setColour (TQPalette::greyText);
     g.drawRoundedRectangle (juce::Rectangle<float> (0.0f, 0.0f, W, H).reduced (H * 0.05f), H * 0.46f, H * 0.05f);
 
     if (editor.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQButton.h"
+#include "TQPalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,7 +24,7 @@ public:
 
 private:
     juce::TextEditor editor;
-    TQDrawableButton clearButton { juce::Colour (0x00000000) };
+    TQDrawableButton clearButton { TQPalette::transparent };
 
     JUCE_DECLARE_NON_COPYABLE (TQSearchBox)
 };

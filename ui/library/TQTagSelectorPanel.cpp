@@ -1,13 +1,14 @@
 #include "TQTagSelectorPanel.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 #include "TQGenres.h"
 
 namespace
 {
-const juce::Colour boxFill { 0xff343548 };
-const juce::Colour innerFill { 0xff252533 };
-const juce::Colour titleColour { 0xffebebeb };
+const juce::Colour boxFill { TQPalette::textBox };
+const juce::Colour innerFill { TQPalette::background };
+const juce::Colour titleColour { TQPalette::text };
 const juce::Colour markedFill { 0xff5c3747 };
 } // namespace
 
@@ -18,20 +19,20 @@ TQTagSelectorPanel::TQTagSelectorPanel() : juce::Button ({})
 
     for (int i = 0; i < numTags; ++i)
     {
-        auto b = std::make_unique<TQTextButton> (juce::Colour (0x00000000));
+        auto b = std::make_unique<TQTextButton> (TQPalette::transparent);
         b->setButtonText (TQGenres::genreNames[(size_t) i]);
         b->setWantsKeyboardFocus (false);
         b->drawShape = true;
         b->insetXPercent = 4.0f;
         b->insetYPercent = 5.0f;
         b->cornerPercent = 16.0f;
-        b->fillColour = juce::Colour (0x00000000);
+        b->fillColour = TQPalette::transparent;
         b->fillOnColour = markedFill;
         b->fillDisabledColour = markedFill;
         b->fontPercent = 29.0f;
-        b->textColour = juce::Colour (0xff858aab);
-        b->textOnColour = juce::Colour (0xffff6e81);
-        b->textDisabledColour = juce::Colour (0xff6c495f);
+        b->textColour = TQPalette::greyText;
+        b->textOnColour = TQPalette::accentRed;
+        b->textDisabledColour = TQPalette::accent;
 
         b->onMouseDown = [this, i] (const juce::MouseEvent&) { toggleTag (i); };
         b->onMouseUp = [this, i] (const juce::MouseEvent&) { pickReleased (i); };

@@ -3,6 +3,7 @@
 #include "TQButton.h"
 #include "TQCachedDropShadow.h"
 #include "TQGenres.h"
+#include "TQPalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,7 +61,7 @@ public:
     int rowHeight = 0;
     std::array<std::unique_ptr<TQTextButton>, (size_t) numTags> tagButtons;
     std::uint8_t slotIndex = 0;
-    TQCachedDropShadow shadow { juce::Colour (0x40000000), 18, { 0, 0 } };
+    TQCachedDropShadow shadow { TQPalette::softShadow, 18, { 0, 0 } };
 
     /** The title that the box shows in the current mode. */
     juce::String getTitle() const;

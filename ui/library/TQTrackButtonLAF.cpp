@@ -1,5 +1,6 @@
 #include "TQTrackButtonLAF.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 void TQTrackButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool, bool down)
@@ -8,7 +9,7 @@ void TQTrackButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button& bu
 
     if (down || button.getToggleState())
     {
-        g.setColour (juce::Colour (0xff343548));
+        g.setColour (TQPalette::textBox);
         g.fillRoundedRectangle (W * 0.022f, 0.0f, W - W * 0.022f, H, H * 0.03f);
     }
 
@@ -21,7 +22,7 @@ void TQTrackButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& butt
 {
     const auto W = button.getWidth(), H = button.getHeight();
     g.setFont (TQResources::getWavehausBoldFont ((float) H * 0.18f, 0.1f));
-    g.setColour (juce::Colour (0xffebebeb));
+    g.setColour (TQPalette::text);
     const auto x = (int) ((float) W * 0.2f), y = (int) ((float) H * 0.4f);
     g.drawText (button.getButtonText(), x, y, W - 2 * x, H - 2 * y, juce::Justification::centredRight, false);
 }

@@ -23,7 +23,7 @@ bool tqStartFileDrag (const juce::File& file, juce::Component* source, std::func
 juce::Colour tqExportTextColour (TQManager& manager, std::uint8_t trackIndex)
 {
     if (trackIndex == 0)
-        return juce::Colour (0xffc9ccdb);
+        return TQPalette::brightText;
 
     if (auto* track = manager.getTrack (trackIndex - 1))
     {
@@ -31,7 +31,7 @@ juce::Colour tqExportTextColour (TQManager& manager, std::uint8_t trackIndex)
         return juce::Colour (TQPalette::trackColours[(size_t) (c < 10 ? c : 0)]);
     }
 
-    return juce::Colour (0xffc9ccdb);
+    return TQPalette::brightText;
 }
 
 juce::Rectangle<float> tqExportInnerArea (float w, float h) noexcept
@@ -41,11 +41,11 @@ juce::Rectangle<float> tqExportInnerArea (float w, float h) noexcept
 
 juce::Path tqPaintExportPill (juce::Graphics& g, juce::Rectangle<float> inner)
 {
-    g.fillAll (juce::Colour (0xff343548));
+    g.fillAll (TQPalette::textBox);
 
     juce::Path pill;
     pill.addRoundedRectangle (inner, inner.getHeight() * 0.5f);
-    g.setColour (juce::Colour (0xff292a39));
+    g.setColour (TQPalette::sliderTrack);
     g.fillPath (pill);
     return pill;
 }
@@ -53,7 +53,7 @@ juce::Path tqPaintExportPill (juce::Graphics& g, juce::Rectangle<float> inner)
 void tqPaintExportBadge (juce::Graphics& g, float w, float h, juce::Colour colour)
 {
     const auto s = (float) juce::jmax (0, (int) (h * 0.32f));
-    g.setColour (juce::Colour (0xff343548));
+    g.setColour (TQPalette::textBox);
     g.fillEllipse ((float) (int) (w * 0.89f), (float) (int) (h * 0.10f) + h * 0.01f, s, juce::jmax (0.0f, s - h * 0.02f));
     TQResources::drawIcon (g, TQResources::getIcon ("redoOn"),
                            { (float) (int) (w * 0.89f) + s * 0.5f, h * 0.03f, s, s }, colour,
@@ -191,7 +191,7 @@ void TQAudioExportButton::paintButton (juce::Graphics& g, bool, bool down)
     const auto inner = tqExportInnerArea (w, h);
     const bool highlighted = down || isDragging || isRendering;
     const auto text = getTextColour();
-    const auto lit = juce::Colour (0xffebebeb);
+    const auto lit = TQPalette::text;
 
     const auto pill = tqPaintExportPill (g, inner);
 

@@ -1,5 +1,6 @@
 #include "TQExportPanel.h"
 
+#include "TQPalette.h"
 #include "TQPaths.h"
 #include "TQResources.h"
 #include "TQTrack.h"
@@ -13,7 +14,7 @@ int pct (int length, double percent) noexcept   { return (int) ((double) length 
 TQExportPanel::TQExportPanel (TQManager& m)
     : manager (m)
 {
-    buttonLAF.textColour = juce::Colour (0xffebebeb);
+    buttonLAF.textColour = TQPalette::text;
 
     for (std::uint8_t t = 0; t < 8; ++t)
     {
@@ -23,11 +24,11 @@ TQExportPanel::TQExportPanel (TQManager& m)
         addAndMakeVisible (*trackMidiButtons[t]);
     }
 
-    keepTailsToggle = std::make_unique<TQDrawableButton> (juce::Colour (0x00000000));
+    keepTailsToggle = std::make_unique<TQDrawableButton> (TQPalette::transparent);
     keepTailsToggle->setIcons ("taboff", {}, "tabon");
     keepTailsToggle->setCaption ("Keep tails when exporting");
-    keepTailsToggle->captionColour = juce::Colour (0xffb3b5c5);
-    keepTailsToggle->captionOnColour = juce::Colour (0xffb3b5c5);
+    keepTailsToggle->captionColour = TQPalette::captionText;
+    keepTailsToggle->captionOnColour = TQPalette::captionText;
     keepTailsToggle->captionMarginPercent = 5.0f;
     keepTailsToggle->setClickingTogglesState (true);
     keepTailsToggle->setToggleState (manager.getKeepTails(), juce::dontSendNotification);
@@ -53,7 +54,7 @@ TQExportPanel::TQExportPanel (TQManager& m)
     exportAudioFileButton->onClick = [this] { chooseAudioFile(); };
     exportMidiFileButton->onClick = [this] { chooseMidiFile(); };
 
-    closeTrigger = std::make_unique<TQDrawableButton> (juce::Colour (0x00000000));
+    closeTrigger = std::make_unique<TQDrawableButton> (TQPalette::transparent);
 
     setOpaque (true);
 
@@ -114,15 +115,15 @@ void TQExportPanel::paint (juce::Graphics& g)
 {
     const auto W = (float) getWidth(), H = (float) getHeight();
 
-    g.fillAll (juce::Colour (0xff252533));
-    g.setColour (juce::Colour (0xff343548));
+    g.fillAll (TQPalette::background);
+    g.setColour (TQPalette::textBox);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), W * 0.004f);
 
     const auto dw = W * 0.0011f, dh = H * 0.8f;
-    g.setColour (juce::Colour (0xff414367));
+    g.setColour (TQPalette::borderLine);
     g.fillRoundedRectangle ((W - dw) * 0.5f, (H - dh) * 0.5f, dw, dh, W * 0.0001f);
 
-    g.setColour (juce::Colour (0xffebebeb));
+    g.setColour (TQPalette::text);
     g.setFont (TQResources::getNexaBoldFont (H * 0.02f, 0.1f));
     const int up = pct (getHeight(), 9.0);
 

@@ -2,16 +2,17 @@
 
 #include "TQGenres.h"
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 #include <cmath>
 
 namespace
 {
-const juce::Colour tileOnFill { 0xff3b3c53 };
-const juce::Colour fadeColour { 0xff4e506c };
+const juce::Colour tileOnFill { TQPalette::buttonFill };
+const juce::Colour fadeColour { TQPalette::gradientBottom };
 const juce::Colour helpColour { 0xffacb1d2 };
-const juce::Colour searchFill { 0xff3b3c53 };
+const juce::Colour searchFill { TQPalette::buttonFill };
 
 int percent (float value, float pc) noexcept   { return (int) (value * pc / 100.0f); }
 
@@ -19,7 +20,7 @@ juce::Font nexa (float height)   { return TQResources::getNexaBoldFont (height, 
 
 juce::Colour secondColour (const juce::ColourGradient& g)
 {
-    return g.getNumColours() >= 2 ? g.getColour (1) : juce::Colour (0x00000000);
+    return g.getNumColours() >= 2 ? g.getColour (1) : TQPalette::transparent;
 }
 } // namespace
 
@@ -79,7 +80,7 @@ void TQGenrePanel::GenreButton::paintButton (juce::Graphics& g, bool, bool)
     path.addRoundedRectangle (square, s * 0.07f);
 
     const auto r = (int) (w * 4.0f / 100.0f);
-    juce::DropShadow (juce::Colour (0x40000000), r, { 0, r }).drawForPath (g, path);
+    juce::DropShadow (TQPalette::softShadow, r, { 0, r }).drawForPath (g, path);
 
     if (image != nullptr)
     {
@@ -181,7 +182,7 @@ void TQGenrePanel::SearchLAF::fillTextEditorBackground (juce::Graphics& g, int w
 void TQGenrePanel::ResetLAF::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bool down)
 {
     const auto w = b.getWidth(), h = b.getHeight();
-    const auto colour = down ? juce::Colour (0xffffffff) : helpColour;
+    const auto colour = down ? TQPalette::white : helpColour;
 
     g.setColour (colour);
     g.setFont (nexa ((float) h * 0.28f));
@@ -222,7 +223,7 @@ TQGenrePanel::TQGenrePanel (TQManager& m, const juce::ColourGradient& gradient)
     searchBox.setMultiLine (false);
     searchBox.setLookAndFeel (searchLAF.get());
     searchBox.setColour (juce::TextEditor::textColourId, helpColour);
-    searchBox.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffebebeb));
+    searchBox.setColour (juce::CaretComponent::caretColourId, TQPalette::text);
     searchBox.setTextToShowWhenEmpty ("Search", helpColour);
     searchBox.setJustification (juce::Justification::centredLeft);
     searchBox.addListener (this);
@@ -237,9 +238,9 @@ TQGenrePanel::TQGenrePanel (TQManager& m, const juce::ColourGradient& gradient)
     content = ownedContent.get();
     viewport.setViewedComponent (ownedContent.release(), true);
     auto& bar = viewport.getVerticalScrollBar();
-    bar.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xffffffff));
-    bar.setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff3b3c53));
-    bar.setColour (juce::ScrollBar::backgroundColourId, juce::Colour (0xff3b3c53));
+    bar.setColour (juce::ScrollBar::thumbColourId, TQPalette::white);
+    bar.setColour (juce::ScrollBar::trackColourId, TQPalette::buttonFill);
+    bar.setColour (juce::ScrollBar::backgroundColourId, TQPalette::buttonFill);
     viewport.setLookAndFeel (&viewPortLAF);
     viewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
     addAndMakeVisible (viewport);
@@ -359,7 +360,7 @@ void TQGenrePanel::paint (juce::Graphics& g)
 
     if (hasStyles)
     {
-        g.setColour (juce::Colour (0xffffffff));
+        g.setColour (TQPalette::white);
         g.setFont (nexa (H * 0.021f));
         g.drawFittedText ("Pick a Style", juce::Rectangle<float> (0.0f, H * 0.059f, W, H - H * 0.059f).toNearestInt(),
                           juce::Justification::centredTop, 1, 1.0f);
@@ -376,13 +377,13 @@ void TQGenrePanel::paint (juce::Graphics& g)
         warning->drawWithin (g, { (W - H * 0.053f) / 2.0f, H * 0.34365f, H * 0.053f, H * 0.0442f },
                              juce::RectanglePlacement::centred, 1.0f);
 
-    g.setColour (juce::Colour (0xffebebeb));
+    g.setColour (TQPalette::text);
     g.setFont (nexa (H * 0.021f));
     g.drawFittedText ("Library Missing",
                       juce::Rectangle<float> ((W - H * 0.15486f) / 2.0f, H * 0.41998f, H * 0.15486f, H * 0.0226f).toNearestInt(),
                       juce::Justification::centred, 1, 0.0f);
 
-    g.setColour (juce::Colour (0xff9398b7));
+    g.setColour (TQPalette::secondaryText);
     g.setFont (nexa (H * 0.014f));
     g.drawFittedText ("No presets found. Please make sure that the Factory Library has been Imported.",
                       juce::Rectangle<float> ((W - H * 0.70259f) / 2.0f, H * 0.46645f, H * 0.70259f, H * 0.03866f).toNearestInt(),

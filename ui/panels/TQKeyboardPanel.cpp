@@ -1,6 +1,7 @@
 #include "TQKeyboardPanel.h"
 
 #include "TQMidiLearnAction.h"
+#include "TQPalette.h"
 
 namespace
 {
@@ -79,7 +80,7 @@ TQKeyboardPanel::~TQKeyboardPanel()
 
 void TQKeyboardPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff252533));
+    g.fillAll (TQPalette::background);
 }
 
 void TQKeyboardPanel::resized()

@@ -1,6 +1,7 @@
 #include "TQMidiExportButton.h"
 
 #include "TQAudioExportButton.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 #include "TQTrack.h"
 
@@ -56,7 +57,7 @@ void TQMidiExportButton::paintButton (juce::Graphics& g, bool, bool down)
     const auto inner = tqExportInnerArea (w, h);
     const bool highlighted = down;
     const auto text = getTextColour();
-    const auto lit = juce::Colour (0xffebebeb);
+    const auto lit = TQPalette::text;
 
     const auto pill = tqPaintExportPill (g, inner);
 

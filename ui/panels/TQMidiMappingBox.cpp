@@ -1,5 +1,6 @@
 #include "TQMidiMappingBox.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQMidiMappingBox::TQMidiMappingBox (juce::Component* t)
@@ -12,7 +13,7 @@ TQMidiMappingBox::TQMidiMappingBox (juce::Component* t)
     if (t != nullptr)
         setTooltip (t->getComponentID());
 
-    label.setColour (juce::Label::textColourId, juce::Colour (0xffff5a50));
+    label.setColour (juce::Label::textColourId, TQPalette::learnRed);
     label.setJustificationType (juce::Justification::centredBottom);
     label.setInterceptsMouseClicks (false, false);
     label.setVisible (false);
@@ -22,8 +23,8 @@ TQMidiMappingBox::TQMidiMappingBox (juce::Component* t)
     auto normal = copy ("close");
     auto down = copy ("closedown");
     removeButton.setImages (normal.get(), nullptr, down.get());
-    removeButton.setColour (juce::DrawableButton::backgroundColourId, juce::Colour (0x00000000));
-    removeButton.setColour (juce::DrawableButton::backgroundOnColourId, juce::Colour (0x00000000));
+    removeButton.setColour (juce::DrawableButton::backgroundColourId, TQPalette::transparent);
+    removeButton.setColour (juce::DrawableButton::backgroundOnColourId, TQPalette::transparent);
     removeButton.setWantsKeyboardFocus (false);
     removeButton.setVisible (false);
     addChildComponent (removeButton);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -40,10 +41,10 @@ public:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
     juce::Colour controllerColour { 0xff00ff94 };
-    juce::Colour noteColour { 0xfff55464 };
-    juce::Colour barColour { 0xff252533 };
-    juce::Colour onOutlineColour { 0xffff5a50 };
-    juce::Colour offOutlineColour { 0xff22233c };
+    juce::Colour noteColour { TQPalette::glowRed };
+    juce::Colour barColour { TQPalette::background };
+    juce::Colour onOutlineColour { TQPalette::learnRed };
+    juce::Colour offOutlineColour { TQPalette::darkOutline };
     float closeButtonSize = 15.0f;
 
     /** The lowest height the learned number or note name is drawn at, room allowing. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The look of the performance panel's option buttons: a dark rounded face, a red-brown inner
@@ -7,10 +8,10 @@
 class TQPerfKeyboardButtonLAF : public juce::LookAndFeel_V4
 {
 public:
-    juce::Colour faceColour { 0xff3b3c53 };
-    juce::Colour onFaceColour { 0xff6c495f };
-    juce::Colour textColour { 0xff858aab };
-    juce::Colour textOnColour { 0xffff6e81 };
+    juce::Colour faceColour { TQPalette::buttonFill };
+    juce::Colour onFaceColour { TQPalette::accent };
+    juce::Colour textColour { TQPalette::greyText };
+    juce::Colour textOnColour { TQPalette::accentRed };
     float cornerPercent = 15.0f;
     float insetPercent = 6.0f;
     float fontPercent = 45.0f;

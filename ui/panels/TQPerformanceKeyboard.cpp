@@ -3,17 +3,17 @@
 #include "TQPalette.h"
 #include "TQResources.h"
 
-const juce::Colour TQPerformanceKeyboard::baseColour { 0xff4e506c };
-const juce::Colour TQPerformanceKeyboard::blackSnapshotColour { 0xff3b3c53 };
+const juce::Colour TQPerformanceKeyboard::baseColour { TQPalette::gradientBottom };
+const juce::Colour TQPerformanceKeyboard::blackSnapshotColour { TQPalette::buttonFill };
 const juce::Colour TQPerformanceKeyboard::mouseOverColour { 0xff616482 };
-const juce::Colour TQPerformanceKeyboard::captionColour { 0xff4e506c };
-const juce::Colour TQPerformanceKeyboard::rimColour { 0xff252533 };
+const juce::Colour TQPerformanceKeyboard::captionColour { TQPalette::gradientBottom };
+const juce::Colour TQPerformanceKeyboard::rimColour { TQPalette::background };
 const juce::Colour TQPerformanceKeyboard::savedSnapshotColour { 0xff898972 };
 const juce::Colour TQPerformanceKeyboard::generatedSnapshotColour { 0xff8c5a73 };
 const juce::Colour TQPerformanceKeyboard::savedBarColour { 0xffaec867 };
-const juce::Colour TQPerformanceKeyboard::generatedBarColour { 0xffff6e81 };
-const juce::Colour TQPerformanceKeyboard::blinkColour { 0xff858aab };
-const juce::Colour TQPerformanceKeyboard::textColour { 0xffebebeb };
+const juce::Colour TQPerformanceKeyboard::generatedBarColour { TQPalette::accentRed };
+const juce::Colour TQPerformanceKeyboard::blinkColour { TQPalette::greyText };
+const juce::Colour TQPerformanceKeyboard::textColour { TQPalette::text };
 
 namespace
 {
@@ -55,13 +55,13 @@ TQPerformanceKeyboard::TQPerformanceKeyboard (TQManager& m, tqk::Animator& a)
     setWantsKeyboardFocus (false);
     clearKeyMappings();
 
-    setColour (whiteNoteColourId, juce::Colour (0x00000000));
+    setColour (whiteNoteColourId, TQPalette::transparent);
     setColour (mouseOverKeyOverlayColourId, mouseOverColour);
-    setColour (shadowColourId, juce::Colour (0x00000000));
-    setColour (keySeparatorLineColourId, juce::Colour (0x00000000));
+    setColour (shadowColourId, TQPalette::transparent);
+    setColour (keySeparatorLineColourId, TQPalette::transparent);
 
     for (auto& c : blinkColours)
-        c = juce::Colour (0x00000000);
+        c = TQPalette::transparent;
 
     refreshAllSlots();
     queuedPresses = performanceManager.getQueuedPresses();
@@ -218,7 +218,7 @@ juce::Colour TQPerformanceKeyboard::getKeyColour (int key, bool isOver) const
     if (n < 0)
         return base;
 
-    juce::Colour lit (0xffff6e81);
+    juce::Colour lit (TQPalette::accentRed);
 
     if (n > 0)
         if (auto* track = manager.getTrack (n - 1))
@@ -291,7 +291,7 @@ void TQPerformanceKeyboard::drawWhiteNote (int key, juce::Graphics& g, juce::Rec
     // The bar along the bottom: the track's colour, or the snapshot's kind.
     const auto bar = face.removeFromBottom (juce::jmin (face.getHeight(), pc (H, 3.6f)));
     const int n = trackNumberOfKey (key);
-    juce::Colour barColour (0x00000000);
+    juce::Colour barColour (TQPalette::transparent);
 
     if (n > 0 && key != TQPerformanceManager::allSequencersKey)
     {
@@ -503,7 +503,7 @@ juce::Image TQPerformanceKeyboard::createDragImage (int key) const
     juce::Image image (juce::Image::ARGB, d, d, true);
     juce::Graphics g (image);
 
-    g.setColour (juce::Colour (0xff000000));
+    g.setColour (TQPalette::black);
     g.fillRoundedRectangle (0.0f, 0.0f, pc (H, 30.0f), pc (H, 30.0f), pc (H, 7.0f));
     g.setColour (textColour);
     g.setFont (TQResources::getWavehausExtraBoldFont (pc (H, 8.0f), kerning));

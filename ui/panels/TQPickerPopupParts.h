@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** What the picker popups (scale and track icon) build alike: the scrolling window over their
@@ -13,7 +14,7 @@ inline void addGridViewport (juce::Component& popup, juce::Viewport& viewport, j
     viewport.setViewedComponent (&grid, false);
     viewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
     viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, thumb);
-    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff343548));
+    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, TQPalette::textBox);
     viewport.setLookAndFeel (&viewportLook);
     popup.addAndMakeVisible (viewport);
 }
@@ -27,7 +28,7 @@ inline void addButtonsAndShadow (juce::Component& popup, juce::Button& select, j
     popup.addAndMakeVisible (select);
     popup.addAndMakeVisible (close);
 
-    shadow.setShadowProperties (juce::DropShadow (juce::Colour (0x66000000), 5, { 3, 3 }));
+    shadow.setShadowProperties (juce::DropShadow (TQPalette::popupShadow, 5, { 3, 3 }));
     popup.setComponentEffect (&shadow);
 }
 

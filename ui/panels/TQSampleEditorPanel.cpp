@@ -1,6 +1,7 @@
 #include "TQSampleEditorPanel.h"
 
 #include "TQMidiLearnAction.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 namespace
@@ -49,7 +50,7 @@ void styleFilterSlider (juce::Slider& s, TQFilterSliderLAF& look, const char* id
     s.setRange (min, max, 0.001);
     s.setDoubleClickReturnValue (true, reset);
     s.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    s.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));   // no frame round the bar
+    s.setColour (juce::Slider::textBoxOutlineColourId, TQPalette::transparent);   // no frame round the bar
     s.setLookAndFeel (&look);
     s.setComponentID (id);
 }
@@ -58,7 +59,7 @@ void styleFilterSlider (juce::Slider& s, TQFilterSliderLAF& look, const char* id
 TQSampleEditorPanel::TQSampleEditorPanel (TQManager& m, TQEditorState& es)
     : manager (m), editorState (es)
 {
-    const auto clear = juce::Colour (0x00000000);
+    const auto clear = TQPalette::transparent;
 
     waveformView = std::make_unique<TQThumbnailView> (manager);
     addAndMakeVisible (*waveformView);

@@ -1,6 +1,7 @@
 #include "TQScalePopup.h"
 
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQPickerPopupParts.h"
 #include "TQResources.h"
 #include "TQTrack.h"
@@ -8,12 +9,12 @@
 
 namespace
 {
-const juce::Colour popupBody { 0xff252533 };
-const juce::Colour buttonFill { 0xff343548 };
-const juce::Colour buttonDownFill { 0xff4e506c };
+const juce::Colour popupBody { TQPalette::background };
+const juce::Colour buttonFill { TQPalette::textBox };
+const juce::Colour buttonDownFill { TQPalette::gradientBottom };
 const juce::Colour scaleOnFill { 0xff45303f };
-const juce::Colour scaleOnText { 0xffff6e81 };
-const juce::Colour plainText { 0xffebebeb };
+const juce::Colour scaleOnText { TQPalette::accentRed };
+const juce::Colour plainText { TQPalette::text };
 
 constexpr int fadeMs = 150;
 
@@ -181,7 +182,7 @@ TQScalePopup::TQScalePopup (TQManager& m, std::function<void()> callback)
                                         [this] (unsigned short id) { scaleClicked (id); },
                                         [this, callback] (unsigned short) { select (callback); });
 
-    tqpicker::addGridViewport (*this, viewport, *grid, juce::Colour (0xffc9ccdb), viewportLook);
+    tqpicker::addGridViewport (*this, viewport, *grid, TQPalette::brightText, viewportLook);
 
     selectButton.onClick = [this, callback] { select (callback); };
     closeButton.onClick = [this, callback] { close (callback); };

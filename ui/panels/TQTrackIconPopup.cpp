@@ -1,6 +1,7 @@
 #include "TQTrackIconPopup.h"
 
 #include "TQDefaultLAF.h"
+#include "TQPalette.h"
 #include "TQPickerPopupParts.h"
 #include "TQResources.h"
 #include "TQTrack.h"
@@ -10,12 +11,12 @@
 namespace
 {
 const juce::Colour grey { TrackIconGrid::greyIcon };
-const juce::Colour iconFill { 0xff343548 };
-const juce::Colour buttonFill { 0xff343548 };
-const juce::Colour buttonDownFill { 0xff5a5c7c };
-const juce::Colour plainText { 0xffebebeb };
-const juce::Colour border { 0xff414367 };
-const juce::Colour body { 0xff252533 };
+const juce::Colour iconFill { TQPalette::textBox };
+const juce::Colour buttonFill { TQPalette::textBox };
+const juce::Colour buttonDownFill { TQPalette::gradientTop };
+const juce::Colour plainText { TQPalette::text };
+const juce::Colour border { TQPalette::borderLine };
+const juce::Colour body { TQPalette::background };
 
 int atLeastZero (float v) noexcept   { return juce::jmax (0, juce::roundToInt (v)); }
 
@@ -59,12 +60,12 @@ TrackIconGrid::TrackIconGrid (TQManager& m, std::function<void (juce::String)> c
 
         // The icons are drawn in one colour; the grid shows them grey.
         auto image = entry->second->createCopy();
-        image->replaceColour (juce::Colour (0xff000000), grey);
-        image->replaceColour (juce::Colour (0xffebebeb), grey);
+        image->replaceColour (TQPalette::black, grey);
+        image->replaceColour (TQPalette::text, grey);
         b->setImages (image.get());
 
         b->iconName = entry->first;
-        b->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colour (0x00000000));
+        b->setColour (juce::DrawableButton::backgroundOnColourId, TQPalette::transparent);
 
         auto* raw = b.get();
         b->onClick = [this, raw] { iconClicked (*raw); };
@@ -138,7 +139,7 @@ TQTrackIconPopup::TQTrackIconPopup (TQManager& m, std::function<void()> callback
                                                 select (callback);
                                             });
 
-    tqpicker::addGridViewport (*this, viewport, *grid, juce::Colour (0xffffffff), viewportLook);
+    tqpicker::addGridViewport (*this, viewport, *grid, TQPalette::white, viewportLook);
 
     selectButton.onClick = [this, callback] { select (callback); };
     closeButton.onClick = [this, callback] { close (callback); };

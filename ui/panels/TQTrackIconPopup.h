@@ -2,6 +2,7 @@
 
 #include "TQButton.h"
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQScalePopup.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,7 @@
 class TrackIconButton : public TQDrawableButton
 {
 public:
-    TrackIconButton() : TQDrawableButton (juce::Colour (0x00000000)) {}
+    TrackIconButton() : TQDrawableButton (TQPalette::transparent) {}
 
     std::function<void()> onDoubleClick;
     juce::String iconName;

@@ -2,6 +2,7 @@
 
 #include "TQButton.h"
 #include "TQDiceSliderLAF.h"
+#include "TQPalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,8 +36,8 @@ public:
 private:
     TQDiceSliderLAF look;
     juce::Slider valueSlider { juce::Slider::LinearBarVertical, juce::Slider::TextBoxBelow };
-    TQDrawableButton rightArrow { juce::Colour (0x00000000) };
-    TQDrawableButton leftArrow { juce::Colour (0x00000000) };
+    TQDrawableButton rightArrow { TQPalette::transparent };
+    TQDrawableButton leftArrow { TQPalette::transparent };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQTuneComponent)
 };

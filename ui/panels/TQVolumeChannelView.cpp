@@ -2,6 +2,7 @@
 
 #include "TQMidiLearnAction.h"
 #include "TQDefaultLAF.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 namespace
@@ -13,9 +14,9 @@ void styleToggle (TQTextButton& b, juce::uint32 onFill, juce::uint32 onText)
     b.setClickingTogglesState (true);
     b.drawShape = true;
     b.useSquircle = true;
-    b.fillColour = juce::Colour (0xff474963);
+    b.fillColour = TQPalette::pillFill;
     b.fillOnColour = juce::Colour (onFill);
-    b.textColour = juce::Colour (0xffb3b5c5);
+    b.textColour = TQPalette::captionText;
     b.textOnColour = juce::Colour (onText);
     b.fontPercent = 60.0f;
 }
@@ -70,7 +71,7 @@ TQVolumeChannelView::TQVolumeChannelView (TQManager& m, std::uint8_t i)
     volumeSlider->setLookAndFeel (&sliderLAF);
     volumeSlider->setRange (0.0, 1.0, 0.001);
     volumeSlider->setSliderSnapsToMousePosition (false);
-    volumeSlider->setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+    volumeSlider->setColour (juce::Slider::textBoxOutlineColourId, TQPalette::transparent);
     volumeSlider->setComponentID (isMaster ? juce::String (TQMidiLearn::volumeMasterActionName)
                                            : TQMidiLearn::trackActionName (TQMidiLearn::volumeTrackActionPrefix, index + 1));
     applyThumbColour();
@@ -90,13 +91,13 @@ TQVolumeChannelView::TQVolumeChannelView (TQManager& m, std::uint8_t i)
     if (isMaster)
         return;
 
-    soloButton = std::make_unique<TQTextButton> (juce::Colour (0x00000000));
+    soloButton = std::make_unique<TQTextButton> (TQPalette::transparent);
     soloButton->setButtonText ("S");
     styleToggle (*soloButton, 0xff57344d, 0xffd53b67);
     soloButton->onClick = [this] { onSoloClicked(); };
     addAndMakeVisible (*soloButton);
 
-    muteButton = std::make_unique<TQTextButton> (juce::Colour (0x00000000));
+    muteButton = std::make_unique<TQTextButton> (TQPalette::transparent);
     muteButton->setButtonText ("M");
     styleToggle (*muteButton, 0xff757c6c, 0xffecfead);
     muteButton->onClick = [this] { onMuteClicked(); };
@@ -104,11 +105,11 @@ TQVolumeChannelView::TQVolumeChannelView (TQManager& m, std::uint8_t i)
 
     panSlider = std::make_unique<juce::Slider> (juce::Slider::LinearBarVertical, juce::Slider::TextBoxBelow);
     panLAF.squircleTrack = true;
-    panLAF.trackColour = juce::Colour (0xff474963);
-    panLAF.textColour = juce::Colour (0xffb3b5c5);
+    panLAF.trackColour = TQPalette::pillFill;
+    panLAF.textColour = TQPalette::captionText;
     panLAF.labelFontSizePercent = 45.0f;
     panSlider->setLookAndFeel (&panLAF);
-    panSlider->setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xffb3b5c5));
+    panSlider->setColour (juce::Slider::textBoxTextColourId, TQPalette::captionText);
     panSlider->setRange (-50.0, 50.0, 1.0);
     panSlider->setSliderSnapsToMousePosition (false);
     panSlider->setTextBoxIsEditable (true);

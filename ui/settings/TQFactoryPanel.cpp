@@ -1,5 +1,6 @@
 #include "TQFactoryPanel.h"
 
+#include "TQPalette.h"
 #include "TQPresetManager.h"
 #include "TQResources.h"
 
@@ -33,8 +34,8 @@ TQFactoryPanel::TQFactoryPanel (TQPresetManager& p, std::function<void (bool)> r
 {
     downloadButton.setButtonText ("DOWNLOAD");
     downloadButton.drawShape = true;
-    downloadButton.fillColour = juce::Colour (0x00000000);
-    downloadButton.fillOnColour = juce::Colour (0x00000000);
+    downloadButton.fillColour = TQPalette::transparent;
+    downloadButton.fillOnColour = TQPalette::transparent;
     downloadButton.outlineColour = juce::Colour (accent);
     downloadButton.cornerPercent = 50.0f;
     downloadButton.fontPercent = 42.0f;
@@ -57,7 +58,7 @@ TQFactoryPanel::TQFactoryPanel (TQPresetManager& p, std::function<void (bool)> r
     };
     addAndMakeVisible (skipButton);
 
-    progressBar.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xff343548));
+    progressBar.setColour (juce::ProgressBar::backgroundColourId, TQPalette::textBox);
     progressBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (accent));
     progressBar.setPercentageDisplay (false);
     addChildComponent (progressBar);
@@ -149,7 +150,7 @@ void TQFactoryPanel::paint (juce::Graphics& g)
         gradient.point2 = getLocalPoint (editor, gradient.point2);
     }
 
-    const auto endColour = gradient.getNumColours() > 0 ? gradient.getColour (gradient.getNumColours() - 1) : juce::Colour (0xff4e506c);
+    const auto endColour = gradient.getNumColours() > 0 ? gradient.getColour (gradient.getNumColours() - 1) : TQPalette::gradientBottom;
     const auto yEnd = juce::jlimit (0.0f, H, gradient.point2.y);
 
     if (gradient.getNumColours() > 1 && yEnd > 0.0f)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQButton.h"
+#include "TQPalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,8 +41,8 @@ private:
 
     TQPresetManager& presets;
     std::function<void (bool)> refreshLibrary;
-    TQTextButton downloadButton { juce::Colour (0x00000000) };
-    TQTextButton skipButton { juce::Colour (0x00000000) };
+    TQTextButton downloadButton { TQPalette::transparent };
+    TQTextButton skipButton { TQPalette::transparent };
     double shownProgress = 0.0;            // copied from the download's progress on the message thread
     juce::ProgressBar progressBar { shownProgress };
     juce::ColourGradient& sharedGradient;

@@ -1,5 +1,6 @@
 #include "TQInfoPanel.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 #include "TQInfoSettings.h"
@@ -84,7 +85,7 @@ void TQInfoPanel::TQHyperlinkButton::paintButton (juce::Graphics& g, bool highli
 
     juce::Path tile;
     tile.addRoundedRectangle (0.0f, 0.0f, w, h, corner, corner, true, true, false, false);
-    g.setColour (juce::Colour (0xff3b3c53));
+    g.setColour (TQPalette::buttonFill);
     g.fillPath (tile);
 
     const auto m = h * 0.23f;
@@ -99,7 +100,7 @@ void TQInfoPanel::TQHyperlinkButton::paintButton (juce::Graphics& g, bool highli
     {
         juce::Path upper;
         upper.addRoundedRectangle (0.0f, 0.0f, w, h * 0.8f, corner, corner, true, true, false, false);
-        g.setColour (juce::Colour (0xff343548));
+        g.setColour (TQPalette::textBox);
         g.fillPath (upper);
 
         if (normalImage != nullptr)
@@ -107,7 +108,7 @@ void TQInfoPanel::TQHyperlinkButton::paintButton (juce::Graphics& g, bool highli
     }
 
     const auto band = (int) (h * 0.2f);
-    g.setColour (juce::Colour (0xffebebeb));
+    g.setColour (TQPalette::text);
     g.setFont (TQResources::getNexaBoldFont (h * 0.08f, 0.1f));
     g.drawText (caption, juce::Rectangle<int> (0, getHeight() - band, getWidth(), band), juce::Justification::centred, true);
 }
@@ -172,7 +173,7 @@ void TQInfoPanel::paintButton (juce::Graphics& g, bool, bool)
     }
     else
     {
-        g.setColour (juce::Colour (0xff4e506c));
+        g.setColour (TQPalette::gradientBottom);
     }
 
     g.fillRect (juce::Rectangle<float> (0.0f, yEnd - 1.0f, W, juce::jmax (0.0f, H - yEnd + 1.0f)));
@@ -180,13 +181,13 @@ void TQInfoPanel::paintButton (juce::Graphics& g, bool, bool)
     // Text bands from the top.
     auto area = juce::Rectangle<float> (0.0f, H * 0.03f, W, juce::jmax (0.0f, H - 2.0f * H * 0.03f));
     auto band = [&area] (float height) { return area.removeFromTop (juce::jmin (area.getHeight(), height)); };
-    const auto bright = juce::Colour (0xffebebeb);
+    const auto bright = TQPalette::text;
 
     {
         juce::AttributedString title;
         const auto font = TQResources::getNexaBoldFont (H * 0.018f, 0.1f);
         title.append (juce::String ("Tactera 4").toUpperCase() + ": ", font, bright);
-        title.append ("VERSION 4.0.9", font, juce::Colour (0xffff6e81));
+        title.append ("VERSION 4.0.9", font, TQPalette::accentRed);
         title.setJustification (juce::Justification::centred);
         title.setWordWrap (juce::AttributedString::byWord);
         title.draw (g, band (H * 0.07f));
@@ -198,7 +199,7 @@ void TQInfoPanel::paintButton (juce::Graphics& g, bool, bool)
     g.setFont (TQResources::getNexaBoldFont (H * 0.015f, 0.1f));
     g.drawText ("Want to learn how to make the most out of our software?", band (H * 0.05f), juce::Justification::centred, true);
 
-    g.setColour (juce::Colour (0xff9398b7));
+    g.setColour (TQPalette::secondaryText);
     g.setFont (TQResources::getNexaBoldFont (H * 0.016f, 0.1f));
     g.drawFittedText (helpText, band (H * 0.05f).toNearestInt(), juce::Justification::centred, 2, 1.0f);
 

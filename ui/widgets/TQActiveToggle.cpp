@@ -1,5 +1,6 @@
 #include "TQActiveToggle.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQActiveToggle::TQActiveToggle() : juce::Button ("ON/OFF")
@@ -41,7 +42,7 @@ void TQActiveToggle::paintButton (juce::Graphics& g, bool, bool)
     if (auto* icon = TQResources::getIcon (on ? "toggleON" : "toggleOFF"))
         icon->drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f);
 
-    const juce::Colour bright (0xffebebeb), dull (0xff9398b7);
+    const juce::Colour bright (TQPalette::text), dull (0xff9398b7);
     onLabel.setColour (juce::Label::textColourId, on ? bright : dull);
     offLabel.setColour (juce::Label::textColourId, on ? dull : bright);
 }

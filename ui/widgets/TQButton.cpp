@@ -1,5 +1,6 @@
 #include "TQButton.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 namespace
@@ -116,8 +117,8 @@ void TQButton::paintBackground (juce::Button& button, juce::Graphics& g, bool do
     {
         const auto k = r.getHeight() * 0.218f;
         const auto inner = reducedAtLeastZero (r, k, k);
-        juce::ColourGradient glow (juce::Colour (0xfff55464).withAlpha ((juce::uint8) 0x40), inner.getCentreX(), inner.getCentreY(),
-                                   juce::Colour (0x00000000), inner.getX(), inner.getY(), true);
+        juce::ColourGradient glow (TQPalette::glowRed.withAlpha ((juce::uint8) 0x40), inner.getCentreX(), inner.getCentreY(),
+                                   TQPalette::transparent, inner.getX(), inner.getY(), true);
         g.setGradientFill (glow);
         g.fillEllipse (r);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -39,14 +40,14 @@ public:
     bool roundTopLeft = true, roundTopRight = true, roundBottomLeft = true, roundBottomRight = true;
 
     juce::Colour backgroundColour;
-    juce::Colour backgroundDownColour { 0x00000000 };
-    juce::Colour backgroundOnColour { 0x00000000 };
-    juce::Colour fillColour { 0xff3b3c53 };
-    juce::Colour fillOnColour { 0xff6c495f };
-    juce::Colour fillDisabledColour { 0x00000000 };
-    juce::Colour fillDownColour { 0x00000000 };
-    juce::Colour fillOverColour { 0x00000000 };     // while the mouse is over it; none when transparent
-    juce::Colour ringColour { 0xff6c495f };
+    juce::Colour backgroundDownColour { TQPalette::transparent };
+    juce::Colour backgroundOnColour { TQPalette::transparent };
+    juce::Colour fillColour { TQPalette::buttonFill };
+    juce::Colour fillOnColour { TQPalette::accent };
+    juce::Colour fillDisabledColour { TQPalette::transparent };
+    juce::Colour fillDownColour { TQPalette::transparent };
+    juce::Colour fillOverColour { TQPalette::transparent };     // while the mouse is over it; none when transparent
+    juce::Colour ringColour { TQPalette::accent };
 
     std::function<void (const juce::MouseEvent&)> onMouseDown, onMouseDrag, onMouseUp, onDoubleClick;
     std::function<void()> onLongPress;
@@ -79,11 +80,11 @@ public:
     float minimumFontHeight = 0.0f;     // in pixels, within the button's height; none when 0
     bool plainFace = false;             // the caption in Nexa Bold, which reads at small sizes
     juce::String onText;
-    juce::Colour textColour { 0xff858aab };
-    juce::Colour textOnColour { 0xffff6e81 };
-    juce::Colour textDisabledColour { 0xff585c72 };
-    juce::Colour textOverColour { 0x00000000 };     // while the mouse is over it; none when transparent
-    juce::Colour outlineColour { 0x00000000 };      // a drawn outline at the corner size; none when transparent
+    juce::Colour textColour { TQPalette::greyText };
+    juce::Colour textOnColour { TQPalette::accentRed };
+    juce::Colour textDisabledColour { TQPalette::disabledText };
+    juce::Colour textOverColour { TQPalette::transparent };     // while the mouse is over it; none when transparent
+    juce::Colour outlineColour { TQPalette::transparent };      // a drawn outline at the corner size; none when transparent
     bool multiLine = false;
 
     /** The caption's font: the face and the height from the fields above. */
@@ -111,9 +112,9 @@ public:
     float imageColumnPercent = 30.0f;
     float captionFontPercent = 35.0f;
     bool captionOnLeft = false;
-    juce::Colour captionColour { 0xff858aab };
-    juce::Colour captionOnColour { 0xffff6e81 };
-    juce::Colour captionOverColour { 0x00000000 };
+    juce::Colour captionColour { TQPalette::greyText };
+    juce::Colour captionOnColour { TQPalette::accentRed };
+    juce::Colour captionOverColour { TQPalette::transparent };
     int imagePlacement = 36;
     int captionJustification = 36;
     juce::String caption;

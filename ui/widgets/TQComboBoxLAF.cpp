@@ -1,5 +1,6 @@
 #include "TQComboBoxLAF.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 void TQComboBoxLAF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
@@ -67,7 +68,7 @@ void TQComboBoxLAF::drawPopupMenuItemWithOptions (juce::Graphics& g, const juce:
 
     if (isHighlighted && item.isEnabled)
     {
-        g.setColour (juce::Colour (0xff343548));
+        g.setColour (TQPalette::textBox);
         g.fillRect (cell);
     }
 
@@ -76,7 +77,7 @@ void TQComboBoxLAF::drawPopupMenuItemWithOptions (juce::Graphics& g, const juce:
     const auto h = (float) comboHeight (options, area.getHeight());
 
     g.setFont (TQResources::getWavehausBoldFont (h * (float) fontSizePercent / 100.0f, 0.1f));
-    g.setColour (item.isTicked ? juce::Colour (0xffff6e81) : juce::Colour (0xffebebeb));
+    g.setColour (item.isTicked ? TQPalette::accentRed : TQPalette::text);
     g.drawText (item.text, textArea, juce::Justification::centred, true);
 }
 
@@ -101,6 +102,6 @@ void TQComboBoxLAF::drawPopupMenuSectionHeaderWithOptions (juce::Graphics& g, co
 {
     const auto h = (float) comboHeight (options, area.getHeight());
     g.setFont (TQResources::getWavehausBoldFont (h * 0.8f * (float) fontSizePercent / 100.0f, 0.1f));
-    g.setColour (juce::Colour (0xff858aab));
+    g.setColour (TQPalette::greyText);
     g.drawText (sectionName, area, juce::Justification::centred, true);
 }

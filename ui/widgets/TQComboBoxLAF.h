@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** A general combo box with a plain popup menu (the settings page's combos). */
@@ -8,8 +9,8 @@ class TQComboBoxLAF : public juce::LookAndFeel_V4
 public:
     TQComboBoxLAF() = default;
 
-    juce::Colour boxColour { 0xff3b3c53 };
-    juce::Colour menuBackgroundColour { 0xff3b3c53 };
+    juce::Colour boxColour { TQPalette::buttonFill };
+    juce::Colour menuBackgroundColour { TQPalette::buttonFill };
     bool drawBox = true;
     int textLeftPercent = 35;     // label inset from the left, percent of the box height
     int textRightPercent = 75;    // space kept free at the right, percent of the box height

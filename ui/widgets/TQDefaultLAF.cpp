@@ -1,17 +1,18 @@
 #include "TQDefaultLAF.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQDefaultLAF::TQDefaultLAF()
 {
     getCurrentColourScheme().setUIColour (juce::LookAndFeel_V4::ColourScheme::widgetBackground, TQPalette::background);
 
-    setColour (juce::DrawableButton::backgroundOnColourId, juce::Colour (0x00000000));
-    setColour (juce::ScrollBar::backgroundColourId, juce::Colour (0x00000000));
-    setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xfff5de6f));
+    setColour (juce::DrawableButton::backgroundOnColourId, TQPalette::transparent);
+    setColour (juce::ScrollBar::backgroundColourId, TQPalette::transparent);
+    setColour (juce::ScrollBar::thumbColourId, TQPalette::muteYellow);
     setColour (juce::TextEditor::backgroundColourId, TQPalette::textBox);
-    setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
-    setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
+    setColour (juce::TextEditor::outlineColourId, TQPalette::transparent);
+    setColour (juce::TextEditor::focusedOutlineColourId, TQPalette::transparent);
     setColour (juce::TextEditor::textColourId, TQPalette::text);
     setColour (juce::TextEditor::highlightColourId, TQPalette::accent);
     setColour (juce::CaretComponent::caretColourId, TQPalette::greyText);

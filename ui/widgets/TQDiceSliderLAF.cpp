@@ -1,5 +1,6 @@
 #include "TQDiceSliderLAF.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 juce::TextEditor* TQDiceSliderLAF::DiceSliderTextBox::createEditorComponent()
@@ -39,8 +40,8 @@ void TQDiceSliderLAF::drawLinearSlider (juce::Graphics& g, int x, int y, int wid
 
 juce::Label* TQDiceSliderLAF::createSliderTextBox (juce::Slider& slider)
 {
-    auto* box = new DiceSliderTextBox (juce::Colour (0xffebebeb));
-    const auto clear = juce::Colour (0x00000000);
+    auto* box = new DiceSliderTextBox (TQPalette::text);
+    const auto clear = TQPalette::transparent;
 
     box->setJustificationType (juce::Justification::centred);
     box->setKeyboardType (juce::TextInputTarget::decimalKeyboard);

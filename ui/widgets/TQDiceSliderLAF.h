@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Sliders whose value is shown, and typed, in a centred label over an optional track. */
@@ -24,8 +25,8 @@ public:
     float labelFontSizePercent = 36.0f;
     bool roundedTrack = false;
     bool squircleTrack = false;
-    juce::Colour textColour { 0xffebebeb };
-    juce::Colour trackColour { 0xff22233c };
+    juce::Colour textColour { TQPalette::text };
+    juce::Colour trackColour { TQPalette::darkOutline };
 
     void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                            float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,

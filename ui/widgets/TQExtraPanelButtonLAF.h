@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Rounded text buttons of the settings and export panels. */
@@ -9,10 +10,10 @@ public:
     TQExtraPanelButtonLAF() = default;
 
     float cornerSizePercent = 50.0f;
-    juce::Colour offColour { 0xff4d4f6a };
-    juce::Colour onColour { 0xff4d4f6a };
-    juce::Colour textColour { 0xffebebeb };
-    juce::Colour onTextColour { 0xffff6e81 };
+    juce::Colour offColour { TQPalette::pressedFill };
+    juce::Colour onColour { TQPalette::pressedFill };
+    juce::Colour textColour { TQPalette::text };
+    juce::Colour onTextColour { TQPalette::accentRed };
     float fontSizePercent = 30.0f;
 
     // The same settings under the names the panels use.

@@ -1,5 +1,6 @@
 #include "TQFadeComponent.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQFadeComponent::TQFadeComponent (TQManager& manager, juce::String caption, const juce::Range<int>& range)
@@ -9,20 +10,20 @@ TQFadeComponent::TQFadeComponent (TQManager& manager, juce::String caption, cons
     captionLabel.setText (caption.toUpperCase(), juce::dontSendNotification);
     captionLabel.setBorderSize ({ 0, 0, 0, 0 });
     captionLabel.setJustificationType (juce::Justification::centred);
-    captionLabel.setColour (juce::Label::textColourId, juce::Colour (0xffb3b5c5));
+    captionLabel.setColour (juce::Label::textColourId, TQPalette::captionText);
     addAndMakeVisible (captionLabel);
 
     stepper.horizontalDrag = false;
     stepper.fontSizePercent = 38.0f;
     stepper.drawBackground = false;
-    stepper.textColour = juce::Colour (0xffff6e81);
+    stepper.textColour = TQPalette::accentRed;
     stepper.textFromValueFunction = [] (int v) { return juce::String (v) + "%"; };
     addAndMakeVisible (stepper);
 }
 
 void TQFadeComponent::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xff3b3c53));
+    g.setColour (TQPalette::buttonFill);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), (float) getHeight() * 0.15f);
 }
 

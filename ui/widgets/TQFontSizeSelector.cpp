@@ -1,5 +1,6 @@
 #include "TQFontSizeSelector.h"
 
+#include "TQPalette.h"
 #include "TQSettings.h"
 
 #include <functional>
@@ -10,16 +11,16 @@ TQFontSizeSelector::TQFontSizeSelector()
 
     for (int i = 0; i < 3; ++i)
     {
-        auto b = std::make_unique<TQTextButton> (juce::Colour (0x00000000));
+        auto b = std::make_unique<TQTextButton> (TQPalette::transparent);
         b->setButtonText (captions[i]);
         b->drawShape = true;
         b->insetXPercent = b->insetYPercent = 10.0f;
-        b->fillColour = juce::Colour (0xff1c1c26);
-        b->fillOnColour = juce::Colour (0xff5a5c7c);
+        b->fillColour = TQPalette::listBackground;
+        b->fillOnColour = TQPalette::gradientTop;
         b->fontPercent = 34.0f;
-        b->textColour = juce::Colour (0xff858aab);
-        b->textOnColour = juce::Colour (0xffebebeb);
-        b->textOverColour = juce::Colour (0xffebebeb);
+        b->textColour = TQPalette::greyText;
+        b->textOnColour = TQPalette::text;
+        b->textOverColour = TQPalette::text;
         b->setRadioGroupId (276);
         b->setClickingTogglesState (true);
         b->setTriggeredOnMouseDown (true);
@@ -66,7 +67,7 @@ void TQFontSizeSelector::choose (int index)
 
 void TQFontSizeSelector::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xff1c1c26));
+    g.setColour (TQPalette::listBackground);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), (float) getHeight() * 0.2f);
 }
 

@@ -1,5 +1,6 @@
 #include "TQMidiDevicesTabsLAF.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 #include "TQRunMode.h"
 #include "TQScaleComboLAF.h"
@@ -21,7 +22,7 @@ void TQMidiDevicesTabsLAF::drawTabButton (juce::TabBarButton& button, juce::Grap
     const auto h = area.getHeight();
     const auto front = button.isFrontTab();
 
-    g.setColour (front ? juce::Colour (0xff5d4053) : juce::Colour (0x00000000));
+    g.setColour (front ? TQPalette::markedFill : TQPalette::transparent);
 
     if (button.getIndex() == 0)
     {
@@ -53,6 +54,6 @@ void TQMidiDevicesTabsLAF::drawTabButton (juce::TabBarButton& button, juce::Grap
     }
 
     g.setFont (TQResources::getNexaBoldFont (h * 0.33f, 0.1f));
-    g.setColour (front ? juce::Colour (0xffff6e81) : juce::Colour (0xffebebeb));
+    g.setColour (front ? TQPalette::accentRed : TQPalette::text);
     g.drawText (caption, area, juce::Justification::centred, true);
 }

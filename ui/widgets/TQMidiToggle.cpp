@@ -1,5 +1,6 @@
 #include "TQMidiToggle.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQMidiToggle::TQMidiToggle (juce::String leftCaption, juce::String rightCaption)
@@ -42,7 +43,7 @@ void TQMidiToggle::paintButton (juce::Graphics& g, bool, bool)
     if (auto* icon = TQResources::getIcon (on ? "toggleON" : "toggleOFFRed"))
         icon->drawWithin (g, band, juce::RectanglePlacement::centred, 1.0f);
 
-    const juce::Colour bright (0xffebebeb), dull (0xff9398b7);
+    const juce::Colour bright (TQPalette::text), dull (0xff9398b7);
     leftLabel.setColour (juce::Label::textColourId, on ? bright : dull);
     rightLabel.setColour (juce::Label::textColourId, on ? dull : bright);
 }

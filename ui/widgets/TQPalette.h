@@ -47,6 +47,29 @@ inline const juce::Colour renameBox        { 0xff21233b };
 inline const juce::Colour lockOnFill       { 0xff5d4053 };
 inline const juce::Colour deviceOn         { 0xfff87d61 };
 
+// Colours that several parts of the editor share.
+inline const juce::Colour transparent      { 0x00000000 };
+inline const juce::Colour white            { 0xffffffff };
+inline const juce::Colour black            { 0xff000000 };
+inline const juce::Colour nearWhite        { 0xffeeeeee };
+inline const juce::Colour brightText       { 0xffc9ccdb };
+inline const juce::Colour captionText      { 0xffb3b5c5 };
+inline const juce::Colour pressedIcon      { 0xff8381bd };
+inline const juce::Colour listBackground   { 0xff1c1c26 };
+inline const juce::Colour pressedFill      { 0xff4d4f6a };
+inline const juce::Colour pillFill         { 0xff474963 };
+inline const juce::Colour soloFill         { 0xff57344d };
+inline const juce::Colour markedFill       { 0xff5d4053 };
+inline const juce::Colour borderLine       { 0xff414367 };
+inline const juce::Colour ringDark         { 0xff313245 };
+inline const juce::Colour barTrack         { 0xff2c2d3e };
+inline const juce::Colour sliderTrack      { 0xff292a39 };
+inline const juce::Colour darkOutline      { 0xff22233c };
+inline const juce::Colour muteYellow       { 0xfff5de6f };
+inline const juce::Colour learnRed         { 0xffff5a50 };
+inline const juce::Colour softShadow       { 0x40000000 };
+inline const juce::Colour popupShadow      { 0x66000000 };
+
 /** A track table entry; an index outside 0 to 9 gives entry 0. */
 inline juce::Colour trackColour (const std::array<std::uint32_t, 10>& table, int index) noexcept
 {

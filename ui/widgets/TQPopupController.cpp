@@ -1,5 +1,6 @@
 #include "TQPopupController.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 namespace
@@ -92,7 +93,7 @@ TQPopupController::Popup::Popup (TQPopupController* o, TQPopupType k, const juce
 
     message.setJustification (juce::Justification::centred);
     message.setWordWrap (juce::AttributedString::byWord);
-    message.append (getMessageText (kind, text), juce::Colour (0xffffffff));
+    message.append (getMessageText (kind, text), TQPalette::white);
 
     const auto k2 = kindValue (kind);
 
@@ -126,8 +127,8 @@ TQPopupController::Popup::Popup (TQPopupController* o, TQPopupType k, const juce
     if (hasProgressBar (kind))
     {
         progressBar = std::make_unique<juce::ProgressBar> (progress != nullptr ? *progress : missingProgress);
-        progressBar->setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xff343548));
-        progressBar->setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xffff6e81));
+        progressBar->setColour (juce::ProgressBar::backgroundColourId, TQPalette::textBox);
+        progressBar->setColour (juce::ProgressBar::foregroundColourId, TQPalette::accentRed);
         progressBar->setPercentageDisplay (false);
         addAndMakeVisible (*progressBar);
     }
@@ -139,10 +140,10 @@ TQPopupController::Popup::Popup (TQPopupController* o, TQPopupType k, const juce
         listBox->setWantsKeyboardFocus (false);
         listBox->setMultiLine (true, true);
         listBox->setReadOnly (true);
-        listBox->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff343548));
-        listBox->setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
-        listBox->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
-        listBox->setColour (juce::TextEditor::textColourId, juce::Colour (0xffebebeb));
+        listBox->setColour (juce::TextEditor::backgroundColourId, TQPalette::textBox);
+        listBox->setColour (juce::TextEditor::outlineColourId, TQPalette::transparent);
+        listBox->setColour (juce::TextEditor::focusedOutlineColourId, TQPalette::transparent);
+        listBox->setColour (juce::TextEditor::textColourId, TQPalette::text);
         listBox->setIndents (8, 6);   // the paths keep clear of the box's edges
         listBox->setText (text, false);
         addAndMakeVisible (*listBox);
@@ -158,7 +159,7 @@ TQPopupController::Popup::~Popup()
 void TQPopupController::Popup::initTextButton (std::unique_ptr<TQTextButton>& slot, const juce::String& caption,
                                                bool roundBottomLeft, bool roundBottomRight, int result)
 {
-    slot = std::make_unique<TQTextButton> (juce::Colour (0x00000000));
+    slot = std::make_unique<TQTextButton> (TQPalette::transparent);
     auto& b = *slot;
     b.setTriggeredOnMouseDown (false);
     b.setButtonText (caption);
@@ -166,9 +167,9 @@ void TQPopupController::Popup::initTextButton (std::unique_ptr<TQTextButton>& sl
     b.roundTopLeft = b.roundTopRight = false;
     b.roundBottomLeft = roundBottomLeft;
     b.roundBottomRight = roundBottomRight;
-    b.fillColour = juce::Colour (0xff3b3c53);
-    b.fillDownColour = juce::Colour (0xff4d4f6a);
-    b.textColour = b.textOnColour = b.textDisabledColour = juce::Colour (0xffebebeb);
+    b.fillColour = TQPalette::buttonFill;
+    b.fillDownColour = TQPalette::pressedFill;
+    b.textColour = b.textOnColour = b.textDisabledColour = TQPalette::text;
     b.getProperties().set ("result", result);
     b.onClick = [this, result] { owner->answer (this, result); };
     addAndMakeVisible (b);
@@ -292,13 +293,13 @@ void TQPopupController::Popup::paint (juce::Graphics& g)
     const auto W = getWidth(), H = getHeight(), C = controllerHeight();
     const auto t = titleHeight;
 
-    g.setColour (juce::Colour (0xff4d4f6a));
+    g.setColour (TQPalette::pressedFill);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), (float) t * 0.16f);
 
-    g.setColour (juce::Colour (0xff3b3c53));
+    g.setColour (TQPalette::buttonFill);
     g.fillRect (0, t, W, juce::jmax (0, juce::jmax (0, H - t) - t * ((int) stacked.size() + 1)));
 
-    g.setColour (juce::Colour (0xffffffff));
+    g.setColour (TQPalette::white);
     g.setFont (TQResources::getWavehausBoldFont ((float) C * 0.018f, 0.1f));
     g.drawText (TQPopupController::getTitle (kind), 0, 0, W, t, juce::Justification::centred, true);
 

@@ -1,6 +1,7 @@
 #include "TQRangeBar.h"
 
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQTrack.h"
 
 #include <cmath>
@@ -242,22 +243,22 @@ void TQRangeBar::paint (juce::Graphics& g)
 
     if (zoomMode)
     {
-        g.setColour (juce::Colour (0xff2c2d3e));
+        g.setColour (TQPalette::barTrack);
         g.fillRoundedRectangle (getLocalBounds().toFloat(), h * 0.15f);
-        g.setColour (juce::Colour (0xff5a5c7c));
+        g.setColour (TQPalette::gradientTop);
         g.fillRoundedRectangle (xs, 0.0f, juce::jmax (0.0f, xe - xs), h, h * 0.15f);
         return;
     }
 
     const auto y = h * 0.35f, bandH = h * 0.3f;
-    g.setColour (juce::Colour (0xff252533));
+    g.setColour (TQPalette::background);
     g.fillRect (0.0f, y, w, bandH);
 
     const auto left = juce::jmin (xs, xe);
-    g.setColour (juce::Colour (0xff6c495f));
+    g.setColour (TQPalette::accent);
     g.fillRect (left, y, xe - left, bandH);
 
-    g.setColour (juce::Colour (0xffff6e81));
+    g.setColour (TQPalette::accentRed);
     g.fillRect (xs, y, s, bandH);
     g.fillRect (xe - s, y, s, bandH);
 }

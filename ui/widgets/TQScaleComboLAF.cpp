@@ -1,10 +1,11 @@
 #include "TQScaleComboLAF.h"
 
+#include "TQPalette.h"
 #include "TQResources.h"
 
 TQScaleComboLAF::TQScaleComboLAF()
 {
-    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0x00000000));
+    setColour (juce::PopupMenu::backgroundColourId, TQPalette::transparent);
 }
 
 void TQScaleComboLAF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** A pill-shaped combo whose popup is a shadowed, rounded menu of rounded cells. */
@@ -8,15 +9,15 @@ class TQScaleComboLAF : public juce::LookAndFeel_V4
 public:
     TQScaleComboLAF();
 
-    juce::DropShadow menuShadow { juce::Colour (0x66000000), 3, { 3, 3 } };
+    juce::DropShadow menuShadow { TQPalette::popupShadow, 3, { 3, 3 } };
     juce::DropShadower shadower { menuShadow };
 
-    juce::Colour boxColour { 0xff4e506c };
-    juce::Colour menuColour { 0xff252533 };          // menu body and unticked cells
-    juce::Colour menuBorderColour { 0xff313245 };
-    juce::Colour tickedItemColour { 0xff343548 };
-    juce::Colour itemTextColour { 0xffb3b5c5 };
-    juce::Colour tickedItemTextColour { 0xffebebeb };
+    juce::Colour boxColour { TQPalette::gradientBottom };
+    juce::Colour menuColour { TQPalette::background };          // menu body and unticked cells
+    juce::Colour menuBorderColour { TQPalette::ringDark };
+    juce::Colour tickedItemColour { TQPalette::textBox };
+    juce::Colour itemTextColour { TQPalette::captionText };
+    juce::Colour tickedItemTextColour { TQPalette::text };
     int fontSizePercent = 37;
     float menuWidthPercent = 175.0f;
     float menuMarginPercent = 54.0f;

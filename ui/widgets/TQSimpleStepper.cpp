@@ -1,6 +1,7 @@
 #include "TQSimpleStepper.h"
 
 #include "TQMidiManager.h"
+#include "TQPalette.h"
 
 TQSimpleStepper::TQSimpleStepper()
 {
@@ -21,7 +22,7 @@ TQSimpleStepper::TQSimpleStepper()
 
     for (auto* arrow : { &rightArrow, &leftArrow })
     {
-        arrow->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colour (0x00000000));
+        arrow->setColour (juce::DrawableButton::backgroundOnColourId, TQPalette::transparent);
         arrow->imageMarginPercent = 40.0f;
         addAndMakeVisible (*arrow);
     }

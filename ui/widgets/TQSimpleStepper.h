@@ -2,6 +2,7 @@
 
 #include "TQButton.h"
 #include "TQDiceSliderLAF.h"
+#include "TQPalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,8 +17,8 @@ public:
 
     TQDiceSliderLAF look;
     juce::Slider slider;
-    TQDrawableButton rightArrow { juce::Colour (0x00000000) };
-    TQDrawableButton leftArrow { juce::Colour (0x00000000) };
+    TQDrawableButton rightArrow { TQPalette::transparent };
+    TQDrawableButton leftArrow { TQPalette::transparent };
 
     /** Called after an arrow changed the value. Without it the arrows do nothing. */
     std::function<void()> onArrowChange;

@@ -1,6 +1,7 @@
 #include "TQStepper.h"
 
 #include "TQManager.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 #include <cmath>
@@ -14,9 +15,9 @@ TQStepper::TQStepper (TQManager& m, const juce::Range<int>& r, bool editable, in
 
     editor = std::make_unique<juce::TextEditor>();
     editor->setJustification (juce::Justification::centred);
-    editor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-    editor->setColour (juce::TextEditor::outlineColourId, juce::Colour (0x00000000));
-    editor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x00000000));
+    editor->setColour (juce::TextEditor::backgroundColourId, TQPalette::transparent);
+    editor->setColour (juce::TextEditor::outlineColourId, TQPalette::transparent);
+    editor->setColour (juce::TextEditor::focusedOutlineColourId, TQPalette::transparent);
     editor->setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (maxLength, allowedCharacters), true);
     editor->onReturnKey = [this] { commitText(); };
     editor->onEscapeKey = [this] { hideEditor(); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQPalette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -34,9 +35,9 @@ public:
     std::function<int (juce::String)> valueFromTextFunction;
 
     bool drawBackground = true;
-    juce::Colour backgroundColour { 0xff3b3c53 };
-    juce::Colour textColour { 0xffebebeb };
-    juce::Colour disabledTextColour { 0xff858aab };
+    juce::Colour backgroundColour { TQPalette::buttonFill };
+    juce::Colour textColour { TQPalette::text };
+    juce::Colour disabledTextColour { TQPalette::greyText };
     float fontSizePercent = 39.0f;
     float cornerSizePercent = 16.0f;
     bool horizontalDrag = true;

@@ -3,6 +3,7 @@
 #include "TQDefaultLAF.h"
 #include "TQManager.h"
 #include "TQMasterLevels.h"
+#include "TQPalette.h"
 #include "TQTrack.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -76,7 +77,7 @@ juce::Colour TQVolumeMeterView::getBarColour() const
         if (auto* track = manager.getTrack (channel))
             return TQPalette::bright (track->getSettings().getColourIndex());
 
-    return juce::Colour (0xffc9ccdb);
+    return TQPalette::brightText;
 }
 
 void TQVolumeMeterView::paint (juce::Graphics& g)

@@ -1,5 +1,7 @@
 #include "TQZoomRangeBar.h"
 
+#include "TQPalette.h"
+
 TQZoomRangeBar::TQZoomRangeBar (TQManager& manager) : rangeBar (manager, true)
 {
     addAndMakeVisible (rangeBar);
@@ -11,10 +13,10 @@ TQZoomRangeBar::TQZoomRangeBar (TQManager& manager) : rangeBar (manager, true)
     {
         b->drawShape = true;
         b->cornerPercent = 15.0f;
-        b->fillColour = juce::Colour (0xff5a5c7c);
-        b->fillOverColour = juce::Colour (0xff3b3c53);
-        b->textColour = juce::Colour (0xffebebeb);
-        b->textOnColour = juce::Colour (0xffebebeb);
+        b->fillColour = TQPalette::gradientTop;
+        b->fillOverColour = TQPalette::buttonFill;
+        b->textColour = TQPalette::text;
+        b->textOnColour = TQPalette::text;
         b->fontPercent = 100.0f;
         addAndMakeVisible (*b);
     }
@@ -65,7 +67,7 @@ void TQZoomRangeBar::SignButton::paintButton (juce::Graphics& g, bool, bool down
 
 void TQZoomRangeBar::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xff2c2d3e));
+    g.setColour (TQPalette::barTrack);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), (float) getHeight() * 0.2f);
 }
 

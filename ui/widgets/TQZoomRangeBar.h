@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQButton.h"
+#include "TQPalette.h"
 #include "TQRangeBar.h"
 
 /** The sample editor's zoom window: a zoom-mode range bar between a "-" and a "+" button. */
@@ -16,7 +17,7 @@ public:
     class SignButton : public TQTextButton
     {
     public:
-        explicit SignButton (bool isPlus) : TQTextButton (juce::Colour (0x00000000)), plus (isPlus) {}
+        explicit SignButton (bool isPlus) : TQTextButton (TQPalette::transparent), plus (isPlus) {}
 
         /** The square the sign fills and the bars' thickness, in the button's pixels. */
         juce::Rectangle<float> getSignArea() const;
