@@ -1,4 +1,5 @@
 #include "TQSequencerStrip.h"
+#include "TQStepNames.h"
 
 #include "TQDefaultLAF.h"
 #include "TQManager.h"
@@ -117,8 +118,8 @@ TQSequencerStrip::TQSequencerStrip (juce::Component& p, TQManager& m, TQEditorSt
     quantizationCombo->setEnabled (editable);
     quantizationCombo->setComponentID ("Quantization");
 
-    for (int i = 0; i < (int) quantizationNames.size(); ++i)
-        quantizationCombo->addItem (quantizationNames[(size_t) i], i + 1);
+    for (int i = 0; i < (int) TQStepNames::quantizationNames.size(); ++i)
+        quantizationCombo->addItem (TQStepNames::quantizationNames[(size_t) i], i + 1);
 
     quantizationCombo->setSelectedId ((int) shown.getSettings().getQuantization() + 1, juce::dontSendNotification);
     quantizationCombo->onChange = [this] { setNoteLength (quantizationCombo->getSelectedId() - 1); };

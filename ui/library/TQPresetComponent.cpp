@@ -1,7 +1,8 @@
 #include "TQPresetComponent.h"
+#include "TQPalette.h"
+#include "TQGenres.h"
 
 #include "TQButton.h"
-#include "TQConstants.h"
 #include "TQDefaultLAF.h"
 #include "TQFileNameFilter.h"
 #include "TQManager.h"
@@ -85,7 +86,7 @@ TQPresetList::PresetItem::PresetComponent::PresetComponent (PresetItem& owner)
 
     for (size_t i = 0; i < tagButtons.size(); ++i)
     {
-        auto b = std::make_unique<juce::TextButton> (genreNames[0]);
+        auto b = std::make_unique<juce::TextButton> (TQGenres::genreNames[0]);
         b->setLookAndFeel (&item.list.tagButtonLook);
         b->setColour (juce::ComboBox::textColourId, TQPalette::secondaryText);
         b->setWantsKeyboardFocus (false);
@@ -141,7 +142,7 @@ TQPresetList::PresetItem::PresetComponent::~PresetComponent()
 juce::String TQPresetList::PresetItem::PresetComponent::tagText (std::uint8_t tag)
 {
     // Preset files mark an unused slot with 255; anything outside the table shows as none.
-    return tag < genreNames.size() ? juce::String (genreNames[tag]) : juce::String (genreNames[0]);
+    return tag < TQGenres::genreNames.size() ? juce::String (TQGenres::genreNames[tag]) : juce::String (TQGenres::genreNames[0]);
 }
 
 void TQPresetList::PresetItem::PresetComponent::selectOnly()

@@ -1,6 +1,8 @@
 #include "TQSettingsPanel.h"
+#include "TQPalette.h"
+#include "TQTooltips.h"
+#include "TQMidiLearnAction.h"
 
-#include "TQConstants.h"
 #include "TQDefaultLAF.h"
 #include "TQMidiLearnManager.h"
 #include "TQPaths.h"
@@ -188,7 +190,7 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     deviceTabs->addTab ("Fixed Notes Outputs", transparent, fixedNotesOutputList.get(), false);
     deviceTabs->addTab ("MIDI Import", transparent, midiImportList.get(), false);
     if (auto* importTab = deviceTabs->getTabbedButtonBar().getTabButton (deviceTabs->getNumTabs() - 1))
-        importTab->setTooltip (midiImportMappingTooltip);
+        importTab->setTooltip (TQTooltips::midiImportMappingTooltip);
     makeTabsPlain (*deviceTabs, tabsLook);
     addAndMakeVisible (*deviceTabs);
 
@@ -452,7 +454,7 @@ void TQSettingsPanel::comboBoxChanged (juce::ComboBox* box)
 
     if (id.startsWith ("CC") || id.startsWith ("KEY"))
     {
-        if (number >= (int) midiLearnActions.size())
+        if (number >= (int) TQMidiLearn::midiLearnActions.size())
             return;
 
         // "-" stores "none" as the number of the slot's kind; the number of the other kind and

@@ -1,8 +1,9 @@
 // The settings page's lists: their models and row components.
 
 #include "TQSettingsPanel.h"
+#include "TQPalette.h"
+#include "TQMidiLearnAction.h"
 
-#include "TQConstants.h"
 #include "TQDefaultLAF.h"
 #include "TQMidiLearnManager.h"
 #include "TQResources.h"
@@ -323,7 +324,7 @@ juce::Component* TQSettingsPanel::MidiImportListModel::refreshComponentForRow (i
     if (auto* track = page.manager.getTrack (row))
     {
         const auto colourIndex = juce::jlimit (0, 9, (int) track->getSettings().getColourIndex());
-        item->trackLabel.setColour (juce::Label::textColourId, juce::Colour (trackColours[(size_t) colourIndex]));
+        item->trackLabel.setColour (juce::Label::textColourId, juce::Colour (TQPalette::trackColours[(size_t) colourIndex]));
     }
 
     item->stepper.slider.setValue (page.midiManager.getMidiImportNotes()[(size_t) row], juce::dontSendNotification);
@@ -511,7 +512,7 @@ void TQSettingsPanel::MidiMappingsListItem::resized()
 
 int TQSettingsPanel::MidiMappingsListModel::getNumRows()
 {
-    return (int) midiLearnActions.size();
+    return (int) TQMidiLearn::midiLearnActions.size();
 }
 
 juce::Component* TQSettingsPanel::MidiMappingsListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
@@ -541,7 +542,7 @@ juce::Component* TQSettingsPanel::MidiMappingsListModel::refreshComponentForRow 
     auto& learn = page.midiLearnManager;
     const auto slot = (std::uint8_t) row;
     const auto mapping = learn.getMapping (row);
-    const juce::String name (midiLearnActions[(size_t) row].name);
+    const juce::String name (TQMidiLearn::midiLearnActions[(size_t) row].name);
 
     item->modeSwitch.setVisible (containsAny (name, { "Track Solo ", "Track Mute ", "Lock Track ", "Filter Active" }));
     item->modeSwitch.setToggleState (mapping.toggle, juce::dontSendNotification);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "TQConstants.h"
 #include "TQPalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
