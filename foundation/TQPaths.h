@@ -1,5 +1,9 @@
 #pragma once
 
+// foundation/: what every layer builds on: the program's folders, settings, resources, the
+// bounded readers of outside input and the render locks; tqk/ holds the stored formats and
+// small real-time tools. Includes JUCE and nothing of the program.
+
 #include <juce_core/juce_core.h>
 
 // Where Tactera 4 keeps its data, and the fixed names inside those folders.

@@ -1,5 +1,8 @@
 #pragma once
 
+// plugin/: the plug-in: the processor, its host parameters and the entry point the formats
+// call. Includes the editor and every layer below.
+
 #include "TQEditorState.h"
 #include "TQHostParameterSet.h"
 #include "TQManager.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// standalone/: the standalone program: application, window, the holder of the audio device,
+// processor and editor, and its state file. Includes the plug-in and every layer below.
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>

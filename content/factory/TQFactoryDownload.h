@@ -1,5 +1,8 @@
 #pragma once
 
+// content/factory/: the download and install of the factory sound set and the counts of its
+// files. Includes the rest of content/, the engine and the foundation.
+
 #include "TQPaths.h"
 
 #include <juce_core/juce_core.h>

@@ -1,5 +1,8 @@
 #pragma once
 
+// content/legacy/: the converter of presets in the earlier XML formats. Includes the engine
+// and the foundation.
+
 #include "TQTrackBase.h"
 #include "TQXmlDocumentReader.h"
 

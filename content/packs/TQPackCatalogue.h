@@ -1,5 +1,9 @@
 #pragma once
 
+// content/packs/: the pack parts of the catalogue: the pack list, the archive format, import
+// (with the earlier XML packs) and export. Includes the rest of content/, the engine and the
+// foundation.
+
 #include "TQPresetCatalogue.h"
 
 #include <juce_graphics/juce_graphics.h>

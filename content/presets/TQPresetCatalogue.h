@@ -1,5 +1,9 @@
 #pragma once
 
+// content/presets/: the preset catalogue's parts: the catalogue file, the preset files and
+// folders, genres and the browser's state. Includes the rest of content/, the engine and the
+// foundation.
+
 #include "TQGenreIndex.h"
 
 #include <juce_graphics/juce_graphics.h>

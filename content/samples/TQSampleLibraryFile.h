@@ -1,5 +1,9 @@
 #pragma once
 
+// content/samples/: the parts of the sample library: the stored "slibrary.tqx" and its writes,
+// folder listings and picks, file identity and the job that moves the library. Includes the
+// engine and the foundation.
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>

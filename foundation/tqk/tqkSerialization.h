@@ -1,5 +1,9 @@
 #pragma once
 
+// foundation/tqk/: the element tree and zip formats the program stores, its readers and writers,
+// and the small real-time tools (queues, listener lists, the shared thread pool). Includes
+// JUCE and its own headers only.
+
 // Shared pieces of the binary element-tree format: errors, element kinds,
 // value codes, the container check byte, element paths and the small
 // in-memory streams that stage payloads.

@@ -1,5 +1,9 @@
 #pragma once
 
+// ui/editor/: the editor window and what only it shows: header, control panel, sequencer
+// panel and its rows, the MIDI mapping overlay. Includes every other part of ui/ and the
+// layers below.
+
 #include "TQControlPanel.h"
 #include "TQDefaultLAF.h"
 #include "TQEditorState.h"

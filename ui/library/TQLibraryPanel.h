@@ -1,5 +1,9 @@
 #pragma once
 
+// ui/library/: the library overlay: folder trees, pack header, save panel, search, tags,
+// preset and sample lists and lanes. Includes ui/widgets/ and the layers below, not the
+// panels, the settings page or the editor.
+
 #include "TQButton.h"
 #include "TQFilterBox.h"
 #include "TQGenreFilterTags.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// ui/panels/: the feature panels below the sequencer: sample editor, mixer, performance
+// keyboard, export, style picker and their popups. Includes ui/widgets/ and the layers
+// below, not the library, the settings page or the editor.
+
 #include "TQAudioExportButton.h"
 #include "TQButton.h"
 #include "TQExtraPanelButtonLAF.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// ui/settings/: the settings page, the info panel and the first-run factory panel. Includes
+// ui/widgets/ and the layers below, not the library, the panels or the editor.
+
 #include "TQButton.h"
 #include "TQDice.h"
 #include "TQFontSizeSelector.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+// ui/widgets/: what every part of the editor shares: the look and palette, the program's
+// buttons, steppers, range bars and meters, the popup overlay and the editor's state.
+// Includes the manager and the layers below it, never another part of ui/.
+
 #include "TQPalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
