@@ -25,7 +25,7 @@ namespace
     };
 }
 
-TQTrack::TQTrack (TQSession& m, juce::AudioFormatManager& fm, std::uint8_t trackIndex,
+TQTrack::TQTrack (TQTrackHost& m, juce::AudioFormatManager& fm, std::uint8_t trackIndex,
                   TQPlayhead& p)
     : TQTrackBase (p),
       manager (&m),

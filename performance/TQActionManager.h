@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-class TQSession;
+class TQMix;
 
 /** The undo ring and the snapshot bank.
 
@@ -54,7 +54,7 @@ public:
     static constexpr int numSlots = 24;
     static constexpr std::uint8_t noSnapshot = 255;
 
-    TQActionManager (TQSession& owner, const TQRenderLock& callbackLock);
+    TQActionManager (TQMix& owner, const TQRenderLock& callbackLock);
     ~TQActionManager() override;
 
     //==============================================================================
@@ -173,7 +173,7 @@ public:
     tqk::ListenerList<Listener> listeners;
 
 private:
-    TQSession& manager;
+    TQMix& manager;
     const TQRenderLock& callbackLock;
     juce::CriticalSection lock;
 

@@ -55,7 +55,7 @@ int TQPerformanceManager::EventQueue::find (int key, bool press) const noexcept
 }
 
 //==============================================================================
-TQPerformanceManager::TQPerformanceManager (TQSession& owner, TQActionManager& actions, const TQRenderLock& renderLock)
+TQPerformanceManager::TQPerformanceManager (TQTracks& owner, TQActionManager& actions, const TQRenderLock& renderLock)
     : session (owner),
       playhead (owner.getPlayhead()),
       actionManager (actions),

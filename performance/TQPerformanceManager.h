@@ -16,7 +16,7 @@
 #include <atomic>
 #include <cstdint>
 
-class TQSession;
+class TQTracks;
 class TQPlayhead;
 
 /** The keyboard panel's snapshot mode: what a click on a snapshot key does. */
@@ -95,7 +95,7 @@ public:
     static constexpr int queueCapacity = 64;
 
     /** The callback lock is the one that the render runs under. */
-    TQPerformanceManager (TQSession& session, TQActionManager& actions, const TQRenderLock& callbackLock);
+    TQPerformanceManager (TQTracks& session, TQActionManager& actions, const TQRenderLock& callbackLock);
     ~TQPerformanceManager() override;
 
     /** Where the cue and solo flags live (the processor), set once at start-up; null for
@@ -183,7 +183,7 @@ private:
         int find (int key, bool press) const noexcept;
     };
 
-    TQSession& session;
+    TQTracks& session;
     TQPlayhead& playhead;
     TQActionManager& actionManager;
     const TQRenderLock& callbackLock;

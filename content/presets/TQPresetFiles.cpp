@@ -32,7 +32,7 @@ namespace
     constexpr int streamBufferSize = 16384;
 }
 
-TQPresetFiles::TQPresetFiles (TQSession& m, const TQPresetFolders& f)
+TQPresetFiles::TQPresetFiles (TQSessionState& m, const TQPresetFolders& f)
     : manager (m), folders (f)
 {
 }
