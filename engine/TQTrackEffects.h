@@ -50,6 +50,21 @@ public:
     /** A cutoff brought into 20 Hz .. half the sample rate minus 1. */
     float limitCutoff (float hz) const noexcept;
 
+    /** The filter as the setters last asked for it, read under the spin lock. */
+    struct Request
+    {
+        std::uint8_t type = 0;
+        float cutoff = 150.0f;
+        float resonance = 1.0f;
+        bool active = false;
+    };
+    Request getRequest() const noexcept;
+
+    /** Where the glides are: the cutoff now, and the resonance they head for. */
+    float getGlidingCutoff() const noexcept       { return cutoffGlide.getCurrentValue(); }
+    float getTargetResonance() const noexcept     { return resonanceGlide.getTargetValue(); }
+
+private:
     // The requested values; read them under `lock` from other threads.
     juce::SpinLock lock;
     float sampleRate = 44100.0f;
@@ -62,7 +77,6 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> resonanceGlide;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> activeGlide;
 
-private:
     /** The topology-preserving state-variable filter's coefficients for each response (0
         low-pass, 1 band-pass, 2 high-pass), worked out only when the cutoff or resonance moved. */
     void updateCoefficients (float hz, float q) noexcept;
