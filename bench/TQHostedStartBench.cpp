@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -31,6 +32,8 @@ juce::PluginDescription describeOrSkip (benchmark::State& state, const char* bun
     return description;
 }
 
+int countThreads();
+
 double createRepeatedly (benchmark::State& state, const char* bundlePath)
 {
     juce::String error;
@@ -40,12 +43,15 @@ double createRepeatedly (benchmark::State& state, const char* bundlePath)
         return 0.0;
 
     double total = 0.0;
+    int ownThreads = 0;   // the most threads that one living instance added to the process
 
     for (auto _ : state)
     {
+        const int threadsBefore = countThreads();
         const auto start = std::chrono::steady_clock::now();
         auto instance = tqtest::createInstance (description, error);
         const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        ownThreads = std::max (ownThreads, countThreads() - threadsBefore);
 
         if (instance == nullptr)
         {
@@ -58,6 +64,7 @@ double createRepeatedly (benchmark::State& state, const char* bundlePath)
         instance.reset();
     }
 
+    state.counters["threads_own"] = ownThreads;
     return state.iterations() > 0 ? total / (double) state.iterations() : 0.0;
 }
 

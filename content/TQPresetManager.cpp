@@ -2,7 +2,6 @@
 
 #include "TQFactoryDownload.h"
 
-#include "TQConstants.h"
 #include "TQLegacyPresetConverter.h"
 #include "TQSession.h"
 #include "TQPaths.h"
@@ -41,12 +40,14 @@ TQPresetManager::TQPresetManager (TQSessionState& owner, const juce::File& prese
     if (! folders.createAll())
         showPopup ((int) TQPopupType::presetSystemFailed, {});
 
-    updateContent();
+    loadContentAtStart();
 }
 
 // The catalogue writes a save that its pool dropped on the way down as it goes.
 TQPresetManager::~TQPresetManager()
 {
+    alive.reset();
+    manager.getThreadPool().cancelJobsNamed (loadJobName);
     factoryDownload.reset();
 }
 
@@ -80,10 +81,17 @@ void TQPresetManager::cancelFactoryImport (bool skip)
 
 void TQPresetManager::createEmptyPreset()
 {
+    const bool loadPending = ! contentLoaded.load();
+
     if (savePreset (emptyPresetKey, { 0, 0, 0 }, false))
     {
         const juce::ScopedLock sl (catalogue.lock);
         catalogue.factoryPresets.insert (emptyPresetKey);
+
+        // The load that a start queued finds the key either way: the file was there before
+        // (the start had a catalogue to begin with) or is the one just written.
+        if (loadPending)
+            editsWhenLoadQueued = catalogue.getEditCount();
     }
     else
     {
@@ -99,9 +107,112 @@ void TQPresetManager::showPopup (int type, const juce::String& text)
 //==============================================================================
 // Catalogue
 
+/** Reads the library whole into a catalogue of its own on the pool and hands it to the
+    message thread; the folders and files are read outside the manager's catalogue lock. */
+class TQPresetManager::LoadContentJob : public juce::ThreadPoolJob
+{
+public:
+    LoadContentJob (TQPresetManager& o)
+        : juce::ThreadPoolJob (loadJobName), owner (o), alive (o.alive)
+    {
+    }
+
+    JobStatus runJob() override
+    {
+        struct Loaded
+        {
+            explicit Loaded (TQPresetManager& o) : catalogue (o.manager, o.folders, index) {}
+
+            TQGenreIndex index;
+            TQPresetCatalogue catalogue;
+        };
+
+        auto loaded = std::make_shared<Loaded> (owner);
+        bool saveDue = false;
+        const auto& files = owner.files;
+
+        if (! loaded->catalogue.scan ([&files] (const juce::String& key) { return files.readFiling (key); },
+                                      [this] { return shouldExit(); }, saveDue))
+            return jobHasFinished;
+
+        juce::MessageManager::callAsync ([weak = alive, o = &owner, loaded, saveDue]
+        {
+            if (! weak.expired())
+                o->finishContentLoad (loaded->catalogue, saveDue);
+        });
+
+        return jobHasFinished;
+    }
+
+private:
+    TQPresetManager& owner;
+    std::weak_ptr<int> alive;
+};
+
+void TQPresetManager::loadContentAtStart()
+{
+    // Without a catalogue file that records the presets there is nothing to start from: the
+    // library is read whole now, as the first roll needs it.
+    if (! catalogue.readRecordedFilings())
+    {
+        updateContent();
+        return;
+    }
+
+    queueContentLoad();
+}
+
+void TQPresetManager::queueContentLoad()
+{
+    editsWhenLoadQueued = catalogue.getEditCount();
+    manager.getThreadPool().addJob (new LoadContentJob (*this), true);
+}
+
+void TQPresetManager::finishContentLoad (TQPresetCatalogue& loaded, bool saveDue)
+{
+    // A rescan on this thread came first: it holds the newer view.
+    if (contentLoaded.load())
+        return;
+
+    // The catalogue changed while the job read the folders: what it read may miss that.
+    if (catalogue.getEditCount() != editsWhenLoadQueued)
+    {
+        queueContentLoad();
+        return;
+    }
+
+    const auto tagsBefore = index.getGenreTags();
+    catalogue.adopt (loaded);
+    contentLoaded = true;
+
+    if (saveDue)
+        saveContent (libraryFile);
+
+    // Everything the browser shows may have changed, as after a rescan.
+    if (index.getGenreTags() != tagsBefore)
+        listeners.call ([] (Listener& l) { l.genreTagsChanged(); });
+
+    listeners.call ([] (Listener& l) { l.packsChanged(); });
+    listeners.call ([] (Listener& l) { l.smartChanged(); });
+    listeners.call ([] (Listener& l) { l.presetFavoriteChanged(); });
+    listeners.call ([] (Listener& l) { l.presetFilterChanged(); });
+}
+
+juce::String TQPresetManager::takePickedPreset()
+{
+    for (;;)
+    {
+        auto key = index.takePickedPreset();
+
+        if (key.isEmpty() || contentLoaded.load() || getPresetFile (key).existsAsFile())
+            return key;
+    }
+}
+
 void TQPresetManager::updateContent()
 {
     const juce::ScopedLock sl (catalogue.lock);
+    contentLoaded = true;
 
     // The rescan files every preset afresh; the tags selected before stay selected.
     const auto oldTags = index.takeGenreTags();
@@ -155,6 +266,7 @@ bool TQPresetManager::savePreset (const juce::String& key, const Tags& tags, boo
         {
             const juce::ScopedLock sl (catalogue.lock);
             catalogue.userPresets.insert (key);
+            catalogue.noteEdit();
         }
 
         // The index follows the new file unless it was filed the same way already.
@@ -330,6 +442,16 @@ bool TQPresetManager::renamePreset (const juce::String& oldKey, const juce::Stri
     return true;
 }
 
+juce::String TQPresetManager::getBrowserPackName() const
+{
+    const auto index = (int) getBrowserPackIndex();
+
+    if (getBrowserFolder() != FolderId::Pack || ! juce::isPositiveAndBelow (index, (int) catalogue.packs.size()))
+        return {};
+
+    return catalogue.packs[(size_t) index]->name;
+}
+
 void TQPresetManager::deletePreset (const juce::String& key, bool skipPacks, bool save)
 {
     const auto file = getPresetFile (key);
@@ -349,6 +471,8 @@ void TQPresetManager::deletePreset (const juce::String& key, bool skipPacks, boo
 
         if (key.startsWithChar ('U'))
             catalogue.userPresets.erase (key);
+
+        catalogue.noteEdit();
     }
 
     if (key == getPendingPresetKey())
@@ -463,12 +587,14 @@ void TQPresetManager::indexPreset (const juce::String& key, std::uint8_t level, 
 {
     const juce::ScopedLock sl (catalogue.lock);
     index.indexPreset (key, level, tags);
+    catalogue.noteEdit();
 }
 
 void TQPresetManager::unindexPreset (const juce::String& key, std::uint8_t level, const Tags& tags)
 {
     const juce::ScopedLock sl (catalogue.lock);
     index.unindexPreset (key, level, tags);
+    catalogue.noteEdit();
 }
 
 void TQPresetManager::toggleGenreRandomTag (std::uint8_t tag, bool on)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadingMode.h"
+#include "TQLoadingMode.h"
 #include "TQBrowserState.h"
 #include "TQPackCatalogue.h"
 #include "TQPackExport.h"
@@ -90,6 +90,9 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList). */
+        static constexpr int queuedCallCapacity = 64;
+
         virtual ~Listener() = default;
         virtual void currentPresetChanged (juce::String /*key*/) {}
         virtual void pendingPresetChanged (juce::String /*key*/) {}
@@ -119,7 +122,18 @@ public:
 
     //==============================================================================
     // Catalogue
+
+    /** Reads the library again, whole, on the calling thread (the message thread). */
     void updateContent();
+
+    /** False from the start until the whole library has been read. A start files only what
+        the catalogue file records (enough for the first roll); the folders and the preset
+        files that changed are read on the pool, and what that finds replaces the start's
+        view on the message thread (with the listeners told, as after a rescan). */
+    bool isContentLoaded() const noexcept            { return contentLoaded.load(); }
+
+    /** The pool job that reads the rest of the library after a start. */
+    static constexpr const char* loadJobName = "load-presets";
     void saveContent (juce::File file)                { catalogue.saveContent (std::move (file)); }
 
     /** Writes the catalogue now on the calling thread; false when it could not be written
@@ -177,8 +191,9 @@ public:
         index.pickRandomPresets (count, aiActive, soundsOnly, targetLevel);
     }
 
-    /** Takes the front key of the picked queue, or "" when it is empty. */
-    juce::String takePickedPreset()                   { return index.takePickedPreset(); }
+    /** Takes the front key of the picked queue, or "" when it is empty. Until the library is
+        loaded whole, keys whose file has gone since the catalogue was written are passed over. */
+    juce::String takePickedPreset();
 
     bool hasPickedPresets() const                     { return index.hasPickedPresets(); }
     void clearPickedPresets()                         { index.clearPickedPresets(); }
@@ -266,6 +281,21 @@ public:
 
     void assignPresetToPack (juce::String key, short packIndex)   { packCatalogue.assignPresetToPack (std::move (key), packIndex); }
 
+    /** Takes the key out of the pack of that name, found by its name as it is now, under the
+        catalogue lock; the preset itself stays. True when the pack listed it. The caller
+        saves the library (saveLibrary) when it is done. */
+    bool removePresetFromPack (const juce::String& packName, const juce::String& key)
+    {
+        return packCatalogue.removePresetFromPack (packName, key);
+    }
+
+    /** The name of the pack the browser shows; empty while it shows another folder. Message
+        thread. */
+    juce::String getBrowserPackName() const;
+
+    /** Saves the catalogue's sets, favourites and packs to "library.tqx" (on the save queue). */
+    void saveLibrary()   { saveContent (folders.libraryFile); }
+
     /** Queues the import of a pack archive on the pool; the finished callback follows on the
         message thread, also after a failure. */
     bool importPack (const juce::URL& pack, const juce::String& name, const juce::String& displayName)
@@ -339,10 +369,20 @@ public:
     juce::CriticalSection& contentLock { catalogue.lock };
 
 private:
+    class LoadContentJob;
+
+    void loadContentAtStart();
+    void queueContentLoad();
+    void finishContentLoad (TQPresetCatalogue& loaded, bool saveDue);
+
     void setPendingKey (const juce::String& key)   { browser.setPendingKey (key); }
     void showPopup (int type, const juce::String& text);
 
     tqk::ListenerList<Listener> listeners;
+
+    std::atomic<bool> contentLoaded { false };
+    std::uint64_t editsWhenLoadQueued = 0;                      // message thread
+    std::shared_ptr<int> alive = std::make_shared<int> (0);   // what a posted load result checks
 
     // Last, so that its running download is called off before the parts it uses go.
     std::unique_ptr<TQFactoryDownload> factoryDownload;

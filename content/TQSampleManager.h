@@ -45,6 +45,9 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList). */
+        static constexpr int queuedCallCapacity = 16;
+
         virtual ~Listener() = default;
         virtual void sampleBrowserFolderChanged() {}
         virtual void userSamplesChanged() {}

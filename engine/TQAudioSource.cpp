@@ -110,11 +110,13 @@ namespace
     }
 
    #if defined (__SSE2__)
-    /** Where the processor has them, eight output samples at a time in 256-bit vectors: each
-        lane does the same operations as the four-wide loop (nothing is fused), so the output
-        is the same bit for bit. Each of the first four rows of the 4 x 4 transposes pairs
-        with the row four samples on. */
-   #define TQ_WIDE __attribute__ ((target ("avx2"), always_inline)) inline
+    /** Where the processor has 256-bit vectors and fused multiply-adds, eight output samples
+        at a time. The interpolator is written as four weights of the fraction, worked out once
+        for both channels, each channel then a sum of its four points times their weights; at a
+        fraction of 0 the weights are 0, 1, 0, 0, so a position on a whole sample still gives
+        that sample exactly. Each of the first four rows of the 4 x 4 transposes pairs with the
+        row four samples on. */
+   #define TQ_WIDE __attribute__ ((target ("avx2,fma"), always_inline)) inline
 
     TQ_WIDE __m256 wideRow (const float* src, const int* k, int a) noexcept
     {
@@ -132,32 +134,41 @@ namespace
         return _mm256_castpd_ps (_mm256_unpackhi_pd (_mm256_castps_pd (x), _mm256_castps_pd (y)));
     }
 
-    TQ_WIDE __m256 interpolateWide (const float* src, const int* k, __m256 f, float g) noexcept
+    /** The weights of the points x[-1], x[0], x[1] and x[2] at fraction f. */
+    struct CubicWeights
     {
-        const __m256 half = _mm256_set1_ps (0.5f), two = _mm256_set1_ps (2.0f), three = _mm256_set1_ps (3.0f),
-                     four = _mm256_set1_ps (4.0f), five = _mm256_set1_ps (5.0f);
+        __m256 w0, w1, w2, w3;
+    };
 
+    TQ_WIDE CubicWeights cubicWeights (__m256 f) noexcept
+    {
+        const __m256 one = _mm256_set1_ps (1.0f), two = _mm256_set1_ps (2.0f), three = _mm256_set1_ps (3.0f),
+                     four = _mm256_set1_ps (4.0f), five = _mm256_set1_ps (5.0f);
+        const __m256 hf = _mm256_mul_ps (_mm256_set1_ps (0.5f), f);
+        const __m256 hff = _mm256_mul_ps (hf, f);
+
+        CubicWeights w;
+        w.w0 = _mm256_mul_ps (hf, _mm256_fmsub_ps (f, _mm256_sub_ps (two, f), one));     // f/2 (f (2 - f) - 1)
+        w.w1 = _mm256_fmadd_ps (hff, _mm256_fmsub_ps (three, f, five), one);               // 1 + f^2/2 (3 f - 5)
+        w.w2 = _mm256_mul_ps (hf, _mm256_fmadd_ps (f, _mm256_fnmadd_ps (three, f, four), one));   // f/2 (1 + f (4 - 3 f))
+        w.w3 = _mm256_mul_ps (hff, _mm256_sub_ps (f, one));                                // f^2/2 (f - 1)
+        return w;
+    }
+
+    TQ_WIDE __m256 interpolateWide (const float* src, const int* k, const CubicWeights& w, float g) noexcept
+    {
         const __m256 a0 = wideRow (src, k, 0), a1 = wideRow (src, k, 1), a2 = wideRow (src, k, 2), a3 = wideRow (src, k, 3);
         const __m256 t0 = _mm256_unpacklo_ps (a0, a1), t2 = _mm256_unpacklo_ps (a2, a3);
         const __m256 t1 = _mm256_unpackhi_ps (a0, a1), t3 = _mm256_unpackhi_ps (a2, a3);
         const __m256 r0 = lowHalves (t0, t2), r1 = highHalves (t0, t2);   // x[-1], x[0]
         const __m256 r2 = lowHalves (t1, t3), r3 = highHalves (t1, t3);   // x[1], x[2]
 
-        const __m256 c1 = _mm256_sub_ps (r2, r0);
-        const __m256 c2 = _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (two, r0), _mm256_mul_ps (four, r2)),
-                                         _mm256_add_ps (_mm256_mul_ps (five, r1), r3));
-        const __m256 c3 = _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (three, _mm256_sub_ps (r1, r2)), r3), r0);
-        const __m256 poly = _mm256_add_ps (c1, _mm256_mul_ps (f, _mm256_add_ps (c2, _mm256_mul_ps (f, c3))));
-        const __m256 y = _mm256_add_ps (r1, _mm256_mul_ps (_mm256_mul_ps (half, f), poly));
+        const __m256 y = _mm256_fmadd_ps (w.w3, r3, _mm256_fmadd_ps (w.w2, r2, _mm256_fmadd_ps (w.w0, r0, _mm256_mul_ps (w.w1, r1))));
         return _mm256_mul_ps (y, _mm256_set1_ps (g));
     }
 
-    /** Where the processor has them, eight output samples at a time in 256-bit vectors: each
-        lane does the same operations as the four-wide loop (nothing is fused), so the output
-        is the same bit for bit. Each row of the 4 x 4 transposes pairs with the row four
-        samples on. */
-    __attribute__ ((target ("avx2"))) void renderCubicWide (const float* srcL, const float* srcR, float* outL, float* outR, int n,
-                                                            std::int64_t fixed, std::int64_t step, int last, float left, float right) noexcept
+    __attribute__ ((target ("avx2,fma"))) void renderCubicWide (const float* srcL, const float* srcR, float* outL, float* outR, int n,
+                                                                std::int64_t fixed, std::int64_t step, int last, float left, float right) noexcept
     {
         const __m256 scale = _mm256_set1_ps (1.0f / 16777216.0f);
         __m256i frac = _mm256_setr_epi32 (low (fixed), low (fixed + step), low (fixed + 2 * step), low (fixed + 3 * step),
@@ -179,11 +190,12 @@ namespace
 
             const __m256 f = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_srli_epi32 (frac, 8)), scale);
             frac = _mm256_add_epi32 (frac, fracStep);
+            const auto w = cubicWeights (f);
 
-            _mm256_storeu_ps (outL + i, interpolateWide (srcL, k, f, left));
+            _mm256_storeu_ps (outL + i, interpolateWide (srcL, k, w, left));
 
             if (outR != nullptr)
-                _mm256_storeu_ps (outR + i, interpolateWide (srcR, k, f, right));
+                _mm256_storeu_ps (outR + i, interpolateWide (srcR, k, w, right));
         }
 
         renderCubicFrom (i, srcL, srcR, outL, outR, n, fixed, step, last, left, right);
@@ -191,7 +203,7 @@ namespace
 
    #undef TQ_WIDE
 
-    __attribute__ ((target ("avx2"))) void scaleWide (float* out, const float* src, float g, int n) noexcept
+    __attribute__ ((target ("avx2,fma"))) void scaleWide (float* out, const float* src, float g, int n) noexcept
     {
         const __m256 gain = _mm256_set1_ps (g);
         int i = 0;

@@ -4,6 +4,8 @@
 
 #include "TQSession.h"
 #include "TQTrack.h"
+#include "TQComplexity.h"
+#include "TQScales.h"
 
 #include <algorithm>
 #include <random>
@@ -33,7 +35,7 @@ TQDice::TQDice (TQTrackHost& m, std::uint8_t index)
 
 int TQDice::getComplexityStep() const
 {
-    return complexityStep ((float) manager.getGlobalComplexityPercentage());
+    return TQComplexity::complexityStep ((float) manager.getGlobalComplexityPercentage());
 }
 
 int TQDice::draw (int lo, int hi)
@@ -128,7 +130,7 @@ void TQDice::setPitchScaleId (std::uint16_t id)
     if (id == pitchScale.id)
         return;
 
-    if (auto* row = findScaleById (id))
+    if (auto* row = TQScales::findScaleById (id))
         pitchScale = *row;
 
     const auto index = trackIndex.load();
@@ -229,7 +231,7 @@ void TQDice::generateStepMask (std::uint32_t& mask, bool linearGroup)
     const int c = getComplexityStep();
     const auto stepsLane = laneIndex (TQSequencerMode::steps);
     int n = fixedValueActive[stepsLane].load() ? (int) fixedValues[stepsLane].load()
-                                               : [this, c] { const auto& r = rangeForComplexityStep (stepCountRanges, c); return draw (r.min, r.max); }();
+                                               : [this, c] { const auto& r = TQComplexity::rangeForComplexityStep (TQComplexity::stepCountRanges, c); return draw (r.min, r.max); }();
 
     // A pattern has 32 steps: a larger count would never be reached.
     n = juce::jlimit (0, TQTrackBase::numSteps, n);
@@ -287,7 +289,7 @@ void TQDice::generateDensities (std::uint8_t* out)
     std::fill (out, out + TQTrackBase::numSteps, (std::uint8_t) 0);
 
     const int c = getComplexityStep();
-    const auto& row = rangeForComplexityStep (densityRanges, c);
+    const auto& row = TQComplexity::rangeForComplexityStep (TQComplexity::densityRanges, c);
 
     if (row.max == 0)
         return;
@@ -323,7 +325,7 @@ void TQDice::generatePitches (std::uint8_t* buffer)
     }
     else
     {
-        const auto& row = rangeForComplexityStep (pitchRanges, getComplexityStep());
+        const auto& row = TQComplexity::rangeForComplexityStep (TQComplexity::pitchRanges, getComplexityStep());
         lo = row.min;
         hi = row.max;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TQConstants.h"
+#include "TQScales.h"
 #include "TQSequencerMode.h"
 #include "tqkListenerList.h"
 #include "tqkReader.h"
@@ -22,6 +22,10 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList): a state
+            load announces each lane's lock, fixed value and range, about forty. */
+        static constexpr int queuedCallCapacity = 64;
+
         virtual ~Listener() = default;
         virtual void pitchScaleChanged (std::uint8_t /*track*/, TQScale) {}
         virtual void scaleRootChanged (std::uint8_t, std::uint8_t) {}
@@ -78,6 +82,13 @@ public:
     int getComplexityStep() const;
 
     bool isLaneLocked (TQSequencerMode lane) const noexcept   { return locks[laneIndex (lane)].load(); }
+
+    /** The fixed value of the pitch lane as a MIDI note: the note that every step takes while
+        the MIDI output notes are locked. */
+    std::uint8_t fixedPitch() const noexcept
+    {
+        return (std::uint8_t) juce::jlimit (0, 127, (int) fixedValues[laneIndex (TQSequencerMode::pitch)].load());
+    }
     static std::size_t laneIndex (TQSequencerMode lane) noexcept   { return (std::size_t) lane % numLanes; }
 
     TQTrackHost& manager;
@@ -86,7 +97,7 @@ public:
     tqk::ListenerList<Listener> listeners;
     std::array<std::atomic<bool>, numLanes> locks {};
     std::atomic<std::uint8_t> scaleRoot { 0 };
-    TQScale pitchScale = defaultScale;
+    TQScale pitchScale = TQScales::defaultScale;
     std::array<std::atomic<bool>, numLanes> fixedValueActive {};
     std::array<std::atomic<std::int32_t>, numLanes> fixedValues {};
     std::atomic<bool> fixedPitchRangeActive { false };

@@ -1,4 +1,5 @@
 #include "TQDiceState.h"
+#include "TQScales.h"
 
 namespace
 {
@@ -61,8 +62,8 @@ TQDiceState::Data TQDiceState::read (tqk::Reader& reader, std::uint8_t trackInde
     const auto root = reader.readOr (scaleRootId, (std::uint8_t) 0);
     d.scaleRoot = root < 12 ? root : (std::uint8_t) 0;
 
-    const auto id = reader.readOr (scaleIdId, (std::uint16_t) defaultScale.id);
-    d.scaleId = findScaleById (id) != nullptr ? id : defaultScale.id;
+    const auto id = reader.readOr (scaleIdId, (std::uint16_t) TQScales::defaultScale.id);
+    d.scaleId = TQScales::findScaleById (id) != nullptr ? id : TQScales::defaultScale.id;
 
     for (std::size_t lane = 0; lane < TQDice::numLanes; ++lane)
         d.fixedActive[lane] = reader.readOr (fixedActiveIds[lane], false);

@@ -124,7 +124,7 @@ void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageS
             const int repeats = TQTrackBase::densityHits[(size_t) juce::jmin<int> (step.density, 5)];
             const double g = group / repeats;
             // The grace note has to end before the main note ends, and after it began.
-            const double f = TQStepClock::flamPoint (cellSamples > 0.0 ? l * cell * step.flam * 0.001 * playhead.sampleRate / cellSamples : 0.0,
+            const double f = TQStepClock::flamPoint (l * 0.5 * cell * TQStepClock::flamShare (step.flam, playhead.sampleRate, cellSamples),
                                                      g, 1.0);
 
             const auto note = step.pitch & 0x7f;

@@ -90,9 +90,8 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
             if (live == nullptr || candidates[(size_t) t] == nullptr || ! live->sample.isLoaded())
                 continue;
 
-            const auto& settings = live->getSettings();
             chosen[(size_t) t] = track != 0 ? (t + 1 == track)
-                                            : (! settings.isMuted() && (settings.isSolo() || ! anySolo));
+                                            : live->getSettings().isAudibleInMix (anySolo);
 
             if (chosen[(size_t) t])
                 candidates[(size_t) t]->copyFrom (*live, (std::uint8_t) TQTrackBase::numSteps);

@@ -45,11 +45,6 @@ namespace
         fn();
         track.setLockTrackQuietly (wasLocked);
     }
-
-    std::uint8_t fixedPitch (const TQTrack& track) noexcept
-    {
-        return (std::uint8_t) juce::jlimit (0, 127, (int) track.dice.fixedValues[TQDice::laneIndex (TQSequencerMode::pitch)].load());
-    }
 }
 
 Step TQPatternEditor::defaultStep (const TQTrack& track, std::uint8_t index)
@@ -71,8 +66,8 @@ void TQPatternEditor::reset (TQTrack& track)
 
     for (std::uint8_t g = 0; g < 8; ++g)
     {
-        track.joinGroups[0][g] = 4;
-        track.joinGroups[1][g] = 3;
+        track.joinGroups[0][g] = TQTrackBase::defaultJoinGroups[0][g];
+        track.joinGroups[1][g] = TQTrackBase::defaultJoinGroups[1][g];
         track.cycleStepJoin (g, false);
     }
 
@@ -81,7 +76,7 @@ void TQPatternEditor::reset (TQTrack& track)
 
     if (track.manager->getLockMidiOutputNotes())
         for (auto& s : track.steps)
-            s.pitch = fixedPitch (track);
+            s.pitch = track.dice.fixedPitch();
 
     notifyPattern (track);
 }
@@ -170,8 +165,8 @@ void TQPatternEditor::copyFromOther (TQTrack& track, TQTrack* other, std::uint8_
     track.listeners.call ([&track] (Listener& l) { l.quantizationChanged (track.getIndex(), track.getSettings().getQuantization()); });
 
     whileUnlocked (track, [&] { track.setRange (sourceRange); });
-    track.setVolume (other->getSettings().getVolume(), true, true);
-    track.setPan (other->getSettings().getPan(), true, true);
+    track.setVolume (other->getSettings().getVolume(), true);
+    track.setPan (other->getSettings().getPan(), true);
 
     // Shuffle and delay are written here directly: the render reads them under this track's
     // lock, so the callback lock is not needed (and must not be taken inside a track lock).

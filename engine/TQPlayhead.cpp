@@ -1,15 +1,8 @@
 #include "TQPlayhead.h"
 
+#include "TQRunMode.h"
 
 #include <cmath>
-
-namespace
-{
-bool standaloneAppExists()
-{
-    return juce::JUCEApplicationBase::isStandaloneApp();
-}
-} // namespace
 
 bool TQPlayhead::isValidTempo (double bpm) noexcept
 {
@@ -17,7 +10,7 @@ bool TQPlayhead::isValidTempo (double bpm) noexcept
 }
 
 TQPlayhead::TQPlayhead (const TQRenderLock* lock)
-    : syncToHost (! standaloneAppExists()),
+    : syncToHost (! isRunningStandalone()),
       callbackLock (lock)
 {
     recomputeLengths();

@@ -18,6 +18,10 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList): four
+            kinds, each superseding itself. */
+        static constexpr int queuedCallCapacity = 32;
+
         virtual ~Listener() = default;
         virtual void syncToHostChanged (bool) {}
         virtual void performanceModeChanged (bool) {}
@@ -76,7 +80,6 @@ public:
     std::atomic<double> samplesPerWholeNote { 0.0 };
     std::array<std::atomic<double>, numNoteLengths> noteLengths {};
     std::array<std::atomic<double>, numNoteLengths> cellLengths {};
-    double lastQuarterFraction = 0.0;
     std::atomic<bool> syncToHost;
     std::atomic<double> tempo { defaultTempo };
     std::atomic<bool> playing { false };
@@ -95,7 +98,7 @@ public:
 
 private:
     const TQRenderLock* callbackLock;
-    TQRenderLock fallbackLock;   // used only by a playhead without a callback lock
+    TQRenderLock fallbackLock { TQRenderLock::Rank::callback };   // used only by a playhead without a callback lock
 
     JUCE_DECLARE_NON_COPYABLE (TQPlayhead)
 };

@@ -2,6 +2,7 @@
 
 #include "TQOfflineProcessor.h"
 #include "TQTrack.h"
+#include "tqkMidiRoom.h"
 
 #include <cmath>
 #include <limits>
@@ -14,7 +15,7 @@ TQRenderSample::TQRenderSample (juce::AudioFormatManager* formats)
 
 void TQRenderSample::copyFrom (const TQSampleBase& live)
 {
-    const juce::ScopedLock sl (live.lock);
+    const TQRenderLock::ScopedLockType sl (live.lock);
     wanted = live.loaded.load();
     path = live.file.fullPath;   // a shared string: no allocation
     startPosition = live.startPosition;
@@ -47,9 +48,6 @@ TQRenderTrack::TQRenderTrack (TQPlayhead& clock, juce::AudioFormatManager* forma
     : TQTrackBase (clock), renderSample (formats), owner (o)
 {
     voiceSample = &renderSample;
-
-    for (auto& g : joinGroups[0]) g = 4;
-    for (auto& g : joinGroups[1]) g = 3;
 }
 
 TQRenderTrack::~TQRenderTrack() = default;
@@ -154,7 +152,7 @@ void TQRenderTrack::prepareToPlay (int newBlockSize)
     player.prepare (playhead->sampleRate);
     effects.prepare (playhead->sampleRate, newBlockSize);
     player.startAtVolume (getSettings().getVolume());   // a constant gain: no ramp from silence
-    noMidi.ensureSize (64);
+    tqk::reserveMidiMessages (noMidi, TQTrackBase::maxMessagesPerBlock);
 }
 
 void TQRenderTrack::renderNextBlock (const juce::AudioSourceChannelInfo& info)

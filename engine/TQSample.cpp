@@ -79,7 +79,7 @@ void TQSample::loadFile (const tqk::File& fileToLoad, bool shouldCallOnFileLoade
 
     {
         // Set before the old file goes, so that a state saved meanwhile always names a file.
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         pendingFile = fileToLoad;
     }
 
@@ -103,7 +103,7 @@ void TQSample::clearFile()
     manager->getThreadPool().cancelJobsNamed (getJobName());
 
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         pendingFile = {};
     }
 
@@ -117,20 +117,20 @@ void TQSample::clearFile()
 
 tqk::File TQSample::getFileToSave() const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return pendingFile.isEmpty() ? file : pendingFile;
 }
 
 juce::String TQSample::getPathToSave() const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return pendingFile.isEmpty() ? file.fullPath : pendingFile.fullPath;
 }
 
 bool TQSample::isLoadedFromPath (const juce::String& fullPath) const
 {
     // The same text is the same bytes: compared as such, not character by character.
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return loaded.load() && fullPath.isNotEmpty() && std::strcmp (file.fullPath.toRawUTF8(), fullPath.toRawUTF8()) == 0;
 }
 
@@ -155,7 +155,7 @@ void TQSample::unloadFile()
         oldSamples = removeReader();
 
         {
-            const juce::ScopedLock sl (lock);
+            const TQRenderLock::ScopedLockType sl (lock);
             std::swap (oldName, name);
 
             if (! lockParams.load())
@@ -190,7 +190,7 @@ void TQSample::resetParameters()
 //==============================================================================
 void TQSample::setStartPosition (double x, juce::NotificationType notification)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     startPosition = x < 0.0 || std::isnan (x) ? 0.0 : juce::jmin (x, endPosition);
 
     if (notification != juce::dontSendNotification)
@@ -199,7 +199,7 @@ void TQSample::setStartPosition (double x, juce::NotificationType notification)
 
 void TQSample::setEndPosition (double x, juce::NotificationType notification)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     endPosition = x < startPosition || std::isnan (x) ? startPosition : juce::jmin (x, 1.0);
 
     if (notification != juce::dontSendNotification)
@@ -212,7 +212,7 @@ void TQSample::setWindow (double start, double end)
     end = std::isfinite (end) ? juce::jlimit (start, 1.0, end) : 1.0;
 
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         startPosition = start;
         endPosition = end;
     }
@@ -230,7 +230,7 @@ void TQSample::setFades (double in, double out)
     in = std::isfinite (in) ? juce::jlimit (0.0, 1.0 - out, in) : 0.0;
 
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         fadeIn = in;
         fadeOut = out;
     }
@@ -245,7 +245,7 @@ void TQSample::setFadeIn (double x)
         return;
 
     x = juce::jlimit (0.0, 1.0, x);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     // Both fades are stored before anyone hears of either, so that every listener reads the
     // pair as it now is.
@@ -268,7 +268,7 @@ void TQSample::setFadeOut (double x)
         return;
 
     x = juce::jlimit (0.0, 1.0, x);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     const bool shortensOther = x > 1.0 - fadeIn;
 
     if (shortensOther)
@@ -284,7 +284,7 @@ void TQSample::setFadeOut (double x)
 
 void TQSample::setReverse (bool shouldReverse)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (reverse.load() == shouldReverse)
         return;
@@ -295,7 +295,7 @@ void TQSample::setReverse (bool shouldReverse)
 
 void TQSample::setLockParams (bool shouldLock)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (lockParams.load() == shouldLock)
         return;
@@ -340,7 +340,7 @@ juce::ThreadPoolJob::JobStatus TQSample::LoadFileJob::runJob()
         std::shared_ptr<const juce::AudioBuffer<float>> replaced;
         auto newName = path.getFileNameWithoutExtension();
 
-        const juce::ScopedLock sl (sample.lock);
+        const TQRenderLock::ScopedLockType sl (sample.lock);
 
         // A job that outlived its cancellation must not install an older file over a newer request.
         if (sample.loadGeneration.load() != generation)
@@ -355,7 +355,7 @@ juce::ThreadPoolJob::JobStatus TQSample::LoadFileJob::runJob()
     {
         {
             // The failed request is no longer the sample's file, unless a newer one replaced it.
-            const juce::ScopedLock sl (sample.lock);
+            const TQRenderLock::ScopedLockType sl (sample.lock);
 
             if (sample.loadGeneration.load() == generation)
                 sample.pendingFile = {};
@@ -397,7 +397,7 @@ void TQSample::FileLoadMessage::messageCallback()
 
     if (! sample->loaded.load())
     {
-        const juce::ScopedLock sl (sample->lock);
+        const TQRenderLock::ScopedLockType sl (sample->lock);
         sample->file = {};
     }
 }

@@ -17,6 +17,10 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList): each of
+            its seven announcements a few times over. */
+        static constexpr int queuedCallCapacity = 32;
+
         virtual ~Listener() = default;
         virtual void fileChanged (TQSample&) {}
         virtual void startPositionChanged (TQSample&) {}
@@ -74,7 +78,7 @@ public:
         under the sample lock; never looks at the disk). */
     bool isLoadedFromPath (const juce::String& fullPath) const;
 
-    juce::String getName() const      { const juce::ScopedLock sl (lock); return name; }
+    juce::String getName() const      { const TQRenderLock::ScopedLockType sl (lock); return name; }
     bool getLockParams() const noexcept { return lockParams.load(); }
 
     /** The owning track's new index after a swap; renames the load job and the waveform. */

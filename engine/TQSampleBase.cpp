@@ -53,7 +53,7 @@ TQSampleBase::TQSampleBase (juce::AudioFormatManager* fm)
 
 TQSampleBase::~TQSampleBase()
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     loaded = false;
     decoded.reset();
 }
@@ -68,7 +68,7 @@ void TQSampleBase::releaseResources()
 
 tqk::File TQSampleBase::getFile() const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return file;
 }
 
@@ -82,13 +82,13 @@ juce::int64 TQSampleBase::getWindowLength() const noexcept
 
 bool TQSampleBase::isPlayingInWindow() const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return playing.load() && playedSamples < getWindowLength();
 }
 
 void TQSampleBase::restart()
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     playedSamples = 0;
     fadeGain.setCurrentAndTargetValue (1.0f);
     playing = true;
@@ -96,7 +96,7 @@ void TQSampleBase::restart()
 
 void TQSampleBase::stop()
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     playing = false;
     playedSamples = lengthInSamples.load();
 }
@@ -108,7 +108,7 @@ void TQSampleBase::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 
 int TQSampleBase::readWindow (const juce::AudioSourceChannelInfo& info)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     auto& buffer = *info.buffer;
     const int s = info.startSample;
@@ -281,7 +281,7 @@ std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::installReader (std
     std::shared_ptr<const juce::AudioBuffer<float>> old;
 
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         loaded = false;
         old = std::move (decoded);
         decoded = std::move (data);
@@ -299,7 +299,7 @@ std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::installReader (std
 
 std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::shareDecodedSamples() const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return decoded;
 }
 
@@ -308,7 +308,7 @@ std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::removeReader()
     std::shared_ptr<const juce::AudioBuffer<float>> old;
 
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         loaded = false;
         playing = false;
         old = std::move (decoded);

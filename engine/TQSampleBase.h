@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQRenderLock.h"
 #include "tqkFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -42,10 +43,10 @@ public:
     /** A copy of the loaded file reference, taken under the sample lock. */
     tqk::File getFile() const;
 
-    double getStartPosition() const   { const juce::ScopedLock sl (lock); return startPosition; }
-    double getEndPosition() const     { const juce::ScopedLock sl (lock); return endPosition; }
-    double getFadeIn() const          { const juce::ScopedLock sl (lock); return fadeIn; }
-    double getFadeOut() const         { const juce::ScopedLock sl (lock); return fadeOut; }
+    double getStartPosition() const   { const TQRenderLock::ScopedLockType sl (lock); return startPosition; }
+    double getEndPosition() const     { const TQRenderLock::ScopedLockType sl (lock); return endPosition; }
+    double getFadeIn() const          { const TQRenderLock::ScopedLockType sl (lock); return fadeIn; }
+    double getFadeOut() const         { const TQRenderLock::ScopedLockType sl (lock); return fadeOut; }
     bool isReversed() const noexcept  { return reverse.load(); }
     bool isLoaded() const noexcept    { return loaded.load(); }
 
@@ -114,7 +115,7 @@ public:
     std::atomic<bool> reverse { false };
 
     tqk::File file;   // written and read under `lock`
-    juce::CriticalSection lock;
+    TQRenderLock lock { TQRenderLock::Rank::sample };
 
 protected:
     /** Drops the reader and the file under the sample lock (no listener, no parameter reset).

@@ -4,7 +4,7 @@
 #include "TQGenerationSelection.h"
 #include "TQPopups.h"
 #include "TQSequencerMode.h"
-#include "LoadingMode.h"
+#include "TQLoadingMode.h"
 #include "tqkReader.h"
 #include "tqkThreadPool.h"
 #include "tqkWriter.h"

@@ -80,6 +80,39 @@ namespace
 
         return peak;
     }
+
+    __attribute__ ((target ("avx2"))) float multiplyAndMeasureWide (float* data, float gain, int n) noexcept
+    {
+        const __m256 g = _mm256_set1_ps (gain);
+        const __m256 signless = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        __m256 peak0 = _mm256_setzero_ps(), peak1 = _mm256_setzero_ps();
+        int i = 0;
+
+        for (; i + 16 <= n; i += 16)
+        {
+            const __m256 a = _mm256_mul_ps (_mm256_loadu_ps (data + i), g);
+            const __m256 b = _mm256_mul_ps (_mm256_loadu_ps (data + i + 8), g);
+            _mm256_storeu_ps (data + i, a);
+            _mm256_storeu_ps (data + i + 8, b);
+            peak0 = _mm256_max_ps (peak0, _mm256_and_ps (a, signless));
+            peak1 = _mm256_max_ps (peak1, _mm256_and_ps (b, signless));
+        }
+
+        float lanes[8];
+        _mm256_storeu_ps (lanes, _mm256_max_ps (peak0, peak1));
+        float peak = 0.0f;
+
+        for (float v : lanes)
+            peak = std::max (peak, v);
+
+        for (; i < n; ++i)
+        {
+            data[i] *= gain;
+            peak = std::max (peak, std::abs (data[i]));
+        }
+
+        return peak;
+    }
    #endif
 
     const bool wide = cpuHasWideVectors();
@@ -113,6 +146,17 @@ void TQSpanOps::multiply (float* data, float gain, int n) noexcept
    #endif
 
     multiplyPlain (data, gain, n);
+}
+
+float TQSpanOps::multiplyAndMeasure (float* data, float gain, int n) noexcept
+{
+   #if defined (__SSE2__)
+    if (wide)
+        return multiplyAndMeasureWide (data, gain, n);
+   #endif
+
+    multiplyPlain (data, gain, n);
+    return magnitudePlain (data, n);
 }
 
 void TQSpanOps::applyGainRamp (juce::AudioBuffer<float>& buffer, int channel, int start, int n,

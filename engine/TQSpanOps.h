@@ -16,6 +16,9 @@ struct TQSpanOps
     /** data[i] *= gain for i in 0 .. n - 1. */
     static void multiply (float* data, float gain, int n) noexcept;
 
+    /** multiply, then magnitude of the result, in one pass over the data. */
+    static float multiplyAndMeasure (float* data, float gain, int n) noexcept;
+
     /** What juce::AudioBuffer::applyGainRamp does to one channel's range, with the steady
         case multiplied here. */
     static void applyGainRamp (juce::AudioBuffer<float>& buffer, int channel, int start, int n,

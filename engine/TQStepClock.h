@@ -62,11 +62,41 @@ struct TQStepClock
         return length;
     }
 
+    /** The count of steps passed inside a note of `joined` steps, after the clock crossed
+        into a step: a step that starts its own join, or one past the note's last step,
+        begins a new note's count. */
+    static int nextJoinCount (int count, int joined, bool atJoinStart) noexcept
+    {
+        return (count >= joined - 1 || atJoinStart) ? 0 : count + 1;
+    }
+
+    /** The phase of a note of `joined` steps, 0 .. 1 across all of them, after `count` of
+        its steps have passed: each step takes its part of the cell. */
+    double joinPhase (int joined, int count) const noexcept
+    {
+        return (fraction - partStart) / (joined * partLength) + (double) count / joined;
+    }
+
+    /** Where in cells the note phase reaches `phase`, inside this clock's part: joinPhase
+        turned round. */
+    double cellsAtJoinPhase (double phase, int joined, int count) const noexcept
+    {
+        return whole + partStart + (phase - (double) count / joined) * joined * partLength;
+    }
+
     /** MIDI ticks of one cell (two steps) of a note length. */
     static double cellTicks (int noteLength) noexcept
     {
         return TQPlayhead::noteLengthFactors[(size_t) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, noteLength)]
                * 8.0 * ticksPerQuarter;
+    }
+
+    /** A flam in milliseconds as a share of a step, at a cell of cellSamples samples (0 when
+        the cell has no length). The render reads it as a share of the note it plays in; the
+        MIDI export scales it by the note's straight length in ticks. */
+    static double flamShare (int flamMs, double sampleRate, double cellSamples) noexcept
+    {
+        return cellSamples > 0.0 ? flamMs * (0.001 * sampleRate / (0.5 * cellSamples)) : 0.0;
     }
 
     /** Where the full hit of a flam falls inside a repeat, in the unit of tick: never

@@ -1,9 +1,11 @@
 #include "TQTrack.h"
 
-#include "TQConstants.h"
+#include "TQComplexity.h"
+#include "TQTrackDefaults.h"
 #include "TQSession.h"
 #include "TQMidiFileTransfer.h"
 #include "TQPatternEditor.h"
+#include "TQRunMode.h"
 #include "TQTrackState.h"
 #include "TQTrackRoll.h"
 #include "TQStepClock.h"
@@ -36,10 +38,8 @@ TQTrack::TQTrack (TQTrackHost& m, juce::AudioFormatManager& fm, std::uint8_t tra
 {
     random.setSeedRandomly();
 
-    for (auto& g : joinGroups[0]) g = 4;
-    for (auto& g : joinGroups[1]) g = 3;
-
     voiceSample = &sample;
+    effects.setGroupOrder (trackIndex);   // the render filters the tracks as a group, in their order
 
     for (std::uint8_t i = 0; i < numSteps; ++i)
     {
@@ -48,7 +48,7 @@ TQTrack::TQTrack (TQTrackHost& m, juce::AudioFormatManager& fm, std::uint8_t tra
     }
 
     settings.setColourIndex ((std::uint8_t) (2 + trackIndex % 8));
-    settings.setIconName (defaultTrackIcons[trackIndex % 8]);
+    settings.setIconName (TQTrackDefaults::defaultTrackIcons[trackIndex % 8]);
     remixPreparer.startTimer (25);
 }
 
@@ -61,13 +61,14 @@ void TQTrack::setIndex (std::uint8_t newIndex)
 {
     const TQRenderLock::ScopedLockType sl (lock);
     index = newIndex;
+    effects.setGroupOrder (newIndex);
     sample.setIndex (newIndex);
     dice.trackIndex = newIndex;
 }
 
 void TQTrack::pushToHost (int parameterIndex, float value, bool fromHost)
 {
-    if (fromHost || juce::JUCEApplicationBase::isStandaloneApp())
+    if (fromHost || isRunningStandalone())
         return;
 
     manager->setValueNotifyingHost (parameterIndex + (int) index.load(), value);
@@ -200,7 +201,7 @@ void TQTrack::loadPattern (const Pattern& pattern, bool applyFixedNotes)
 
     if (applyFixedNotes && manager->getLockMidiOutputNotes())
     {
-        const auto note = (std::uint8_t) juce::jlimit (0, 127, (int) dice.fixedValues[TQDice::laneIndex (TQSequencerMode::pitch)].load());
+        const auto note = dice.fixedPitch();
 
         for (auto& s : steps)
             s.pitch = note;
@@ -273,8 +274,7 @@ void TQTrack::resetJoinGroups()
     {
         const TQRenderLock::ScopedLockType sl (lock);
 
-        for (auto& g : joinGroups[0]) g = 4;
-        for (auto& g : joinGroups[1]) g = 3;
+        joinGroups = defaultJoinGroups;
     }
 
     notify ([] (Listener& l) { l.patternChanged (true); });
@@ -413,7 +413,7 @@ void TQTrack::resetTuneForSample()
 //==============================================================================
 // Mixer and flags
 
-void TQTrack::setVolume (float newVolume, bool, bool fromHost)
+void TQTrack::setVolume (float newVolume, bool fromHost)
 {
     if (newVolume == settings.getVolume() || ! std::isfinite (newVolume))
         return;
@@ -424,7 +424,7 @@ void TQTrack::setVolume (float newVolume, bool, bool fromHost)
     notify ([this] (Listener& l) { l.volumeChanged (index.load(), (double) settings.getVolume()); });
 }
 
-void TQTrack::setPan (std::int8_t newPan, bool, bool fromHost)
+void TQTrack::setPan (std::int8_t newPan, bool fromHost)
 {
     if (newPan == settings.getPan())
         return;
@@ -436,7 +436,7 @@ void TQTrack::setPan (std::int8_t newPan, bool, bool fromHost)
     notify ([this, newPan] (Listener& l) { l.panChanged (index.load(), (double) newPan); });
 }
 
-void TQTrack::setMute (bool shouldMute, bool, bool fromHost, bool)
+void TQTrack::setMute (bool shouldMute, bool fromHost)
 {
     if (shouldMute == settings.isMuted())
         return;
@@ -450,7 +450,7 @@ void TQTrack::setMute (bool shouldMute, bool, bool fromHost, bool)
         setSolo (false);
 }
 
-void TQTrack::setSolo (bool shouldSolo, bool, bool fromHost, bool)
+void TQTrack::setSolo (bool shouldSolo, bool fromHost)
 {
     if (shouldSolo == settings.isSolo())
         return;
@@ -705,8 +705,8 @@ void TQTrack::rollLane (TQSequencerMode lane, bool shouldNotify)
             const auto li = TQDice::laneIndex (lane);
             const bool fixed = dice.fixedValueActive[li].load();
             const auto& row = lane == TQSequencerMode::volume
-                                  ? rangeForComplexityStep (volumeRanges, dice.getComplexityStep())
-                                  : rangeForComplexityStep (panRanges, dice.getComplexityStep());
+                                  ? TQComplexity::rangeForComplexityStep (TQComplexity::volumeRanges, dice.getComplexityStep())
+                                  : TQComplexity::rangeForComplexityStep (TQComplexity::panRanges, dice.getComplexityStep());
 
             for (int i = 0; i < numSteps; ++i)
                 signedValues[(size_t) i] = fixed ? (int) dice.fixedValues[li].load() : dice.draw (row.min, row.max);
@@ -779,7 +779,7 @@ void TQTrack::setJoined (std::uint8_t first, std::uint8_t last)
     notify ([] (Listener& l) { l.patternChanged (true); });
 }
 
-void TQTrack::separeSteps (std::uint8_t step)
+void TQTrack::separateSteps (std::uint8_t step)
 {
     if (! isValidStep (step))
         return;
@@ -800,7 +800,7 @@ void TQTrack::separeSteps (std::uint8_t step)
     notify ([] (Listener& l) { l.patternChanged (true); });
 }
 
-void TQTrack::separeAllSteps()
+void TQTrack::separateAllSteps()
 {
     const TQRenderLock::ScopedLockType sl (lock);
 
@@ -830,7 +830,7 @@ void TQTrack::cycleStepJoin (std::uint8_t g, bool advance)
             j = (std::uint8_t) (4 - j);
 
         if (j == 3 || ! advance)
-            separeSteps (b);
+            separateSteps (b);
 
         if (j == 1)
             setJoined (b, (std::uint8_t) (b + 2));
@@ -843,7 +843,7 @@ void TQTrack::cycleStepJoin (std::uint8_t g, bool advance)
         j = (std::uint8_t) (j % 4 + 1);
 
     if (j == 4 || ! advance)
-        separeSteps (b);
+        separateSteps (b);
 
     if (j == 1 || j == 3)
     {
@@ -852,7 +852,7 @@ void TQTrack::cycleStepJoin (std::uint8_t g, bool advance)
     else if (j == 2)
     {
         if (advance)
-            separeSteps (b);
+            separateSteps (b);
 
         setJoined (b, (std::uint8_t) (b + 1));
         setJoined ((std::uint8_t) (b + 2), (std::uint8_t) (b + 3));
@@ -878,7 +878,7 @@ void TQTrack::setTripletMode (bool triplet)
         notify ([this] (Listener& l) { l.rangeChanged (index.load(), range); });
     }
 
-    separeAllSteps();
+    separateAllSteps();
 
     for (std::uint8_t g = 0; g < 8; ++g)
         cycleStepJoin (g, false);
@@ -899,11 +899,6 @@ void TQTrack::prepareToPlay (int newBlockSize)
 
     // The delay is kept in milliseconds: its sample count follows a new sample rate.
     settings.updateDelaySamples (rate);
-}
-
-void TQTrack::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
-{
-    player.render (info, midi);
 }
 
 void TQTrack::chokeOtherTracks()

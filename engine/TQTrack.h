@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadingMode.h"
+#include "TQLoadingMode.h"
 #include "TQDice.h"
 #include "TQDiceMode.h"
 #include "TQFilterType.h"
@@ -30,6 +30,11 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList): a state
+            load from a host thread announces every setting and step, about a hundred, and
+            the audio thread adds its loop restarts and each block's host automation. */
+        static constexpr int queuedCallCapacity = 256;
+
         virtual ~Listener() = default;
         virtual void stepChanged (std::uint8_t /*track*/, std::uint8_t /*step*/) {}
         virtual void patternChanged (bool /*stepsOrJoins*/) {}
@@ -74,9 +79,6 @@ public:
 
     //==============================================================================
     void prepareToPlay (int blockSize) override;
-
-    /** Renders one block of this track into the track buffer and its notes into midi. */
-    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi);
 
     /** The audio-thread player: step clock, voice triggers, gains, choke. */
     TQTrackPlayer player { *this };
@@ -127,10 +129,11 @@ public:
     void setTune (int semitones);
 
     // Mixer and flags
-    void setVolume (float newVolume, bool notify = true, bool fromHost = false);
-    void setPan (std::int8_t newPan, bool notify = true, bool fromHost = false);
-    void setMute (bool shouldMute, bool notify = true, bool fromHost = false, bool fromPerformance = false);
-    void setSolo (bool shouldSolo, bool notify = true, bool fromHost = false, bool fromPerformance = false);
+    // Each announces its change; fromHost: the host set it, so it is not sent back.
+    void setVolume (float newVolume, bool fromHost = false);
+    void setPan (std::int8_t newPan, bool fromHost = false);
+    void setMute (bool shouldMute, bool fromHost = false);
+    void setSolo (bool shouldSolo, bool fromHost = false);
     void setLockTrack (bool locked, bool notify = true, bool fromHost = false);
     void setLockStepsModeActive (bool on);
     void setLinearGroupActive (bool on);
@@ -158,8 +161,8 @@ public:
     // Joins and triplet mode
     void setTripletMode (bool triplet);
     void setJoined (std::uint8_t first, std::uint8_t last);
-    void separeSteps (std::uint8_t step);
-    void separeAllSteps();
+    void separateSteps (std::uint8_t step);
+    void separateAllSteps();
     void cycleStepJoin (std::uint8_t group, bool advance);
 
     // Pattern as a whole
@@ -177,9 +180,8 @@ public:
     void loadSampleFile (juce::String path);
     void createMidiSequence (juce::MidiMessageSequence& sequence);
 
-    // The main roll (TQTrackRoll): REMIX, or pattern and sound from a preset; the two flags
-    // have no effect.
-    void randomizeAll (bool, TQDiceMode mode, TQGenerationSelection selection, bool);
+    // The main roll (TQTrackRoll): REMIX, or pattern and sound from a preset.
+    void randomizeAll (TQDiceMode mode, TQGenerationSelection selection);
     void generateFromPreset (TQGenerationSelection selection, TQDiceMode mode, std::uint32_t availabilityMask);
 
     /** Sets the tune back to 0 with its notification, whatever the sample's parameter lock

@@ -154,3 +154,19 @@ std::uint8_t TQTrackBase::computeComplexity (const Pattern& steps, TQTrackRange 
 
     return (std::uint8_t) juce::jlimit (0, 5, (int) std::roundf (x / 10.0f * 5.0f));
 }
+
+TQTrackBase::JoinGroups TQTrackBase::validJoinGroups (const JoinGroups& stored) noexcept
+{
+    auto groups = defaultJoinGroups;
+
+    for (size_t g = 0; g < 8; ++g)
+    {
+        if (stored[0][g] >= 1 && stored[0][g] <= 4)
+            groups[0][g] = stored[0][g];
+
+        if (stored[1][g] == 1 || stored[1][g] == 3)
+            groups[1][g] = stored[1][g];
+    }
+
+    return groups;
+}

@@ -56,10 +56,23 @@ public:
     };
 
     static constexpr int numSteps = 32;
+
+    /** The most MIDI messages one block of a track's render carries: a note-off and a note-on
+        for each step that starts in it, for blocks as long as two loops of every step. */
+    static constexpr int maxMessagesPerBlock = 4 * numSteps;
+
     using Pattern = std::array<Step, numSteps>;
 
     /** The join group sizes of the straight and the triplet grid. */
     using JoinGroups = std::array<std::array<std::uint8_t, 8>, 2>;
+
+    /** The join groups of a new or reset pattern: groups of four steps on the straight grid,
+        of three on the triplet grid. */
+    static constexpr JoinGroups defaultJoinGroups { { { 4, 4, 4, 4, 4, 4, 4, 4 }, { 3, 3, 3, 3, 3, 3, 3, 3 } } };
+
+    /** Join groups read from a document: a size that the grid cannot have (1 to 4 straight,
+        1 or 3 triplet) takes its default. */
+    static JoinGroups validJoinGroups (const JoinGroups& stored) noexcept;
 
     /** A track's whole pattern as one value: its steps, join groups and play range. */
     struct PatternState
@@ -149,7 +162,7 @@ protected:
     TQTrackSettings settings;
     Pattern steps;
     TQTrackRange range;
-    JoinGroups joinGroups {};
+    JoinGroups joinGroups = defaultJoinGroups;
 
     friend class TQTrackPlayer;
 

@@ -58,7 +58,7 @@ TQTrackEffects::TQTrackEffects()
 
 TQTrackEffects::Request TQTrackEffects::getRequest() const noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TQRenderSpinLock::ScopedLockType sl (lock);
     return { type, cutoff, resonance, active };
 }
 
@@ -72,7 +72,7 @@ float TQTrackEffects::limitCutoff (float hz) const noexcept
 
 void TQTrackEffects::prepare (double newSampleRate, int)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TQRenderSpinLock::ScopedLockType sl (lock);
 
     sampleRate = (float) newSampleRate;
     filter.reset();
@@ -92,7 +92,7 @@ void TQTrackEffects::prepare (double newSampleRate, int)
 
 void TQTrackEffects::setCutoffFrequency (float hz)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TQRenderSpinLock::ScopedLockType sl (lock);
     cutoff = hz;
     const auto limited = limitCutoff (hz);
 
@@ -102,20 +102,20 @@ void TQTrackEffects::setCutoffFrequency (float hz)
 
 void TQTrackEffects::setResonance (float q)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TQRenderSpinLock::ScopedLockType sl (lock);
     resonance = q;
     resonanceGlide.setTargetValue (q >= 1.0f ? q : 1.0f);
 }
 
 void TQTrackEffects::setType (std::uint8_t newType)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TQRenderSpinLock::ScopedLockType sl (lock);
     type = newType <= 2 ? newType : 0;
 }
 
 void TQTrackEffects::setActive (bool on)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TQRenderSpinLock::ScopedLockType sl (lock);
     active = on;
     activeGlide.setTargetValue (on ? 1.0f : 0.0f);
 }
@@ -134,7 +134,7 @@ bool TQTrackEffects::isIdle() const noexcept
 
 void TQTrackEffects::process (juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TQRenderSpinLock::ScopedLockType sl (lock);
     processLocked (buffer, start, numSamples, false);
 }
 

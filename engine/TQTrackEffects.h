@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQRenderLock.h"
 #include "TQTwoStateFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -60,13 +61,17 @@ public:
     };
     Request getRequest() const noexcept;
 
+    /** The stage's place among the tracks when the render filters them as a group (the
+        order its spin lock is taken in). */
+    void setGroupOrder (std::uint8_t order) noexcept   { lock.setOrder (order); }
+
     /** Where the glides are: the cutoff now, and the resonance they head for. */
     float getGlidingCutoff() const noexcept       { return cutoffGlide.getCurrentValue(); }
     float getTargetResonance() const noexcept     { return resonanceGlide.getTargetValue(); }
 
 private:
     // The requested values; read them under `lock` from other threads.
-    juce::SpinLock lock;
+    TQRenderSpinLock lock;
     float sampleRate = 44100.0f;
     std::uint8_t type = 0;
     float cutoff = 150.0f;

@@ -7,6 +7,41 @@
 
 #include <cmath>
 
+namespace
+{
+    /** The play range as the step clock walks it. A range that reached the track past its
+        setters (a damaged state) is brought into order here, so that a step index always
+        stays inside the pattern. */
+    struct WalkedRange
+    {
+        int first = 0;
+        std::int64_t length = 1;
+
+        /** The step under a step counter (already moved by the play offset). */
+        std::uint8_t stepAt (std::int64_t counter) const noexcept
+        {
+            return (std::uint8_t) (first + TQStepClock::wrap (counter, length));
+        }
+    };
+
+    WalkedRange walkedRange (TQTrackRange range) noexcept
+    {
+        auto first = (int) juce::jmin<std::uint8_t> (range.start, TQTrackBase::numSteps - 1);
+        auto last = (int) juce::jmin<std::uint8_t> (range.end, TQTrackBase::numSteps - 1);
+
+        if (first > last)
+            std::swap (first, last);
+
+        return { first, last - first + 1 };
+    }
+
+    /** The number of steps that the note of a step spans. */
+    int joinedSteps (const TQTrackBase::Step& step) noexcept
+    {
+        return juce::jmax (1, step.joinEnd - step.joinStart + 1);
+    }
+}
+
 TQTrackPlayer::TQTrackPlayer (TQTrack& t)
     : track (t), live (&t)
 {
@@ -97,47 +132,18 @@ void TQTrackPlayer::updatePlayingStep (double cellLength)
     const double swing = track.getSettings().getSwingRatio();
     const auto t = TQStepClock::split (((double) track.playhead->getPosition() + 2.0 * track.blockSize - track.getSettings().getDelaySamples()) / cellLength, swing);
     const auto z = t.counter;
-    const double p = t.partPhase;
 
-    const auto& step = track.steps[currentStep];
-    const int j = juce::jmax (1, step.joinEnd - step.joinStart + 1);
+    // The step and join count that the render will reach there, by its own rules.
+    const auto y = walkedRange (track.range).stepAt (z + playOffset);
+    const auto& stepY = track.steps[y];
+    const int j = joinedSteps (stepY);
     int count = joinCount;
 
-    if (lastStepCounter != z && lastStepPhase > p)
-        count = (count == j - 1) ? 0 : count + 1;
+    if (lastStepCounter != z && lastStepPhase > t.partPhase)
+        count = TQStepClock::nextJoinCount (count, j, stepY.joinStart == y);
 
-    const double q = (t.fraction - t.partStart) / (j * t.partLength) + (double) count / j;
-
-    if (lastStepCounter != z && lastNotePhase > q)
-    {
-        const int next = currentStep + 1;
-        live->playingStep = (std::uint8_t) ((next < track.range.start || next > track.range.end) ? track.range.start : next);
-    }
-    else
-    {
-        live->playingStep = currentStep;
-    }
-}
-
-void TQTrackPlayer::render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
-{
-    bool finished = false;
-
-    {
-        const TQRenderLock::ScopedLockType sl (track.lock);
-        bool wasPlaying = false;
-
-        if (! renderVoiceLocked (info, midi, wasPlaying))
-            return;
-
-        if (live != nullptr)
-            live->effects.process (*info.buffer, info.startSample, info.numSamples);
-
-        finished = finishLocked (info, wasPlaying);
-    }
-
-    if (finished)
-        announcePlaybackFinished();
+    const bool newNote = lastStepCounter != z && lastNotePhase > t.joinPhase (j, count);
+    live->playingStep = newNote ? y : currentStep;
 }
 
 bool TQTrackPlayer::renderVoice (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
@@ -223,22 +229,13 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
             joinCount = 0;
         }
 
-        const double noteLength = cellLength * 0.5;
         const double swing = track.getSettings().getSwingRatio();
         const auto position = track.playhead->getPosition();
         const int delayInSamples = track.getSettings().getDelaySamples();
-        // A range that reached the track past its setters (a damaged state) is brought into
-        // order here, so that a step index always stays inside the pattern.
-        auto first = (int) juce::jmin<std::uint8_t> (track.range.start, TQTrackBase::numSteps - 1);
-        auto last = (int) juce::jmin<std::uint8_t> (track.range.end, TQTrackBase::numSteps - 1);
-
-        if (first > last)
-            std::swap (first, last);
-
-        const std::int64_t rangeLength = last - first + 1;
+        const auto range = walkedRange (track.range);
+        const int first = range.first;
         const int hitsOfTriplet = 3;
 
-        const double flamScale = 0.001 * track.playhead->sampleRate / noteLength;
         const double cellTicks = TQStepClock::cellTicks (track.getSettings().getQuantization());
 
         // Where inside each repeat the full hit of a flam falls, as a share of the note. As in
@@ -250,7 +247,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
                 return 0.0;
 
             const double tick = 1.0 / (joined * partLength * cellTicks);
-            return TQStepClock::flamPoint (flamMs * flamScale, 1.0 / hits, tick);
+            return TQStepClock::flamPoint (TQStepClock::flamShare (flamMs, track.playhead->sampleRate, cellLength), 1.0 / hits, tick);
         };
 
         auto hitsOf = [&] (const TQTrackBase::Step& st, int stepIndex)
@@ -284,19 +281,17 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
                 at = TQStepClock::split (std::ceil (at.c), swing);
 
             const auto z = at.counter;
-            const double f = at.fraction;
-            const double partStart = at.partStart;
             const double partLength = at.partLength;
             const double p = at.partPhase;
 
-            const auto y = (std::uint8_t) (first + TQStepClock::wrap (z + playOffset, rangeLength));
+            const auto y = range.stepAt (z + playOffset);
             const auto& stepY = track.steps[y];
-            const int j = juce::jmax (1, stepY.joinEnd - stepY.joinStart + 1);
+            const int j = joinedSteps (stepY);
 
             if (lastStepCounter != z && lastStepPhase > p)
-                joinCount = (joinCount >= j - 1 || stepY.joinStart == y) ? 0 : (std::uint8_t) (joinCount + 1);
+                joinCount = (std::uint8_t) TQStepClock::nextJoinCount (joinCount, j, stepY.joinStart == y);
 
-            const double q = (f - partStart) / (j * partLength) + (double) joinCount / j;
+            const double q = at.joinPhase (j, joinCount);
             const bool newNote = lastStepCounter != z && lastNotePhase > q;
 
             const auto& sounding = track.steps[currentStep];
@@ -340,12 +335,14 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
                     live->listeners.call ([this] (TQTrack::Listener& l) { l.loopRestarted (live->index.load(), live->infinityCount.load()); });
                 }
 
-                const auto k = (std::int64_t) (((f - partStart) / (j * partLength)) * partLength * cellLength);
+                // Samples from the note's beginning: a clock that has only just started
+                // plays a note only from its beginning.
+                const auto k = (std::int64_t) (at.joinPhase (j, 0) * partLength * cellLength);
                 const auto& step = track.steps[currentStep];
 
                 if (! previewPlaying && step.active && (running || k == 0))
                 {
-                    const bool halve = track.getSettings().isFlamEnabled() && flamPointOf (step.flam, hitsOf (step, currentStep), j, partLength) > 0.0;
+                    const bool halve = flamPointOf (step.flam, hitsOf (step, currentStep), j, partLength) > 0.0;
 
                     if (outputGain.getTargetValue() != 0.0f)
                         sendNoteOn (midi, u, halve);
@@ -371,7 +368,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
 
                 if ((! previewPlaying && a > b) || flamHit)
                 {
-                    const bool halve = track.getSettings().isFlamEnabled() && flamPoint > 0.0 && ! flamHit;
+                    const bool halve = flamPoint > 0.0 && ! flamHit;
                     sendNoteOff (midi, u);
 
                     if (outputGain.getTargetValue() != 0.0f)
@@ -405,7 +402,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
                 if (flamPoint > 0.0 && flamPoint < interval)
                     nextQ = juce::jmin (nextQ, base + flamPoint > q ? base + flamPoint : base + interval + flamPoint);
 
-                nextC = juce::jmin (nextC, at.whole + partStart + (nextQ - (double) joinCount / j) * j * partLength);
+                nextC = juce::jmin (nextC, at.cellsAtJoinPhase (nextQ, j, joinCount));
             }
 
             const double samplesAhead = nextC * cellLength - ((double) position - delayInSamples + u);
@@ -423,7 +420,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
             if (then.counter != z)
                 continue;   // rounding put the boundary earlier: stay sample by sample
 
-            lastNotePhase = (then.fraction - then.partStart) / (j * then.partLength) + (double) joinCount / j;
+            lastNotePhase = then.joinPhase (j, joinCount);
             lastStepPhase = then.partPhase;
             samplesSinceStart += jumpTo - i;
             i = jumpTo;
@@ -525,24 +522,42 @@ bool TQTrackPlayer::finishLocked (const juce::AudioSourceChannelInfo& info, bool
     if (! previewPlaying)
     {
         const float target = track.getSettings().getVolume();
-
-        for (int ch = 0; ch < 2; ++ch)
-            TQSpanOps::applyGainRamp (buffer, ch, s, n, lastVolume, target);
-
-        lastVolume = target;
-
         const float x = track.getSettings().isPanBypassed() ? 0.0f : (float) track.getSettings().getPan() / 50.0f;
 
-        if (x > 0.0f)
-            TQSpanOps::applyGainRamp (buffer, 0, s, n, 1.0f - x, 1.0f - x);
-        else if (x < 0.0f)
-            TQSpanOps::applyGainRamp (buffer, 1, s, n, 1.0f + x, 1.0f + x);
-
-        if (live != nullptr)
+        // A steady volume: volume and pan are one gain per channel, applied in the same pass
+        // that measures the peak.
+        if (target == lastVolume && target != 0.0f && ! buffer.hasBeenCleared())
         {
-            const bool silent = buffer.hasBeenCleared();
-            live->peakLeft.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (0, s), n));
-            live->peakRight.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (1, s), n));
+            const float gains[2] = { x > 0.0f ? target * (1.0f - x) : target, x < 0.0f ? target * (1.0f + x) : target };
+            float peaks[2];
+
+            for (int ch = 0; ch < 2; ++ch)
+                peaks[ch] = TQSpanOps::multiplyAndMeasure (buffer.getWritePointer (ch, s), gains[ch], n);
+
+            if (live != nullptr)
+            {
+                live->peakLeft.exchange (peaks[0]);
+                live->peakRight.exchange (peaks[1]);
+            }
+        }
+        else
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                TQSpanOps::applyGainRamp (buffer, ch, s, n, lastVolume, target);
+
+            lastVolume = target;
+
+            if (x > 0.0f)
+                TQSpanOps::applyGainRamp (buffer, 0, s, n, 1.0f - x, 1.0f - x);
+            else if (x < 0.0f)
+                TQSpanOps::applyGainRamp (buffer, 1, s, n, 1.0f + x, 1.0f + x);
+
+            if (live != nullptr)
+            {
+                const bool silent = buffer.hasBeenCleared();
+                live->peakLeft.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (0, s), n));
+                live->peakRight.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (1, s), n));
+            }
         }
     }
 

@@ -34,13 +34,11 @@ public:
     /** The gain ramps at a new sample rate (message thread, before playback). */
     void prepare (double sampleRate);
 
-    /** Renders one block of the track into the track buffer and its notes into midi. */
-    void render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi);
-
-    /** render in two parts around the track's filter, each under the track lock, so that the
-        processor can run the filters of all tracks side by side: renderVoice does the step
-        clock, the notes and the gains (false: nothing rendered, skip the rest); then the
-        filter; then finish applies volume and pan and measures the peaks. */
+    /** A block of the track in two parts around the track's filter, each under the track
+        lock, so that the processor can run the filters of all tracks side by side:
+        renderVoice renders the step clock, the notes and the gains into the track buffer and
+        the notes into midi (false: nothing rendered, skip the rest); then the filter; then
+        finish applies volume and pan and measures the peaks. */
     bool renderVoice (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying);
     void finish (const juce::AudioSourceChannelInfo& info, bool wasPlaying);
 

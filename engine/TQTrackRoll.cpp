@@ -15,11 +15,6 @@ namespace
         track.listeners.call ([] (TQTrack::Listener& l) { l.patternChanged (true); });
     }
 
-    std::uint8_t fixedPitch (const TQTrack& track) noexcept
-    {
-        return (std::uint8_t) juce::jlimit (0, 127, (int) track.dice.fixedValues[TQDice::laneIndex (TQSequencerMode::pitch)].load());
-    }
-
     /** Takes back from the old step the lanes that the dice keep locked. */
     void keepLockedLanes (const TQTrack& track, Step& now, const Step& old)
     {
@@ -66,8 +61,8 @@ void TQTrackRoll::resetPatternKeepingLocks (TQTrack& track)
 
         if (! keepJoin)
         {
-            track.joinGroups[0][g] = 4;
-            track.joinGroups[1][g] = 3;
+            track.joinGroups[0][g] = TQTrackBase::defaultJoinGroups[0][g];
+            track.joinGroups[1][g] = TQTrackBase::defaultJoinGroups[1][g];
         }
 
         for (int i = g * size; i < g * size + size; ++i)
@@ -80,7 +75,7 @@ void TQTrackRoll::resetPatternKeepingLocks (TQTrack& track)
             auto s = TQPatternEditor::defaultStep (track, (std::uint8_t) i);
 
             if (fixedNotes)
-                s.pitch = fixedPitch (track);
+                s.pitch = track.dice.fixedPitch();
 
             keepLockedLanes (track, s, was);
 
@@ -106,7 +101,7 @@ void TQTrackRoll::resetPatternKeepingLocks (TQTrack& track)
         auto s = TQPatternEditor::defaultStep (track, (std::uint8_t) i);
 
         if (fixedNotes)
-            s.pitch = fixedPitch (track);
+            s.pitch = track.dice.fixedPitch();
 
         keepLockedLanes (track, s, old[(size_t) i]);
         track.steps[(size_t) i] = s;
@@ -370,7 +365,7 @@ void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSel
 }
 
 //==============================================================================
-void TQTrack::randomizeAll (bool, TQDiceMode mode, TQGenerationSelection selection, bool)
+void TQTrack::randomizeAll (TQDiceMode mode, TQGenerationSelection selection)
 {
     TQTrackRoll::randomizeAll (*this, mode, selection);
 }

@@ -25,7 +25,6 @@ public:
     /** Where a cell's second (swung) part starts, 0.5 to 0.75 of the cell. */
     double getSwingRatio() const noexcept           { return swingRatio.load(); }
     bool isTripletMode() const noexcept             { return tripletMode.load(); }
-    bool isFlamEnabled() const noexcept             { return flamEnabled; }
 
     /** The delay in milliseconds, and as samples at the current sample rate. */
     int getDelay() const noexcept                   { return delay.load(); }
@@ -46,6 +45,13 @@ public:
     // The user's flags
     bool isSolo() const noexcept                    { return solo.load(); }
     bool isMuted() const noexcept                   { return mute.load(); }
+
+    /** Whether the track sounds in the mix of all tracks: not muted, and soloed itself while
+        any track of the mix is soloed. The live render and the mix export both ask this. */
+    bool isAudibleInMix (bool anyTrackSoloed) const noexcept
+    {
+        return ! isMuted() && (isSolo() || ! anyTrackSoloed);
+    }
     bool isTrackLocked() const noexcept             { return lockTrack.load(); }
     bool isLockStepsModeActive() const noexcept     { return lockStepsModeActive.load(); }
     bool isLinearGroupActive() const noexcept       { return linearGroupActive.load(); }
@@ -119,7 +125,6 @@ private:
     std::atomic<double> shuffle { 0.0 };
     std::atomic<double> swingRatio { 0.5 };
     std::atomic<bool> tripletMode { false };
-    bool flamEnabled = true;
     std::atomic<int> delay { 0 };
     std::atomic<int> delaySamples { 0 };
 

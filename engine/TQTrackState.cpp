@@ -3,6 +3,7 @@
 #include "TQSession.h"
 #include "TQPaths.h"
 #include "tqkZip.h"
+#include "TQTrackDefaults.h"
 
 #include <cmath>
 #include <cstring>
@@ -252,23 +253,6 @@ namespace
 
             partStart = i + 1;
         }
-
-        return true;
-    }
-
-    /** True for an absolute path that juce::File keeps exactly as it is: a leading "/", more
-        than the root, no trailing "/", no "//" and no "./" (so no "." or ".." part). */
-    bool isNormalAbsolutePath (const juce::String& path) noexcept
-    {
-        const auto* s = path.toRawUTF8();
-        const auto n = byteLength (path);
-
-        if (n < 2 || s[0] != '/' || s[n - 1] == '/')
-            return false;
-
-        for (size_t i = 1; i < n; ++i)
-            if (s[i] == '/' && (s[i - 1] == '/' || s[i - 1] == '.'))
-                return false;
 
         return true;
     }
@@ -575,7 +559,7 @@ TQTrackState::Data TQTrackState::read (tqk::Reader& r, LoadingMode mode, std::ui
         std::array<juce::String, 8> names;
 
         for (size_t i = 0; i < names.size(); ++i)
-            names[i] = juce::String (defaultTrackIcons[i]);
+            names[i] = juce::String (TQTrackDefaults::defaultTrackIcons[i]);
 
         return names;
     }();
@@ -603,22 +587,11 @@ TQTrackState::Data TQTrackState::read (tqk::Reader& r, LoadingMode mode, std::ui
 
     d.range = { start, end };
 
-    for (auto& g : d.joinGroups[0]) g = 4;
-    for (auto& g : d.joinGroups[1]) g = 3;
-
-    std::array<std::array<std::uint8_t, 8>, 2> groups {};
+    d.joinGroups = TQTrackBase::defaultJoinGroups;
+    TQTrackBase::JoinGroups groups {};
 
     if (r.readRawIfPresent (joinGroupsId, groups))
-    {
-        for (size_t g = 0; g < 8; ++g)
-        {
-            if (groups[0][g] >= 1 && groups[0][g] <= 4)
-                d.joinGroups[0][g] = groups[0][g];
-
-            if (groups[1][g] == 1 || groups[1][g] == 3)
-                d.joinGroups[1][g] = groups[1][g];
-        }
-    }
+        d.joinGroups = TQTrackBase::validJoinGroups (groups);
 
     for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
         d.steps[i].joinStart = d.steps[i].joinEnd = i;
@@ -748,7 +721,7 @@ void TQTrackState::applySettings (TQTrack& track, const Data& d, LoadingMode mod
 
     if (track.manager->getLockMidiOutputNotes())
     {
-        const auto note = (std::uint8_t) juce::jlimit (0, 127, (int) track.dice.fixedValues[TQDice::laneIndex (TQSequencerMode::pitch)].load());
+        const auto note = track.dice.fixedPitch();
 
         for (auto& s : track.steps)
             s.pitch = note;

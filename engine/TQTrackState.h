@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadingMode.h"
+#include "TQLoadingMode.h"
 #include "TQDiceState.h"
 #include "TQTrack.h"
 
@@ -37,7 +37,7 @@ public:
         double startPosition = 0.0, endPosition = 1.0, fadeIn = 0.0, fadeOut = 0.0;
         bool reverse = false;
         TQTrackRange range;
-        std::array<std::array<std::uint8_t, 8>, 2> joinGroups {};
+        TQTrackBase::JoinGroups joinGroups = TQTrackBase::defaultJoinGroups;
         TQTrackBase::Pattern steps;
         int numStoredSteps = 0;                 // records present; the others stay as they are
         std::optional<TQDiceState::Data> dice;  // read in the modes that apply it

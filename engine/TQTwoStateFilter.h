@@ -22,8 +22,7 @@ public:
     void process (float* left, float* right, int numSamples) noexcept;
 
     /** Filters numSamples of count independent stereo signals, each through its own filter,
-        with the same result as process on each in turn. Where the processor has 256-bit
-        vectors, up to four filters run side by side, so that their chains overlap. */
+        with the same result as process on each in turn. */
     static void processStereoGroup (TQTwoStateFilter* const* filters, float* const* lefts, float* const* rights,
                                     int count, int numSamples) noexcept;
 

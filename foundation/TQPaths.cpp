@@ -1,5 +1,7 @@
 #include "TQPaths.h"
 
+#include <cstring>
+
 namespace
 {
     bool isUsableBase (const juce::File& f)
@@ -12,6 +14,21 @@ namespace
     {
         return base.getChildFile (makerFolderName).getChildFile (productFolderName);
     }
+}
+
+bool isNormalAbsolutePath (const juce::String& path) noexcept
+{
+    const auto* s = path.toRawUTF8();
+    const auto n = std::strlen (s);
+
+    if (n < 2 || s[0] != '/' || s[n - 1] == '/')
+        return false;
+
+    for (size_t i = 1; i < n; ++i)
+        if (s[i] == '/' && (s[i - 1] == '/' || s[i - 1] == '.'))
+            return false;
+
+    return true;
 }
 
 juce::File TQPaths::systemFolder (juce::File::SpecialLocationType type)

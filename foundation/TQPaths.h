@@ -69,6 +69,11 @@ const juce::File& appDataFolder();
 /** Where the factory sound set is kept while it is downloaded. */
 juce::File factorySoundsetDownloadFile();
 
+/** True for an absolute path that juce::File keeps exactly as it is: a leading "/", more
+    than the root, no trailing "/", no "//" and no "./" (so no "." or ".." part). Such a path
+    can be joined to a plain relative path by a "/" alone. */
+bool isNormalAbsolutePath (const juce::String& path) noexcept;
+
 //==============================================================================
 /** The shared folder locations, built once on first use. */
 class TQPaths

@@ -1,31 +1,54 @@
 #pragma once
 
+#include "tqkInlineCall.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 
-/** A lock that the render takes: a track's lock, or the processor's callback lock seen
-    through this wrapper.
+/** A lock that the render takes: the processor's callback lock seen through this wrapper,
+    the action manager's lock, a track's lock or a sample's lock (TQRenderSpinLock is the
+    filter's).
+
+    The locks have ranks, taken in one order: callback, action, track, sample, filter. Two
+    locks of one rank nest only where the code takes them in a fixed order (the filter
+    stages of a group of tracks, by their place in the group: see setOrder).
 
     While checking is on (debug builds, and the test build through TQ_CHECK_RENDER_LOCKS),
-    every hold is counted on the holding thread, and the work that must never run while the
-    render could be waiting (reading a preset or state file, waiting for a pool job) calls
-    expectNoneHeld(): on a thread that holds a render lock that is an assertion and a counted
-    violation. With checking off nothing is counted and no thread-local storage is touched,
-    so a plug-in's audio thread pays nothing for it.
+    every hold is recorded on the holding thread and these are counted violations:
+    - taking a lock of a lower rank than one already held, or a second lock of the same rank
+      out of its order;
+    - the work that must never run while the render could be waiting (reading a preset or
+      state file, waiting for a pool job, delivering a listener call, allocating in the test
+      build) while the thread holds a render lock: that work calls expectNoneHeld().
+    Each acquisition then tries first; when it must block, a wait is counted for the
+    thread's role (the audio thread, the message thread, any other). With checking off
+    nothing is counted and no thread-local storage is touched, so a plug-in's audio thread
+    pays nothing for it.
+
+    In every build the message thread's holds are counted (the message thread alone touches
+    that count), so that a listener call made on the message thread while it holds a render
+    lock is kept back and delivered when its last render lock is released (deferWhileHeld):
+    editor code never runs inside the render's locks, and a setter's notification still
+    arrives before the setter's caller goes on.
 */
 class TQRenderLock
 {
 public:
+    /** The order in which the render's locks are taken. */
+    enum class Rank : std::uint8_t { callback, action, track, sample, filter };
+
     /** A lock of its own. */
-    TQRenderLock() noexcept : section (&own) {}
+    explicit TQRenderLock (Rank r = Rank::track) noexcept : section (&own), rank (r) {}
 
     /** A lock that belongs to someone else (the processor's callback lock). */
-    explicit TQRenderLock (const juce::CriticalSection& external) noexcept : section (&external) {}
+    explicit TQRenderLock (const juce::CriticalSection& external, Rank r = Rank::callback) noexcept
+        : section (&external), rank (r) {}
 
-    void enter() const noexcept           { section->enter(); noteOwner(); noteEntered(); }
-    bool tryEnter() const noexcept        { if (! section->tryEnter()) return false; noteOwner(); noteEntered(); return true; }
-    void exit() const noexcept            { noteExited(); if (--depth == 0) owner.store (nullptr, std::memory_order_relaxed); section->exit(); }
+    void enter() const noexcept;
+    bool tryEnter() const noexcept;
+    void exit() const noexcept;
 
     /** True while the calling thread holds this lock through this object (in every build:
         work that must not run under a track's lock, such as a call into the host, asks it). */
@@ -33,6 +56,8 @@ public:
     {
         return owner.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
     }
+
+    Rank getRank() const noexcept   { return rank; }
 
     using ScopedLockType = juce::GenericScopedLock<TQRenderLock>;
     using ScopedTryLockType = juce::GenericScopedTryLock<TQRenderLock>;
@@ -51,13 +76,54 @@ public:
         description kept. */
     static void expectNoneHeld (const char* work) noexcept;
 
+    /** Counts a violation when the calling thread allocates while holding a render lock, but
+        not inside the locks' own bookkeeping (for the test build's allocation hook). */
+    static void noteAllocation() noexcept;
+
     /** Violations since the start of the program, and the work of the last one. */
     static int getNumViolations() noexcept;
     static const char* getLastViolation() noexcept;
 
+    /** A function told of every violation as it is counted, on the thread that made it (for
+        a test run's diagnostics); null for none. It must not allocate. */
+    using ViolationHandler = void (*) (const char* what);
+    static void setViolationHandler (ViolationHandler handler) noexcept;
+
+    /** Who waited for a render lock. */
+    enum class Role { audio, message, other };
+
+    /** How often a thread of that role found a render lock taken and had to wait for it
+        (counted only with checking on). */
+    static int getNumWaits (Role role) noexcept;
+
+    //==============================================================================
+    /** True on the message thread while it holds a render lock (in every build). */
+    static bool isMessageThreadHolding() noexcept;
+
+    /** On the message thread while it holds a render lock: keeps the call, to be made when
+        the thread releases its last render lock, and returns true. Anywhere else, or when
+        too many calls wait already, returns false and the call is the caller's again. The
+        owner's calls can be dropped with dropDeferred (when the owner goes). */
+    static bool deferWhileHeld (const void* owner, tqk::InlineCall& call) noexcept;
+
+    /** Forgets the waiting calls of an owner that goes (message thread only). */
+    static void dropDeferred (const void* owner) noexcept;
+
+    //==============================================================================
+    /** The bookkeeping shared with TQRenderSpinLock. */
+    struct Checks
+    {
+        static void acquiring (const void* lock, Rank rank, int order) noexcept;
+        static void entered (const void* lock, Rank rank, int order) noexcept;
+        static void exited (const void* lock) noexcept;
+        static void waited() noexcept;
+        struct Machinery { Machinery() noexcept; ~Machinery() noexcept; };
+    };
+
 private:
-    static void noteEntered() noexcept;
-    static void noteExited() noexcept;
+    static bool onMessageThread() noexcept;
+    static void messageThreadEntered() noexcept;
+    static void messageThreadExited() noexcept;
 
     void noteOwner() const noexcept
     {
@@ -67,10 +133,38 @@ private:
 
     juce::CriticalSection own;
     const juce::CriticalSection* section;
+    const Rank rank;
 
     // The holding thread and its depth of holds, written only by the holder.
     mutable std::atomic<juce::Thread::ThreadID> owner { nullptr };
     mutable int depth = 0;
 
     JUCE_DECLARE_NON_COPYABLE (TQRenderLock)
+};
+
+//==============================================================================
+/** A spin lock that the render takes (the filter stage's), checked like TQRenderLock. Spin
+    locks of one rank nest in ascending order (setOrder), as a group of filter stages is
+    taken in the group's order. */
+class TQRenderSpinLock
+{
+public:
+    explicit TQRenderSpinLock (TQRenderLock::Rank r = TQRenderLock::Rank::filter) noexcept : rank (r) {}
+
+    void enter() const noexcept;
+    bool tryEnter() const noexcept;
+    void exit() const noexcept;
+
+    /** The place of this lock among the locks of its rank that one thread may hold at once. */
+    void setOrder (int newOrder) noexcept   { order.store (newOrder, std::memory_order_relaxed); }
+
+    using ScopedLockType = juce::GenericScopedLock<TQRenderSpinLock>;
+    using ScopedTryLockType = juce::GenericScopedTryLock<TQRenderSpinLock>;
+
+private:
+    juce::SpinLock lock;
+    const TQRenderLock::Rank rank;
+    std::atomic<int> order { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (TQRenderSpinLock)
 };

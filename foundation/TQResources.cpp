@@ -1,7 +1,7 @@
 #include "TQResources.h"
 
 #include "TQBinaryData.h"
-#include "TQConstants.h"
+#include "TQTrackDefaults.h"
 #include "TQResourceNames.h"
 #include "TQSettings.h"
 
@@ -213,8 +213,8 @@ bool TQResources::hasTrackIcon (const juce::String& key) noexcept
 
 juce::String TQResources::getDefaultTrackIconKey (int trackIndex) noexcept
 {
-    const auto index = trackIndex >= 0 && trackIndex < (int) defaultTrackIcons.size() ? trackIndex : 0;
-    return defaultTrackIcons[(size_t) index];
+    const auto index = trackIndex >= 0 && trackIndex < (int) TQTrackDefaults::defaultTrackIcons.size() ? trackIndex : 0;
+    return TQTrackDefaults::defaultTrackIcons[(size_t) index];
 }
 
 juce::Drawable* TQResources::getTrackIcon (const juce::String& key, int trackIndex) noexcept

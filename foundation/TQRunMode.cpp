@@ -15,3 +15,8 @@ bool isRunningAsPlugin()
             return false;
     }
 }
+
+bool isRunningStandalone()
+{
+    return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone;
+}

@@ -1,5 +1,6 @@
 #include "TQSettings.h"
 
+#include "TQDocumentFile.h"
 #include "TQPaths.h"
 #include "TQXmlDocumentReader.h"
 
@@ -79,6 +80,10 @@ bool TQSettings::save()
     root.setAttribute (extraFontHeightAttribute, extraFontHeight.load());
     root.setAttribute (autosaveRemixAttribute, autosaveRemix.load() ? 1 : 0);
 
-    // Written to a temporary sibling, then moved over the old file.
-    return root.writeTo (settingsFile, {});
+    // Written to a temporary sibling of its own, then moved over the old file.
+    return replaceFileSafely (settingsFile, [&root] (juce::OutputStream& out)
+    {
+        root.writeTo (out, {});
+        return true;
+    });
 }

@@ -293,13 +293,13 @@ bool TQManager::exportAudio (std::uint8_t trackIndex, const juce::File& file, st
     // The render takes the callback lock itself, only while it copies the tracks: their
     // sample files are opened after it, so the live audio goes on meanwhile.
     const auto result = offlineProcessor->renderToFile (trackIndex, file, keepTails.load(), std::move (onDone),
-                                                        [this] { popups.addPopupMessage ((TQPopupType) 15, {}); });
+                                                        [this] { popups.addPopupMessage (TQPopupType::audioExportFailed, {}); });
 
     if (result == TQOfflineProcessor::Start::started)
         return true;
 
     if (result != TQOfflineProcessor::Start::busy)
-        popups.addPopupMessage ((TQPopupType) 15, {});   // "Failed to export audio/midi file"
+        popups.addPopupMessage (TQPopupType::audioExportFailed, {});
 
     return false;
 }
@@ -339,7 +339,7 @@ bool TQManager::rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mod
     for (int i = 0; i < numTracks; ++i)
         if (trackNumber == 0 || trackNumber == i + 1)
             if (auto* t = getTrack (i))
-                t->randomizeAll (false, mode, selection, false);
+                t->randomizeAll (mode, selection);
 
     // Keys that locked tracks did not take never feed a later roll.
     presets.clearPickedPresets();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadingMode.h"
+#include "TQLoadingMode.h"
 #include "TQActionManager.h"
 #include "TQDiceMode.h"
 #include "TQSequencerMode.h"
@@ -53,6 +53,10 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList): its
+            thirteen announcements and the swaps of track pairs. */
+        static constexpr int queuedCallCapacity = 64;
+
         virtual ~Listener() = default;
         virtual void generationSelectionChanged (TQGenerationSelection) {}
         virtual void sequencerModeChanged (TQSequencerMode) {}
@@ -209,9 +213,6 @@ public:
     bool isCustomStepsActive() const noexcept             { return customStepsActive.load(); }
     void setCustomStepsActive (bool on) noexcept          { customStepsActive = on; }
 
-    std::atomic<bool> copyMode { false };
-
-    juce::Random random;
     juce::CriticalSection settingsLock;
 
     /** Held for a whole roll, from the pick of its presets to the last track that takes one,

@@ -1,6 +1,7 @@
 #include "TQMidiLearnActions.h"
 
 #include "TQManager.h"
+#include "TQMidiLearnAction.h"
 #include "TQPlayhead.h"
 #include "TQTrack.h"
 #include "tqkRealtimeScope.h"
@@ -36,29 +37,11 @@ TQMidiLearnActions::~TQMidiLearnActions()
     cancelPendingUpdate();
 }
 
-bool TQMidiLearnActions::runsOnMessageThread (std::uint16_t id) noexcept
-{
-    switch (id)
-    {
-        case 3:                                   // reset all: every lane of every selected track
-        case 30: case 40: case 50: case 60: case 70:   // lane dice
-        case 32: case 42: case 52: case 62: case 72:   // lane resets, one undo step
-        case 201:                                 // random sample: lists a folder, loads a file
-        case 208: case 209:                       // transposition: a step at a time
-        case 340: case 341: case 342: case 343: case 344: case 345: case 346: case 347:   // erase
-        case 802: case 803:                       // snapshot bank
-        case 900: case 901:                       // presets
-            return true;
-        default:
-            return false;
-    }
-}
-
 void TQMidiLearnActions::performLearnedAction (std::uint16_t id, std::uint8_t value, bool fromController, bool toggle)
 {
     const Request r { id, (std::uint8_t) juce::jmin<int> (value, 127), fromController, toggle };
 
-    if (runsOnMessageThread (id) && ! isMessageThread())
+    if (TQMidiLearn::runsOnMessageThread (static_cast<TQMidiLearnActionId> (id)) && ! isMessageThread())
         post (r);
     else
         perform (r);
@@ -70,14 +53,11 @@ void TQMidiLearnActions::post (const Request& r)
         const juce::SpinLock::ScopedLockType sl (queueLock);
 
         // A full queue (a controller swept through a rolling action) drops the newest.
-        if (count == capacity)
+        if (! requests.push (r))
         {
             dropped.fetch_add (1);
             return;
         }
-
-        requests[(size_t) ((head + count) % capacity)] = r;
-        ++count;
     }
 
     if (tqk::RealtimeScope::isActive())
@@ -95,12 +75,8 @@ void TQMidiLearnActions::handleAsyncUpdate()
         {
             const juce::SpinLock::ScopedLockType sl (queueLock);
 
-            if (count == 0)
+            if (! requests.pop (next))
                 return;
-
-            next = requests[(size_t) head];
-            head = (head + 1) % capacity;
-            --count;
         }
 
         perform (next);
@@ -168,14 +144,17 @@ void TQMidiLearnActions::perform (const Request& r)
         return true;
     };
 
-    switch (r.id)
+    using Id = TQMidiLearnActionId;
+    const auto id = static_cast<Id> (r.id);
+
+    switch (id)
     {
-        case 0:
+        case Id::globalDice:
             if (press)
                 controls.randomizeFromTrigger (0);
             break;
 
-        case 1:
+        case Id::infinityOnOff:
             if (r.fromController)
             {
                 forSelectedTracks ([on] (TQTrack& t) { t.setInfinity (on, true); });
@@ -188,47 +167,47 @@ void TQMidiLearnActions::perform (const Request& r)
             }
             break;
 
-        case 2:
+        case Id::infinityStep:
         {
             const auto passes = (std::uint8_t) (1 + scaled (31, v));
             forSelectedTracks ([passes] (TQTrack& t) { t.setInfinityTimes (passes, true); });
             break;
         }
 
-        case 3:
+        case Id::resetAll:
             if (press)
                 forSelectedTracks ([] (TQTrack& t) { t.dice.reset(); t.reset(); });
             break;
 
-        case 4:
+        case Id::diceRemixMode:
             if (press && manager.getDiceMode() != TQDiceMode::remix)
                 manager.setDiceMode (TQDiceMode::remix);   // also the PATTERN selection, and A.I. off
             break;
 
-        case 5:
+        case Id::diceRandomMode:
             if (press && manager.getDiceMode() != TQDiceMode::random)
                 manager.setDiceMode (TQDiceMode::random);
             break;
 
-        case 6:
+        case Id::mixer:
             if (r.fromController)
                 showPanel (on ? mixerPanel : sequencerPanel);
             else if (press)
                 showPanel (getShownPanel() != mixerPanel ? mixerPanel : sequencerPanel);
             break;
 
-        case 7:
+        case Id::temporarilyRandom:
             controls.setTemporarilyRandomForTrack (on, -1, false, false);
             break;
 
-        case 8:
+        case Id::changePerformanceMode:
             if (r.fromController)
                 manager.getPlayhead().setPerformanceMode (on);
             else if (press)
                 manager.getPlayhead().setPerformanceMode (! manager.getPlayhead().performanceMode.load());
             break;
 
-        case 9:
+        case Id::lock:
             if (r.fromController || press)
             {
                 const bool flag = r.fromController ? on : ! manager.isLockModeActive();
@@ -239,35 +218,37 @@ void TQMidiLearnActions::perform (const Request& r)
             }
             break;
 
-        case 10:
+        case Id::resetLock:
             if (press)
                 for (int i = 0; i < TQManager::numTracks; ++i)
                     if (auto* t = manager.getTrack (i))
                         t->resetLockSteps();
             break;
 
-        case 11:
+        case Id::complexity:
             manager.setGlobalComplexityPercentage ((std::uint8_t) scaled (100, v), true, true);
             break;
 
-        case 20: case 21: case 22: case 24: case 25:
+        case Id::stepsEditor: case Id::densityEditor: case Id::pitchEditor: case Id::volumeEditor:
+        case Id::panEditor:
             if (press)
             {
                 static constexpr TQSequencerMode modes[] { TQSequencerMode::steps, TQSequencerMode::density, TQSequencerMode::pitch,
                                                            TQSequencerMode::steps, TQSequencerMode::volume, TQSequencerMode::pan };
-                manager.setSequencerMode (modes[r.id - 20]);   // flam view off, the sequencer shown
+                manager.setSequencerMode (modes[(int) id - (int) Id::stepsEditor]);   // flam view off, the sequencer shown
             }
             break;
 
-        case 23:
+        case Id::flamEditor:
             if (press)
                 manager.setFlamViewActive (true);
             break;
 
-        case 30: case 40: case 50: case 60: case 70:
+        case Id::stepsDice: case Id::densityDice: case Id::pitchDice: case Id::volumeDice:
+        case Id::panDice:
             if (press)
             {
-                const auto lane = (TQSequencerMode) ((r.id - 30) / 10);
+                const auto lane = (TQSequencerMode) (((int) id - (int) Id::stepsDice) / 10);
                 auto* first = firstSelectedTrack();
 
                 if (first != nullptr && ! first->dice.fixedValueActive[TQDice::laneIndex (lane)].load())
@@ -275,9 +256,10 @@ void TQMidiLearnActions::perform (const Request& r)
             }
             break;
 
-        case 31: case 41: case 51: case 61: case 71:
+        case Id::stepsActive: case Id::densityActive: case Id::pitchActive: case Id::volumeActive:
+        case Id::panActive:
         {
-            const auto lane = (TQSequencerMode) ((r.id - 31) / 10);
+            const auto lane = (TQSequencerMode) (((int) id - (int) Id::stepsActive) / 10);
 
             if (r.fromController)
                 forSelectedTracks ([lane, on] (TQTrack& t) { t.dice.setLockUnit (lane, on); });
@@ -286,25 +268,26 @@ void TQMidiLearnActions::perform (const Request& r)
             break;
         }
 
-        case 32: case 42: case 52: case 62: case 72:
+        case Id::stepsReset: case Id::densityReset: case Id::pitchReset: case Id::volumeReset:
+        case Id::panReset:
             if (press)
             {
-                manager.setSequencerMode ((TQSequencerMode) ((r.id - 32) / 10));
+                manager.setSequencerMode ((TQSequencerMode) (((int) id - (int) Id::stepsReset) / 10));
                 controls.resetSelectedTab();
             }
             break;
 
-        case 200:
+        case Id::selectAllTracks:
             if (press && manager.getSelectedTrack() != 0)
                 manager.setSelectedTrack (0);
             break;
 
-        case 201:
+        case Id::randomSample:
             if (press)
                 forSelectedTracks ([this] (TQTrack& t) { manager.getSampleManager().loadRandomSampleFromFolder (t.getIndex()); });
             break;
 
-        case 202:
+        case Id::sampleEditor:
             if (singleSelectedTrack() == nullptr)
                 break;
 
@@ -314,7 +297,7 @@ void TQMidiLearnActions::perform (const Request& r)
                 showPanel (getShownPanel() != sampleEditorPanel ? sampleEditorPanel : sequencerPanel);
             break;
 
-        case 203:
+        case Id::quantization:
         {
             const auto q = (TQNoteLength) scaled (11, v);
             forSelectedTracks ([q] (TQTrack& t)
@@ -326,15 +309,15 @@ void TQMidiLearnActions::perform (const Request& r)
             break;
         }
 
-        case 204: case 205:
+        case Id::shiftLeft: case Id::shiftRight:
             if (press)
             {
-                const bool left = r.id == 204;
+                const bool left = id == Id::shiftLeft;
                 forSelectedTracks ([left] (TQTrack& t) { t.shiftPattern (left); });
             }
             break;
 
-        case 206:
+        case Id::trackDelay:
         {
             const int delay = scaled (250, v);
             forSelectedTracks ([delay] (TQTrack& t)
@@ -345,7 +328,7 @@ void TQMidiLearnActions::perform (const Request& r)
             break;
         }
 
-        case 207:
+        case Id::shuffle:
         {
             const double shuffle = (double) scaled (100, v);
             forSelectedTracks ([shuffle] (TQTrack& t)
@@ -356,10 +339,10 @@ void TQMidiLearnActions::perform (const Request& r)
             break;
         }
 
-        case 208: case 209:
+        case Id::transposePitchDown: case Id::transposePitchUp:
             if (press)
             {
-                const int delta = r.id == 208 ? -1 : 1;
+                const int delta = id == Id::transposePitchDown ? -1 : 1;
                 forSelectedTracks ([delta] (TQTrack& t)
                 {
                     if (t.getSettings().isTrackLocked() || t.dice.isLaneLocked (TQSequencerMode::steps))
@@ -377,44 +360,50 @@ void TQMidiLearnActions::perform (const Request& r)
             }
             break;
 
-        case 290:
+        case Id::firstStep:
             controls.setFirstStep ((std::uint8_t) scaled (32, v));
             break;
 
-        case 291:
+        case Id::lastStep:
             controls.setLastStep ((std::uint8_t) scaled (32, v));
             break;
 
-        case 300: case 301: case 302: case 303: case 304: case 305: case 306: case 307:
+        case Id::selectTrack1: case Id::selectTrack2: case Id::selectTrack3: case Id::selectTrack4:
+        case Id::selectTrack5: case Id::selectTrack6: case Id::selectTrack7: case Id::selectTrack8:
             if (press)
-                manager.setSelectedTrack ((std::uint8_t) (r.id - 300 + 1));
+                manager.setSelectedTrack ((std::uint8_t) (TQMidiLearn::trackIndexIn (id, Id::selectTrack1) + 1));
             break;
 
-        case 310: case 311: case 312: case 313: case 314: case 315: case 316: case 317:
-            if (auto* t = manager.getTrack (r.id - 310))
+        case Id::trackSolo1: case Id::trackSolo2: case Id::trackSolo3: case Id::trackSolo4:
+        case Id::trackSolo5: case Id::trackSolo6: case Id::trackSolo7: case Id::trackSolo8:
+            if (auto* t = manager.getTrack (TQMidiLearn::trackIndexIn (id, Id::trackSolo1)))
                 if (bool solo = false; switchedValue (t->getSettings().isSolo(), solo))
                     t->setSolo (solo);
             break;
 
-        case 320: case 321: case 322: case 323: case 324: case 325: case 326: case 327:
-            if (auto* t = manager.getTrack (r.id - 320))
+        case Id::trackMute1: case Id::trackMute2: case Id::trackMute3: case Id::trackMute4:
+        case Id::trackMute5: case Id::trackMute6: case Id::trackMute7: case Id::trackMute8:
+            if (auto* t = manager.getTrack (TQMidiLearn::trackIndexIn (id, Id::trackMute1)))
                 if (bool mute = false; switchedValue (t->getSettings().isMuted(), mute))
                     t->setMute (mute);   // unsolos a soloed track it mutes
             break;
 
-        case 330: case 331: case 332: case 333: case 334: case 335: case 336: case 337:
-            if (auto* t = manager.getTrack (r.id - 330))
+        case Id::lockTrack1: case Id::lockTrack2: case Id::lockTrack3: case Id::lockTrack4:
+        case Id::lockTrack5: case Id::lockTrack6: case Id::lockTrack7: case Id::lockTrack8:
+            if (auto* t = manager.getTrack (TQMidiLearn::trackIndexIn (id, Id::lockTrack1)))
                 if (bool locked = false; switchedValue (t->getSettings().isTrackLocked(), locked))
                     t->setLockTrack (locked);
             break;
 
-        case 340: case 341: case 342: case 343: case 344: case 345: case 346: case 347:
+        case Id::eraseTrack1: case Id::eraseTrack2: case Id::eraseTrack3: case Id::eraseTrack4:
+        case Id::eraseTrack5: case Id::eraseTrack6: case Id::eraseTrack7: case Id::eraseTrack8:
             if (press)
-                controls.eraseTrack ((std::uint8_t) (r.id - 340));
+                controls.eraseTrack ((std::uint8_t) TQMidiLearn::trackIndexIn (id, Id::eraseTrack1));
             break;
 
-        case 600: case 601: case 602: case 603: case 604: case 605: case 606: case 607:
-            if (auto* t = manager.getTrack (r.id - 600))
+        case Id::panTrack1: case Id::panTrack2: case Id::panTrack3: case Id::panTrack4:
+        case Id::panTrack5: case Id::panTrack6: case Id::panTrack7: case Id::panTrack8:
+            if (auto* t = manager.getTrack (TQMidiLearn::trackIndexIn (id, Id::panTrack1)))
             {
                 // The track lock plays no part in the mixer.
                 const auto pan = (std::int8_t) (-50 + scaled (100, v));
@@ -424,8 +413,9 @@ void TQMidiLearnActions::perform (const Request& r)
             }
             break;
 
-        case 610: case 611: case 612: case 613: case 614: case 615: case 616: case 617:
-            if (auto* t = manager.getTrack (r.id - 610))
+        case Id::volumeTrack1: case Id::volumeTrack2: case Id::volumeTrack3: case Id::volumeTrack4:
+        case Id::volumeTrack5: case Id::volumeTrack6: case Id::volumeTrack7: case Id::volumeTrack8:
+            if (auto* t = manager.getTrack (TQMidiLearn::trackIndexIn (id, Id::volumeTrack1)))
             {
                 const float volume = (float) v / 127.0f;
 
@@ -434,28 +424,28 @@ void TQMidiLearnActions::perform (const Request& r)
             }
             break;
 
-        case 620:
+        case Id::volumeMaster:
             manager.setMasterVolume ((float) v / 127.0f, false);
             break;
 
-        case 630:
+        case Id::resetMixer:
             if (press)
                 controls.resetMixer();
             break;
 
-        case 700: case 701:
+        case Id::startSample: case Id::endSample:
             if (auto* t = singleSelectedTrack())
             {
                 const double position = (double) v / 127.0;
 
-                if (r.id == 700)
+                if (id == Id::startSample)
                     t->sample.setStartPosition (position, juce::sendNotificationAsync);
                 else
                     t->sample.setEndPosition (position, juce::sendNotificationAsync);
             }
             break;
 
-        case 702:
+        case Id::filterActive:
             forSelectedTracks ([&] (TQTrack& t)
             {
                 if (bool active = false; switchedValue (t.getSettings().isFilterActive(), active))
@@ -463,49 +453,49 @@ void TQMidiLearnActions::perform (const Request& r)
             });
             break;
 
-        case 703:
+        case Id::filterFrequency:
         {
             const auto hz = (float) (20.0 + 19980.0 * (double) v / 127.0);
             forSelectedTracks ([hz] (TQTrack& t) { t.setFilterFrequency (hz, true, false); });
             break;
         }
 
-        case 704:
+        case Id::filterResonance:
         {
             const auto q = 1.0f + 14.0f * (float) v / 127.0f;
             forSelectedTracks ([q] (TQTrack& t) { t.setFilterResonance (q, true, false); });
             break;
         }
 
-        case 705: case 706: case 707:
+        case Id::filterTypeLp: case Id::filterTypeBp: case Id::filterTypeHp:
             if (on)
             {
-                const auto type = (TQFilterType) (r.id - 705);
+                const auto type = (TQFilterType) ((int) id - (int) Id::filterTypeLp);
                 forSelectedTracks ([type] (TQTrack& t) { t.setFilterType (type); });
             }
             break;
 
-        case 800: case 801: case 804:
+        case Id::cueHold: case Id::soloHold: case Id::snapshotHold:
         {
             auto& performance = manager.getPerformanceManager();
-            const bool current = r.id == 800 ? performance.isHoldCue()
-                                             : (r.id == 801 ? performance.isHoldSolo() : performance.isHoldSnapshot());
+            const bool current = id == Id::cueHold ? performance.isHoldCue()
+                                             : (id == Id::soloHold ? performance.isHoldSolo() : performance.isHoldSnapshot());
 
             // A key flips the option on its press and again on its release: on while held.
             const bool next = r.fromController ? on : ! current;
 
-            if (r.id == 800)       performance.setHoldCue (next);
-            else if (r.id == 801)  performance.setHoldSolo (next);
+            if (id == Id::cueHold)       performance.setHoldCue (next);
+            else if (id == Id::soloHold)  performance.setHoldSolo (next);
             else                   performance.setHoldSnapshot (next);
             break;
         }
 
-        case 802:
+        case Id::snapshotGenerate:
             if (press)
                 manager.getActionManager().generateAllSnapshots();
             break;
 
-        case 803:
+        case Id::snapshotClearAll:
             if (press)
             {
                 auto& performance = manager.getPerformanceManager();
@@ -520,17 +510,18 @@ void TQMidiLearnActions::perform (const Request& r)
             }
             break;
 
-        case 900: case 901:
+        case Id::nextPreset: case Id::previousPreset:
             if (press && adjacentPresetLoader)
             {
                 auto& actions = manager.getActionManager();
                 actions.startAction();
-                adjacentPresetLoader (r.id == 900 ? 1 : -1);
+                adjacentPresetLoader (id == Id::nextPreset ? 1 : -1);
                 actions.endAction();
             }
             break;
 
-        default:   // 805 "Performance Quantization" and anything unknown: nothing
+        case Id::performanceQuantization:   // nothing here: the keyboard panel's own button
+        default:                            // and a number that names no action: nothing
             break;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQMidiLearnActionHandler.h"
+#include "tqkFixedQueue.h"
 
 #include <juce_events/juce_events.h>
 
@@ -46,9 +47,6 @@ public:
         editor is open and cleared when it closes. Without one the preset actions do nothing. */
     void setAdjacentPresetLoader (std::function<void (int)> loader)   { adjacentPresetLoader = std::move (loader); }
 
-    /** Whether an action runs on the message thread rather than where its message arrived. */
-    static bool runsOnMessageThread (std::uint16_t actionId) noexcept;
-
     /** Requests dropped because the queue was full. */
     int getNumDropped() const noexcept   { return dropped.load(); }
 
@@ -77,8 +75,7 @@ private:
 
     static constexpr int capacity = 64;
     juce::SpinLock queueLock;
-    std::array<Request, capacity> requests {};
-    int head = 0, count = 0;
+    tqk::FixedQueue<Request, capacity> requests;
     std::atomic<bool> pendingFromOtherThread { false };
     std::atomic<int> dropped { 0 };
 

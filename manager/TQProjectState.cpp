@@ -4,6 +4,7 @@
 #include "TQRunMode.h"
 #include "TQTrack.h"
 #include "TQTrackState.h"
+#include "TQGenres.h"
 
 #include <cmath>
 #include <optional>
@@ -168,7 +169,7 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
         {
             const auto genre = std::get<0> (item);
 
-            if (genre < genreNames.size() && std::find (d.genres.begin(), d.genres.end(), genre) == d.genres.end())
+            if (genre < TQGenres::genreNames.size() && std::find (d.genres.begin(), d.genres.end(), genre) == d.genres.end())
                 d.genres.push_back (genre);
         });
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadingMode.h"
+#include "TQLoadingMode.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -206,7 +207,7 @@ void TQActionManager::capturePlain (TQStateRecord& r, bool forRing)
         s.reverse = sample.isReversed();
         s.sampleParametersLocked = sample.getLockParams();
 
-        const juce::ScopedLock sl (sample.lock);
+        const TQRenderLock::ScopedLockType sl (sample.lock);
         s.sampleStart = sample.startPosition;
         s.sampleEnd = sample.endPosition;
         s.fadeIn = sample.fadeIn;
@@ -260,13 +261,13 @@ void TQActionManager::flushPendingFiles()
 
 void TQActionManager::handleAsyncUpdate()
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     flushPendingFiles();
 }
 
 void TQActionManager::captureState (Bank b, std::uint8_t index)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     flushPendingFiles();
     captureInto (record (b, index), b == Bank::ring);
 }
@@ -279,7 +280,7 @@ void TQActionManager::applyState (Bank b, std::uint8_t index)
     TQStateRecord copy;
 
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         flushPendingFiles();
         copy = record (b, index);
     }
@@ -293,7 +294,7 @@ void TQActionManager::applyRecord (const TQStateRecord& r, bool forRing)
     {
         // An audio block sees the record's pattern and mix whole or not at all.
         const TQRenderLock::ScopedLockType cl (callbackLock);
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         applyPlainHeld (r, forRing);
     }
 
@@ -438,7 +439,7 @@ bool TQActionManager::isParticipant (juce::Thread::ThreadID thread) const noexce
 
 bool TQActionManager::openAction()
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (ignoresBracket())
         return false;
@@ -484,7 +485,7 @@ void TQActionManager::dropRedoEntries()
 
 void TQActionManager::endAction()
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     const auto me = juce::Thread::getCurrentThreadId();
 
     if (ignoresBracket() || ! actionOpen || ! isParticipant (me))
@@ -525,7 +526,7 @@ void TQActionManager::undo()
         // The target is chosen and its plain part applied in one hold of both locks: no
         // bracket of another thread comes between the two and moves the ring under it.
         const TQRenderLock::ScopedLockType cl (callbackLock);
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         flushPendingFiles();
         closeAction();
 
@@ -552,7 +553,7 @@ void TQActionManager::redo()
 
     {
         const TQRenderLock::ScopedLockType cl (callbackLock);
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
         flushPendingFiles();
         closeAction();
 
@@ -569,13 +570,13 @@ void TQActionManager::redo()
 
 bool TQActionManager::canUndo() const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return redoCount < ringSize - 1 && ring[(size_t) wrapRing (ringIndex - redoCount - 1)].valid;
 }
 
 bool TQActionManager::canRedo() const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return redoCount > 0;
 }
 
@@ -596,7 +597,7 @@ void TQActionManager::saveSnapshot (std::uint8_t slot)
     if (slot >= numSlots)
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     flushPendingFiles();
     saveSnapshotLocked (slot);
 }
@@ -609,7 +610,7 @@ void TQActionManager::loadSnapshot (std::uint8_t slot)
     // The whole recall holds the callback lock and then the manager's lock, so that no other
     // thread's bracket starts or ends in the middle of it.
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     // A recall never restores the sound: the copy leaves out the files, so that the audio
     // thread (performance keys) copies no strings.
@@ -696,13 +697,13 @@ void TQActionManager::resetSnapshot (std::uint8_t slot)
     if (slot >= numSlots)
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     resetSnapshotLocked (slot);
 }
 
 void TQActionManager::reset()
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     ringIndex = 0;
     redoCount = 0;
     actionOpen = false;
@@ -727,7 +728,7 @@ void TQActionManager::moveSnapshot (std::uint8_t from, std::uint8_t to)
     if (from >= numSlots || to >= numSlots || from == to)
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     // An empty slot has nothing to move: dropping it on a filled one must not wipe that.
     if (! bank[from].valid)
@@ -755,7 +756,7 @@ void TQActionManager::generateSnapshot (std::uint8_t slot)
     if (slot >= numSlots)
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     flushPendingFiles();
 
     if (currentSnapshot == slot)
@@ -811,7 +812,7 @@ void TQActionManager::generateAllSnapshots()
         bool locked = false;
 
         {
-            const juce::ScopedLock sl (lock);
+            const TQRenderLock::ScopedLockType sl (lock);
             locked = bank[slot].locked;
         }
 
@@ -825,13 +826,13 @@ void TQActionManager::setSnapshotLocked (std::uint8_t slot, bool locked)
     if (slot >= numSlots)
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     bank[slot].locked = locked;
 }
 
 TQStateRecord TQActionManager::getRecord (Bank b, std::uint8_t index) const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return const_cast<TQActionManager*> (this)->record (b, index);
 }
 
@@ -842,7 +843,7 @@ TQActionManager::SlotFlags TQActionManager::getSlotFlags (std::uint8_t slot) con
     if (slot >= numSlots)
         return flags;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     const auto& r = bank[slot];
     flags.valid = r.valid;
     flags.saved = r.saved;
@@ -854,7 +855,7 @@ TQActionManager::SlotFlags TQActionManager::getSlotFlags (std::uint8_t slot) con
 
 std::uint8_t TQActionManager::getCurrentSnapshot() const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return currentSnapshot;
 }
 
@@ -863,24 +864,43 @@ std::uint8_t TQActionManager::getCurrentSnapshot() const
 
 void TQActionManager::serializeSnapshots (tqk::Writer& writer)
 {
-    // Copied under the lock, written after it.
-    std::unique_ptr<std::array<TQStateRecord, numSlots>> copy;
+    // Copied under the lock, written after it: every slot's flags, and the whole record only
+    // of the slots that hold a state. The room for those is made before the lock is taken,
+    // so that copying them in allocates nothing.
+    struct SlotFlags
+    {
+        bool saved = false, locked = false, valid = false;
+    };
+
+    std::array<SlotFlags, numSlots> flags;
+    std::vector<TQStateRecord> held;
+    held.reserve ((size_t) numSlots);
 
     {
-        const juce::ScopedLock sl (lock);
-        copy = std::make_unique<std::array<TQStateRecord, numSlots>> (bank);
+        const TQRenderLock::ScopedLockType sl (lock);
+
+        for (size_t slot = 0; slot < (size_t) numSlots; ++slot)
+        {
+            const auto& r = bank[slot];
+            flags[slot] = { r.saved, r.locked, r.valid };
+
+            if (r.valid)
+                held.push_back (r);
+        }
     }
+
+    size_t next = 0;
 
     for (size_t slot = 0; slot < (size_t) numSlots; ++slot)
     {
-        const auto& r = (*copy)[slot];
         auto element = writer.beginElement (slotIds[slot]);
-        element.write (savedId, r.saved);
-        element.write (lockedId, r.locked);
-        element.write (validId, r.valid);
+        element.write (savedId, flags[slot].saved);
+        element.write (lockedId, flags[slot].locked);
+        element.write (validId, flags[slot].valid);
 
-        if (r.valid)
+        if (flags[slot].valid)
         {
+            const auto& r = held[next++];
             element.write (slotMasterVolumeId, r.masterVolume);
             element.writeRaw (soloFlagsId, r.soloFlags);
             element.writeRaw (cueFlagsId, r.cueFlags);
@@ -998,13 +1018,7 @@ std::unique_ptr<TQActionManager::StoredBank> TQActionManager::readSnapshots (tqk
                     TQTrackBase::JoinGroups groups {};
 
                     if (track.readRawIfPresent (Ids::joinGroupsId, groups))
-                    {
-                        for (size_t g = 0; g < 8; ++g)
-                        {
-                            s.joinGroups[0][g] = groups[0][g] >= 1 && groups[0][g] <= 4 ? groups[0][g] : (std::uint8_t) 4;
-                            s.joinGroups[1][g] = groups[1][g] == 1 || groups[1][g] == 3 ? groups[1][g] : (std::uint8_t) 3;
-                        }
-                    }
+                        s.joinGroups = TQTrackBase::validJoinGroups (groups);
 
                     TQTrackState::readSteps (track, s.steps);
                 }
@@ -1023,7 +1037,7 @@ std::unique_ptr<TQActionManager::StoredBank> TQActionManager::readSnapshots (tqk
 
 void TQActionManager::installSnapshots (const StoredBank& stored)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     for (std::uint8_t slot = 0; slot < numSlots; ++slot)
     {

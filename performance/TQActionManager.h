@@ -42,6 +42,9 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList). */
+        static constexpr int queuedCallCapacity = 16;
+
         virtual ~Listener() = default;
         /** A slot was saved, recalled into, reset, generated, moved or read from a state. */
         virtual void snapshotChanged (std::uint8_t /*slot*/) {}
@@ -175,7 +178,7 @@ public:
 private:
     TQMix& manager;
     const TQRenderLock& callbackLock;
-    juce::CriticalSection lock;
+    TQRenderLock lock { TQRenderLock::Rank::action };
 
     std::array<TQStateRecord, ringSize> ring;
     std::array<TQStateRecord, numSlots> bank;

@@ -1,7 +1,6 @@
 #include "TQControlsManager.h"
 
 #include "TQActionManager.h"
-#include "TQConstants.h"
 #include "TQPlayhead.h"
 #include "TQSession.h"
 #include "TQTrack.h"
@@ -156,11 +155,10 @@ void TQControlsManager::post (const Request& request)
         // ends a temporary randomisation: an end is never lost, or a track would stay on its
         // temporary pattern. It takes the place of the newest request that is no end, or of
         // an end repeated for the same track.
-        if (numRequests == requestCapacity && ! (request.isRelease() && makeRoomForRelease()))
+        if (requests.isFull() && ! (request.isRelease() && makeRoomForRelease()))
             return;
 
-        requests[(size_t) ((requestHead + numRequests) % requestCapacity)] = request;
-        ++numRequests;
+        requests.push (request);
     }
 
     if (isMessageThread())
@@ -171,32 +169,19 @@ void TQControlsManager::post (const Request& request)
 
 bool TQControlsManager::makeRoomForRelease()
 {
-    const auto at = [this] (int i) -> Request& { return requests[(size_t) ((requestHead + i) % requestCapacity)]; };
-    int victim = -1;
-
-    for (int i = numRequests; --i >= 0;)
-    {
-        if (! at (i).isRelease())
-        {
-            victim = i;
-            break;
-        }
-    }
+    int victim = requests.findLast ([] (const Request& r) { return ! r.isRelease(); });
 
     // Only ends are waiting: a later end for a track that an earlier one already ends adds
     // nothing, as no start comes between them.
-    for (int i = numRequests; --i > 0 && victim < 0;)
+    for (int i = requests.size(); --i > 0 && victim < 0;)
         for (int j = 0; j < i && victim < 0; ++j)
-            if (at (j).track == at (i).track)
+            if (requests[j].track == requests[i].track)
                 victim = i;
 
     if (victim < 0)
         return false;
 
-    for (int i = victim; i + 1 < numRequests; ++i)
-        at (i) = at (i + 1);
-
-    --numRequests;
+    requests.removeAt (victim);
     return true;
 }
 
@@ -210,12 +195,8 @@ void TQControlsManager::handleAsyncUpdate()
         {
             const juce::SpinLock::ScopedLockType sl (queueLock);
 
-            if (numRequests == 0)
+            if (! requests.pop (next))
                 break;
-
-            next = requests[(size_t) requestHead];
-            requestHead = (requestHead + 1) % requestCapacity;
-            --numRequests;
         }
 
         perform (next);
@@ -368,9 +349,7 @@ void TQControlsManager::resetSelectedTab()
 
     forDesignatedTracks (manager.getSelectedTrack(), [lane, fixedNotes] (TQTrack& t)
     {
-        const auto pitchIndex = TQDice::laneIndex (TQSequencerMode::pitch);
-        const auto defaultPitch = fixedNotes ? (std::uint8_t) juce::jlimit (0, 127, (int) t.dice.fixedValues[pitchIndex].load())
-                                             : (std::uint8_t) 60;
+        const auto defaultPitch = fixedNotes ? t.dice.fixedPitch() : (std::uint8_t) 60;
 
         // The step setters skip a locked track and locked steps themselves.
         for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
@@ -390,7 +369,7 @@ void TQControlsManager::resetSelectedTab()
         if (lane == TQSequencerMode::steps)
         {
             // The joins go too, also in a locked track.
-            t.separeAllSteps();
+            t.separateAllSteps();
 
             t.resetJoinGroups();
         }

@@ -4,6 +4,7 @@
 #include "TQGenerationSelection.h"
 #include "TQHostParameters.h"
 #include "TQSequencerMode.h"
+#include "tqkFixedQueue.h"
 
 #include <juce_events/juce_events.h>
 
@@ -129,8 +130,7 @@ private:
     // Waiting work, filled from any thread without allocating, emptied on the message thread.
     static constexpr int requestCapacity = 64;
     juce::SpinLock queueLock;
-    std::array<Request, requestCapacity> requests {};
-    int requestHead = 0, numRequests = 0;
+    tqk::FixedQueue<Request, requestCapacity> requests;
     std::array<TQExposedParameterId, TQHostParameters::numParameters> echoOrder {};
     std::array<float, TQHostParameters::numParameters> echoValues {};
     int numEchoes = 0;

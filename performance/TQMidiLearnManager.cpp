@@ -3,12 +3,12 @@
 #include "TQDocumentFile.h"
 #include "TQMidiLearnActionHandler.h"
 #include "TQPaths.h"
-#include "TQConstants.h"
+#include "TQMidiLearnAction.h"
 #include "tqkReader.h"
 #include "tqkRealtimeScope.h"
 #include "tqkWriter.h"
 
-static_assert (TQMidiLearnManager::numSlots == (int) midiLearnActions.size());
+static_assert (TQMidiLearnManager::numSlots == (int) TQMidiLearn::midiLearnActions.size());
 
 namespace
 {
@@ -106,7 +106,7 @@ void TQMidiLearnManager::dispatch (const juce::MidiMessage& message)
         const auto value = controller ? (std::uint8_t) message.getControllerValue()
                                       : (std::uint8_t) (message.isNoteOn (false) ? 127 : 0);
 
-        handler->performLearnedAction (midiLearnActions[(size_t) i].id, value, controller, m.toggle);
+        handler->performLearnedAction ((std::uint16_t) TQMidiLearn::midiLearnActions[(size_t) i].id, value, controller, m.toggle);
         return;
     }
 }

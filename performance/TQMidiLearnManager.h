@@ -35,6 +35,9 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList). */
+        static constexpr int queuedCallCapacity = 16;
+
         virtual ~Listener() = default;
         virtual void midiLearnActiveChanged (bool /*active*/) {}
         virtual void mappingAssigned (std::uint8_t /*number*/, std::uint8_t /*slot*/) {}

@@ -5,6 +5,7 @@
 #include "TQRunMode.h"
 #include "TQSession.h"
 #include "TQTrack.h"
+#include "tqkMidiRoom.h"
 
 namespace
 {
@@ -48,7 +49,7 @@ TQMidiManager::TQMidiManager (TQTracks& owner, TQPerformanceManager& performance
     for (size_t i = 0; i < outputs.size(); ++i)
         outputs[i].channel = (std::uint8_t) (i + 1);
 
-    keyEvent.ensureSize (64);
+    tqk::reserveMidiMessages (keyEvent, 1);
     selfRef = this;   // the weak reference's anchor, made here and not on a host thread
 
     availableInputs = juce::MidiInput::getAvailableDevices();

@@ -33,6 +33,10 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList): the
+            device lists, the stored state and each track's import note. */
+        static constexpr int queuedCallCapacity = 32;
+
         virtual ~Listener() = default;
         virtual void midiInputsChanged() {}
         virtual void midiOutputsChanged() {}
@@ -68,6 +72,14 @@ public:
     /** Routes one incoming message: a note of a performance row to its key, anything else
         that passes the learn channel to MIDI learn. */
     void processIncomingMidi (const juce::MidiMessage& message, int samplePosition = 0);
+
+    /** Note-offs owed to the host that can wait for the next block. */
+    static constexpr int pendingHostNoteOffCapacity = 64;
+
+    /** The most messages of its own that one block adds to the host's buffer besides the
+        tracks' notes: the owed note-offs, the note-offs of a flush of the sounding notes
+        and an all-notes-off for each channel. */
+    static constexpr int maxOwnHostMessagesPerBlock = pendingHostNoteOffCapacity + 128 + 16;
 
     /** At the start of a block: serves a request to end every sounding note (the host's
         at position 0, and the devices'), then, in the plug-ins, adds the note-offs owed to
@@ -206,9 +218,8 @@ private:
 
     // Note-offs owed to the host: written under the lock, read by the audio thread. Each
     // entry holds the three bytes of one note-off.
-    static constexpr int pendingCapacity = 64;
-    juce::AbstractFifo pendingHostFifo { pendingCapacity };
-    std::array<std::uint32_t, pendingCapacity> pendingHostOffs {};
+    juce::AbstractFifo pendingHostFifo { pendingHostNoteOffCapacity };
+    std::array<std::uint32_t, pendingHostNoteOffCapacity> pendingHostOffs {};
     std::atomic<int> endNotesRequested { 0 };
 
     // Audio thread only: the notes the host has had a note-on for and no note-off yet.

@@ -1,5 +1,7 @@
 #include "TQMidiOutputSlot.h"
 
+#include <cmath>
+
 namespace
 {
     /** The note of a note-on (velocity above 0) or note-off as an index of channel and note, or -1. */
@@ -111,6 +113,8 @@ TQMidiOutputSlot::Sender::Sender (std::unique_ptr<juce::MidiOutput> out)
 
 TQMidiOutputSlot::Sender::~Sender()
 {
+    signalThreadShouldExit();
+    notify();
     stopThread (5000);
 
     // No note stays on at a device that goes; whatever the thread left still reaches it.
@@ -126,26 +130,41 @@ void TQMidiOutputSlot::Sender::push (const std::uint8_t* data, int size, double 
         dropped.fetch_add (1);
 }
 
+void TQMidiOutputSlot::Sender::wakeIfIdle() noexcept
+{
+    // The thread announces that it is idle before it looks at the queue a last time, so
+    // either it sees what was just queued or the flag is seen here.
+    if (idle.load())
+        notify();
+}
+
 void TQMidiOutputSlot::Sender::queue (const juce::MidiBuffer& buffer, double startMs, double sampleRate) noexcept
 {
     const double msPerSample = sampleRate > 0.0 ? 1000.0 / sampleRate : 0.0;
 
     for (const auto metadata : buffer)
         push (metadata.data, metadata.numBytes, startMs + metadata.samplePosition * msPerSample);
+
+    wakeIfIdle();
 }
 
 void TQMidiOutputSlot::Sender::queueNow (const juce::MidiMessage& message) noexcept
 {
     push (message.getRawData(), message.getRawDataSize(), 0.0);
+    wakeIfIdle();
 }
 
 void TQMidiOutputSlot::Sender::endSoundingNotes() noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (producerLock);
-    events.endSoundingNotes();
+    {
+        const juce::SpinLock::ScopedLockType sl (producerLock);
+        events.endSoundingNotes();
+    }
+
+    wakeIfIdle();
 }
 
-void TQMidiOutputSlot::Sender::sendDue (bool everything)
+double TQMidiOutputSlot::Sender::sendDue (bool everything)
 {
     const double now = juce::Time::getMillisecondCounterHiRes();
 
@@ -153,20 +172,38 @@ void TQMidiOutputSlot::Sender::sendDue (bool everything)
     while (const auto* e = events.front())
     {
         if (! everything && e->due > now)
-            return;
+            return e->due - now;
 
         if (output != nullptr)
             output->sendMessageNow (juce::MidiMessage (e->bytes, e->size));
 
         events.pop();
     }
+
+    return -1.0;
 }
 
 void TQMidiOutputSlot::Sender::run()
 {
+    // An idle wait still ends now and then, so that no wait is unbounded.
+    constexpr int idleWaitMilliseconds = 1000;
+
     while (! threadShouldExit())
     {
-        sendDue (false);
-        wait (1);
+        wakeUps.fetch_add (1);
+        const double untilNext = sendDue (false);
+
+        if (untilNext >= 0.0)
+        {
+            wait (juce::jmax (1, (int) std::ceil (untilNext)));
+            continue;
+        }
+
+        idle = true;
+
+        if (events.front() == nullptr && ! threadShouldExit())
+            wait (idleWaitMilliseconds);
+
+        idle = false;
     }
 }

@@ -57,7 +57,12 @@ public:
         int numSounding = 0;
     };
 
-    /** An open device and the thread that sends to it; made and destroyed on the message thread. */
+    /** An open device and the thread that sends to it; made and destroyed on the message thread.
+
+        The thread sleeps until the oldest queued message is due; with nothing queued it
+        sleeps until a producer wakes it. Waking it neither allocates nor takes a lock that
+        the thread holds for longer than a wake-up: a producer signals only when the thread
+        waits with an empty queue. */
     class Sender : private juce::Thread
     {
     public:
@@ -83,15 +88,27 @@ public:
         /** Messages dropped because the queue was full. */
         int getNumDropped() const noexcept   { return dropped.load(); }
 
+        /** Messages still waiting to be sent. */
+        int getNumQueued() const noexcept    { return events.getNumQueued(); }
+
+        /** How often the sending thread has woken so far (for diagnostics and tests). */
+        int getNumWakeUps() const noexcept   { return wakeUps.load(); }
+
     private:
         void push (const std::uint8_t* data, int size, double due) noexcept;
-        void sendDue (bool everything);
+        void wakeIfIdle() noexcept;
+
+        /** Sends what is due (or everything); the milliseconds until the next queued message
+            is due, or -1 with nothing left. */
+        double sendDue (bool everything);
         void run() override;
 
         std::unique_ptr<juce::MidiOutput> output;
         juce::SpinLock producerLock;   // several threads queue; the sending thread alone reads
         Queue events;
         std::atomic<int> dropped { 0 };
+        std::atomic<bool> idle { false };   // the thread waits with nothing queued
+        std::atomic<int> wakeUps { 0 };
 
         JUCE_DECLARE_NON_COPYABLE (Sender)
     };

@@ -2,6 +2,7 @@
 
 #include "TQPlayhead.h"
 #include "TQSession.h"
+#include "tqkMidiRoom.h"
 #include "tqkRealtimeScope.h"
 
 #include <cmath>
@@ -19,39 +20,26 @@ namespace
 }
 
 //==============================================================================
-bool TQPerformanceManager::EventQueue::push (const PendingEvent& e) noexcept
+bool TQPerformanceManager::queueEvent (EventQueue& queue, const PendingEvent& e) noexcept
 {
-    if (size >= queueCapacity)
+    if (queue.isFull())
     {
         // A release is never lost, so that no key stays in effect: it takes the place of
         // the oldest press. A press finds no room.
-        const auto oldestPress = e.press ? -1 : find (-1, true);
+        const auto oldestPress = e.press ? -1 : findEvent (queue, -1, true);
 
         if (oldestPress < 0)
             return false;
 
-        removeAt (oldestPress);
+        queue.removeAt (oldestPress);
     }
 
-    events[(size_t) size++] = e;
-    return true;
+    return queue.push (e);
 }
 
-void TQPerformanceManager::EventQueue::removeAt (int index) noexcept
+int TQPerformanceManager::findEvent (const EventQueue& queue, int key, bool press) noexcept
 {
-    for (int i = index; i + 1 < size; ++i)
-        events[(size_t) i] = events[(size_t) i + 1];
-
-    --size;
-}
-
-int TQPerformanceManager::EventQueue::find (int key, bool press) const noexcept
-{
-    for (int i = 0; i < size; ++i)
-        if ((key < 0 || events[(size_t) i].key == key) && events[(size_t) i].press == press)
-            return i;
-
-    return -1;
+    return queue.findFirst ([key, press] (const PendingEvent& e) { return (key < 0 || e.key == key) && e.press == press; });
 }
 
 //==============================================================================
@@ -61,7 +49,7 @@ TQPerformanceManager::TQPerformanceManager (TQTracks& owner, TQActionManager& ac
       actionManager (actions),
       callbackLock (renderLock)
 {
-    realtimeKeys.ensureSize (64);
+    tqk::reserveMidiMessages (realtimeKeys, 1);
     keyboardState.addListener (this);
 }
 
@@ -121,7 +109,7 @@ bool TQPerformanceManager::defer (int key, bool press, float velocity)
 
     {
         const juce::SpinLock::ScopedLockType sl (deferredLock);
-        deferred.push ({ velocity, press, key });
+        queueEvent (deferred, { velocity, press, key });
     }
 
     triggerAsyncUpdate();
@@ -139,11 +127,8 @@ void TQPerformanceManager::handleAsyncUpdate()
         {
             const juce::SpinLock::ScopedLockType sl (deferredLock);
 
-            if (deferred.size == 0)
+            if (! deferred.pop (e))
                 break;
-
-            e = deferred.events[0];
-            deferred.removeAt (0);
         }
 
         if (e.press)
@@ -223,14 +208,14 @@ void TQPerformanceManager::queueEvent (int key, bool press, float velocity)
     else
     {
         // A press and a release of the same key within one sixteenth cancel each other.
-        const auto opposite = pendingEvents.find (key, ! press);
+        const auto opposite = findEvent (pendingEvents, key, ! press);
 
         if (opposite >= 0)
             pendingEvents.removeAt (opposite);
         else
-            pendingEvents.push ({ press ? velocity : 1.0f, press, key });
+            queueEvent (pendingEvents, { press ? velocity : 1.0f, press, key });
 
-        numPendingEvents = pendingEvents.size;
+        numPendingEvents = pendingEvents.size();
     }
 
     listeners.call (&Listener::performanceStateChanged);
@@ -454,9 +439,9 @@ std::uint64_t TQPerformanceManager::getQueuedPresses() const
     const juce::ScopedLock sl (lock);
     std::uint64_t bits = 0;
 
-    for (int i = 0; i < pendingEvents.size; ++i)
+    for (int i = 0; i < pendingEvents.size(); ++i)
     {
-        const auto& e = pendingEvents.events[(size_t) i];
+        const auto& e = pendingEvents[i];
 
         if (e.press && juce::isPositiveAndBelow (e.key, numKeys))
             bits |= std::uint64_t (1) << e.key;
@@ -487,7 +472,7 @@ void TQPerformanceManager::applyPendingEvents (bool force)
     const TQRenderLock::ScopedLockType cl (callbackLock);
     const juce::ScopedLock sl (lock);
 
-    if (! force && (! quantMode.load() || (pendingEvents.size == 0 && pendingSnapshot.load() == noPendingSnapshot)))
+    if (! force && (! quantMode.load() || (pendingEvents.isEmpty() && pendingSnapshot.load() == noPendingSnapshot)))
         return;
 
     applyPendingLocked();
@@ -503,9 +488,9 @@ void TQPerformanceManager::applyPendingLocked()
         performNoteOff (activeSnapshot.load() + firstSnapshotKey, false);
 
     // Performing never queues: the queue stays as it is while it is walked.
-    for (int i = 0; i < pendingEvents.size; ++i)
+    for (int i = 0; i < pendingEvents.size(); ++i)
     {
-        const auto e = pendingEvents.events[(size_t) i];
+        const auto e = pendingEvents[i];
 
         if (e.press)
             performNoteOn (e.key, e.velocity);
@@ -513,7 +498,7 @@ void TQPerformanceManager::applyPendingLocked()
             performNoteOff (e.key, false);
     }
 
-    pendingEvents.size = 0;
+    pendingEvents.clear();
     numPendingEvents = 0;
     pendingSnapshot = noPendingSnapshot;
     listeners.call (&Listener::performanceStateChanged);
@@ -673,12 +658,12 @@ void TQPerformanceManager::releaseAllKeys()
 
     heldKeys = 0;
 
-    pendingEvents.size = 0;
+    pendingEvents.clear();
     numPendingEvents = 0;
     pendingSnapshot = noPendingSnapshot;
 
     const juce::SpinLock::ScopedLockType dl (deferredLock);
-    deferred.size = 0;
+    deferred.clear();
 }
 
 //==============================================================================

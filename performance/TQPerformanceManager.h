@@ -5,6 +5,7 @@
 #include "TQProcessorListener.h"
 #include "TQRenderLock.h"
 #include "TQTrack.h"
+#include "tqkFixedQueue.h"
 #include "tqkListenerList.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
@@ -62,6 +63,9 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList). */
+        static constexpr int queuedCallCapacity = 32;
+
         virtual ~Listener() = default;
         virtual void snapshotCleared() {}
         virtual void snapshotActionChanged (TQSnapshotAction) {}
@@ -172,16 +176,14 @@ public:
     void samplePlaybackFinished (std::uint8_t track) override;
 
 private:
-    struct EventQueue
-    {
-        std::array<PendingEvent, queueCapacity> events {};
-        int size = 0;
+    using EventQueue = tqk::FixedQueue<PendingEvent, queueCapacity>;
 
-        bool push (const PendingEvent& e) noexcept;
-        void removeAt (int index) noexcept;
-        /** The first press or release of the key (any key for -1), or -1. */
-        int find (int key, bool press) const noexcept;
-    };
+    /** Queues the event; a full queue drops further presses, and a release takes the place
+        of the oldest press. False when the event found no room. */
+    static bool queueEvent (EventQueue& queue, const PendingEvent& e) noexcept;
+
+    /** The place of the first press or release of the key (any key for -1), or -1. */
+    static int findEvent (const EventQueue& queue, int key, bool press) noexcept;
 
     TQTracks& session;
     TQPlayhead& playhead;

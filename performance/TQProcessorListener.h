@@ -6,6 +6,9 @@
 class TQProcessorListener
 {
 public:
+    /** Each cue and solo flag on and off, a few times over (see tqk::ListenerList). */
+    static constexpr int queuedCallCapacity = 64;
+
     virtual ~TQProcessorListener() = default;
 
     /** The cue flag of track index 0..7 changed. */

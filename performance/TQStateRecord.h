@@ -16,9 +16,6 @@ struct TQTrackStateValues
         {
             steps[i].joinStart = steps[i].joinEnd = i;
         }
-
-        for (auto& g : joinGroups[0]) g = 4;
-        for (auto& g : joinGroups[1]) g = 3;
     }
 
     TQTrackBase::Pattern steps;
@@ -47,7 +44,7 @@ struct TQTrackStateValues
     float filterResonance = 1.0f;
     bool filterActive = false;
     std::uint8_t filterType = 0;
-    TQTrackBase::JoinGroups joinGroups;
+    TQTrackBase::JoinGroups joinGroups = TQTrackBase::defaultJoinGroups;
 };
 
 /** One track as a state record holds it: its plain values and its sample file. */

@@ -1,6 +1,6 @@
 #include "TQHostParameterSet.h"
 
-#include "TQConstants.h"
+#include "TQStepNames.h"
 #include "TQManager.h"
 #include "TQTrack.h"
 #include "tqkRealtimeScope.h"
@@ -185,9 +185,9 @@ void TQHostParameterSet::ExposedParameter::setValue (float value)
     if (id == Ids::masterVolumeId)
         manager.setMasterVolume (value, true);
     else if (isIn (id, Ids::volumeId, 8))
-        trackAt (Ids::volumeId).setVolume (value, true, true);
+        trackAt (Ids::volumeId).setVolume (value, true);
     else if (isIn (id, Ids::panId, 8))
-        trackAt (Ids::panId).setPan ((std::int8_t) juce::jlimit (-50, 50, nearest ((double) value * 100.0 - 50.0)), true, true);
+        trackAt (Ids::panId).setPan ((std::int8_t) juce::jlimit (-50, 50, nearest ((double) value * 100.0 - 50.0)), true);
     else if (isIn (id, Ids::quantizationId, 8))
         trackAt (Ids::quantizationId).setQuantization ((TQNoteLength) juce::jlimit (0, 11, nearest ((double) value * 11.0)), true, true);
     else if (isIn (id, Ids::cutoffId, 8))
@@ -195,9 +195,9 @@ void TQHostParameterSet::ExposedParameter::setValue (float value)
     else if (isIn (id, Ids::resonanceId, 8))
         trackAt (Ids::resonanceId).setFilterResonance (resonanceSpan * value + resonanceMin, true, true);
     else if (isIn (id, Ids::muteId, 8))
-        trackAt (Ids::muteId).setMute (isOn (value), true, true);
+        trackAt (Ids::muteId).setMute (isOn (value), true);
     else if (isIn (id, Ids::soloId, 8))
-        trackAt (Ids::soloId).setSolo (isOn (value), true, true);
+        trackAt (Ids::soloId).setSolo (isOn (value), true);
     else if (isIn (id, Ids::randomizeAllId, 9))
     {
         // One roll per rise through 0.5: a repeated value, or the fall, rolls nothing.
@@ -224,7 +224,7 @@ juce::String TQHostParameterSet::ExposedParameter::getText (float value, int) co
     if (isIn (id, Ids::quantizationId, 8))
     {
         const auto q = nearest ((double) value * 11.0);
-        return juce::isPositiveAndBelow (q, (int) quantizationNames.size()) ? juce::String (quantizationNames[(size_t) q]) : juce::String();
+        return juce::isPositiveAndBelow (q, (int) TQStepNames::quantizationNames.size()) ? juce::String (TQStepNames::quantizationNames[(size_t) q]) : juce::String();
     }
     if (isIn (id, Ids::cutoffId, 8))           return twoDecimals ((double) cutoffSpan * value + cutoffMin);
     if (isIn (id, Ids::resonanceId, 8))        return twoDecimals ((double) resonanceSpan * value + resonanceMin);
@@ -248,8 +248,8 @@ float TQHostParameterSet::ExposedParameter::getValueForText (const juce::String&
     {
         const auto t = text.trim();
 
-        for (size_t i = 0; i < quantizationNames.size(); ++i)
-            if (t.equalsIgnoreCase (quantizationNames[i]))
+        for (size_t i = 0; i < TQStepNames::quantizationNames.size(); ++i)
+            if (t.equalsIgnoreCase (TQStepNames::quantizationNames[i]))
                 return (float) i / 11.0f;
 
         return 0.0f;

@@ -2,6 +2,7 @@
 
 #include "TQEditor.h"
 #include "TQSpanOps.h"
+#include "tqkMidiRoom.h"
 #include "tqkReader.h"
 #include "tqkRealtimeScope.h"
 #include "tqkWriter.h"
@@ -81,12 +82,17 @@ void TQProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     if (scratchBuffer.getNumChannels() != 2 * numTracks || scratchBuffer.getNumSamples() != samplesPerBlock)
         scratchBuffer.setSize (2 * numTracks, samplesPerBlock);
 
-    incomingMidi.ensureSize ((size_t) samplesPerBlock);
-    chunkMidi.ensureSize ((size_t) samplesPerBlock);
-    chunkOutMidi.ensureSize ((size_t) samplesPerBlock);
+    // The block's output is built in whichever of these buffers its storage comes from (they
+    // swap it with the host's buffer and with each other), so each has room for all of it: the
+    // host's own messages passed through, every track's notes and the MIDI manager's note-offs.
+    const int hostMessages = hostMessagesPassedThrough + numTracks * TQTrackBase::maxMessagesPerBlock
+                           + TQMidiManager::maxOwnHostMessagesPerBlock;
+
+    for (auto* m : { &incomingMidi, &chunkMidi, &chunkOutMidi })
+        tqk::reserveMidiMessages (*m, hostMessages);
 
     for (auto& m : trackMidi)
-        m.ensureSize ((size_t) samplesPerBlock);
+        tqk::reserveMidiMessages (m, TQTrackBase::maxMessagesPerBlock);
 
     midiManager->setSampleRate (sampleRate);
 
@@ -344,7 +350,7 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
         auto& trackBuffer = trackBuffers[(size_t) i];
         trackNotes.clear();
 
-        const bool audible = ! track.getSettings().isMuted() && (track.getSettings().isSolo() || ! anyTrackSoloed);
+        const bool audible = track.getSettings().isAudibleInMix (anyTrackSoloed);
         const bool performanceAllows = ! anyPerformanceSolo || soloFlags[0].load() || soloFlags[(size_t) i + 1].load();
         track.player.setAudible (audible && performanceAllows && playing);
 

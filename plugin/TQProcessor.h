@@ -124,6 +124,9 @@ private:
     juce::MidiBuffer incomingMidi;
     std::array<juce::MidiBuffer, numTracks> trackMidi;
 
+    /** The host's own messages in one block that pass through without growing a buffer. */
+    static constexpr int hostMessagesPassedThrough = 256;
+
     // Used only when a host block is longer than the prepared block.
     juce::MidiBuffer chunkMidi;
     juce::MidiBuffer chunkOutMidi;

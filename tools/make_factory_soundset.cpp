@@ -6,6 +6,7 @@
 // --list also prints every preset: its level, its active steps and its track volumes.
 
 #include "TQFactorySoundSet.h"
+#include "TQFactoryContents.h"
 
 #include <juce_events/juce_events.h>
 
@@ -66,5 +67,5 @@ int main (int argc, char** argv)
         }
     }
 
-    return (int) presets.size() == factoryPresetCount ? 0 : 1;
+    return (int) presets.size() == TQFactory::factoryPresetCount ? 0 : 1;
 }

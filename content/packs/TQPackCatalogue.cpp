@@ -116,6 +116,17 @@ int TQPackCatalogue::getPackIndex (const juce::String& name) const
     return -1;
 }
 
+bool TQPackCatalogue::removePresetFromPack (const juce::String& packName, const juce::String& key)
+{
+    const juce::ScopedLock sl (presets.contentLock);
+    const auto index = getPackIndex (packName);
+
+    if (! juce::isPositiveAndBelow (index, (int) presets.packs.size()))
+        return false;
+
+    return presets.packs[(size_t) index]->presetKeys.erase (key) > 0;
+}
+
 bool TQPackCatalogue::addPack (std::unique_ptr<Pack>& pack)
 {
     if (pack == nullptr || ! TQPresetFolders::isValidItemName (pack->name) || presets.imports.isNameReserved (pack->name))

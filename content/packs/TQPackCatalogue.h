@@ -40,6 +40,10 @@ public:
                        ImageReceiver forNewPack);
     void assignPresetToPack (juce::String key, short packIndex);
 
+    /** Takes the key out of the pack of that name (as it is named now; none, nothing); the
+        preset itself stays. True when the pack listed it. */
+    bool removePresetFromPack (const juce::String& packName, const juce::String& key);
+
 private:
     class CreateImageJob;
     struct Alive { TQPackCatalogue* owner = nullptr; };

@@ -1,6 +1,6 @@
 #include "TQGenreIndex.h"
 
-#include "TQConstants.h"
+#include "TQGenres.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ namespace
 TQGenreIndex::Tags TQGenreIndex::checkedTags (Tags tags) noexcept
 {
     for (auto& t : tags)
-        if (t >= genreNames.size() && t != emptyTagSlot)
+        if (t >= TQGenres::genreNames.size() && t != emptyTagSlot)
             t = emptyTagSlot;
 
     return tags;
@@ -49,7 +49,7 @@ std::vector<std::uint8_t> TQGenreIndex::filedTags (const Tags& tags)
     {
         const auto t = tags[i];
 
-        if (t == emptyTagSlot || t >= genreNames.size())
+        if (t == emptyTagSlot || t >= TQGenres::genreNames.size())
             continue;
 
         if (t != 0)
@@ -168,6 +168,24 @@ TQGenreIndex::getFilingsWhereNot (const std::function<bool (const juce::String&)
             result.push_back (entry);
 
     return result;
+}
+
+void TQGenreIndex::adopt (TQGenreIndex& other)
+{
+    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock so (other.lock);
+
+    auto tags = std::move (other.genreTags);
+
+    for (auto& [tag, selected] : tags)
+        if (auto it = genreTags.find (tag); it != genreTags.end())
+            selected = it->second;
+
+    genreTags = std::move (tags);
+    presetIndex = std::move (other.presetIndex);
+    indexedKeys = std::move (other.indexedKeys);
+    smartPresets = std::move (other.smartPresets);
+    candidateCache.clear();
 }
 
 std::set<juce::String> TQGenreIndex::getIndexedKeys (std::uint8_t level, std::uint8_t tag) const

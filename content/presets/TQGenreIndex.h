@@ -54,6 +54,10 @@ public:
     /** The filed keys for which present is false, with their filings. */
     std::vector<std::pair<juce::String, Filing>> getFilingsWhereNot (const std::function<bool (const juce::String&)>& present) const;
 
+    /** Takes the filings, genre tags and smart marks of another index; the tags selected
+        here stay selected where the other files them too. */
+    void adopt (TQGenreIndex& other);
+
     std::set<juce::String> getIndexedKeys (std::uint8_t level, std::uint8_t tag) const;
     int getNumIndexEntries() const;
 

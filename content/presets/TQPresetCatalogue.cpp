@@ -173,6 +173,17 @@ int TQPresetCatalogue::getPackIndexForPreset (const juce::String& key) const
 void TQPresetCatalogue::rescan (const PresetReader& readPreset)
 {
     const juce::ScopedLock sl (lock);
+    bool saveDue = false;
+
+    noteEdit();
+
+    if (scan (readPreset, {}, saveDue) && saveDue)
+        saveContent (folders.libraryFile);
+}
+
+bool TQPresetCatalogue::scan (const PresetReader& readPreset, const std::function<bool()>& shouldStop, bool& saveDue)
+{
+    const juce::ScopedLock sl (lock);
 
     std::set<juce::String> packKeys;
     KnownPresets stored;
@@ -181,15 +192,68 @@ void TQPresetCatalogue::rescan (const PresetReader& readPreset)
     for (auto& pack : packs)
         packKeys.insert (pack->presetKeys.begin(), pack->presetKeys.end());
 
-    scanFolder (folders.userFolder, "U", userPresets, stored, readPreset);
-    scanFolder (folders.factoryFolder, "F", factoryPresets, stored, readPreset);
+    if (! scanFolder (folders.userFolder, "U", userPresets, stored, readPreset, shouldStop)
+        || ! scanFolder (folders.factoryFolder, "F", factoryPresets, stored, readPreset, shouldStop))
+        return false;
 
     forgetVanishedKeys (packKeys);
 
     // The catalogue keeps what the files held, so that the next start reads only the files
     // that changed; a damaged catalogue is left as it is until the user changes a mark.
-    if (catalogueWhole && knownPresets != stored)
-        saveContent (folders.libraryFile);
+    saveDue = catalogueWhole && knownPresets != stored;
+    return true;
+}
+
+bool TQPresetCatalogue::readRecordedFilings()
+{
+    const juce::ScopedLock sl (lock);
+    juce::MemoryBlock data;
+
+    if (! folders.libraryFile.existsAsFile() || ! TQPresetFiles::readWholeFile (folders.libraryFile, data))
+        return false;
+
+    try
+    {
+        juce::MemoryInputStream in (data, false);
+        tqk::Reader r (in);
+
+        (void) r.read<std::uint8_t> (Ids::version);
+        const auto stored = readKnownPresets (r);
+        const bool offer = r.readOr<bool> (Ids::offerFactory, offerFactoryContent.load());
+        const auto favs = r.read<std::vector<juce::String>> (Ids::favorites);
+        const auto smart = r.read<std::vector<juce::String>> (Ids::smart);
+
+        if (stored.empty())
+            return false;
+
+        offerFactoryContent = offer;
+        favorites = std::set<juce::String> (favs.begin(), favs.end());
+        index.setSmartPresets (std::set<juce::String> (smart.begin(), smart.end()));
+
+        for (auto& [key, known] : stored)
+            index.indexPreset (key, known.level, known.tags);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+
+    return true;
+}
+
+void TQPresetCatalogue::adopt (TQPresetCatalogue& other)
+{
+    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock so (other.lock);
+
+    offerFactoryContent = other.offerFactoryContent.load();
+    factoryPresets = std::move (other.factoryPresets);
+    userPresets = std::move (other.userPresets);
+    favorites = std::move (other.favorites);
+    packs = std::move (other.packs);
+    knownPresets = std::move (other.knownPresets);
+    index.adopt (other.index);
+    noteEdit();
 }
 
 bool TQPresetCatalogue::readCatalogue (KnownPresets& stored, const PresetReader& readPreset)
@@ -379,10 +443,12 @@ void TQPresetCatalogue::cataloguePreset (const juce::String& key, const std::opt
         knownPresets[key] = { *stamp, read->first, read->second };
 }
 
-void TQPresetCatalogue::scanFolder (const juce::File& folder, const char* prefix, std::set<juce::String>& target,
-                                    const KnownPresets& stored, const PresetReader& readPreset)
+bool TQPresetCatalogue::scanFolder (const juce::File& folder, const char* prefix, std::set<juce::String>& target,
+                                    const KnownPresets& stored, const PresetReader& readPreset,
+                                    const std::function<bool()>& shouldStop)
 {
     target.clear();
+    bool stopped = false;
 
    #if JUCE_LINUX || JUCE_BSD
     // One status call per file, which gives the file's stamp too (the folder iterator of
@@ -390,12 +456,18 @@ void TQPresetCatalogue::scanFolder (const juce::File& folder, const char* prefix
     auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
 
     if (dir == nullptr)
-        return;
+        return true;
 
     const auto extensionLength = std::strlen (presetExtension);
 
     while (auto* entry = ::readdir (dir))
     {
+        if (shouldStop && shouldStop())
+        {
+            stopped = true;
+            break;
+        }
+
         const auto length = std::strlen (entry->d_name);
 
         if (entry->d_name[0] == '.' || length <= extensionLength
@@ -421,6 +493,12 @@ void TQPresetCatalogue::scanFolder (const juce::File& folder, const char* prefix
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + presetExtension,
                                                              juce::File::findFiles))
     {
+        if (shouldStop && shouldStop())
+        {
+            stopped = true;
+            break;
+        }
+
         const auto key = juce::String (prefix) + entry.getFile().getFileNameWithoutExtension();
 
         if (! TQPresetFolders::isValidKey (key))
@@ -430,6 +508,8 @@ void TQPresetCatalogue::scanFolder (const juce::File& folder, const char* prefix
         cataloguePreset (key, stampOf (entry.getFile()), stored, readPreset);
     }
    #endif
+
+    return ! stopped;
 }
 
 void TQPresetCatalogue::forgetVanishedKeys (const std::set<juce::String>& packKeys)
@@ -505,12 +585,14 @@ bool TQPresetCatalogue::writeCatalogue (const CatalogueSnapshot& s, const juce::
 
 void TQPresetCatalogue::saveContent (juce::File file)
 {
+    noteEdit();
     const auto generation = ++saveCoordinator->requested;
     manager.getThreadPool().addJob (new SaveContentJob (takeSnapshot(), std::move (file), saveCoordinator, generation), true);
 }
 
 bool TQPresetCatalogue::saveContentNow (const juce::File& file)
 {
+    noteEdit();
     const auto generation = ++saveCoordinator->requested;
     const auto snapshot = takeSnapshot();
 
@@ -530,6 +612,7 @@ bool TQPresetCatalogue::saveContentNow (const juce::File& file)
 void TQPresetCatalogue::removeKeyFromPacks (const juce::String& key, bool ownPackForImported, bool& changed)
 {
     const juce::ScopedLock sl (lock);
+    noteEdit();
 
     if (ownPackForImported && key.startsWithChar ('I'))
     {
@@ -555,6 +638,7 @@ bool TQPresetCatalogue::renameKey (const juce::String& oldKey, const juce::Strin
 {
     const juce::ScopedLock sl (lock);
     bool changed = false;
+    noteEdit();
 
     auto replaceIn = [&] (std::set<juce::String>& set)
     {

@@ -52,6 +52,25 @@ public:
         genre index, the vanished ones leave it. Holds the lock throughout. */
     void rescan (const PresetReader& readPreset);
 
+    /** The rescan without its save: stops early (false) when shouldStop says so, else true
+        with saveDue set when the catalogue file should be written again. */
+    bool scan (const PresetReader& readPreset, const std::function<bool()>& shouldStop, bool& saveDue);
+
+    /** What a start needs before the rest is read: files in the genre index the level and
+        tags that the catalogue file records of each preset, with the smart and favourite
+        marks, reading no preset file or folder. False (nothing taken) when there is no
+        catalogue file or it cannot be read whole. */
+    bool readRecordedFilings();
+
+    /** Takes over what another catalogue of the same folders read (sets, marks, packs and
+        the record of the files), its index's filings going to this catalogue's index. */
+    void adopt (TQPresetCatalogue& other);
+
+    /** Counts the changes made to the catalogue (saves, rescans and the manager's own edits),
+        so that what was read elsewhere in the meantime can tell it is out of date. */
+    void noteEdit() noexcept                      { ++edits; }
+    std::uint64_t getEditCount() const noexcept   { return edits.load(); }
+
     /** Writes the catalogue on the manager's pool; a failure gives a popup. */
     void saveContent (juce::File file);
 
@@ -113,8 +132,9 @@ private:
 
     bool readCatalogue (KnownPresets& stored, const PresetReader& readPreset);
     static KnownPresets readKnownPresets (tqk::Reader& reader);
-    void scanFolder (const juce::File& folder, const char* prefix, std::set<juce::String>& target,
-                     const KnownPresets& stored, const PresetReader& readPreset);
+    bool scanFolder (const juce::File& folder, const char* prefix, std::set<juce::String>& target,
+                     const KnownPresets& stored, const PresetReader& readPreset,
+                     const std::function<bool()>& shouldStop);
     void cataloguePreset (const juce::String& key, const std::optional<FileStamp>& stamp, const KnownPresets& stored,
                           const PresetReader& readPreset);
     static std::optional<FileStamp> stampOf (const juce::File& file);
@@ -130,6 +150,7 @@ private:
     TQGenreIndex& index;
 
     KnownPresets knownPresets;   // under lock: every preset file read whole, kept in the catalogue
+    std::atomic<std::uint64_t> edits { 0 };
     std::shared_ptr<SaveCoordinator> saveCoordinator;
 
     JUCE_DECLARE_NON_COPYABLE (TQPresetCatalogue)

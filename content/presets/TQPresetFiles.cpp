@@ -29,7 +29,6 @@ namespace
         constexpr std::uint32_t presetLevel = 0xE3BEF409;
     }
 
-    constexpr int streamBufferSize = 16384;
 }
 
 TQPresetFiles::TQPresetFiles (TQSessionState& m, const TQPresetFolders& f)
@@ -51,32 +50,7 @@ bool TQPresetFiles::moveOver (const juce::File& temporary, const juce::File& tar
 
 bool TQPresetFiles::writeFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
 {
-    if (target.isDirectory() || ! target.getParentDirectory().createDirectory())
-        return false;
-
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-    bool ok = false;
-
-    {
-        juce::FileOutputStream out (temp.getFile(), streamBufferSize);
-
-        if (! out.openedOk())
-            return false;
-
-        try
-        {
-            ok = write (out);
-        }
-        catch (const std::exception&)
-        {
-            ok = false;
-        }
-
-        out.flush();
-        ok = ok && out.getStatus().wasOk();
-    }
-
-    return ok && moveOver (temp.getFile(), target);
+    return replaceFileSafely (target, write);
 }
 
 bool TQPresetFiles::readWholeFile (const juce::File& file, juce::MemoryBlock& data)
@@ -150,6 +124,38 @@ bool TQPresetFiles::preloadPreset (const juce::String& key)
     {
         manager.getPopups().addPopupMessage (TQPopupType::presetLoadFailed, TQPresetFolders::getPresetDisplayName (key));
         return false;
+    }
+}
+
+std::optional<TQGenreIndex::Filing> TQPresetFiles::readFiling (const juce::String& key) const
+{
+    juce::MemoryBlock data;
+
+    if (! readWholeFile (folders.getPresetFile (key), data))
+        return std::nullopt;
+
+    try
+    {
+        juce::MemoryInputStream in (data, false);
+        tqk::Reader r (in);
+
+        Tags tags { 0, 0, 0 };
+        r.readRawIfPresent (Ids::presetTags, tags);
+        const auto level = juce::jmin (TQGenreIndex::maxLevel, r.readOr<std::uint8_t> (Ids::presetLevel, TQGenreIndex::maxLevel));
+
+        // The same checks as a preload: every track's element is there.
+        for (auto id : TQTrackState::trackElementIds)
+        {
+            auto track = r.openContainer (id);
+            (void) track.readOr (TQTrackState::samplePathId, "");
+        }
+
+        return TQGenreIndex::Filing { level, TQGenreIndex::checkedTags (tags) };
+    }
+    catch (const std::exception&)
+    {
+        manager.getPopups().addPopupMessage (TQPopupType::presetLoadFailed, TQPresetFolders::getPresetDisplayName (key));
+        return std::nullopt;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoadingMode.h"
+#include "TQLoadingMode.h"
 #include "TQGenreIndex.h"
 #include "tqkFile.h"
 
@@ -50,6 +50,11 @@ public:
     /** Reads the preset ahead: its key, tags, level and samples become the read-ahead state.
         False when the file could not be read, or was damaged (then with a popup). */
     bool preloadPreset (const juce::String& key);
+
+    /** The level and tags a rescan files the preset with, read from any thread and leaving
+        the preloaded preset as it is: nothing (with the popup of a failed load) for a file
+        that a preload would refuse. */
+    std::optional<TQGenreIndex::Filing> readFiling (const juce::String& key) const;
 
     /** Reads the preset file and loads it into the manager; the stored tags, if any, go to
         tags. A damaged file gives a popup. */

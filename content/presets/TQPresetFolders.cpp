@@ -2,28 +2,6 @@
 
 #include "TQPaths.h"
 
-#include <cstring>
-
-namespace
-{
-    /** True for an absolute path that juce::File keeps exactly as it is: a leading "/", more
-        than the root, no trailing "/", no "//" and no "./" (so no "." or ".." part). */
-    bool isNormalAbsolutePath (const juce::String& path) noexcept
-    {
-        const auto* s = path.toRawUTF8();
-        const auto n = std::strlen (s);
-
-        if (n < 2 || s[0] != '/' || s[n - 1] == '/')
-            return false;
-
-        for (size_t i = 1; i < n; ++i)
-            if (s[i] == '/' && (s[i - 1] == '/' || s[i - 1] == '.'))
-                return false;
-
-        return true;
-    }
-}
-
 TQPresetFolders::TQPresetFolders (const juce::File& presetsRoot)
     : factoryFolder (presetsRoot.getChildFile (factoryPresetsFolderName)),
       userFolder (presetsRoot.getChildFile (userPresetsFolderName)),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TQRenderLock.h"
+#include "tqkInlineCall.h"
 #include "tqkRealtimeScope.h"
 
 #include <juce_events/juce_events.h>
@@ -17,92 +19,6 @@
 
 namespace tqk
 {
-
-//==============================================================================
-/** A callable without arguments whose captured state lives inside the object itself.
-
-    Queued notifications are built on the audio thread, so they must not allocate: the
-    callable is placement-constructed into a fixed buffer, and a callable that does not
-    fit is refused at compile time.
-*/
-class InlineCall
-{
-public:
-    static constexpr std::size_t capacity = 96;
-
-    InlineCall() noexcept = default;
-
-    template <typename Fn, typename = std::enable_if_t<! std::is_same_v<std::decay_t<Fn>, InlineCall>>>
-    explicit InlineCall (Fn&& fn)
-    {
-        using Stored = std::decay_t<Fn>;
-        static_assert (sizeof (Stored) <= capacity, "Queued notification captures too much state");
-        static_assert (alignof (Stored) <= alignof (std::max_align_t), "Queued notification is over-aligned");
-        static_assert (std::is_nothrow_move_constructible_v<Stored>, "Queued notification must be nothrow-movable");
-
-        new (storage) Stored (std::forward<Fn> (fn));
-        ops = &opsFor<Stored>;
-    }
-
-    InlineCall (InlineCall&& other) noexcept   { moveFrom (other); }
-
-    InlineCall& operator= (InlineCall&& other) noexcept
-    {
-        if (this != &other)
-        {
-            reset();
-            moveFrom (other);
-        }
-
-        return *this;
-    }
-
-    InlineCall (const InlineCall&) = delete;
-    InlineCall& operator= (const InlineCall&) = delete;
-
-    ~InlineCall()                              { reset(); }
-
-    explicit operator bool() const noexcept    { return ops != nullptr; }
-
-    void operator()()                          { if (ops != nullptr) ops->invoke (storage); }
-
-    void reset() noexcept
-    {
-        if (ops != nullptr)
-        {
-            ops->destroy (storage);
-            ops = nullptr;
-        }
-    }
-
-private:
-    struct Ops
-    {
-        void (*invoke) (void*);
-        void (*move) (void* from, void* to) noexcept;
-        void (*destroy) (void*) noexcept;
-    };
-
-    template <typename Stored>
-    static constexpr Ops opsFor
-    {
-        [] (void* p) { (*static_cast<Stored*> (p))(); },
-        [] (void* from, void* to) noexcept { new (to) Stored (std::move (*static_cast<Stored*> (from))); static_cast<Stored*> (from)->~Stored(); },
-        [] (void* p) noexcept { static_cast<Stored*> (p)->~Stored(); }
-    };
-
-    void moveFrom (InlineCall& other) noexcept
-    {
-        if (other.ops != nullptr)
-        {
-            other.ops->move (other.storage, storage);
-            ops = std::exchange (other.ops, nullptr);
-        }
-    }
-
-    alignas (std::max_align_t) unsigned char storage[capacity];
-    const Ops* ops = nullptr;
-};
 
 //==============================================================================
 /** What identifies a queued call for coalescing: the call site or listener method (its
@@ -161,10 +77,34 @@ private:
 };
 
 //==============================================================================
+/** Calls that can wait at once in the list of a listener class that does not give its own
+    queuedCallCapacity. */
+constexpr int defaultQueueCapacity = 1024;
+
+template <typename ListenerClass, typename = void>
+struct QueueCapacityOf
+{
+    static constexpr int value = defaultQueueCapacity;
+};
+
+template <typename ListenerClass>
+struct QueueCapacityOf<ListenerClass, std::void_t<decltype (ListenerClass::queuedCallCapacity)>>
+{
+    static constexpr int value = ListenerClass::queuedCallCapacity;
+    static_assert (value > 0, "A listener queue needs room for one call at least");
+};
+
+/** The number of calls the list of that listener class keeps room for. */
+template <typename ListenerClass>
+constexpr int queueCapacityFor = QueueCapacityOf<ListenerClass>::value;
+
+
+//==============================================================================
 /** The notification list of every observed model object.
 
     A call made on the message thread reaches every listener at once, in registration
-    order. A call made on any other thread (the audio thread, a pool job) is queued and
+    order; made while the message thread holds a lock that the render takes, it reaches
+    them as soon as the thread lets go of its last such lock (see TQRenderLock). A call made on any other thread (the audio thread, a pool job) is queued and
     delivered later on the message thread, in the order the calls were queued, to the
     listeners registered at that moment. The listener array itself belongs to the message
     thread and has no lock of its own.
@@ -172,10 +112,14 @@ private:
     The queue is a ring of queueCapacity preallocated records, so that queueing never
     allocates: the call is stored inline and one preallocated message of the AsyncUpdater
     wakes the message thread, however many calls wait. On the audio thread (inside a
-    RealtimeScope) not even that message is posted: RealtimeQueueDrainer wakes the list. A full queue makes room by dropping
-    its oldest call that a later queued call supersedes (see CallKey); when none is, it
-    drops its oldest call. The calls that stay keep their order. Destroying the list drops
-    every queued call.
+    RealtimeScope) not even that message is posted: RealtimeQueueDrainer wakes the list. A
+    full queue makes room by dropping its oldest call that a later queued call supersedes
+    (see CallKey); when none is, it drops its oldest call. The calls that stay keep their
+    order. Destroying the list drops every queued call.
+
+    A listener class says how many calls can wait for it between two visits of the message
+    thread with a static constexpr int queuedCallCapacity (see queueCapacityFor); one that
+    does not say gets room for a burst of defaultQueueCapacity.
 */
 template <typename ListenerClass>
 class ListenerList : public juce::ListenerList<ListenerClass, juce::Array<ListenerClass*, juce::DummyCriticalSection>>,
@@ -185,7 +129,7 @@ class ListenerList : public juce::ListenerList<ListenerClass, juce::Array<Listen
 
 public:
     /** Calls that can wait for the message thread at once. */
-    static constexpr int queueCapacity = 1024;
+    static constexpr int queueCapacity = queueCapacityFor<ListenerClass>;
 
     ListenerList() : queue (std::make_unique<Record[]> ((size_t) queueCapacity))
     {
@@ -195,6 +139,7 @@ public:
     ~ListenerList() override
     {
         RealtimeQueueDrainer::remove (*this);
+        TQRenderLock::dropDeferred (this);
         cancelPendingUpdate();
 
         if (aliveFlag != nullptr)
@@ -219,7 +164,7 @@ public:
     template <typename Callback>
     void call (Callback&& callback)
     {
-        if (isOnMessageThread())
+        if (isOnMessageThread() && ! TQRenderLock::isMessageThreadHolding())
         {
             deliver (callback);
             return;
@@ -244,7 +189,7 @@ public:
     template <typename... MethodArgs, typename... Args>
     void call (void (ListenerClass::*method) (MethodArgs...), Args&&... args)
     {
-        if (isOnMessageThread())
+        if (isOnMessageThread() && ! TQRenderLock::isMessageThreadHolding())
         {
             deliver ([&] (ListenerClass& l) { (l.*method) (args...); });
             return;
@@ -361,6 +306,11 @@ private:
     {
         InlineCall call (std::forward<Fn> (fn));
 
+        // The message thread inside a render lock: the call is made when it lets go of the
+        // last one, so that no listener runs inside the render's locks.
+        if (TQRenderLock::deferWhileHeld (this, call))
+            return;
+
         {
             const juce::SpinLock::ScopedLockType sl (queueLock);
 
@@ -412,6 +362,7 @@ private:
     template <typename Callback>
     void deliver (Callback&& callback)
     {
+        TQRenderLock::expectNoneHeld ("delivering a listener call");
         const auto& array = Base::getListeners();
 
         if (array.isEmpty())

@@ -68,22 +68,6 @@ Reader::ElementInfo Reader::readHeader (juce::int64 position, juce::int64 end)
     return info;
 }
 
-/** The header size of a kind byte, 0 for a byte that is no kind of the format. */
-static inline uint64_t headerSizeOfKindByte (uint8_t kind) noexcept
-{
-    switch ((ElementKind) kind)
-    {
-        case ElementKind::container:     return containerHeaderSize;
-        case ElementKind::smallProperty: return smallPropertyHeaderSize;
-        case ElementKind::property:      return propertyHeaderSize;
-        case ElementKind::recordArray:
-        case ElementKind::itemList:
-        case ElementKind::block:         return sequenceHeaderSize;
-    }
-
-    return 0;
-}
-
 /** Little-endian loads of a header's fields, as one load each. */
 static inline uint32_t headerLoad32 (const uint8_t* p) noexcept
 {
@@ -119,7 +103,7 @@ static inline void parseHeader (const uint8_t* memory, juce::InputStream& stream
         readExactly (stream, buffer, 5);
 
     const auto kindByte = head[4];
-    const auto headerSize = headerSizeOfKindByte (kindByte);
+    const auto headerSize = (uint64_t) headerSizeForKind ((ElementKind) kindByte);
 
     if (headerSize == 0)
         throw SerializationElementTypeError();

@@ -35,6 +35,10 @@ public:
     class Listener
     {
     public:
+        /** Calls that can wait for the message thread at once (see tqk::ListenerList): a start
+            and a stop of each preview played between two visits. */
+        static constexpr int queuedCallCapacity = 32;
+
         virtual ~Listener() = default;
         virtual void playbackStarted (juce::String /*name*/) {}
         virtual void playbackStopped (juce::String /*name*/) {}

@@ -63,21 +63,6 @@ bool isKnownKind (uint8_t kind) noexcept
     return false;
 }
 
-int headerSizeForKind (ElementKind kind) noexcept
-{
-    switch (kind)
-    {
-        case ElementKind::container:     return containerHeaderSize;
-        case ElementKind::smallProperty: return smallPropertyHeaderSize;
-        case ElementKind::property:      return propertyHeaderSize;
-        case ElementKind::recordArray:
-        case ElementKind::itemList:
-        case ElementKind::block:         return sequenceHeaderSize;
-    }
-
-    return 0;
-}
-
 uint8_t computeCheckByte (const uint8_t* headerBytes13) noexcept
 {
     uint8_t h = 13;

@@ -105,8 +105,22 @@ constexpr int maxReopenEntries = 16;
 /** True for the kind bytes that belong to the format. */
 bool isKnownKind (uint8_t kind) noexcept;
 
-/** Size of the header of an element of the given (known) kind. */
-int headerSizeForKind (ElementKind kind) noexcept;
+/** Size of the header of an element of the given kind; 0 for a byte that is no kind of the
+    format. Inline: the reader asks it for every element. */
+constexpr int headerSizeForKind (ElementKind kind) noexcept
+{
+    switch (kind)
+    {
+        case ElementKind::container:     return containerHeaderSize;
+        case ElementKind::smallProperty: return smallPropertyHeaderSize;
+        case ElementKind::property:      return propertyHeaderSize;
+        case ElementKind::recordArray:
+        case ElementKind::itemList:
+        case ElementKind::block:         return sequenceHeaderSize;
+    }
+
+    return 0;
+}
 
 /** The check byte over a container header's first 13 bytes. */
 uint8_t computeCheckByte (const uint8_t* headerBytes13) noexcept;

@@ -7,6 +7,7 @@
 #include "TQProcessor.h"
 #include "TQTestPopups.h"
 #include "tqkZip.h"
+#include "TQFactoryContents.h"
 
 #include <gtest/gtest.h>
 
@@ -452,7 +453,7 @@ TEST_F (FactoryDownload, ALocalBuildInstallsTheArchiveItWroteFromItsFileAddress)
 
     EXPECT_EQ (results, std::vector<bool> { true });
     EXPECT_DOUBLE_EQ (presets->importProgress.load(), 1.0);
-    EXPECT_EQ (presets->factoryFolder.findChildFiles (juce::File::findFiles, false, "*.tqp").size(), factoryFolderFileCount);
+    EXPECT_EQ (presets->factoryFolder.findChildFiles (juce::File::findFiles, false, "*.tqp").size(), TQFactory::factoryFolderFileCount);
     EXPECT_FALSE (presets->factoryFolder.getChildFile ("Old.tqp").exists());
     EXPECT_EQ (factorySamples.findChildFiles (juce::File::findFiles, true, "*.wav").size(), tqfactory::totalSamples());
     EXPECT_TRUE (url.getLocalFile().existsAsFile());   // the build's archive is read, never moved
@@ -460,7 +461,7 @@ TEST_F (FactoryDownload, ALocalBuildInstallsTheArchiveItWroteFromItsFileAddress)
     // The catalogue knows every installed preset.
     {
         const juce::ScopedLock sl (presets->contentLock);
-        EXPECT_EQ ((int) presets->factoryPresets.size(), factoryFolderFileCount);
+        EXPECT_EQ ((int) presets->factoryPresets.size(), TQFactory::factoryFolderFileCount);
     }
 }
 

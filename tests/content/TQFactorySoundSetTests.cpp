@@ -3,6 +3,8 @@
 #include "TQFactorySoundSet.h"
 #include "TQMessageLoop.h"
 #include "TQRenderRig.h"
+#include "TQFactoryContents.h"
+#include "TQGenres.h"
 
 #include <gtest/gtest.h>
 
@@ -74,10 +76,10 @@ TEST (FactorySoundSet, EveryGenreHasOneStyleWhoseLanesAndSoundsFitItsGrid)
             EXPECT_TRUE (s.kind >= 0 && s.kind < tqfactory::numKinds && s.variant >= 0 && s.variant < tqfactory::kinds[(size_t) s.kind].count);
     }
 
-    EXPECT_EQ ((int) stylesPerGenre.size(), (int) genreNames.size() - 1);
+    EXPECT_EQ ((int) stylesPerGenre.size(), (int) TQGenres::genreNames.size() - 1);
 
     for (const auto& [genre, count] : stylesPerGenre)
-        EXPECT_EQ (count, 1) << genreNames[(size_t) genre];
+        EXPECT_EQ (count, 1) << TQGenres::genreNames[(size_t) genre];
 }
 
 TEST (FactorySoundSet, CoversEveryLevelAndGenreWithTheCountTheFirstRunExpects)
@@ -100,11 +102,11 @@ TEST (FactorySoundSet, CoversEveryLevelAndGenreWithTheCountTheFirstRunExpects)
         EXPECT_TRUE (TQPresetManager::isValidItemName (p.name)) << p.name;
     }
 
-    EXPECT_EQ ((int) presets.size(), factoryPresetCount);
-    EXPECT_EQ (factoryFolderFileCount, factoryPresetCount + 1);
+    EXPECT_EQ ((int) presets.size(), TQFactory::factoryPresetCount);
+    EXPECT_EQ (TQFactory::factoryFolderFileCount, TQFactory::factoryPresetCount + 1);
     EXPECT_EQ (names.size(), presets.size());
     EXPECT_EQ (levels, (std::set<int> { 1, 2, 3, 4, 5 }));   // every preset is filed for the rolls
-    EXPECT_EQ ((int) genres.size(), (int) genreNames.size() - 1);
+    EXPECT_EQ ((int) genres.size(), (int) TQGenres::genreNames.size() - 1);
     EXPECT_GE (tqfactory::totalSamples(), 150);
 }
 
@@ -211,7 +213,7 @@ TEST (FactorySoundSet, EveryKitPlaysAPlainGrooveWithTheSoundsOfItsStyle)
             EXPECT_EQ (p.samples[t], 1 + tqfactory::firstSampleOf (style.sounds[t].kind) + style.sounds[t].variant);
     }
 
-    EXPECT_EQ (kits, (int) genreNames.size() - 1);
+    EXPECT_EQ (kits, (int) TQGenres::genreNames.size() - 1);
 }
 
 TEST (FactorySoundSet, StylesOfDifferentFamiliesSoundDifferent)
@@ -270,8 +272,8 @@ TEST (FactorySoundSet, SamplesAreShortCleanNormalisedOneShotsAndTheArchiveIsTheF
     ASSERT_TRUE (tqfactory::writeArchive (archive));
     auto zip = tqk::ZipReader::open (archive.createInputStream());
     ASSERT_NE (zip, nullptr);
-    EXPECT_EQ (zip->getNumEntries(), 1 + tqfactory::totalSamples() + factoryPresetCount);
-    EXPECT_GE (zip->findEntry ("_presets/p" + juce::String (factoryPresetCount - 1) + ".tqp"), 0);
+    EXPECT_EQ (zip->getNumEntries(), 1 + tqfactory::totalSamples() + TQFactory::factoryPresetCount);
+    EXPECT_GE (zip->findEntry ("_presets/p" + juce::String (TQFactory::factoryPresetCount - 1) + ".tqp"), 0);
     zip.reset();
     EXPECT_TRUE (TQFactoryDownload::isFactoryArchive (archive));
 }
@@ -363,7 +365,7 @@ struct FactoryRender : ::testing::Test
 TEST_F (FactoryRender, EveryPresetOfTheArchivePlaysWithHeadroomAndItsRhythmIsTheOneCounted)
 {
     const auto& presets = made().presets;
-    ASSERT_EQ ((int) presets.size(), factoryPresetCount);
+    ASSERT_EQ ((int) presets.size(), TQFactory::factoryPresetCount);
     ASSERT_EQ (manager().getMasterVolume(), TQManager::defaultMasterVolume);
     const auto out = temp.file ("render.wav");
     std::set<std::string> rhythms;

@@ -52,6 +52,31 @@ struct LibraryTransfer : SampleLibrary
         controller().removePopupMessage (TQPopupType::confirmLibraryTransfer, answer);
     }
 
+    /** Starts a move, answers yes and waits until it has ended and its results have come. */
+    void moveAndWait()
+    {
+        startMove();
+        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! controller().isOpen (TQPopupType::libraryTransferProgress); }, 60000));
+        settle();
+    }
+
+    /** The library stays in use where it was, every file of it whole. */
+    void expectLibraryKeptInPlace()
+    {
+        EXPECT_EQ (TQPaths::instance().getLibraryRoot(), root);
+
+        for (auto& path : files)
+            EXPECT_EQ (contentOf (root.getChildFile (path)), bytes[path]) << path;
+    }
+
+    /** A move that failed: its popup came after the shownBefore ones, and the library stayed. */
+    void expectFailedMove (int shownBefore)
+    {
+        ASSERT_GT (popups().size(), shownBefore);
+        EXPECT_EQ (popups().getLast().type, TQPopupType::libraryLocationFailed);
+        expectLibraryKeptInPlace();
+    }
+
     /** Every library file is whole under the root in use, and the stored file names that root. */
     void expectLibraryAt (const juce::File& expected)
     {
@@ -82,9 +107,7 @@ TEST_F (LibraryTransfer, AMoveCarriesEveryFileAndTheMarksAlong)
     bool told = false;
     samples->onLibraryPathChanged = [&told] { told = true; };
 
-    startMove();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! controller().isOpen (TQPopupType::libraryTransferProgress); }, 60000));
-    settle();
+    ASSERT_NO_FATAL_FAILURE (moveAndWait());
 
     EXPECT_TRUE (told);
     EXPECT_EQ (samples->transferProgress, 1.0);
@@ -126,9 +149,7 @@ TEST_F (LibraryTransfer, ANewRootInsideOrAroundTheOldOneIsRefused)
     EXPECT_EQ (popups().size(), shown);
 
     newRoot = temp.file ("Library/Tactera 42");
-    startMove();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! controller().isOpen (TQPopupType::libraryTransferProgress); }, 60000));
-    settle();
+    ASSERT_NO_FATAL_FAILURE (moveAndWait());
     expectLibraryAt (newRoot);
 }
 
@@ -162,11 +183,8 @@ TEST_F (LibraryTransfer, CancelWinsAloneWhenItComesFirst)
         controller().removePopupMessage (TQPopupType::libraryTransferProgress, TQPopups::resultCancel);
         settle();
 
-        EXPECT_EQ (TQPaths::instance().getLibraryRoot(), root);
+        expectLibraryKeptInPlace();
         expectNoCopiesAt (newRoot);
-
-        for (auto& path : files)
-            EXPECT_EQ (contentOf (root.getChildFile (path)), bytes[path]) << path;
     }
 }
 
@@ -193,16 +211,8 @@ TEST_F (LibraryTransfer, AFileInTheWayOrAFailureHalfWayLeavesTheLibraryWhereItWa
         c.prepare (newRoot);
         const auto shown = popups().size();
 
-        startMove();
-        ASSERT_TRUE (runMessageLoopUntil ([this] { return ! controller().isOpen (TQPopupType::libraryTransferProgress); }, 60000));
-        settle();
-
-        ASSERT_GT (popups().size(), shown);
-        EXPECT_EQ (popups().getLast().type, TQPopupType::libraryLocationFailed);
-        EXPECT_EQ (TQPaths::instance().getLibraryRoot(), root);
-
-        for (auto& path : files)
-            EXPECT_EQ (contentOf (root.getChildFile (path)), bytes[path]) << path;
+        ASSERT_NO_FATAL_FAILURE (moveAndWait());
+        expectFailedMove (shown);
 
         EXPECT_FALSE (newRoot.getChildFile ("Factory Samples/Kit/s2.wav").exists());
     }
@@ -232,10 +242,7 @@ TEST_F (LibraryTransfer, TheSameFolderUnderAnotherPathIsRefusedAndKeepsEveryFile
     }
 
     settle();
-    EXPECT_EQ (TQPaths::instance().getLibraryRoot(), root);
-
-    for (auto& path : files)
-        EXPECT_EQ (contentOf (root.getChildFile (path)), bytes[path]) << path;
+    expectLibraryKeptInPlace();
 }
 
 TEST_F (LibraryTransfer, ATargetFolderThatLeadsBackIntoTheLibraryRemovesNoOriginal)
@@ -245,16 +252,8 @@ TEST_F (LibraryTransfer, ATargetFolderThatLeadsBackIntoTheLibraryRemovesNoOrigin
     ASSERT_TRUE (root.getChildFile ("Factory Samples").createSymbolicLink (newRoot.getChildFile ("Factory Samples"), false));
     const auto shown = popups().size();
 
-    startMove();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! controller().isOpen (TQPopupType::libraryTransferProgress); }, 60000));
-    settle();
-
-    ASSERT_GT (popups().size(), shown);
-    EXPECT_EQ (popups().getLast().type, TQPopupType::libraryLocationFailed);
-    EXPECT_EQ (TQPaths::instance().getLibraryRoot(), root);
-
-    for (auto& path : files)
-        EXPECT_EQ (contentOf (root.getChildFile (path)), bytes[path]) << path;
+    ASSERT_NO_FATAL_FAILURE (moveAndWait());
+    expectFailedMove (shown);
 
     EXPECT_TRUE (root.getChildFile ("Factory Samples/out.wav").isSymbolicLink());
     EXPECT_FALSE (newRoot.getChildFile ("Imported Samples/Pack/Deep/loop.wav").exists());
@@ -284,9 +283,7 @@ TEST_F (LibraryTransfer, ExtensionsInAnyLetterCaseMoveAndThePanelsHearOfTheNewFo
     } heard;
 
     samples->addListener (&heard);
-    startMove();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! controller().isOpen (TQPopupType::libraryTransferProgress); }, 60000));
-    settle();
+    ASSERT_NO_FATAL_FAILURE (moveAndWait());
     samples->removeListener (&heard);
 
     expectLibraryAt (newRoot);

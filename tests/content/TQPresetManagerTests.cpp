@@ -53,7 +53,9 @@ struct PresetLibrary : ::testing::Test
         waitForSaves();
     }
 
-    void open()
+    /** A new manager over the folder; unless asked not to, the library is read whole first
+        (a start reads the rest of it on the pool). */
+    void open (bool waitForTheWholeLibrary = true)
     {
         if (presets != nullptr)
             presets->removeListener (&events);
@@ -61,6 +63,9 @@ struct PresetLibrary : ::testing::Test
         presets.reset();
         presets = std::make_unique<TQPresetManager> (manager, presetsRoot);
         presets->addListener (&events);
+
+        if (waitForTheWholeLibrary)
+            ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->isContentLoaded(); }, 60000));
     }
 
     void waitForSaves()
@@ -284,6 +289,40 @@ TEST_F (PresetLibrary, PackRecordsAreCheckedOneByOne)
     EXPECT_EQ (presets->getBrowserCandidates(), (std::vector<juce::String> { "ULead", "IAlpha/Snare", "Ibeta/Kick" }));
 }
 
+TEST_F (PresetLibrary, APresetLeavesThePackOfThatNameAndStaysInTheLibrary)
+{
+    writeUser ("Lead", 2, { 3, 255, 255 });
+    presets->updateContent();
+
+    auto pack = std::make_unique<TQPresetManager::Pack>();
+    pack->name = "Grooves";
+    pack->presetKeys = { "ULead", "UOther" };
+    ASSERT_TRUE (presets->addPack (pack));
+
+    presets->setBrowserFolder (TQPresetManager::FolderId::Pack, 0);
+    EXPECT_EQ (presets->getBrowserPackName(), "Grooves");
+    presets->setBrowserFolder (TQPresetManager::FolderId::Pack, 5);
+    EXPECT_EQ (presets->getBrowserPackName(), "");
+    presets->setBrowserFolder (TQPresetManager::FolderId::User, 0);
+    EXPECT_EQ (presets->getBrowserPackName(), "");
+
+    struct Case { const char* pack; const char* key; bool removed; };
+    const Case cases[] = {
+        { "grooves", "ULead", true },     // the name ignoring case
+        { "Grooves", "ULead", false },    // already out
+        { "Elsewhere", "UOther", false }, // no such pack
+        { "", "UOther", false },
+        { "Grooves", "UOther", true },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (presets->removePresetFromPack (c.pack, c.key), c.removed) << c.pack << " " << c.key;
+
+    EXPECT_TRUE (presets->packs[0]->presetKeys.empty());
+    EXPECT_EQ (presets->userPresets.count ("ULead"), 1u);
+    EXPECT_TRUE (presets->getPresetFile ("ULead").existsAsFile());
+}
+
 TEST_F (PresetLibrary, SeveralInstancesWriteTheSharedCatalogueWithoutCorruptingIt)
 {
     auto second = std::make_unique<TQPresetManager> (manager, presetsRoot);
@@ -325,6 +364,80 @@ TEST_F (PresetLibrary, SeveralInstancesWriteTheSharedCatalogueWithoutCorruptingI
 
     open();
     EXPECT_TRUE (presets->favorites.empty() != presets->smartPresets.empty());
+}
+
+//==============================================================================
+TEST_F (PresetLibrary, AStartFilesTheCatalogueAtOnceAndTheRestArrivesLater)
+{
+    // Twenty presets the catalogue records, ten of them gone since; many it never saw.
+    for (int i = 0; i < 20; ++i)
+        writeUser ("Known " + juce::String (i), 2, { 3, 255, 255 });
+
+    presets->updateContent();
+    presets->setFavorite ("UKnown 4", true);
+    ASSERT_TRUE (presets->saveContentNow (presets->libraryFile));
+    waitForSaves();
+
+    std::set<juce::String> known, gone;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto key = "UKnown " + juce::String (i);
+        (i % 2 == 0 ? gone : known).insert (key);
+
+        if (i % 2 == 0)
+            ASSERT_TRUE (userFile (key.substring (1)).deleteFile());
+    }
+
+    constexpr int late = 2000;
+
+    for (int i = 0; i < late; ++i)
+        writeUser ("Late " + juce::String (i), 3, { 4, 255, 255 });
+
+    open (false);
+
+    // Before the message thread hears from the pool: what the catalogue file records.
+    EXPECT_FALSE (presets->isContentLoaded());
+    EXPECT_EQ (presets->getIndexedKeys (2, 3).size(), 20u);
+    EXPECT_TRUE (presets->getIndexedKeys (3, 4).empty());
+    EXPECT_TRUE (presets->isFavorite ("UKnown 4"));
+
+    // A roll now takes catalogued presets whose files are there, never a gone one.
+    for (int roll = 0; roll < 20; ++roll)
+    {
+        presets->pickRandomPresets (8, false, false, 2);
+
+        for (auto key = presets->takePickedPreset(); key.isNotEmpty(); key = presets->takePickedPreset())
+        {
+            EXPECT_EQ (known.count (key), 1u) << key;
+            EXPECT_TRUE (presets->getPresetFile (key).existsAsFile()) << key;
+        }
+    }
+
+    // The whole library arrives on the message thread, told as after a rescan.
+    events.events.clear();
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return events.events.contains ("filter"); }, 60000));
+    EXPECT_TRUE (presets->isContentLoaded());
+    EXPECT_EQ (presets->getIndexedKeys (2, 3), known);
+    EXPECT_EQ (presets->getIndexedKeys (3, 4).size(), (size_t) late);
+    EXPECT_EQ (presets->userPresets.size(), known.size() + (size_t) late);
+    EXPECT_TRUE (presets->isFavorite ("UKnown 4"));
+
+    // The catalogue was written again whole: the next start files every preset at once.
+    waitForSaves();
+    {
+        TQPresetManager next (manager, presetsRoot);
+        EXPECT_FALSE (next.isContentLoaded());
+        EXPECT_EQ (next.getIndexedKeys (2, 3), known);
+        EXPECT_EQ (next.getIndexedKeys (3, 4).size(), (size_t) late);
+    }
+
+    // The same as a rescan on this thread finds.
+    const auto users = presets->userPresets;
+    const auto entries = presets->getNumIndexEntries();
+    presets->updateContent();
+    EXPECT_EQ (presets->userPresets, users);
+    EXPECT_EQ (presets->getNumIndexEntries(), entries);
 }
 
 //==============================================================================

@@ -326,7 +326,7 @@ TEST_F (PatternEdits, JoinCyclesInStraightAndTripletMode)
 
     // Splitting a span frees every step of it.
     t.setJoined (20, 22);
-    t.separeSteps (21);
+    t.separateSteps (21);
     for (int s = 20; s <= 22; ++s)
         EXPECT_EQ (span (s), Span (s, s));
 }

@@ -11,15 +11,17 @@
 #include <thread>
 #include "tqkRealtimeScope.h"
 #include "TQRenderLock.h"
+#include "TQMidiLearnAction.h"
 
 #include <malloc.h>
 
 // A counting global operator new for this test binary. It counts only on a thread that has
 // switched counting on, and only while it is on, so every other test is unaffected. Outside
 // the sanitizer builds (whose runtimes own malloc) the C allocation functions are replaced
-// too, so that JUCE's heap blocks and audio buffers are counted as well; there, freeing a
-// large block while holding a lock that the render takes is a render-lock violation in every
-// test of the binary, since the render would wait for the free.
+// too, so that JUCE's heap blocks and audio buffers are counted as well.
+// In every test of the binary, an allocation counted here (any thread) while that thread
+// holds a lock that the render takes is a render-lock violation, and so is freeing a large
+// block there: the render would wait for the allocator.
 #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
  #define TQ_COUNT_MALLOC 0
 #else
@@ -200,6 +202,109 @@ TEST (RenderAllocation, EightDenseTracksRenderWithoutAllocatingFromTheFirstBlock
     rig.track (0).listeners.remove (&restarts);
     EXPECT_EQ (sanity, 1);
     EXPECT_GT (restarts.count, 5);   // notifications were queued and delivered meanwhile
+    EXPECT_EQ (counted, 0);
+}
+
+TEST (RenderAllocation, HostMidiOfSmallBlocksWithOwedAndFlushedNoteOffsNeverGrowsABuffer)
+{
+    TempFolder folder;
+    const auto sound = folder.file ("sound.wav");
+    ASSERT_TRUE (writeAudioFile (sound, makeSine (6000, 220.0, 48000.0, 0.5f, 2), 48000.0));
+
+    // Blocks of 32 samples: every track's note can start in the same small block.
+    constexpr int blockSize = 32;
+    RenderRig rig (44100.0, blockSize);
+
+    for (int t = 0; t < 8; ++t)
+    {
+        ASSERT_TRUE (rig.load (t, sound));
+
+        for (int s = 0; s < 32; ++s)
+            rig.track (t).setStepActive ((std::uint8_t) s, true);
+    }
+
+    // As a plug-in, every track's notes go to the host's buffer.
+    struct AsPlugin
+    {
+        AsPlugin()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3; }
+        ~AsPlugin() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
+        juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    } asPlugin;
+
+    auto& midiManager = rig.manager().getMidiManager();
+    ASSERT_EQ (midiManager.getPluginMidiOutputTrack(), TQMidiManager::allTracksOutput);
+    rig.start();
+
+    std::atomic<int> phase { 0 };   // 1: notes sound, 2: note-offs owed, 3: the transport stopped
+    int mostNoteOffs = 0, mostMessages = 0;
+    long sanity = -1;
+    long counted = -1;
+
+    std::thread audio ([&]
+    {
+        const int channels = rig.processor.getTotalNumOutputChannels();
+        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);   // the host's own MIDI buffer, sized as a host sizes it
+
+        auto render = [&]
+        {
+            midi.clear();
+            rig.processor.processBlock (block, midi);
+
+            int noteOffs = 0;
+            for (const auto m : midi)
+                noteOffs += m.getMessage().isNoteOff() ? 1 : 0;
+
+            mostNoteOffs = juce::jmax (mostNoteOffs, noteOffs);
+            mostMessages = juce::jmax (mostMessages, midi.getNumEvents());
+        };
+
+        countedAllocations = 0;
+        countThisThread = true;
+        delete new int (1);
+        sanity = countedAllocations.exchange (0);
+
+        for (int b = 0; b < 400; ++b)
+            render();
+
+        phase = 1;   // the message thread now owes the host a note-off of each track's note
+        while (phase.load() == 1)
+            render();
+
+        for (int b = 0; b < 4; ++b)
+            render();
+
+        {
+            // As a host's transport stops it on the audio thread: the next block ends every
+            // note at the host.
+            const tqk::RealtimeScope audioThread;
+            rig.playhead().setPlaying (false, false);
+        }
+
+        for (int b = 0; b < 4; ++b)
+            render();
+
+        countThisThread = false;
+        counted = countedAllocations.load();
+        phase = 3;
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return phase.load() == 1; }, 120000));
+
+    // A channel change while a track's note sounds owes the host its note-off, queued for
+    // the next block; a full queue of them ends every note there instead.
+    for (int i = 0; i < TQMidiManager::pendingHostNoteOffCapacity + 8; ++i)
+        midiManager.setTrackOutputChannel ((std::uint8_t) (i % 8), 1 + i % 16);
+
+    phase = 2;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return phase.load() == 3; }, 120000));
+    audio.join();
+    runMessageLoopFor (20);
+
+    EXPECT_EQ (sanity, 1);
+    EXPECT_GE (mostMessages, 8);    // the tracks' notes met in one block
+    EXPECT_GE (mostNoteOffs, 8);    // and so did their note-offs
     EXPECT_EQ (counted, 0);
 }
 
@@ -704,11 +809,11 @@ TEST (RenderAllocation, IncomingMidiAndLearnedActionsNeverMakeTheRenderAllocate)
 
     for (int i = 0; i < (int) std::size (actions); ++i)
     {
-        learn.setSelectedSlot ((std::uint8_t) findMidiLearnSlot (actions[i]));
+        learn.setSelectedSlot ((std::uint8_t) TQMidiLearn::findMidiLearnSlot (actions[i]));
         learn.handleIncomingMidi (juce::MidiMessage::controllerEvent (1, 20 + i, 1));
     }
 
-    const auto soloSlot = (std::uint8_t) findMidiLearnSlot (310);
+    const auto soloSlot = (std::uint8_t) TQMidiLearn::findMidiLearnSlot (310);
     learn.setMappingKind (soloSlot, false);
     learn.setSelectedSlot (soloSlot);
     learn.handleIncomingMidi (juce::MidiMessage::noteOn (1, 90, (juce::uint8) 100));

@@ -107,7 +107,7 @@ TEST_F (SampleFixture, LoadsEveryFormatAndDecodesItIntoMemory)
         EXPECT_NEAR ((double) sample().lengthInSamples.load(), 4000.0, 2048.0);
 
         // Every format, WAV and AIFF included, is played from memory, never from the file.
-        const juce::ScopedLock sl (sample().lock);
+        const TQRenderLock::ScopedLockType sl (sample().lock);
         const auto* decoded = sample().getDecodedSamples();
         ASSERT_NE (decoded, nullptr);
         EXPECT_EQ ((juce::int64) decoded->getNumSamples(), sample().lengthInSamples.load());
@@ -197,7 +197,7 @@ TEST_F (SampleFixture, ALateMessageOfAFailedLoadNeverClearsANewerFile)
     {
         // The newer job cannot install its file while the lock is held; the old message is
         // delivered in the meantime.
-        const juce::ScopedLock sl (sample().lock);
+        const TQRenderLock::ScopedLockType sl (sample().lock);
         runMessageLoopFor (30);
     }
 

@@ -1,6 +1,9 @@
 #include "TQRenderRig.h"
+#include "TQRunAs.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace tqtest;
 
@@ -607,13 +610,7 @@ TEST_F (TrackRender, ANoteThatCutsASoundingVoiceCrossfadesWithoutAJump)
 
 TEST_F (TrackRender, PluginSendsTheChosenTracksNotesToTheHost)
 {
-    // Seen as a VST3 plug-in for this test only.
-    struct AsPlugin
-    {
-        AsPlugin()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3; }
-        ~AsPlugin() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
-        juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-    } asPlugin;
+    const AsPlugin asPlugin;   // for this test only
 
     RenderRig rig;
     setActiveSteps (rig.track (0), { 0, 1 });
@@ -661,6 +658,49 @@ TEST_F (TrackRender, MovingTheRangeWhilePlayingKeepsTheStepInPlace)
     ASSERT_FALSE (notes.empty());
     EXPECT_EQ (notes[0].second.getNoteNumber(), 46);   // step 6 follows, not a jump
     EXPECT_TRUE (track.getPlayingStep() == track.player.getCurrentStep() || track.getPlayingStep() == track.player.getCurrentStep() + 1);
+}
+
+TEST_F (TrackRender, ThePlayingStepIsTheStepTheRenderReachesTwoBlocksLater)
+{
+    // The view's playing step looks two blocks ahead: after each block it must name the step
+    // that the render has reached at the end of the next one, joins, swing and the play
+    // offset included.
+    const std::vector<std::pair<const char*, std::function<void (TQTrack&)>>> cases {
+        { "plain",        [] (TQTrack& t) { setActiveSteps (t, { 0, 1, 2, 5, 6 }); } },
+        { "joined",       [] (TQTrack& t) { setActiveSteps (t, { 0, 4, 6 }); t.setJoined (0, 3); t.setJoined (6, 7); } },
+        { "group joins",  [] (TQTrack& t) { setActiveSteps (t, { 0, 4 }); for (int k = 0; k < 3; ++k) t.cycleStepJoin (0, true); } },
+        { "swung joins",  [] (TQTrack& t) { setActiveSteps (t, { 1, 4 }); t.setJoined (1, 2); t.setShuffle (60.0); } },
+        { "range",        [] (TQTrack& t) { setActiveSteps (t, { 3, 5 }); t.setRange ({ 2, 6 }); t.setJoined (5, 6); } },
+    };
+
+    for (const auto& [name, setUp] : cases)
+    {
+        SCOPED_TRACE (name);
+        RenderRig rig;
+        ASSERT_TRUE (rig.load (0, click));
+        auto& track = rig.track (0);
+        setUp (track);
+        rig.start();
+
+        std::vector<int> shown, reached;
+
+        for (int block = 0; block < 2 * 16 * 11; ++block)   // two passes of 16 steps
+        {
+            rig.renderTrack (0, rig.blockSize);
+            shown.push_back (track.getPlayingStep());
+            reached.push_back (track.player.getCurrentStep());
+        }
+
+        std::set<int> steps;
+
+        for (size_t k = 0; k + 1 < shown.size(); ++k)
+        {
+            EXPECT_EQ (shown[k], reached[k + 1]) << "block " << k;
+            steps.insert (reached[k + 1]);
+        }
+
+        EXPECT_GT (steps.size(), 1u);   // the clock moved on
+    }
 }
 
 TEST_F (TrackRender, JumpingBetweenStepEventsRendersExactlyWhatWalkingEverySampleDoes)

@@ -1,6 +1,7 @@
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
 #include "TQTrack.h"
+#include "TQTrackDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST_F (TrackFixture, NewTracksHoldTheirDefaults)
     {
         auto& t = *manager.getTrack (i);
         EXPECT_EQ (t.getSettings().getColourIndex(), 2 + i);
-        EXPECT_EQ (t.getSettings().getIconName(), juce::String (defaultTrackIcons[(size_t) i]));
+        EXPECT_EQ (t.getSettings().getIconName(), juce::String (TQTrackDefaults::defaultTrackIcons[(size_t) i]));
         EXPECT_EQ (t.getVoiceSample(), &t.sample);
     }
 

@@ -1,4 +1,5 @@
-#include "TQConstants.h"
+#include "TQGenres.h"
+#include "TQTrackDefaults.h"
 #include "TQResources.h"
 #include "TQSettings.h"
 
@@ -103,20 +104,20 @@ TEST (TQResourcesRegistries, EveryIconParsesAndDrawsAnOutline)
 
 TEST (TQResourcesRegistries, EveryStyleImageDecodesAt300By300)
 {
-    for (std::size_t genre = 1; genre < genreNames.size(); ++genre)
+    for (std::size_t genre = 1; genre < TQGenres::genreNames.size(); ++genre)
     {
-        auto* drawable = dynamic_cast<juce::DrawableImage*> (TQResources::getImage (genreNames[genre]));
-        ASSERT_NE (drawable, nullptr) << genreNames[genre];
+        auto* drawable = dynamic_cast<juce::DrawableImage*> (TQResources::getImage (TQGenres::genreNames[genre]));
+        ASSERT_NE (drawable, nullptr) << TQGenres::genreNames[genre];
         const auto image = drawable->getImage();
-        ASSERT_TRUE (image.isValid()) << genreNames[genre];
-        EXPECT_EQ (image.getWidth(), 300) << genreNames[genre];
-        EXPECT_EQ (image.getHeight(), 300) << genreNames[genre];
-        EXPECT_FALSE (image.hasAlphaChannel()) << genreNames[genre];
+        ASSERT_TRUE (image.isValid()) << TQGenres::genreNames[genre];
+        EXPECT_EQ (image.getWidth(), 300) << TQGenres::genreNames[genre];
+        EXPECT_EQ (image.getHeight(), 300) << TQGenres::genreNames[genre];
+        EXPECT_FALSE (image.hasAlphaChannel()) << TQGenres::genreNames[genre];
     }
 
     std::set<const juce::Drawable*> distinct;
-    for (std::size_t genre = 1; genre < genreNames.size(); ++genre)
-        distinct.insert (TQResources::getImage (genreNames[genre]));
+    for (std::size_t genre = 1; genre < TQGenres::genreNames.size(); ++genre)
+        distinct.insert (TQResources::getImage (TQGenres::genreNames[genre]));
     EXPECT_EQ (distinct.size(), 67u);
 
     EXPECT_EQ (TQResources::getImage ("Drum & Bass"), TQResources::getImage ("DrumBass"));
@@ -128,7 +129,7 @@ TEST (TQResourcesRegistries, EveryStyleImageDecodesAt300By300)
 
 TEST (TQResourcesRegistries, TrackIconsFallBackToTheTracksDefault)
 {
-    for (const auto* key : defaultTrackIcons)
+    for (const auto* key : TQTrackDefaults::defaultTrackIcons)
         EXPECT_TRUE (TQResources::hasTrackIcon (key)) << key;
 
     auto* snare = TQResources::getTrackIcon ("nounsnare1917617");
@@ -136,7 +137,7 @@ TEST (TQResourcesRegistries, TrackIconsFallBackToTheTracksDefault)
     EXPECT_FALSE (TQResources::hasTrackIcon ("nounkazoo12345"));
     EXPECT_EQ (TQResources::getTrackIcon ("nounkazoo12345", 1), snare);
     EXPECT_EQ (TQResources::getTrackIcon ("", 1), snare);
-    EXPECT_EQ (TQResources::getTrackIcon ("nounkazoo12345", 99), TQResources::getTrackIcon (defaultTrackIcons[0]));
+    EXPECT_EQ (TQResources::getTrackIcon ("nounkazoo12345", 99), TQResources::getTrackIcon (TQTrackDefaults::defaultTrackIcons[0]));
     EXPECT_EQ (TQResources::getTrackIcon ("nounvinyl7223090", 1), TQResources::getTrackIcon ("nounvinyl7223090"));
     EXPECT_NE (TQResources::getTrackIcon ("nounvinyl7223090", 1), snare);
 }

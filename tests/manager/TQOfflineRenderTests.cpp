@@ -159,6 +159,59 @@ TEST_F (OfflineRender, LengthsAndOnsetsFollowTheGrid)
     }
 }
 
+TEST_F (OfflineRender, TheMixExportSoundsTheTracksThatTheLiveRenderLetsBeHeard)
+{
+    // Three tracks, each on its own step (0, 4, 8 of a 16-step range): the export's onsets
+    // name the tracks in the mix, the live render's track buses name those it lets through.
+    struct Case { const char* name; std::array<bool, 3> mute, solo, heard; };
+    const Case cases[] = {
+        { "none",            { false, false, false }, { false, false, false }, { true,  true,  true  } },
+        { "one muted",       { false, true,  false }, { false, false, false }, { true,  false, true  } },
+        { "one soloed",      { false, false, false }, { false, false, true  }, { false, false, true  } },
+        { "two soloed",      { false, false, false }, { true,  false, true  }, { true,  false, true  } },
+        { "soloed and muted", { true, false, false }, { false, true,  false }, { false, true,  false } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RenderRig r;
+        r.playhead().setTempo (120.0);
+
+        for (int t = 0; t < 3; ++t)
+        {
+            ASSERT_TRUE (r.load (t, click));
+            auto& track = r.track (t);
+            track.setRange ({ 0, 15 });
+            setActiveSteps (track, { 4 * t });
+            track.setMute (c.mute[(size_t) t]);
+            track.setSolo (c.solo[(size_t) t]);   // a solo unmutes its track
+        }
+
+        const auto file = folder.file (juce::String ("heard_") + juce::String (c.name).replace (" ", "_") + ".wav");
+        bool done = false;
+        ASSERT_TRUE (r.manager().exportAudio (0, file, [&done] { done = true; }));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return done; }, 20000));
+
+        ReadBack back (file);
+        ASSERT_TRUE (back.ok);
+        const auto onsets = findOnsets (back.audio.getReadPointer (0), back.length(), 0.01f);
+
+        r.start();
+        const auto live = r.render (88200);   // the 16 steps
+
+        for (int t = 0; t < 3; ++t)
+        {
+            const int hit = 22050 * t + clickAt;   // four sixteenths of 5512.5 samples a track
+            const bool exported = onsets.contains (hit);
+            const bool heardLive = live.audio.getMagnitude (2 + 2 * t, 0, live.length()) > 0.01f;
+
+            EXPECT_EQ (exported, c.heard[(size_t) t]) << "track " << t + 1 << " in the export";
+            EXPECT_EQ (heardLive, c.heard[(size_t) t]) << "track " << t + 1 << " live";
+        }
+    }
+}
+
 TEST_F (OfflineRender, TheFileIsStereoTwentyFourBitBroadcastWaveAtThePlayheadRate)
 {
     for (const double rate : { 44100.0, 48000.0 })

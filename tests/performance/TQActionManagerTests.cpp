@@ -151,7 +151,7 @@ TEST_F (Actions, CaptureAndApplyRestoreEveryField)
                                   st.flam = v ? 9 : 2; st.volume = v ? 30 : 110; st.pan = v ? -20 : 15; st.lock = v;
                                   t.setStep (4, st); },
                    [&] { return describePattern (t.getSteps()); } },
-        { "joined steps", [&] (bool v) { if (v) t.separeAllSteps(); else t.setJoined (8, 10); },
+        { "joined steps", [&] (bool v) { if (v) t.separateAllSteps(); else t.setJoined (8, 10); },
                           [&] { return describePattern (t.getSteps()); } },
         { "range", [&] (bool v) { t.setRange ({ (std::uint8_t) (v ? 3 : 1), (std::uint8_t) (v ? 20 : 30) }); },
                    [&] { return juce::String (t.getRange().start) + "-" + juce::String (t.getRange().end); } },

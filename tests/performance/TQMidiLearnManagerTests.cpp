@@ -1,5 +1,5 @@
 #include "TQAudioFixtures.h"
-#include "TQConstants.h"
+#include "TQMidiLearnAction.h"
 #include "TQMessageLoop.h"
 #include "TQMidiLearnManager.h"
 #include "TQPopupController.h"
@@ -220,7 +220,7 @@ TEST (MidiLearn, EachActionScalesItsValue)
         m.getTrack (1)->setStepActive (0, true);
         m.setGlobalComplexityPercentage (40, false, false);
 
-        const auto slot = (std::uint8_t) findMidiLearnSlot (c.actionId);
+        const auto slot = (std::uint8_t) TQMidiLearn::findMidiLearnSlot (c.actionId);
         ASSERT_LT (slot, 119);
         learn.setMappingKind (slot, ! c.key);
         learn.setMappingToggle (slot, c.toggle);

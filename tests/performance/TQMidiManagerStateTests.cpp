@@ -3,6 +3,7 @@
 #include "TQMidiOutputSlot.h"
 #include "TQProcessor.h"
 #include "TQRenderRig.h"
+#include "TQRunAs.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
 
@@ -12,13 +13,6 @@ using namespace tqtest;
 
 namespace
 {
-struct AsPlugin
-{
-    AsPlugin()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3; }
-    ~AsPlugin() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
-    juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-};
-
 /** The children of the MIDI element as one saved document of their own. */
 juce::MemoryBlock elementOf (TQMidiManager& midi)
 {
@@ -532,4 +526,26 @@ TEST (MidiOutputs, EndingTheSoundingNotesFillsTheKeptPlaces)
     queue->endSoundingNotes();
     EXPECT_EQ (queue->getNumSounding(), 0);
     EXPECT_EQ (queue->getNumQueued(), 2 * sent);
+}
+
+TEST (MidiOutputs, TheSendingThreadSleepsUntilAMessageIsQueuedOrDue)
+{
+    TQMidiOutputSlot::Sender sender (nullptr);   // sends nowhere, but runs its thread
+    const auto controller = juce::MidiMessage::controllerEvent (1, 7, 100);
+
+    // An idle thread is woken by what is queued, and sends it.
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sender.getNumWakeUps() >= 1; }));
+    sender.queueNow (controller);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sender.getNumQueued() == 0; }));
+
+    // A message due in 200 ms is sent after one wait for it, not after a look every
+    // millisecond meanwhile (an idle wait may end on its own once on the way).
+    const int before = sender.getNumWakeUps();
+    juce::MidiBuffer later;
+    later.addEvent (controller, 0);
+    sender.queue (later, juce::Time::getMillisecondCounterHiRes() + 200.0, 44100.0);
+    EXPECT_EQ (sender.getNumQueued(), 1);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sender.getNumQueued() == 0; }));
+    EXPECT_LE (sender.getNumWakeUps() - before, 5);
+    EXPECT_EQ (sender.getNumDropped(), 0);
 }

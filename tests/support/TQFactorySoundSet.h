@@ -8,7 +8,7 @@
 //
 // Everything is computed from fixed seeds and tables, so two runs write the same bytes.
 
-#include "TQConstants.h"
+#include "TQGenres.h"
 #include "TQPaths.h"
 #include "TQPlayhead.h"
 #include "TQTrackSettings.h"
@@ -471,7 +471,7 @@ struct Sound
     that intensity on, a letter a to e plays a soft (ghost) note from intensity 1 to 5. */
 struct Style
 {
-    const char* genre;                   // as in genreNames
+    const char* genre;                   // as in TQGenres::genreNames
     double swing;                        // the tracks' shuffle, 0 to 100
     int noteLength;                      // 7 sixteenths, 6 eighth triplets, 5 eighths
     int steps;                           // play range: 32 for two bars of sixteenths, 24 for two bars of 12/8 ...
@@ -845,11 +845,11 @@ struct FactoryPreset
     std::array<std::uint16_t, 8> samples {};
 };
 
-/** The genre tag of a style's name (index into genreNames), 0 when there is none. */
+/** The genre tag of a style's name (index into TQGenres::genreNames), 0 when there is none. */
 inline int genreOf (const juce::String& name)
 {
-    for (size_t g = 1; g < genreNames.size(); ++g)
-        if (name == genreNames[g])
+    for (size_t g = 1; g < TQGenres::genreNames.size(); ++g)
+        if (name == TQGenres::genreNames[g])
             return (int) g;
 
     return 0;

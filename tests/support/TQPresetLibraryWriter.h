@@ -28,7 +28,7 @@ struct PresetTrack
     std::uint8_t noteLength = 7;                                   // a straight sixteenth
     double shuffle = 0.0;                                          // 0 to 100; stored only when set
     float volume = 0.9f;                                           // the track's volume; stored only when not the default
-    std::array<std::array<std::uint8_t, 8>, 2> joinGroups { { { 4, 4, 4, 4, 4, 4, 4, 4 }, { 3, 3, 3, 3, 3, 3, 3, 3 } } };
+    TQTrackBase::JoinGroups joinGroups = TQTrackBase::defaultJoinGroups;
     juce::String samplePath;                                       // as stored: relative to the library root, "/" separated
     bool writeJoinGroups = true;
 

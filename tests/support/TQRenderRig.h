@@ -102,7 +102,8 @@ struct RenderRig
         return out;
     }
 
-    /** Renders one track alone, as the processor would, and keeps the notes it produced. */
+    /** Renders one track alone through the processor's steps for a track (the voice, the
+        filter, then volume, pan and meters), and keeps the notes it produced. */
     Output renderTrack (int trackIndex, int numSamples)
     {
         auto& t = track (trackIndex);
@@ -118,8 +119,24 @@ struct RenderRig
             const int n = juce::jmin (blockSize, numSamples - pos);
             block.clear();
             midi.clear();
-            t.player.setAudible (playhead().playing.load() && ! t.getSettings().isMuted());
-            t.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, n), midi);
+
+            bool anyTrackSoloed = false;
+
+            for (int i = 0; i < TQSession::numTracks; ++i)
+                anyTrackSoloed = anyTrackSoloed || track (i).getSettings().isSolo();
+
+            t.player.setAudible (playhead().playing.load() && t.getSettings().isAudibleInMix (anyTrackSoloed));
+
+            const juce::AudioSourceChannelInfo info (&block, 0, n);
+            bool wasPlaying = false;
+
+            if (t.player.renderVoice (info, midi, wasPlaying))
+            {
+                auto* stage = &t.effects;
+                auto* buffer = &block;
+                TQTrackEffects::processGroup (&stage, &buffer, 1, 0, n);
+                t.player.finish (info, wasPlaying);
+            }
 
             for (int ch = 0; ch < 2; ++ch)
                 out.audio.copyFrom (ch, pos, block, ch, 0, n);

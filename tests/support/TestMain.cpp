@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <initializer_list>
@@ -18,6 +19,7 @@
 #if TQ_CHECK_RENDER_LOCKS
  #include "TQRenderLock.h"
  #include "TQRenderLockWatch.h"
+ #include <execinfo.h>
 #endif
 
 #if TQ_TESTS_IN_PROCESS
@@ -306,6 +308,18 @@ int main (int argc, char** argv)
 
 #if TQ_CHECK_RENDER_LOCKS
     TQRenderLock::setCheckingEnabled (true);
+
+    // TQ_RENDER_LOCK_TRACE=1 prints where each violation was made (addresses for addr2line).
+    if (std::getenv ("TQ_RENDER_LOCK_TRACE") != nullptr)
+        TQRenderLock::setViolationHandler ([] (const char* what)
+        {
+            void* frames[48];
+            const auto n = ::backtrace (frames, 48);
+            ::write (2, "render lock violation: ", 23);
+            ::write (2, what, std::strlen (what));
+            ::write (2, "\n", 1);
+            ::backtrace_symbols_fd (frames, n, 2);
+        });
     auto* watch = new RenderLockWatch();
     listeners.Append (watch);   // owned by the listener list
 #endif

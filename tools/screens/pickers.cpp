@@ -50,7 +50,7 @@ bool shootPickers (TQEditor& editor, TQProcessor& processor, const juce::File& f
     manager.setSelectedTrack (3);
     manager.setSequencerMode (TQSequencerMode::pitch);
     settle();
-    auto& scaleButton = *editor.getSequencerPanel().pitchScaleComponent->scaleButton;
+    auto& scaleButton = *editor.getSequencerPanel().strip->pitchScaleComponent->scaleButton;
     scaleButton.triggerClick();
     ok = write (editor, folder, "picker-scales") && ok;
     scaleButton.triggerClick();

@@ -30,12 +30,12 @@ bool shootSequencer (TQEditor& editor, TQProcessor& processor, const juce::File&
     manager.setSelectedTrack (3);
     ok = write (panel, folder, "sequencer-track-3") && ok;
 
-    panel.copyButton->triggerClick();
+    panel.strip->copyButton->triggerClick();
     settle (50);
-    panel.copyColumn (1);
+    panel.copyColumns->copyColumn (1);
     ok = write (panel, folder, "sequencer-copy-mode") && ok;
-    panel.copyColumn (1);
-    panel.copyButton->triggerClick();
+    panel.copyColumns->copyColumn (1);
+    panel.strip->copyButton->triggerClick();
 
     manager.setSelectedTrack (selected);
     manager.setSequencerMode (lane);

@@ -2,6 +2,7 @@
 
 #include "TQManager.h"
 #include "TQResources.h"
+#include "TQRunMode.h"
 
 TQComplexitySlider::TQComplexitySlider (TQManager& m) : manager (m)
 {
@@ -44,7 +45,7 @@ void TQComplexitySlider::sliderValueChanged (juce::Slider*)
     // The slider sends the host value itself, only in the plug-ins, and tells no listener.
     manager.setGlobalComplexityPercentage (v, false, false);
 
-    if (! juce::JUCEApplicationBase::isStandaloneApp())
+    if (! isRunningStandalone())
         manager.getControlsManager().setValueNotifyingHost (TQControlsManager::complexityId, (float) v / 100.0f);
 }
 

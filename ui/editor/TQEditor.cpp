@@ -1,6 +1,6 @@
 #include "TQEditor.h"
 
-#include "TQConstants.h"
+#include "TQFactoryContents.h"
 #include "TQManager.h"
 #include "TQRunMode.h"
 
@@ -34,11 +34,11 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     sequencerPanel = std::make_unique<TQSequencerPanel> (manager, state);
     sequencerPanel->setWantsKeyboardFocus (false);
 
-    for (auto& b : sequencerPanel->trackSampleButtons)
+    for (auto& b : sequencerPanel->strip->trackSampleButtons)
         b->addListener (this);
 
-    sequencerPanel->allSampleButton->addListener (this);
-    setScaleButton (sequencerPanel->pitchScaleComponent->scaleButton.get());
+    sequencerPanel->strip->allSampleButton->addListener (this);
+    setScaleButton (sequencerPanel->strip->pitchScaleComponent->scaleButton.get());
     addAndMakeVisible (*sequencerPanel);
 
     // The track icon popup shows over the track rows; a track row's icon selector opens it.
@@ -103,7 +103,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
 
     // The factory content is complete when its folder holds exactly the files of the set.
     auto& presets = manager.getPresetManager();
-    if (presets.factoryFolder.getNumberOfChildFiles (juce::File::findFiles, "*") != factoryFolderFileCount)
+    if (presets.factoryFolder.getNumberOfChildFiles (juce::File::findFiles, "*") != TQFactory::factoryFolderFileCount)
     {
         factoryPanel = std::make_unique<TQFactoryPanel> (presets, [this] (bool samplesView)
         {
@@ -348,7 +348,7 @@ void TQEditor::currentEditorPanelChanged (TQEditorPanel panel)
     mixer->setVisible (panel == TQEditorPanel::volumeMixer);
     controlPanel->mixerButton->setToggleState (panel == TQEditorPanel::volumeMixer, juce::dontSendNotification);
     sampleEditor->setVisible (panel == TQEditorPanel::sampleEditor);
-    sequencerPanel->sampleEditButton->setToggleState (panel == TQEditorPanel::sampleEditor, juce::dontSendNotification);
+    sequencerPanel->strip->sampleEditButton->setToggleState (panel == TQEditorPanel::sampleEditor, juce::dontSendNotification);
 }
 
 void TQEditor::slide (juce::Component& c, juce::Rectangle<int> target)
@@ -557,7 +557,7 @@ void TQEditor::buttonClicked (juce::Button* button)
         toggleOverlay (TQOverlay::settings);
     else if (button == &presetButton)
         openLibrary (false);
-    else if (button == sequencerPanel->allSampleButton.get()
+    else if (button == sequencerPanel->strip->allSampleButton.get()
              || (button->getComponentID().startsWith ("s") && button != &saveButton))
         openLibrary (true);
     else if (button == &saveButton)

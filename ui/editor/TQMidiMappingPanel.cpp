@@ -1,6 +1,6 @@
 #include "TQMidiMappingPanel.h"
 
-#include "TQConstants.h"
+#include "TQMidiLearnAction.h"
 #include "TQEditor.h"
 
 TQMidiMappingPanel::TQMidiMappingPanel (TQManager& m, TQEditor& e)
@@ -42,21 +42,29 @@ juce::Component* TQMidiMappingPanel::findByID (juce::Component* root, const juce
 
 juce::Component* TQMidiMappingPanel::findTarget (int slot) const
 {
-    const auto& action = midiLearnActions[(size_t) slot];
-    const int a = action.id;
+    using Id = TQMidiLearnActionId;
+    const auto& action = TQMidiLearn::midiLearnActions[(size_t) slot];
+    const auto a = action.id;
     const juce::String name (action.name);
     auto& ed = const_cast<TQEditor&> (editor);
     auto& sequencer = ed.getSequencerPanel();
 
-    if (a < 20)               return findByID (&ed.getControlPanel(), name);
-    if (a == 23)              return findByID (&sequencer, name);
-    if (a < 90)               return findByID (ed.getControlPanel().modeSwitch.get(), name);
-    if (a == 204 || a == 208) return findByID (sequencer.shiftComponent.get(), shiftLeftActionName);
-    if (a == 205 || a == 209) return findByID (sequencer.shiftComponent.get(), shiftRightActionName);
-    if (a >= 290 && a < 300)  return findByID (sequencer.rangeBar.get(), name);
-    if (a < 600)              return findByID (&sequencer, name);
+    // The ids come in groups by where their control sits: the control panel below 20, the
+    // lane tabs below 100, the sequencer from 200, the mixer from 600, the sample editor from
+    // 700, the keyboard panel from 800 and the presets from 900.
+    if (a < Id::stepsEditor)   return findByID (&ed.getControlPanel(), name);
+    if (a == Id::flamEditor)   return findByID (&sequencer, name);
+    if (a < Id::selectAllTracks)
+        return findByID (ed.getControlPanel().modeSwitch.get(), name);
+    if (a == Id::shiftLeft || a == Id::transposePitchDown)
+        return findByID (sequencer.strip->shiftComponent.get(), TQMidiLearn::shiftLeftActionName);
+    if (a == Id::shiftRight || a == Id::transposePitchUp)
+        return findByID (sequencer.strip->shiftComponent.get(), TQMidiLearn::shiftRightActionName);
+    if (a == Id::firstStep || a == Id::lastStep)
+        return findByID (sequencer.strip->rangeBar.get(), name);
+    if (a < Id::panTrack1)     return findByID (&sequencer, name);
 
-    if (a < 620)
+    if (a < Id::volumeMaster)
     {
         // The strip of the track numbered at the end of the name.
         const auto track = name.getTrailingIntValue();
@@ -67,10 +75,10 @@ juce::Component* TQMidiMappingPanel::findTarget (int slot) const
         return findByID (&ed.getMixer().getStrip (track - 1), name);
     }
 
-    if (a < 630)              return findByID (&ed.getMixer().getMasterStrip(), name);
-    if (a < 700)              return findByID (&ed.getMixer(), name);
-    if (a < 800)              return findByID (&ed.getSampleEditor(), name);
-    if (a < 900)              return findByID (&ed.getKeyboardPanel(), name);
+    if (a == Id::volumeMaster)  return findByID (&ed.getMixer().getMasterStrip(), name);
+    if (a < Id::startSample)    return findByID (&ed.getMixer(), name);
+    if (a < Id::cueHold)        return findByID (&ed.getSampleEditor(), name);
+    if (a < Id::nextPreset)     return findByID (&ed.getKeyboardPanel(), name);
 
     return nullptr;   // the preset actions have no control of their own
 }
@@ -78,6 +86,7 @@ juce::Component* TQMidiMappingPanel::findTarget (int slot) const
 //==============================================================================
 void TQMidiMappingPanel::rebuildBoxes()
 {
+    using Id = TQMidiLearnActionId;
     const auto panel = editor.getEditorState().getCurrentEditorPanel();
     const bool mixerShown = panel == TQEditorPanel::volumeMixer;
     const bool pitchLane = manager.getSequencerMode() == TQSequencerMode::pitch;
@@ -85,28 +94,28 @@ void TQMidiMappingPanel::rebuildBoxes()
     for (int k = 0; k < numBoxes; ++k)
     {
         auto& box = *boxes[(size_t) k];
-        const int a = midiLearnActions[(size_t) k].id;
+        const auto a = TQMidiLearn::midiLearnActions[(size_t) k].id;
 
-        if (a >= 200 && a < 500)
+        if (a >= Id::selectAllTracks && a < Id::panTrack1)
         {
             bool visible = ! mixerShown;
 
-            if (a == 204 || a == 205)
+            if (a == Id::shiftLeft || a == Id::shiftRight)
                 visible = visible && ! pitchLane;
-            else if (a == 208 || a == 209)
+            else if (a == Id::transposePitchDown || a == Id::transposePitchUp)
                 visible = visible && pitchLane;
 
             box.setVisible (visible);
         }
-        else if (a >= 600 && a < 700)
+        else if (a >= Id::panTrack1 && a < Id::startSample)
         {
             box.setVisible (mixerShown);
         }
-        else if (a >= 700 && a < 800)
+        else if (a >= Id::startSample && a < Id::cueHold)
         {
             box.setVisible (panel == TQEditorPanel::sampleEditor);
         }
-        else if (a >= 800 && a < 900)
+        else if (a >= Id::cueHold && a < Id::nextPreset)
         {
             box.setVisible (! mixerShown);
         }

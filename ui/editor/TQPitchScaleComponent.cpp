@@ -2,6 +2,7 @@
 
 #include "TQManager.h"
 #include "TQResources.h"
+#include "TQStepNames.h"
 
 TQPitchScaleComponent::TQPitchScaleComponent (TQManager& m) : manager (m)
 {
@@ -32,7 +33,7 @@ TQPitchScaleComponent::TQPitchScaleComponent (TQManager& m) : manager (m)
     rootCombo->setLookAndFeel (&comboLook);
 
     for (int i = 0; i < 12; ++i)
-        rootCombo->addItem (noteNames[(size_t) i], i + 1);
+        rootCombo->addItem (TQStepNames::noteNames[(size_t) i], i + 1);
 
     rootCombo->setSelectedId ((int) shown.dice.scaleRoot.load() % 12 + 1, juce::dontSendNotification);
     rootCombo->onChange = [this]

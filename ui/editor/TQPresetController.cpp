@@ -89,39 +89,10 @@ TQPresetController::~TQPresetController()
     manager.removeListener (this);
 }
 
-juce::String TQPresetController::adjacentKey (const std::vector<juce::String>& keys, const juce::String& current, int delta)
-{
-    if (keys.empty())
-        return {};
-
-    const auto it = std::find (keys.begin(), keys.end(), current);
-
-    if (it == keys.end())
-        return keys.front();
-
-    const auto n = (int) keys.size();
-    const auto index = ((int) (it - keys.begin()) + delta % n + n) % n;
-    return keys[(size_t) index];
-}
-
 void TQPresetController::step (int delta)
 {
     if (stepPreset)
-    {
         stepPreset (delta);
-        return;
-    }
-
-    std::vector<juce::String> shown;
-
-    for (auto& key : presetManager->getBrowserCandidates())
-        if (presetManager->matchesPresetFilter (key))
-            shown.push_back (key);
-
-    const auto key = adjacentKey (shown, presetManager->getCurrentPresetKey(), delta);
-
-    if (key.isNotEmpty())
-        presetManager->loadPreset (key, LoadingMode::everything);
 }
 
 void TQPresetController::previousClicked()

@@ -35,9 +35,9 @@ public:
         TQPresetManager* presetManager;
     };
 
-    /** stepPreset loads the preset delta rows away in the library's list; when empty, the
-        controller steps through the browser's shown presets itself. */
-    TQPresetController (TQManager& manager, std::function<void (int)> stepPreset = {});
+    /** stepPreset loads the preset delta rows away in the library's list: the arrows step
+        through the presets as the list shows them. */
+    TQPresetController (TQManager& manager, std::function<void (int)> stepPreset);
     ~TQPresetController() override;
 
     void previousClicked();
@@ -64,10 +64,6 @@ public:
     TQDrawableButton& getSmartButton() noexcept    { return *smartButton; }
     TQDrawableButton& getMenuButton() noexcept     { return *menuButton; }
     TQDrawableButton& getSaveButton() noexcept     { return *saveButton; }
-
-    /** The browser's shown presets in list order, the delta rows away from the current one,
-        wrapping; the first row when the current one is not shown, "" when none is. */
-    static juce::String adjacentKey (const std::vector<juce::String>& keys, const juce::String& current, int delta);
 
 private:
     void step (int delta);

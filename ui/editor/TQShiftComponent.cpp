@@ -1,6 +1,6 @@
 #include "TQShiftComponent.h"
 
-#include "TQConstants.h"
+#include "TQMidiLearnAction.h"
 #include "TQManager.h"
 #include "TQResources.h"
 
@@ -12,8 +12,8 @@ TQShiftComponent::TQShiftComponent (TQManager& m) : manager (m)
     rightButton->setLookAndFeel (&rightLook);
     leftButton->setTooltip ("Shift Left");
     rightButton->setTooltip ("Shift Right");
-    leftButton->setComponentID (shiftLeftActionName);     // where the MIDI mapping overlay finds them
-    rightButton->setComponentID (shiftRightActionName);
+    leftButton->setComponentID (TQMidiLearn::shiftLeftActionName);     // where the MIDI mapping overlay finds them
+    rightButton->setComponentID (TQMidiLearn::shiftRightActionName);
     leftButton->onClick = [this] { shift (true); };
     rightButton->onClick = [this] { shift (false); };
     addAndMakeVisible (*leftButton);

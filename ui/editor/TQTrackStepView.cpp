@@ -2,6 +2,7 @@
 
 #include "TQDefaultLAF.h"
 #include "TQResources.h"
+#include "TQStepNames.h"
 
 juce::String panValueText (std::int8_t pan)
 {
@@ -19,7 +20,7 @@ juce::String noteNameText (int note)
     if (note < 0 || note > 127)
         return {};
 
-    return juce::String (noteNames[(size_t) (note % 12)]) + juce::String (note / 12 - 2);
+    return juce::String (TQStepNames::noteNames[(size_t) (note % 12)]) + juce::String (note / 12 - 2);
 }
 
 int densityRepeatCount (int density) noexcept

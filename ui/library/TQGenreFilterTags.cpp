@@ -1,13 +1,13 @@
 #include "TQGenreFilterTags.h"
 
-#include "TQConstants.h"
+#include "TQGenres.h"
 #include "TQResources.h"
 
 namespace
 {
 juce::String genreName (std::uint8_t tag)
 {
-    return tag < genreNames.size() ? juce::String (genreNames[tag]) : juce::String();
+    return tag < TQGenres::genreNames.size() ? juce::String (TQGenres::genreNames[tag]) : juce::String();
 }
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "TQBrowserHeader.h"
 #include "TQBrowserPresetItem.h"
 #include "TQBrowserSampleItem.h"
-#include "TQConstants.h"
+#include "TQFactoryContents.h"
 #include "TQFilePatterns.h"
 #include "TQPackHeader.h"
 #include "TQPaths.h"
@@ -559,7 +559,7 @@ void TQLibraryPanel::timerCallback()
         {
             // The voice's count is the render's: read it only when that takes no waiting.
             auto& voice = track->sample;
-            const juce::ScopedTryLock sl (voice.lock);
+            const TQRenderLock::ScopedTryLockType sl (voice.lock);
 
             if (! sl.isLocked())
                 continue;
@@ -669,7 +669,7 @@ void TQLibraryPanel::packsChanged()
 
     packsItem->addSubItem (new PresetItem (*this, {}, false, nullptr, PresetItem::importRow));
 
-    if (presetManager.factoryFolder.getNumberOfChildFiles (juce::File::findFiles) != factoryFolderFileCount)
+    if (presetManager.factoryFolder.getNumberOfChildFiles (juce::File::findFiles) != TQFactory::factoryFolderFileCount)
         packsItem->addSubItem (new PresetItem (*this, {}, false, nullptr, PresetItem::factoryDownload));
 
     if (toSelect != nullptr)

@@ -1,6 +1,6 @@
 #include "TQSavePresetPanel.h"
 
-#include "TQConstants.h"
+#include "TQGenres.h"
 #include "TQFileNameFilter.h"
 #include "TQManager.h"
 #include "TQResources.h"
@@ -10,7 +10,7 @@ namespace
 {
 juce::String genreName (std::uint8_t tag)
 {
-    return tag < genreNames.size() ? juce::String (genreNames[tag]) : juce::String (genreNames[0]);
+    return tag < TQGenres::genreNames.size() ? juce::String (TQGenres::genreNames[tag]) : juce::String (TQGenres::genreNames[0]);
 }
 } // namespace
 
@@ -37,7 +37,7 @@ TQSavePresetPanel::TQSavePresetPanel (TQManager& manager, TQTagSelectorPanel* se
         auto& b = tagButtons[(size_t) i];
         b.setWantsKeyboardFocus (false);
         b.setLookAndFeel (&tagLook);
-        b.setButtonText (genreNames[0]);
+        b.setButtonText (TQGenres::genreNames[0]);
         b.onClick = [this, i] { chooseTag (i); };
         addAndMakeVisible (b);
     }

@@ -1,6 +1,7 @@
 #include "TQTagSelectorPanel.h"
 
 #include "TQResources.h"
+#include "TQGenres.h"
 
 namespace
 {
@@ -18,7 +19,7 @@ TQTagSelectorPanel::TQTagSelectorPanel() : juce::Button ({})
     for (int i = 0; i < numTags; ++i)
     {
         auto b = std::make_unique<TQTextButton> (juce::Colour (0x00000000));
-        b->setButtonText (genreNames[(size_t) i]);
+        b->setButtonText (TQGenres::genreNames[(size_t) i]);
         b->setWantsKeyboardFocus (false);
         b->drawShape = true;
         b->insetXPercent = 4.0f;

@@ -2,7 +2,7 @@
 
 #include "TQButton.h"
 #include "TQCachedDropShadow.h"
-#include "TQConstants.h"
+#include "TQGenres.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,7 +26,7 @@ class TQTagSelectorPanel : public juce::Button
 {
 public:
     using Tags = std::array<std::uint8_t, 3>;
-    static constexpr int numTags = (int) genreNames.size();
+    static constexpr int numTags = (int) TQGenres::genreNames.size();
 
     TQTagSelectorPanel();
     ~TQTagSelectorPanel() override;

@@ -1,6 +1,6 @@
 #include "TQAudioExportButton.h"
 
-#include "TQConstants.h"
+#include "TQPalette.h"
 #include "TQPaths.h"
 #include "TQPlayhead.h"
 #include "TQResources.h"
@@ -28,7 +28,7 @@ juce::Colour tqExportTextColour (TQManager& manager, std::uint8_t trackIndex)
     if (auto* track = manager.getTrack (trackIndex - 1))
     {
         const auto c = track->getSettings().getColourIndex();
-        return juce::Colour (trackColours[(size_t) (c < 10 ? c : 0)]);
+        return juce::Colour (TQPalette::trackColours[(size_t) (c < 10 ? c : 0)]);
     }
 
     return juce::Colour (0xffc9ccdb);
@@ -123,7 +123,7 @@ void TQAudioExportButton::mouseDown (const juce::MouseEvent& e)
         {
             const auto* track = manager.getTrack (i);
             const auto c = track != nullptr ? track->getSettings().getColourIndex() : 0;
-            progressGradient.addColour (i * 0.125, juce::Colour (trackColoursDark[(size_t) (c < 10 ? c : 0)]));
+            progressGradient.addColour (i * 0.125, juce::Colour (TQPalette::trackColoursDark[(size_t) (c < 10 ? c : 0)]));
         }
     }
 
@@ -213,7 +213,7 @@ void TQAudioExportButton::paintButton (juce::Graphics& g, bool, bool down)
         {
             const auto* track = manager.getTrack (trackIndex - 1);
             const auto c = track != nullptr ? track->getSettings().getColourIndex() : 0;
-            g.setColour (juce::Colour (trackColoursDark[(size_t) (c < 10 ? c : 0)]));
+            g.setColour (juce::Colour (TQPalette::trackColoursDark[(size_t) (c < 10 ? c : 0)]));
         }
 
         g.fillRect (inner.withWidth (juce::jmax (0.0f, share * inner.getWidth())));

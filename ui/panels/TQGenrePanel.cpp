@@ -1,6 +1,6 @@
 #include "TQGenrePanel.h"
 
-#include "TQConstants.h"
+#include "TQGenres.h"
 #include "TQManager.h"
 #include "TQResources.h"
 
@@ -124,7 +124,7 @@ void TQGenrePanel::ViewportComponent::clearButtons()
 
 void TQGenrePanel::ViewportComponent::addButton (std::uint8_t tag, bool on)
 {
-    auto b = std::make_unique<GenreButton> (tag, juce::String (genreNames[(size_t) tag]));
+    auto b = std::make_unique<GenreButton> (tag, juce::String (TQGenres::genreNames[(size_t) tag]));
     b->setClickingTogglesState (true);
     b->setToggleState (on, juce::dontSendNotification);
 
@@ -277,10 +277,10 @@ void TQGenrePanel::refreshStyles()
 
     for (const auto& [tag, selected] : manager.getPresetManager().getGenreTags())
     {
-        if (tag == 0 || tag >= genreNames.size())
+        if (tag == 0 || tag >= TQGenres::genreNames.size())
             continue;
 
-        if (search.isNotEmpty() && ! juce::String (genreNames[(size_t) tag]).containsIgnoreCase (search))
+        if (search.isNotEmpty() && ! juce::String (TQGenres::genreNames[(size_t) tag]).containsIgnoreCase (search))
             continue;
 
         content->addButton (tag, selected);

@@ -1,6 +1,6 @@
 #include "TQKeyboardPanel.h"
 
-#include "TQConstants.h"
+#include "TQMidiLearnAction.h"
 
 namespace
 {
@@ -32,16 +32,16 @@ TQKeyboardPanel::TQKeyboardPanel (TQManager& m, tqk::Animator& animator)
     };
 
     const Spec specs[numButtons] = {
-        { "HOLD", cueHoldActionName, true, pm->isHoldCue(), [pm] (juce::TextButton& b) { pm->setHoldCue (b.getToggleState()); } },
-        { "HOLD", soloHoldActionName, true, pm->isHoldSolo(), [pm] (juce::TextButton& b) { pm->setHoldSolo (b.getToggleState()); } },
-        { "GENERATE", snapshotGenerateActionName, false, false, [this] (juce::TextButton&) { generateSnapshots(); } },
+        { "HOLD", TQMidiLearn::cueHoldActionName, true, pm->isHoldCue(), [pm] (juce::TextButton& b) { pm->setHoldCue (b.getToggleState()); } },
+        { "HOLD", TQMidiLearn::soloHoldActionName, true, pm->isHoldSolo(), [pm] (juce::TextButton& b) { pm->setHoldSolo (b.getToggleState()); } },
+        { "GENERATE", TQMidiLearn::snapshotGenerateActionName, false, false, [this] (juce::TextButton&) { generateSnapshots(); } },
         { "MOVE", "", true, false, action (TQSnapshotAction::move) },
         { "LOCK", "", true, false, action (TQSnapshotAction::lock) },
         { "CLEAR", "", true, false, action (TQSnapshotAction::clear) },
-        { "CLEAR ALL", snapshotClearAllActionName, false, false, [this] (juce::TextButton&) { clearAllSnapshots(); } },
-        { "HOLD", snapshotHoldActionName, true, pm->isHoldSnapshot(), [pm] (juce::TextButton& b) { pm->setHoldSnapshot (b.getToggleState()); } },
-        { "Q", performanceQuantizationActionName, true, pm->isQuantMode(), [pm] (juce::TextButton& b) { pm->setQuantMode (b.getToggleState()); } },
-        { "R", performanceRetriggerActionName, true, pm->isRetriggerMode(), [pm] (juce::TextButton& b) { pm->setRetriggerMode (b.getToggleState()); } },
+        { "CLEAR ALL", TQMidiLearn::snapshotClearAllActionName, false, false, [this] (juce::TextButton&) { clearAllSnapshots(); } },
+        { "HOLD", TQMidiLearn::snapshotHoldActionName, true, pm->isHoldSnapshot(), [pm] (juce::TextButton& b) { pm->setHoldSnapshot (b.getToggleState()); } },
+        { "Q", TQMidiLearn::performanceQuantizationActionName, true, pm->isQuantMode(), [pm] (juce::TextButton& b) { pm->setQuantMode (b.getToggleState()); } },
+        { "R", TQMidiLearn::performanceRetriggerActionName, true, pm->isRetriggerMode(), [pm] (juce::TextButton& b) { pm->setRetriggerMode (b.getToggleState()); } },
     };
 
     for (size_t i = 0; i < (size_t) numButtons; ++i)

@@ -1,7 +1,6 @@
 #include "TQMidiExportButton.h"
 
 #include "TQAudioExportButton.h"
-#include "TQConstants.h"
 #include "TQResources.h"
 #include "TQTrack.h"
 

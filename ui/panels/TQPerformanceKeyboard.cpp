@@ -1,6 +1,6 @@
 #include "TQPerformanceKeyboard.h"
 
-#include "TQConstants.h"
+#include "TQPalette.h"
 #include "TQResources.h"
 
 const juce::Colour TQPerformanceKeyboard::baseColour { 0xff4e506c };
@@ -222,7 +222,7 @@ juce::Colour TQPerformanceKeyboard::getKeyColour (int key, bool isOver) const
 
     if (n > 0)
         if (auto* track = manager.getTrack (n - 1))
-            lit = trackTable (trackColoursKeyboard, track->getSettings().getColourIndex());
+            lit = trackTable (TQPalette::trackColoursKeyboard, track->getSettings().getColourIndex());
 
     if (isTrackKeyActive (key))
         return lit;
@@ -296,7 +296,7 @@ void TQPerformanceKeyboard::drawWhiteNote (int key, juce::Graphics& g, juce::Rec
     if (n > 0 && key != TQPerformanceManager::allSequencersKey)
     {
         if (auto* track = manager.getTrack (n - 1))
-            barColour = trackTable (trackColours, track->getSettings().getColourIndex());
+            barColour = trackTable (TQPalette::trackColours, track->getSettings().getColourIndex());
     }
     else if (snapshotKey && getSlotView (slot).valid)
     {

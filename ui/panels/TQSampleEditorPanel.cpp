@@ -1,6 +1,6 @@
 #include "TQSampleEditorPanel.h"
 
-#include "TQConstants.h"
+#include "TQMidiLearnAction.h"
 #include "TQResources.h"
 
 namespace
@@ -101,11 +101,11 @@ TQSampleEditorPanel::TQSampleEditorPanel (TQManager& m, TQEditorState& es)
     addAndMakeVisible (*fadeOut);
 
     startAnchor = std::make_unique<juce::Component>();
-    startAnchor->setComponentID (startSampleActionName);
+    startAnchor->setComponentID (TQMidiLearn::startSampleActionName);
     addAndMakeVisible (*startAnchor);
 
     endAnchor = std::make_unique<juce::Component>();
-    endAnchor->setComponentID (endSampleActionName);
+    endAnchor->setComponentID (TQMidiLearn::endSampleActionName);
     addAndMakeVisible (*endAnchor);
 
     tune = std::make_unique<TQTuneComponent>();
@@ -116,7 +116,7 @@ TQSampleEditorPanel::TQSampleEditorPanel (TQManager& m, TQEditorState& es)
     addAndMakeVisible (*zoomBar);
 
     cutoffSlider = std::make_unique<juce::Slider>();
-    styleFilterSlider (*cutoffSlider, filterSliderLAF, filterFrequencyActionName, 20.0, 20000.0, defaultCutoff);
+    styleFilterSlider (*cutoffSlider, filterSliderLAF, TQMidiLearn::filterFrequencyActionName, 20.0, 20000.0, defaultCutoff);
     cutoffSlider->setSkewFactorFromMidPoint (3500.0);
     cutoffSlider->setValue (defaultCutoff, juce::dontSendNotification);
     cutoffSlider->addListener (this);
@@ -136,7 +136,7 @@ TQSampleEditorPanel::TQSampleEditorPanel (TQManager& m, TQEditorState& es)
     filterLabel = makeLabel ("FILTER");
 
     resonanceSlider = std::make_unique<juce::Slider>();
-    styleFilterSlider (*resonanceSlider, filterSliderLAF, filterResonanceActionName, 1.0, 15.0, defaultResonance);
+    styleFilterSlider (*resonanceSlider, filterSliderLAF, TQMidiLearn::filterResonanceActionName, 1.0, 15.0, defaultResonance);
     resonanceSlider->setValue (defaultResonance, juce::dontSendNotification);
     resonanceSlider->addListener (this);
     addAndMakeVisible (*resonanceSlider);
@@ -147,7 +147,7 @@ TQSampleEditorPanel::TQSampleEditorPanel (TQManager& m, TQEditorState& es)
     filterButton->setIcons ("ONOFF_off", {}, "ONOFF_on");
     filterButton->setClickingTogglesState (true);
     filterButton->imageMarginPercent = 10.0f;
-    filterButton->setComponentID (filterActiveActionName);
+    filterButton->setComponentID (TQMidiLearn::filterActiveActionName);
     filterButton->onClick = [this] { onFilterActiveClicked(); };
     addAndMakeVisible (*filterButton);
 
@@ -171,9 +171,9 @@ TQSampleEditorPanel::TQSampleEditorPanel (TQManager& m, TQEditorState& es)
         return b;
     };
 
-    lowPassButton = makeType ("LP_off", "LP_on", filterTypeLpActionName, TQFilterType::lowPass);
-    bandPassButton = makeType ("BP_off", "BP_on", filterTypeBpActionName, TQFilterType::bandPass);
-    highPassButton = makeType ("HP_off", "HP_on", filterTypeHpActionName, TQFilterType::highPass);
+    lowPassButton = makeType ("LP_off", "LP_on", TQMidiLearn::filterTypeLpActionName, TQFilterType::lowPass);
+    bandPassButton = makeType ("BP_off", "BP_on", TQMidiLearn::filterTypeBpActionName, TQFilterType::bandPass);
+    highPassButton = makeType ("HP_off", "HP_on", TQMidiLearn::filterTypeHpActionName, TQFilterType::highPass);
 
     startAnchor->setVisible (false);
     endAnchor->setVisible (false);

@@ -4,6 +4,7 @@
 #include "TQPickerPopupParts.h"
 #include "TQResources.h"
 #include "TQTrack.h"
+#include "TQScales.h"
 
 namespace
 {
@@ -94,8 +95,8 @@ ScaleGrid::ScaleGrid (TQManager& m, std::function<void (unsigned short)> clicked
     for (int p = 0; p < numScales; ++p)
     {
         auto& b = buttons[(size_t) p];
-        const auto id = scaleTable[(size_t) p].id;
-        b.setButtonText (scaleTable[(size_t) p].name);
+        const auto id = TQScales::scaleTable[(size_t) p].id;
+        b.setButtonText (TQScales::scaleTable[(size_t) p].name);
         b.setClickingTogglesState (true);
         b.setRadioGroupId (radioGroup);
         b.setWantsKeyboardFocus (false);
@@ -216,7 +217,7 @@ void TQScalePopup::updateSelection()
 
     for (int p = 0; p < ScaleGrid::numScales; ++p)
     {
-        if (scaleTable[(size_t) p].id == savedScaleId)
+        if (TQScales::scaleTable[(size_t) p].id == savedScaleId)
         {
             grid->getButton (p).setToggleState (true, juce::dontSendNotification);
             break;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TQConstants.h"
+#include "TQScales.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,7 +41,7 @@ class ScaleGrid : public juce::Component,
                   public juce::LookAndFeel_V4
 {
 public:
-    static constexpr int numScales = (int) scaleTable.size();
+    static constexpr int numScales = (int) TQScales::scaleTable.size();
     static constexpr int radioGroup = 22;
 
     ScaleGrid (TQManager& manager, std::function<void (unsigned short)> onScaleClicked,

@@ -1,6 +1,6 @@
 #include "TQVolumeChannelView.h"
 
-#include "TQConstants.h"
+#include "TQMidiLearnAction.h"
 #include "TQDefaultLAF.h"
 #include "TQResources.h"
 
@@ -71,8 +71,8 @@ TQVolumeChannelView::TQVolumeChannelView (TQManager& m, std::uint8_t i)
     volumeSlider->setRange (0.0, 1.0, 0.001);
     volumeSlider->setSliderSnapsToMousePosition (false);
     volumeSlider->setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
-    volumeSlider->setComponentID (isMaster ? juce::String (volumeMasterActionName)
-                                           : trackActionName (volumeTrackActionPrefix, index + 1));
+    volumeSlider->setComponentID (isMaster ? juce::String (TQMidiLearn::volumeMasterActionName)
+                                           : TQMidiLearn::trackActionName (TQMidiLearn::volumeTrackActionPrefix, index + 1));
     applyThumbColour();
 
     if (isMaster)
@@ -114,7 +114,7 @@ TQVolumeChannelView::TQVolumeChannelView (TQManager& m, std::uint8_t i)
     panSlider->setTextBoxIsEditable (true);
     panSlider->textFromValueFunction = [] (double v) { return panToText (juce::roundToInt (v)); };
     panSlider->valueFromTextFunction = [] (const juce::String& text) { return (double) textToPan (text); };
-    panSlider->setComponentID (trackActionName (panTrackActionPrefix, index + 1));
+    panSlider->setComponentID (TQMidiLearn::trackActionName (TQMidiLearn::panTrackActionPrefix, index + 1));
     panSlider->onDragStart = [this] { panGesture.begin(); };
     panSlider->onDragEnd = [this] { panGesture.end (manager.getActionManager()); };
     panSlider->onValueChange = [this] { onPanChanged(); };

@@ -1,6 +1,6 @@
 #include "TQVolumeMixerPanel.h"
 
-#include "TQConstants.h"
+#include "TQMidiLearnAction.h"
 
 namespace
 {
@@ -18,12 +18,12 @@ TQVolumeMixerPanel::TQVolumeMixerPanel (TQManager& m)
 
     masterStrip = std::make_unique<TQVolumeChannelView> (manager, TQVolumeChannelView::masterIndex);
     addAndMakeVisible (*masterStrip);
-    masterStrip->setComponentID (volumeMasterActionName);
+    masterStrip->setComponentID (TQMidiLearn::volumeMasterActionName);
 
     resetButton = std::make_unique<juce::TextButton> ("RESET");
     addAndMakeVisible (*resetButton);
     resetButton->setLookAndFeel (&resetLAF);
-    resetButton->setComponentID (resetMixerActionName);
+    resetButton->setComponentID (TQMidiLearn::resetMixerActionName);
     resetButton->onClick = [this] { resetMixer(); };
 }
 

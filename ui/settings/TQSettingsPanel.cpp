@@ -106,13 +106,13 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     lockButtonLook.fontPercent = 36.0f;
 
     midiOutputsModel = std::make_unique<MidiOutputsListModel> (*this);
-    fixedNotesOutputModel = std::make_unique<TQFixedNotesOutputListModel> (*this);
+    fixedNotesOutputModel = std::make_unique<FixedNotesOutputListModel> (*this);
     if (! inPlugin)
         midiInputsModel = std::make_unique<MidiInputsListModel> (*this);
     midiMappingsModel = std::make_unique<MidiMappingsListModel> (*this);
-    linearGroupModel = std::make_unique<TQLinearGroupListModel> (*this);
-    chokeGroupModel = std::make_unique<TQChokeGroupListModel> (*this);
-    performanceModel = std::make_unique<TQPerformanceListModel> (*this);
+    linearGroupModel = std::make_unique<LinearGroupListModel> (*this);
+    chokeGroupModel = std::make_unique<ChokeGroupListModel> (*this);
+    performanceModel = std::make_unique<PerformanceListModel> (*this);
     midiImportModel = std::make_unique<MidiImportListModel> (*this);
 
     // 2. Frames.

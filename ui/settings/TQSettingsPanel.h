@@ -47,8 +47,11 @@ public:
         class ResetButtonLAF : public juce::LookAndFeel_V4
         {
         public:
-            /** The button body blends into the title bar it sits on: no fill, no outline. */
+            /** A captioned button has the standard body in the standard colours under its
+                caption; a blank one (a frame whose owner cleared the caption) draws nothing. */
             ResetButtonLAF();
+            void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& background,
+                                       bool highlighted, bool down) override;
             juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
             void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
         };
@@ -69,7 +72,8 @@ public:
     };
 
     //==============================================================================
-    // Row components of the lists.
+    // Row components of the lists: the list named X has its rows in XListItem and its model
+    // in XListModel (the MIDI inputs list paints its rows itself).
 
     class MidiOutputsListItem : public juce::Component
     {
@@ -82,10 +86,10 @@ public:
         juce::ComboBox deviceCombo, channelCombo;
     };
 
-    class FixedNoteItem : public juce::Component
+    class FixedNotesOutputListItem : public juce::Component
     {
     public:
-        explicit FixedNoteItem (std::uint8_t track);
+        explicit FixedNotesOutputListItem (std::uint8_t track);
         void resized() override;
         void setActiveLook (bool on);
         void applyFixedNote();
@@ -138,21 +142,21 @@ public:
         TQMidiToggle kindSwitch { "CC", "KEY" }, modeSwitch { "TOGGLE", "BUTTON" };
     };
 
-    class LinearGroupItem : public juce::Component
+    class LinearGroupListItem : public juce::Component
     {
     public:
-        LinearGroupItem();
+        LinearGroupListItem();
         void resized() override;
 
         juce::Label label;
         TQActiveToggle toggle;
     };
 
-    class ChokeGroupItem : public juce::Component
+    class ChokeGroupListItem : public juce::Component
     {
     public:
-        explicit ChokeGroupItem (juce::LookAndFeel& look);
-        ~ChokeGroupItem() override;
+        explicit ChokeGroupListItem (juce::LookAndFeel& look);
+        ~ChokeGroupListItem() override;
         void resized() override;
 
         juce::Label label;
@@ -184,7 +188,7 @@ public:
         juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
     };
 
-    struct TQFixedNotesOutputListModel : Model
+    struct FixedNotesOutputListModel : Model
     {
         using Model::Model;
         int getNumRows() override   { return 8; }
@@ -198,7 +202,7 @@ public:
         juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
     };
 
-    struct TQPerformanceListModel : Model
+    struct PerformanceListModel : Model
     {
         using Model::Model;
         int getNumRows() override   { return 4; }
@@ -212,14 +216,14 @@ public:
         juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
     };
 
-    struct TQLinearGroupListModel : Model
+    struct LinearGroupListModel : Model
     {
         using Model::Model;
         int getNumRows() override   { return 8; }
         juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
     };
 
-    struct TQChokeGroupListModel : Model
+    struct ChokeGroupListModel : Model
     {
         using Model::Model;
         int getNumRows() override   { return 8; }
@@ -275,12 +279,12 @@ public:
 
     // List models.
     std::unique_ptr<MidiOutputsListModel> midiOutputsModel;
-    std::unique_ptr<TQFixedNotesOutputListModel> fixedNotesOutputModel;
+    std::unique_ptr<FixedNotesOutputListModel> fixedNotesOutputModel;
     std::unique_ptr<MidiInputsListModel> midiInputsModel;
     std::unique_ptr<MidiMappingsListModel> midiMappingsModel;
-    std::unique_ptr<TQLinearGroupListModel> linearGroupModel;
-    std::unique_ptr<TQChokeGroupListModel> chokeGroupModel;
-    std::unique_ptr<TQPerformanceListModel> performanceModel;
+    std::unique_ptr<LinearGroupListModel> linearGroupModel;
+    std::unique_ptr<ChokeGroupListModel> chokeGroupModel;
+    std::unique_ptr<PerformanceListModel> performanceModel;
     std::unique_ptr<MidiImportListModel> midiImportModel;
 
     SectionFrame::ResetButtonLAF resetLook;

@@ -102,6 +102,15 @@ TQSettingsPanel::SectionFrame::ResetButtonLAF::ResetButtonLAF()
     // The body is the standard button's, in the standard colours; only the caption is ours.
 }
 
+void TQSettingsPanel::SectionFrame::ResetButtonLAF::drawButtonBackground (juce::Graphics& g, juce::Button& button,
+                                                                          const juce::Colour& background,
+                                                                          bool highlighted, bool down)
+{
+    // Without a caption there is nothing to press for: the title bar shows through.
+    if (button.getButtonText().isNotEmpty())
+        juce::LookAndFeel_V4::drawButtonBackground (g, button, background, highlighted, down);
+}
+
 juce::Font TQSettingsPanel::SectionFrame::ResetButtonLAF::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
     return TQResources::getNexaBoldFont ((float) buttonHeight * 33.0f / 100.0f, 0.1f);

@@ -174,7 +174,7 @@ juce::Component* TQSettingsPanel::MidiOutputsListModel::refreshComponentForRow (
 //==============================================================================
 // Fixed output notes: the pitch lane's fixed value of each track's dice.
 
-TQSettingsPanel::FixedNoteItem::FixedNoteItem (std::uint8_t t)
+TQSettingsPanel::FixedNotesOutputListItem::FixedNotesOutputListItem (std::uint8_t t)
     : track (t)
 {
     trackLabel.setText ("Track " + juce::String (t + 1), juce::dontSendNotification);
@@ -186,7 +186,7 @@ TQSettingsPanel::FixedNoteItem::FixedNoteItem (std::uint8_t t)
         addAndMakeVisible (*c);
 }
 
-void TQSettingsPanel::FixedNoteItem::setActiveLook (bool on)
+void TQSettingsPanel::FixedNotesOutputListItem::setActiveLook (bool on)
 {
     activeLook = on;
     const auto colour = juce::Colour (on ? bright : dim);
@@ -197,7 +197,7 @@ void TQSettingsPanel::FixedNoteItem::setActiveLook (bool on)
     stepper.slider.sendLookAndFeelChange();
 }
 
-void TQSettingsPanel::FixedNoteItem::applyFixedNote()
+void TQSettingsPanel::FixedNotesOutputListItem::applyFixedNote()
 {
     if (page == nullptr)
         return;
@@ -206,7 +206,7 @@ void TQSettingsPanel::FixedNoteItem::applyFixedNote()
         t->dice.setFixedValueStepper (TQSequencerMode::pitch, juce::roundToInt (stepper.slider.getValue()), true, true, false);
 }
 
-void TQSettingsPanel::FixedNoteItem::resized()
+void TQSettingsPanel::FixedNotesOutputListItem::resized()
 {
     const auto W = getWidth(), H = getHeight();
     trackLabel.setBounds (-pct (W, 3.1), 0, pct (W, 23), H);
@@ -219,9 +219,9 @@ void TQSettingsPanel::FixedNoteItem::resized()
         setLabelFont (*l, (float) H * 0.374f);
 }
 
-juce::Component* TQSettingsPanel::TQFixedNotesOutputListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+juce::Component* TQSettingsPanel::FixedNotesOutputListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
 {
-    auto* item = dynamic_cast<FixedNoteItem*> (existing);
+    auto* item = dynamic_cast<FixedNotesOutputListItem*> (existing);
 
     if (row >= getNumRows() || row < 0)
     {
@@ -232,7 +232,7 @@ juce::Component* TQSettingsPanel::TQFixedNotesOutputListModel::refreshComponentF
     if (item == nullptr || item->track != row)
     {
         delete existing;
-        item = new FixedNoteItem ((std::uint8_t) row);
+        item = new FixedNotesOutputListItem ((std::uint8_t) row);
     }
 
     item->page = &page;
@@ -403,7 +403,7 @@ void TQSettingsPanel::PerformanceListItem::resized()
     rootCombo.setBounds (x0 + half + m, y, juce::jmax (0, rest - half - 2 * m), h);
 }
 
-juce::Component* TQSettingsPanel::TQPerformanceListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+juce::Component* TQSettingsPanel::PerformanceListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
 {
     auto* item = dynamic_cast<PerformanceListItem*> (existing);
 
@@ -590,14 +590,14 @@ juce::Component* TQSettingsPanel::MidiMappingsListModel::refreshComponentForRow 
 //==============================================================================
 // Linear and choke groups.
 
-TQSettingsPanel::LinearGroupItem::LinearGroupItem()
+TQSettingsPanel::LinearGroupListItem::LinearGroupListItem()
 {
     setupLabel (label, juce::Justification::centredLeft, juce::Colour (bright));
     addAndMakeVisible (label);
     addAndMakeVisible (toggle);
 }
 
-void TQSettingsPanel::LinearGroupItem::resized()
+void TQSettingsPanel::LinearGroupListItem::resized()
 {
     const auto W = getWidth(), H = getHeight();
     const auto tw = pct (W, 23.8);
@@ -606,9 +606,9 @@ void TQSettingsPanel::LinearGroupItem::resized()
     setLabelFont (label, (float) H * 0.45f);
 }
 
-juce::Component* TQSettingsPanel::TQLinearGroupListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+juce::Component* TQSettingsPanel::LinearGroupListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
 {
-    auto* item = dynamic_cast<LinearGroupItem*> (existing);
+    auto* item = dynamic_cast<LinearGroupListItem*> (existing);
 
     if (row >= getNumRows() || row < 0)
     {
@@ -619,7 +619,7 @@ juce::Component* TQSettingsPanel::TQLinearGroupListModel::refreshComponentForRow
     if (item == nullptr)
     {
         delete existing;
-        item = new LinearGroupItem();
+        item = new LinearGroupListItem();
     }
 
     item->label.setText ("Track " + juce::String (row + 1), juce::dontSendNotification);
@@ -636,7 +636,7 @@ juce::Component* TQSettingsPanel::TQLinearGroupListModel::refreshComponentForRow
     return item;
 }
 
-TQSettingsPanel::ChokeGroupItem::ChokeGroupItem (juce::LookAndFeel& look)
+TQSettingsPanel::ChokeGroupListItem::ChokeGroupListItem (juce::LookAndFeel& look)
 {
     setupLabel (label, juce::Justification::centredLeft, juce::Colour (bright));
     addAndMakeVisible (label);
@@ -648,12 +648,12 @@ TQSettingsPanel::ChokeGroupItem::ChokeGroupItem (juce::LookAndFeel& look)
     addAndMakeVisible (combo);
 }
 
-TQSettingsPanel::ChokeGroupItem::~ChokeGroupItem()
+TQSettingsPanel::ChokeGroupListItem::~ChokeGroupListItem()
 {
     combo.setLookAndFeel (nullptr);
 }
 
-void TQSettingsPanel::ChokeGroupItem::resized()
+void TQSettingsPanel::ChokeGroupListItem::resized()
 {
     const auto W = getWidth(), H = getHeight();
     const auto cw = pct (W, 28.8);
@@ -662,9 +662,9 @@ void TQSettingsPanel::ChokeGroupItem::resized()
     setLabelFont (label, (float) H * 0.45f);
 }
 
-juce::Component* TQSettingsPanel::TQChokeGroupListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+juce::Component* TQSettingsPanel::ChokeGroupListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
 {
-    auto* item = dynamic_cast<ChokeGroupItem*> (existing);
+    auto* item = dynamic_cast<ChokeGroupListItem*> (existing);
 
     if (row >= getNumRows() || row < 0)
     {
@@ -675,7 +675,7 @@ juce::Component* TQSettingsPanel::TQChokeGroupListModel::refreshComponentForRow 
     if (item == nullptr)
     {
         delete existing;
-        item = new ChokeGroupItem (page.mappingComboLook);
+        item = new ChokeGroupListItem (page.mappingComboLook);
     }
 
     item->label.setText ("Track " + juce::String (row + 1), juce::dontSendNotification);

@@ -1,50 +1,9 @@
 #pragma once
 
 #include "TQConstants.h"
+#include "TQPalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-/** The program's colours beyond the track tables of TQConstants. */
-namespace TQPalette
-{
-inline const juce::Colour accent           { 0xff6c495f };
-inline const juce::Colour accentRed        { 0xffff6e81 };
-inline const juce::Colour disabledText     { 0xff585c72 };
-inline const juce::Colour secondaryText    { 0xff9398b7 };
-inline const juce::Colour glowRed          { 0xfff55464 };
-inline const juce::Colour gradientTop      { 0xff5a5c7c };
-inline const juce::Colour gradientBottom   { 0xff4e506c };
-inline const juce::Colour buttonFill       { 0xff3b3c53 };
-inline const juce::Colour textBox          { 0xff343548 };
-inline const juce::Colour greyText         { 0xff858aab };
-inline const juce::Colour shadow           { 0x80000000 };
-inline const juce::Colour background       { 0xff252533 };
-inline const juce::Colour text             { 0xffebebeb };
-inline const juce::Colour tooltipBox       { 0xff2b2b3b };
-inline const juce::Colour tooltipText      { 0xffc2c5d4 };
-
-/** A track table entry; an index outside 0 to 9 gives entry 0. */
-inline juce::Colour trackColour (const std::array<std::uint32_t, 10>& table, int index) noexcept
-{
-    return juce::Colour (table[(size_t) (juce::isPositiveAndBelow (index, 10) ? index : 0)]);
-}
-
-inline juce::Colour bright (int index) noexcept    { return trackColour (trackColours, index); }
-inline juce::Colour medium (int index) noexcept    { return trackColour (trackColoursMedium, index); }
-inline juce::Colour dark (int index) noexcept      { return trackColour (trackColoursDark, index); }
-inline juce::Colour midDark (int index) noexcept   { return trackColour (trackColoursMidDark, index); }
-inline juce::Colour textOn (int index) noexcept    { return trackColour (trackTextColours, index); }
-
-/** The shared background gradient without its end points (the editor places them). */
-inline juce::ColourGradient makeBackgroundGradient()
-{
-    juce::ColourGradient g;
-    g.isRadial = false;
-    g.addColour (0.0, gradientTop);
-    g.addColour (1.0, gradientBottom);
-    return g;
-}
-} // namespace TQPalette
 
 /** The program's base look: dark, its own fonts, buttons that draw their own backgrounds. */
 class TQDefaultLAF : public juce::LookAndFeel_V4

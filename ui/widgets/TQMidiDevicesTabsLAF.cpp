@@ -1,11 +1,12 @@
 #include "TQMidiDevicesTabsLAF.h"
 
 #include "TQResources.h"
+#include "TQRunMode.h"
 #include "TQScaleComboLAF.h"
 
 int TQMidiDevicesTabsLAF::getTabButtonBestWidth (juce::TabBarButton&, int tabDepth)
 {
-    const auto factor = juce::JUCEApplicationBase::isStandaloneApp() ? 3.15f : 4.0f;
+    const auto factor = isRunningStandalone() ? 3.15f : 4.0f;
     return (int) ((float) tabDepth * factor);
 }
 

@@ -33,7 +33,9 @@ void TQVolumeMeterView::update()
 {
     if (! isShowing())
     {
+        // Shown again, the meter is painted whole, from zero.
         levelA = levelB = 0.0f;
+        shownA = shownB = 0.0f;
         return;
     }
 
@@ -55,13 +57,31 @@ void TQVolumeMeterView::update()
 
     levelA = levelA - (levelA - right) * 0.5f;
     levelB = levelB - (levelB - left) * 0.5f;
+
+    const auto a = shownLevel (levelA), b = shownLevel (levelB);
+    const auto colour = a > 0.0f || b > 0.0f ? getBarColour() : shownColour;
+
+    if (a == shownA && b == shownB && colour == shownColour)
+        return;
+
+    shownA = a;
+    shownB = b;
+    shownColour = colour;
     repaint();
+}
+
+juce::Colour TQVolumeMeterView::getBarColour() const
+{
+    if (channel != masterChannel)
+        if (auto* track = manager.getTrack (channel))
+            return TQPalette::bright (track->getSettings().getColourIndex());
+
+    return juce::Colour (0xffc9ccdb);
 }
 
 void TQVolumeMeterView::paint (juce::Graphics& g)
 {
-    auto shown = [] (float level) { return level < floorLevel ? 0.0f : juce::jmin (level, 1.0f); };
-    const auto a = shown (levelA), b = shown (levelB);
+    const auto a = shownLevel (levelA), b = shownLevel (levelB);
 
     // A hard-panned source still shows its one side.
     if (a <= 0.0f && b <= 0.0f)
@@ -70,13 +90,7 @@ void TQVolumeMeterView::paint (juce::Graphics& g)
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto barWidth = w * (narrowBars ? 0.10f : 0.34f);
 
-    juce::Colour colour (0xffc9ccdb);
-
-    if (channel != masterChannel)
-        if (auto* track = manager.getTrack (channel))
-            colour = TQPalette::bright (track->getSettings().getColourIndex());
-
-    g.setColour (colour);
+    g.setColour (getBarColour());
 
     const auto w1 = juce::jmin (w, barWidth);
     const auto ha = juce::jmin (h, h * a);

@@ -203,19 +203,13 @@ TEST_F (HeaderFixture, LoveAndSmartWithoutACurrentPresetDoNothing)
     EXPECT_FALSE (presets.isSmart (""));
 }
 
-TEST_F (HeaderFixture, PresetNamesAreShortenedAndStepsWrap)
+TEST_F (HeaderFixture, PresetNamesAreShortened)
 {
     using PB = TQPresetController::PresetButton;
     EXPECT_EQ (PB::shortenedName ("123456789012345678901"), "123456789012345678901");
     EXPECT_EQ (PB::shortenedName ("1234567890123456789012"), "12345678901234567890..");
     EXPECT_EQ (TQPresetManager::getPresetDisplayName ("IMy Pack/Groove"), "Groove");
     EXPECT_EQ (TQPresetManager::getPresetDisplayName ("UGroove"), "Groove");
-
-    const std::vector<juce::String> keys { "Fa", "Fb", "Fc" };
-    struct Row { const char* current; int delta; const char* expected; };
-    for (auto& r : { Row { "Fc", 1, "Fa" }, Row { "Fa", -1, "Fc" }, Row { "Fb", 1, "Fc" }, Row { "Fx", 1, "Fa" } })
-        EXPECT_EQ (TQPresetController::adjacentKey (keys, r.current, r.delta), juce::String (r.expected)) << r.current;
-    EXPECT_EQ (TQPresetController::adjacentKey ({}, "Fa", 1), juce::String());
 }
 
 TEST_F (HeaderFixture, MidiLearnHintsFollowTheState)

@@ -49,7 +49,7 @@ TEST_F (LaneFixture, AllStepsFollowsEveryTrackWhileAllAreSelected)
     for (int i = 0; i < 7; ++i)
         track (i).dice.setFixedValueActive (TQSequencerMode::density, true, false, false);
 
-    auto& fixed = *panel->fixedStepsComponent;
+    auto& fixed = *panel->strip->fixedStepsComponent;
     EXPECT_FALSE (fixed.toggle->getToggleState());
 
     click (*fixed.toggle);
@@ -65,7 +65,7 @@ TEST_F (LaneFixture, TheFixedValueFollowsTheLane)
     track (1).dice.setFixedValueStepper (TQSequencerMode::pan, -20, false, false, false);
     track (1).dice.setFixedValueStepper (TQSequencerMode::density, 4, false, false, false);
 
-    auto& stepper = *panel->fixedStepsComponent->stepper;
+    auto& stepper = *panel->strip->fixedStepsComponent->stepper;
     manager.setSequencerMode (TQSequencerMode::pan);
     EXPECT_EQ (stepper.getValue(), -20);
     EXPECT_EQ (stepper.textFromValueFunction (-20), "L20");
@@ -90,7 +90,7 @@ TEST_F (LaneFixture, TheCustomPitchRangeKeepsLowAtOrBelowHigh)
 {
     manager.setSelectedTrack (1);
     manager.setSequencerMode (TQSequencerMode::pitch);
-    auto& range = *panel->pitchRangeComponent->steppers;
+    auto& range = *panel->strip->pitchRangeComponent->steppers;
     track (0).dice.setFixedPitchRangeStepper ({ 50, 65 }, false);
     EXPECT_EQ (range.highStepper->getValue(), 65);
 
@@ -104,7 +104,7 @@ TEST_F (LaneFixture, TheCustomPitchRangeKeepsLowAtOrBelowHigh)
 
     // The toggle changes every affected dice and records nothing.
     manager.setSelectedTrack (0);
-    click (*panel->pitchRangeComponent->toggle);
+    click (*panel->strip->pitchRangeComponent->toggle);
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE (track (i).dice.fixedPitchRangeActive.load()) << i;
     EXPECT_FALSE (actions.canUndo());
@@ -114,33 +114,33 @@ TEST_F (LaneFixture, ShiftAndTransposeSkipWhatTheModelRefuses)
 {
     manager.setSelectedTrack (1);
     track (0).setStepActive (3, true);
-    click (*panel->shiftComponent->rightButton);
+    click (*panel->strip->shiftComponent->rightButton);
     EXPECT_TRUE (track (0).getSteps()[4].active);
     EXPECT_FALSE (track (0).getSteps()[3].active);
 
     manager.setSequencerMode (TQSequencerMode::pitch);
-    ASSERT_TRUE (panel->shiftComponent->transposeMode);
+    ASSERT_TRUE (panel->strip->shiftComponent->transposeMode);
 
     for (std::uint8_t s = 0; s < 32; ++s)
         track (0).setStepPitch (s, 127);
     track (0).setStepLock (9, true);
 
-    click (*panel->shiftComponent->rightButton);
+    click (*panel->strip->shiftComponent->rightButton);
     EXPECT_EQ ((int) track (0).getSteps()[0].pitch, 127);
-    click (*panel->shiftComponent->leftButton);
+    click (*panel->strip->shiftComponent->leftButton);
     EXPECT_EQ ((int) track (0).getSteps()[0].pitch, 126);
     EXPECT_EQ ((int) track (0).getSteps()[9].pitch, 127);
 
     // A track whose dice lock the steps lane is left alone.
     track (0).dice.setLockSteps (true);
-    click (*panel->shiftComponent->leftButton);
+    click (*panel->strip->shiftComponent->leftButton);
     EXPECT_EQ ((int) track (0).getSteps()[0].pitch, 126);
     EXPECT_EQ (undoSteps(), 4);
 }
 
 TEST_F (LaneFixture, RootAndSnapActOnTheAffectedTracks)
 {
-    auto& scale = *panel->pitchScaleComponent;
+    auto& scale = *panel->strip->pitchScaleComponent;
     manager.setSequencerMode (TQSequencerMode::pitch);
 
     scale.rootCombo->setSelectedId (3, juce::sendNotificationSync);
@@ -158,8 +158,8 @@ TEST_F (LaneFixture, RootAndSnapActOnTheAffectedTracks)
 
 TEST_F (LaneFixture, TheTrackSampleButtonTakesOneDroppedAudioFile)
 {
-    auto& button = *panel->trackSampleButtons[3];
-    auto& all = *panel->allSampleButton;
+    auto& button = *panel->strip->trackSampleButtons[3];
+    auto& all = *panel->strip->allSampleButton;
     const auto loud = temp.file ("LOUD.WAV");
     ASSERT_TRUE (tqtest::writeAudioFile (temp.file ("tmp.wav"), tqtest::makeClick (400), 44100.0));
     ASSERT_TRUE (temp.file ("tmp.wav").moveFileTo (loud));
@@ -187,10 +187,10 @@ TEST_F (LaneFixture, TheTrackSampleButtonTakesOneDroppedAudioFile)
 
 TEST_F (LaneFixture, TheCopySourceColumnIsMarked)
 {
-    click (*panel->copyButton);
-    panel->copyColumn (3);
-    auto& source = *panel->columns[3];
-    auto& other = *panel->columns[4];
+    click (*panel->strip->copyButton);
+    panel->copyColumns->copyColumn (3);
+    auto& source = *panel->copyColumns->columns[3];
+    auto& other = *panel->copyColumns->columns[4];
     const auto a = source.createComponentSnapshot (source.getLocalBounds(), true, 1.0f);
     const auto b = other.createComponentSnapshot (other.getLocalBounds(), true, 1.0f);
     const auto c = a.getBounds().getCentre();

@@ -1,6 +1,7 @@
 #include "TQInkBounds.h"
 #include "../panels/TQPanelTestSupport.h"
 #include "TQTestPopups.h"
+#include "TQMidiLearnAction.h"
 
 #include <gtest/gtest.h>
 
@@ -72,16 +73,16 @@ TEST_F (MappingFixture, BoxesCoverTheControlsFoundByTheirIDs)
         EXPECT_EQ (box (r.slot).getTarget(), r.target) << r.slot;
         EXPECT_EQ (box (r.slot).getBounds().toString(), r.bounds.toString()) << r.slot;
         EXPECT_TRUE (box (r.slot).isVisible()) << r.slot;
-        EXPECT_EQ (box (r.slot).getTooltip(), juce::String (midiLearnActions[(size_t) r.slot].name));
+        EXPECT_EQ (box (r.slot).getTooltip(), juce::String (TQMidiLearn::midiLearnActions[(size_t) r.slot].name));
     }
 
     // The control panel's own controls and those of its lane switch, one level further down.
     for (int id : { 0, 20, 30 })
     {
-        const int slot = findMidiLearnSlot (id);
+        const int slot = TQMidiLearn::findMidiLearnSlot (id);
         auto* target = box (slot).getTarget();
         ASSERT_NE (target, nullptr) << id;
-        EXPECT_EQ (target->getComponentID(), juce::String (midiLearnActions[(size_t) slot].name));
+        EXPECT_EQ (target->getComponentID(), juce::String (TQMidiLearn::midiLearnActions[(size_t) slot].name));
         EXPECT_TRUE (editor().getControlPanel().isParentOf (target));
         EXPECT_EQ (box (slot).getBounds(), panel().getLocalArea (target, target->getLocalBounds()));
     }
@@ -109,7 +110,7 @@ TEST_F (MappingFixture, EachActionsBoxCoversAChildOfThePanelNamedForIt)
     auto& ed = editor();
     auto& mixer = ed.getMixer();
     auto& sequencer = ed.getSequencerPanel();
-    const auto slotOf = [] (int id) { return findMidiLearnSlot (id); };
+    const auto slotOf = [] (int id) { return TQMidiLearn::findMidiLearnSlot (id); };
 
     // The master volume box covers the master strip's fader, not the whole strip.
     auto* master = box (slotOf (620)).getTarget();
@@ -120,8 +121,8 @@ TEST_F (MappingFixture, EachActionsBoxCoversAChildOfThePanelNamedForIt)
     struct Row { int id; juce::Component* parent; };
     const Row rows[] = {
         { 0, &ed.getControlPanel() }, { 20, ed.getControlPanel().modeSwitch.get() },
-        { 23, &sequencer }, { 204, sequencer.shiftComponent.get() }, { 209, sequencer.shiftComponent.get() },
-        { 290, sequencer.rangeBar.get() }, { 291, sequencer.rangeBar.get() },
+        { 23, &sequencer }, { 204, sequencer.strip->shiftComponent.get() }, { 209, sequencer.strip->shiftComponent.get() },
+        { 290, sequencer.strip->rangeBar.get() }, { 291, sequencer.strip->rangeBar.get() },
         { 600, &mixer.getStrip (0) }, { 617, &mixer.getStrip (7) }, { 630, &mixer },
     };
 
@@ -146,8 +147,8 @@ TEST_F (MappingFixture, WhatIsShownDecidesWhichBoxesAppear)
         { TQEditorPanel::sampleEditor, TQSequencerMode::steps, true,  false, true,  false, true },
     };
 
-    const int shiftLeft = findMidiLearnSlot (204), transposeDown = findMidiLearnSlot (208);
-    const int volumeTrack1 = findMidiLearnSlot (610), startSample = findMidiLearnSlot (700);
+    const int shiftLeft = TQMidiLearn::findMidiLearnSlot (204), transposeDown = TQMidiLearn::findMidiLearnSlot (208);
+    const int volumeTrack1 = TQMidiLearn::findMidiLearnSlot (610), startSample = TQMidiLearn::findMidiLearnSlot (700);
 
     for (auto& r : rows)
     {

@@ -6,6 +6,7 @@
 #include "TQSequencerPanel.h"
 
 #include "TQFifo.h"
+#include "TQPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ struct SequencerFixture : ::testing::Test
     juce::DragAndDropTarget::SourceDetails drag (const juce::String& description, int row)
     {
         const auto& b = panel->trackViews[(size_t) row]->getBounds();
-        return { juce::var (description), panel->swapHandles[0].get(), { 5, b.getCentreY() } };
+        return { juce::var (description), panel->rows[0]->swapHandle.get(), { 5, b.getCentreY() } };
     }
 
     juce::Point<int> rowCentre (int row)   { return panel->trackViews[(size_t) row]->getBounds().getCentre(); }
@@ -77,40 +78,40 @@ TEST_F (SequencerFixture, LayoutAt1024By768FollowsTheGridFractions)
     auto& p = *panel;
     const std::pair<juce::Component*, juce::Rectangle<int>> rows[] = {
         { &p,                          { 1, 250, 1022, 414 } },
-        { p.allButton.get(),           { 0, 0, 45, 46 } },
-        { p.diceButton.get(),          { 45, 0, 40, 30 } },
-        { p.allSampleButton.get(),     { 85, 0, 183, 30 } },
-        { p.sampleEditButton.get(),    { 268, 0, 49, 30 } },
-        { p.shiftComponent.get(),      { 317, 0, 104, 30 } },
-        { p.customStepsButton.get(),   { 421, 0, 49, 30 } },
-        { p.quantizationCombo.get(),   { 470, 0, 110, 30 } },
-        { p.swingSlider.get(),         { 580, 0, 110, 30 } },
-        { p.delaySlider.get(),         { 690, 0, 110, 30 } },
-        { p.fixedStepsComponent.get(), { 800, 0, 126, 30 } },
-        { p.flamButton.get(),          { 926, 0, 47, 30 } },
-        { p.copyButton.get(),          { 973, 0, 50, 30 } },
-        { p.spacer.get(),              { 45, 31, 978, 15 } },
-        { p.rangeBar.get(),            { 69, 31, 887, 15 } },
-        { p.pitchScaleComponent.get(), { 421, 0, 353, 30 } },
-        { p.pitchRangeComponent.get(), { 775, 0, 151, 30 } },
-        { p.trackSampleButtons[4].get(), { 85, 0, 183, 30 } },
-        { p.rowButtons[0].get(),       { 0, 46, 45, 46 } },
-        { p.soloButtons[0].get(),      { 45, 46, 24, 23 } },
-        { p.muteButtons[0].get(),      { 45, 69, 24, 23 } },
+        { p.strip->allButton.get(),           { 0, 0, 45, 46 } },
+        { p.strip->diceButton.get(),          { 45, 0, 40, 30 } },
+        { p.strip->allSampleButton.get(),     { 85, 0, 183, 30 } },
+        { p.strip->sampleEditButton.get(),    { 268, 0, 49, 30 } },
+        { p.strip->shiftComponent.get(),      { 317, 0, 104, 30 } },
+        { p.strip->customStepsButton.get(),   { 421, 0, 49, 30 } },
+        { p.strip->quantizationCombo.get(),   { 470, 0, 110, 30 } },
+        { p.strip->swingSlider.get(),         { 580, 0, 110, 30 } },
+        { p.strip->delaySlider.get(),         { 690, 0, 110, 30 } },
+        { p.strip->fixedStepsComponent.get(), { 800, 0, 126, 30 } },
+        { p.strip->flamButton.get(),          { 926, 0, 47, 30 } },
+        { p.strip->copyButton.get(),          { 973, 0, 50, 30 } },
+        { p.strip->spacer.get(),              { 45, 31, 978, 15 } },
+        { p.strip->rangeBar.get(),            { 69, 31, 887, 15 } },
+        { p.strip->pitchScaleComponent.get(), { 421, 0, 353, 30 } },
+        { p.strip->pitchRangeComponent.get(), { 775, 0, 151, 30 } },
+        { p.strip->trackSampleButtons[4].get(), { 85, 0, 183, 30 } },
+        { p.rows[0]->trackButton.get(),       { 0, 46, 45, 46 } },
+        { p.rows[0]->soloButton.get(),      { 45, 46, 24, 23 } },
+        { p.rows[0]->muteButton.get(),      { 45, 69, 24, 23 } },
         { p.trackViews[0].get(),       { 69, 46, 887, 46 } },
-        { p.clearButtons[0].get(),     { 956, 46, 31, 23 } },
-        { p.lockButtons[0].get(),      { 987, 46, 31, 23 } },
-        { p.swapHandles[0].get(),      { 956, 69, 31, 23 } },
-        { p.copyHandles[0].get(),      { 987, 69, 31, 23 } },
-        { p.meters[0].get(),           { 1018, 46, 5, 46 } },
-        { p.iconSelectors[0].get(),    { 33, 80, 8, 8 } },
-        { p.rowButtons[1].get(),       { 0, 92, 45, 46 } },
+        { p.rows[0]->clearButton.get(),     { 956, 46, 31, 23 } },
+        { p.rows[0]->lockButton.get(),      { 987, 46, 31, 23 } },
+        { p.rows[0]->swapHandle.get(),      { 956, 69, 31, 23 } },
+        { p.rows[0]->copyHandle.get(),      { 987, 69, 31, 23 } },
+        { p.rows[0]->meter.get(),           { 1018, 46, 5, 46 } },
+        { p.rows[0]->iconSelector.get(),    { 33, 80, 8, 8 } },
+        { p.rows[1]->trackButton.get(),       { 0, 92, 45, 46 } },
         { p.trackViews[7].get(),       { 69, 368, 887, 46 } },
-        { p.muteButtons[7].get(),      { 45, 391, 24, 23 } },
-        { p.copyHandles[7].get(),      { 987, 391, 31, 23 } },
-        { p.columns[0].get(),          { 69, 46, 109, 368 } },
-        { p.columns[1].get(),          { 180, 46, 109, 368 } },
-        { p.columns[7].get(),          { 846, 46, 110, 368 } },
+        { p.rows[7]->muteButton.get(),      { 45, 391, 24, 23 } },
+        { p.rows[7]->copyHandle.get(),      { 987, 391, 31, 23 } },
+        { p.copyColumns->columns[0].get(),          { 69, 46, 109, 368 } },
+        { p.copyColumns->columns[1].get(),          { 180, 46, 109, 368 } },
+        { p.copyColumns->columns[7].get(),          { 846, 46, 110, 368 } },
         { &p.trackViews[0]->getCell (0), { 0, 0, 26, 46 } },
         { &p.trackViews[0]->getCell (1), { 27, 0, 27, 46 } },
         { &p.trackViews[0]->getCell (4), { 111, 0, 26, 46 } },
@@ -145,9 +146,9 @@ TEST_F (SequencerFixture, ControlsCarryTheIdsOfTheirLearnActions)
 
     EXPECT_NE (find (*panel, "First Step"), nullptr);
     EXPECT_NE (find (*panel, "Last Step"), nullptr);
-    EXPECT_EQ (panel->swapHandles[2]->getComponentID(), "ts2");
-    EXPECT_EQ (panel->copyHandles[5]->getComponentID(), "td5");
-    EXPECT_EQ (panel->iconSelectors[3]->getName(), "icon_selector_3");
+    EXPECT_EQ (panel->rows[2]->swapHandle->getComponentID(), "ts2");
+    EXPECT_EQ (panel->rows[5]->copyHandle->getComponentID(), "td5");
+    EXPECT_EQ (panel->rows[3]->iconSelector->getName(), "icon_selector_3");
 }
 
 TEST_F (SequencerFixture, ThePitchLaneSwapsTheStripWidgets)
@@ -159,22 +160,22 @@ TEST_F (SequencerFixture, ThePitchLaneSwapsTheStripWidgets)
             open();
 
         auto& p = *panel;
-        EXPECT_TRUE (p.pitchScaleComponent->isVisible());
-        EXPECT_TRUE (p.pitchRangeComponent->isVisible());
+        EXPECT_TRUE (p.strip->pitchScaleComponent->isVisible());
+        EXPECT_TRUE (p.strip->pitchRangeComponent->isVisible());
 
-        for (auto* c : { (juce::Component*) p.customStepsButton.get(), (juce::Component*) p.quantizationCombo.get(),
-                         (juce::Component*) p.swingSlider.get(), (juce::Component*) p.delaySlider.get(),
-                         (juce::Component*) p.fixedStepsComponent.get() })
+        for (auto* c : { (juce::Component*) p.strip->customStepsButton.get(), (juce::Component*) p.strip->quantizationCombo.get(),
+                         (juce::Component*) p.strip->swingSlider.get(), (juce::Component*) p.strip->delaySlider.get(),
+                         (juce::Component*) p.strip->fixedStepsComponent.get() })
             EXPECT_FALSE (c->isVisible()) << c->getComponentID();
 
-        EXPECT_EQ (p.pitchScaleComponent->getX(), p.customStepsButton->getX());
-        EXPECT_EQ (p.pitchRangeComponent->getRight(), p.fixedStepsComponent->getRight());
-        EXPECT_TRUE (p.shiftComponent->transposeMode);
+        EXPECT_EQ (p.strip->pitchScaleComponent->getX(), p.strip->customStepsButton->getX());
+        EXPECT_EQ (p.strip->pitchRangeComponent->getRight(), p.strip->fixedStepsComponent->getRight());
+        EXPECT_TRUE (p.strip->shiftComponent->transposeMode);
 
         manager.setSequencerMode (TQSequencerMode::volume);
-        EXPECT_FALSE (p.pitchScaleComponent->isVisible());
-        EXPECT_TRUE (p.fixedStepsComponent->isVisible());
-        EXPECT_FALSE (p.shiftComponent->transposeMode);
+        EXPECT_FALSE (p.strip->pitchScaleComponent->isVisible());
+        EXPECT_TRUE (p.strip->fixedStepsComponent->isVisible());
+        EXPECT_FALSE (p.strip->shiftComponent->transposeMode);
     }
 }
 
@@ -184,27 +185,27 @@ TEST_F (SequencerFixture, RowsTakeTheirTrackColours)
     open();
     auto& p = *panel;
     auto image = snapshot (p);
-    const auto b = p.rowButtons[2]->getBounds();
+    const auto b = p.rows[2]->trackButton->getBounds();
 
     EXPECT_EQ (image.getPixelAt (b.getX() + 1, b.getCentreY()).getARGB(), 0xff74ffacu);   // the stripe
-    EXPECT_EQ (p.rowButtons[2]->backgroundOnColour.getARGB(), 0xff466365u);
+    EXPECT_EQ (p.rows[2]->trackButton->backgroundOnColour.getARGB(), 0xff466365u);
 
     // The icon's black became the bright colour.
     bool brightIcon = false;
-    const auto icon = snapshot (*p.rowButtons[2]);
+    const auto icon = snapshot (*p.rows[2]->trackButton);
     for (int x = 0; x < icon.getWidth(); ++x)
         for (int y = 0; y < icon.getHeight(); ++y)
             brightIcon = brightIcon || icon.getPixelAt (x, y).getARGB() == 0xff74ffacu;
     EXPECT_TRUE (brightIcon);
 
     manager.setSelectedTrack (3);
-    EXPECT_EQ (p.iconSelectors[2]->getToggleState(), false);
-    juce::Colour dark (trackColoursDark[5]);
+    EXPECT_EQ (p.rows[2]->iconSelector->getToggleState(), false);
+    juce::Colour dark (TQPalette::trackColoursDark[5]);
     const auto down = juce::Colour::fromRGBA ((juce::uint8) (dark.getRed() / 1.4), (juce::uint8) (dark.getGreen() / 1.4),
                                               (juce::uint8) (dark.getBlue() / 1.4), 255);
     auto selectorPixel = [&] (int row)
     {
-        auto img = snapshot (*p.iconSelectors[(size_t) row]);
+        auto img = snapshot (*p.rows[(size_t) row]->iconSelector);
         return img.getPixelAt (img.getWidth() - 2, img.getHeight() - 1).getARGB();
     };
     EXPECT_EQ (selectorPixel (2), 0xff74ffacu);
@@ -213,7 +214,7 @@ TEST_F (SequencerFixture, RowsTakeTheirTrackColours)
 
     track (2).setColourIndex (6);
     track (2).setColourIndex (5);
-    EXPECT_EQ (p.rowButtons[2]->backgroundOnColour.getARGB(), 0xff395c51u);
+    EXPECT_EQ (p.rows[2]->trackButton->backgroundOnColour.getARGB(), 0xff395c51u);
 }
 
 TEST_F (SequencerFixture, NoteLengthSwitchesTripletsOnUnlockedTracks)
@@ -221,7 +222,7 @@ TEST_F (SequencerFixture, NoteLengthSwitchesTripletsOnUnlockedTracks)
     track (4).setLockTrack (true);
     ASSERT_FALSE (actions.canUndo());
 
-    panel->quantizationCombo->setSelectedId (7, juce::sendNotificationSync);   // "1/8T"
+    panel->strip->quantizationCombo->setSelectedId (7, juce::sendNotificationSync);   // "1/8T"
 
     for (int i = 0; i < 8; ++i)
     {
@@ -231,34 +232,34 @@ TEST_F (SequencerFixture, NoteLengthSwitchesTripletsOnUnlockedTracks)
 
     EXPECT_EQ (panel->trackViews[0]->getCell (24).isVisible(), false);
 
-    panel->quantizationCombo->setSelectedId (1, juce::dontSendNotification);
-    panel->quantizationCombo->setSelectedId (7, juce::sendNotificationSync);   // the same again
+    panel->strip->quantizationCombo->setSelectedId (1, juce::dontSendNotification);
+    panel->strip->quantizationCombo->setSelectedId (7, juce::sendNotificationSync);   // the same again
     EXPECT_EQ (undoSteps(), 2);
 }
 
 TEST_F (SequencerFixture, DelayPercentagesRoundBothWays)
 {
     for (int v = 0; v <= 100; ++v)
-        EXPECT_EQ (TQSequencerPanel::percentFromDelay (TQSequencerPanel::delayFromPercent (v)), v) << v;
+        EXPECT_EQ (TQSequencerStrip::percentFromDelay (TQSequencerStrip::delayFromPercent (v)), v) << v;
 
     manager.setSelectedTrack (2);
-    panel->delaySlider->stepper.setValue (50, true);
+    panel->strip->delaySlider->stepper.setValue (50, true);
     EXPECT_EQ (track (1).getSettings().getDelay(), 125);
     EXPECT_EQ (track (1).getSettings().getDelaySamples(), 5512);
     EXPECT_EQ (track (0).getSettings().getDelay(), 0);
 
-    panel->delaySlider->stepper.setValue (1, true);
+    panel->strip->delaySlider->stepper.setValue (1, true);
     EXPECT_EQ (track (1).getSettings().getDelay(), 3);
-    EXPECT_EQ (panel->delaySlider->stepper.getValue(), 1);
+    EXPECT_EQ (panel->strip->delaySlider->stepper.getValue(), 1);
 
     track (1).setDelay (125.0);
-    EXPECT_EQ (panel->delaySlider->stepper.getValue(), 50);
+    EXPECT_EQ (panel->strip->delaySlider->stepper.getValue(), 50);
 
-    panel->swingSlider->stepper.setValue (40, true);
+    panel->strip->swingSlider->stepper.setValue (40, true);
     EXPECT_DOUBLE_EQ (track (1).getSettings().getShuffle(), 40.0);
     EXPECT_DOUBLE_EQ (track (1).getSettings().getSwingRatio(), 0.6);
     track (1).setShuffle (37.9);
-    EXPECT_EQ (panel->swingSlider->stepper.getValue(), 37);
+    EXPECT_EQ (panel->strip->swingSlider->stepper.getValue(), 37);
     EXPECT_FALSE (actions.canUndo());
 }
 
@@ -267,55 +268,55 @@ TEST_F (SequencerFixture, TheStripFollowsTheShownTrackOnly)
     ASSERT_EQ (manager.getSelectedTrack(), 0);
     track (0).setShuffle (20.0);
     track (1).setShuffle (60.0);
-    EXPECT_EQ (panel->swingSlider->stepper.getValue(), 20);
+    EXPECT_EQ (panel->strip->swingSlider->stepper.getValue(), 20);
 
     track (0).setLockTrack (true);
-    EXPECT_TRUE (panel->quantizationCombo->isEnabled());
+    EXPECT_TRUE (panel->strip->quantizationCombo->isEnabled());
 
     track (2).setLockTrack (true);
     manager.setSelectedTrack (3);
-    EXPECT_FALSE (panel->quantizationCombo->isEnabled());
-    EXPECT_FALSE (panel->swingSlider->isEnabled());
-    EXPECT_FALSE (panel->delaySlider->isEnabled());
-    EXPECT_FALSE (panel->shiftComponent->isEnabled());
+    EXPECT_FALSE (panel->strip->quantizationCombo->isEnabled());
+    EXPECT_FALSE (panel->strip->swingSlider->isEnabled());
+    EXPECT_FALSE (panel->strip->delaySlider->isEnabled());
+    EXPECT_FALSE (panel->strip->shiftComponent->isEnabled());
     bool self = true, children = true;
-    panel->rangeBar->getInterceptsMouseClicks (self, children);
+    panel->strip->rangeBar->getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self || children);
 
     track (2).setLockTrack (false);
-    EXPECT_TRUE (panel->quantizationCombo->isEnabled());
-    panel->rangeBar->getInterceptsMouseClicks (self, children);
+    EXPECT_TRUE (panel->strip->quantizationCombo->isEnabled());
+    panel->strip->rangeBar->getInterceptsMouseClicks (self, children);
     EXPECT_TRUE (self && children);
 
     for (int i = 0; i < 8; ++i)
         track (i).setLockTrack (true);
     manager.setSelectedTrack (0);
-    EXPECT_TRUE (panel->delaySlider->isEnabled());
+    EXPECT_TRUE (panel->strip->delaySlider->isEnabled());
 }
 
 TEST_F (SequencerFixture, TheSampleEditorButtonNeedsASelectedTrackWithASample)
 {
-    EXPECT_FALSE (panel->sampleEditButton->isEnabled());
+    EXPECT_FALSE (panel->strip->sampleEditButton->isEnabled());
     manager.setSelectedTrack (2);
-    EXPECT_FALSE (panel->sampleEditButton->isEnabled());
+    EXPECT_FALSE (panel->strip->sampleEditButton->isEnabled());
 
     manager.getSampleManager().loadSampleIntoTrack (tqk::File (wav ("snare.wav")), 1, false, true, false);
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return panel->sampleEditButton->isEnabled(); }));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return panel->strip->sampleEditButton->isEnabled(); }));
 
     manager.setSelectedTrack (3);
-    EXPECT_FALSE (panel->sampleEditButton->isEnabled());
+    EXPECT_FALSE (panel->strip->sampleEditButton->isEnabled());
     manager.setSelectedTrack (2);
-    EXPECT_TRUE (panel->sampleEditButton->isEnabled());
+    EXPECT_TRUE (panel->strip->sampleEditButton->isEnabled());
 
-    click (*panel->sampleEditButton);
+    click (*panel->strip->sampleEditButton);
     EXPECT_EQ (processor.getEditorState().getCurrentEditorPanel(), TQEditorPanel::sampleEditor);
-    EXPECT_TRUE (panel->sampleEditButton->getToggleState());
+    EXPECT_TRUE (panel->strip->sampleEditButton->getToggleState());
     EXPECT_TRUE (editor->getSampleEditor().isVisible());
-    click (*panel->sampleEditButton);
+    click (*panel->strip->sampleEditButton);
     EXPECT_EQ (processor.getEditorState().getCurrentEditorPanel(), TQEditorPanel::none);
 
     track (1).sample.clearFile();
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! panel->sampleEditButton->isEnabled(); }));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! panel->strip->sampleEditButton->isEnabled(); }));
 }
 
 TEST_F (SequencerFixture, RangeBarMovesRescaleBetweenStraightAndTripletTracks)
@@ -324,7 +325,7 @@ TEST_F (SequencerFixture, RangeBarMovesRescaleBetweenStraightAndTripletTracks)
     track (3).setTripletMode (true);
     track (5).setLockTrack (true);
 
-    panel->rangeBarMoved (4, 11);
+    panel->strip->rangeBarMoved (4, 11);
 
     for (int i = 0; i < 8; ++i)
     {
@@ -337,7 +338,7 @@ TEST_F (SequencerFixture, RangeBarMovesRescaleBetweenStraightAndTripletTracks)
     for (int i = 0; i < 8; ++i)
         track (i).setRange ({ 0, 31 });
     track (0).setTripletMode (true);
-    panel->rangeBarMoved (0, 23);
+    panel->strip->rangeBarMoved (0, 23);
     EXPECT_EQ ((int) track (1).getRange().end, 31);
     EXPECT_EQ ((int) track (0).getRange().end, 23);
     EXPECT_EQ ((int) track (2).getRange().end, 23);
@@ -358,12 +359,12 @@ TEST_F (SequencerFixture, CopyColumnsPasteAGroupIntoEveryTrack)
     track (3).setStepActive (0, true);
     track (3).setLockTrack (true);
 
-    click (*panel->copyButton);
-    EXPECT_TRUE (panel->columns[0]->isVisible());
+    click (*panel->strip->copyButton);
+    EXPECT_TRUE (panel->copyColumns->columns[0]->isVisible());
 
-    panel->copyColumn (0);
-    EXPECT_TRUE (panel->columns[0]->isSource);
-    panel->copyColumn (2);
+    panel->copyColumns->copyColumn (0);
+    EXPECT_TRUE (panel->copyColumns->columns[0]->isSource);
+    panel->copyColumns->copyColumn (2);
 
     const auto& a = track (0).getSteps();
     EXPECT_TRUE (a[8].active);
@@ -379,26 +380,26 @@ TEST_F (SequencerFixture, CopyColumnsPasteAGroupIntoEveryTrack)
     EXPECT_FALSE (b[9].active);
 
     EXPECT_TRUE (track (3).getSteps()[8].active);   // locks do not hold a paste back
-    EXPECT_TRUE (panel->columns[0]->isSource);
-    EXPECT_FALSE (panel->columns[2]->isSource);
+    EXPECT_TRUE (panel->copyColumns->columns[0]->isSource);
+    EXPECT_FALSE (panel->copyColumns->columns[2]->isSource);
 
-    panel->copyColumn (5);   // the same source again
+    panel->copyColumns->copyColumn (5);   // the same source again
     EXPECT_TRUE (track (0).getSteps()[20].active);
 
-    panel->copyColumn (0);
-    EXPECT_FALSE (panel->columns[0]->isSource);
-    EXPECT_EQ (panel->copySourceColumn, TQSequencerPanel::none);
+    panel->copyColumns->copyColumn (0);
+    EXPECT_FALSE (panel->copyColumns->columns[0]->isSource);
+    EXPECT_EQ (panel->copyColumns->getSourceColumn(), TQCopyColumns::none);
 
     // Column 5 to column 1 moves the joins back by 16.
-    panel->copyColumn (5);
-    panel->copyColumn (1);
+    panel->copyColumns->copyColumn (5);
+    panel->copyColumns->copyColumn (1);
     EXPECT_EQ ((int) track (0).getSteps()[7].joinStart, 4);
     EXPECT_EQ ((int) track (0).getSteps()[4].joinEnd, 7);
 
-    click (*panel->copyButton);
-    EXPECT_FALSE (panel->columns[5]->isVisible());
-    click (*panel->copyButton);
-    EXPECT_TRUE (panel->columns[5]->isSource);
+    click (*panel->strip->copyButton);
+    EXPECT_FALSE (panel->copyColumns->columns[5]->isVisible());
+    click (*panel->strip->copyButton);
+    EXPECT_TRUE (panel->copyColumns->columns[5]->isSource);
 
     // The edits above recorded nothing; each paste is one step.
     EXPECT_EQ (undoSteps(), 3);
@@ -422,17 +423,17 @@ TEST_F (SequencerFixture, TrackDragsSwapOrCopyInOneUndoStep)
     EXPECT_TRUE (track (5).getSteps()[5].active);
     EXPECT_FALSE (panel->trackViews[5]->dropHighlight);
     EXPECT_EQ (&panel->trackViews[5]->track, third);
-    EXPECT_EQ (&panel->swapHandles[5]->getRow(), panel->trackViews[5].get());
+    EXPECT_EQ (&panel->rows[5]->swapHandle->getRow(), panel->trackViews[5].get());
 
     // The row's side buttons now show and act on the track that stands there.
-    EXPECT_TRUE (panel->soloButtons[5]->getToggleState());
-    EXPECT_FALSE (panel->soloButtons[2]->getToggleState());
-    click (*panel->muteButtons[5]);
+    EXPECT_TRUE (panel->rows[5]->soloButton->getToggleState());
+    EXPECT_FALSE (panel->rows[2]->soloButton->getToggleState());
+    click (*panel->rows[5]->muteButton);
     EXPECT_TRUE (third->getSettings().isMuted());
-    click (*panel->lockButtons[5]);
+    click (*panel->rows[5]->lockButton);
     EXPECT_TRUE (third->getSettings().isTrackLocked());
-    click (*panel->lockButtons[5]);
-    EXPECT_EQ (panel->trackSampleButtons[5]->getTrackIndex(), 5);
+    click (*panel->rows[5]->lockButton);
+    EXPECT_EQ (panel->strip->trackSampleButtons[5]->getTrackIndex(), 5);
 
     panel->itemDragEnter (drag ("td5", 0));
     panel->itemDropped (drag ("td5", 0));
@@ -525,8 +526,8 @@ TEST_F (SequencerFixture, FileDragsDecideTheirKindAfresh)
     for (auto& c : cases)
     {
         EXPECT_EQ (panel->isInterestedInFileDrag (c.files), c.audio || c.midi) << c.files[0];
-        EXPECT_EQ (panel->audioFileDrag, c.audio) << c.files[0];
-        EXPECT_EQ (panel->midiFileDrag, c.midi) << c.files[0];
+        EXPECT_EQ (panel->isAudioFileDrag(), c.audio) << c.files[0];
+        EXPECT_EQ (panel->isMidiFileDrag(), c.midi) << c.files[0];
         panel->fileDragExit (c.files);
     }
 
@@ -542,25 +543,25 @@ TEST_F (SequencerFixture, FileDragsDecideTheirKindAfresh)
 
 TEST_F (SequencerFixture, SoloMuteLockAndClearAreUndoableClicks)
 {
-    click (*panel->soloButtons[1]);
+    click (*panel->rows[1]->soloButton);
     EXPECT_TRUE (track (1).getSettings().isSolo());
-    click (*panel->muteButtons[1]);
+    click (*panel->rows[1]->muteButton);
     EXPECT_TRUE (track (1).getSettings().isMuted());
     EXPECT_FALSE (track (1).getSettings().isSolo());
-    EXPECT_FALSE (panel->soloButtons[1]->getToggleState());
+    EXPECT_FALSE (panel->rows[1]->soloButton->getToggleState());
 
     track (4).setStepActive (2, true);
-    click (*panel->clearButtons[4]);
+    click (*panel->rows[4]->clearButton);
     EXPECT_FALSE (track (4).getSteps()[2].active);
 
-    click (*panel->rowButtons[6]);
+    click (*panel->rows[6]->trackButton);
     EXPECT_EQ (manager.getSelectedTrack(), 7);
-    EXPECT_TRUE (panel->trackSampleButtons[6]->isVisible());
-    EXPECT_FALSE (panel->allSampleButton->isVisible());
-    click (*panel->allButton);
+    EXPECT_TRUE (panel->strip->trackSampleButtons[6]->isVisible());
+    EXPECT_FALSE (panel->strip->allSampleButton->isVisible());
+    click (*panel->strip->allButton);
     EXPECT_EQ (manager.getSelectedTrack(), 0);
-    EXPECT_TRUE (panel->allSampleButton->isVisible());
-    EXPECT_EQ (panel->allSampleButton->getButtonText(), "Selected: ALL");
+    EXPECT_TRUE (panel->strip->allSampleButton->isVisible());
+    EXPECT_EQ (panel->strip->allSampleButton->getButtonText(), "Selected: ALL");
 
     EXPECT_EQ (undoSteps(), 3);
 }
@@ -589,7 +590,7 @@ TEST_F (SequencerFixture, TheIconPickerHookFollowsTheRows)
 
     panel->hideTrackIconPopup();
     processor.getEditorState().setCurrentEditorPanel (TQEditorPanel::sampleEditor);
-    click (*panel->iconSelectors[5]);
+    click (*panel->rows[5]->iconSelector);
     EXPECT_EQ (shownFor, 5);
     EXPECT_EQ (processor.getEditorState().getCurrentEditorPanel(), TQEditorPanel::none);
 }
@@ -625,8 +626,8 @@ TEST_F (SequencerFixture, HostileStepsAndIconsDrawWithoutHarm)
     EXPECT_TRUE (row.getCell (6).isVisible());
     EXPECT_EQ (row.getCell (8).getRight(), row.getCell (11).getRight());
     EXPECT_FALSE (row.getCell (9).isVisible());
-    EXPECT_NE (panel->rowButtons[0]->getNormalImage(), nullptr);
-    EXPECT_NE (panel->rowButtons[1]->getNormalImage(), nullptr);
+    EXPECT_NE (panel->rows[0]->trackButton->getNormalImage(), nullptr);
+    EXPECT_NE (panel->rows[1]->trackButton->getNormalImage(), nullptr);
 }
 
 TEST_F (SequencerFixture, ThePlayingStepLightFollowsTheTransport)
@@ -694,7 +695,7 @@ TEST_F (SequencerFixture, AnUnknownIconNameShowsTheTracksDefaultIcon)
 {
     auto picture = [&] (int row)
     {
-        auto image = snapshot (*panel->rowButtons[(size_t) row]);
+        auto image = snapshot (*panel->rows[(size_t) row]->trackButton);
         juce::MemoryOutputStream out;
         juce::PNGImageFormat().writeImageToStream (image, out);
         return out.getMemoryBlock();
@@ -713,8 +714,8 @@ TEST_F (SequencerFixture, IconSelectorsSitInTheCornerOfTheirTrackButtons)
 
     for (int j = 0; j < 8; ++j)
     {
-        const auto b = panel->rowButtons[(size_t) j]->getBounds();
-        const auto s = panel->iconSelectors[(size_t) j]->getBounds();
+        const auto b = panel->rows[(size_t) j]->trackButton->getBounds();
+        const auto s = panel->rows[(size_t) j]->iconSelector->getBounds();
         EXPECT_EQ (s.getX(), b.getRight() - b.getWidth() / 6 - m) << j;
         EXPECT_EQ (s.getY(), b.getBottom() - b.getHeight() / 6 - m) << j;
     }

@@ -1,5 +1,6 @@
 #include "TQProcessor.h"
 #include "TQTrackStepView.h"
+#include "TQPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST_F (CellFixture, DimmedAndEmptyCells)
 
     track.setStepActive (3, true);
     const auto onPixel = draw (cell).getPixelAt (20, 50);
-    const juce::Colour bright (trackColours[ci]);
+    const juce::Colour bright (TQPalette::trackColours[ci]);
     EXPECT_EQ ((int) onPixel.getAlpha(), 102);
     // The snapshot keeps premultiplied pixels, so the colour comes back within a step or two.
     EXPECT_NEAR (onPixel.getRed(), bright.getRed(), 3);
@@ -54,7 +55,7 @@ TEST_F (CellFixture, DimmedAndEmptyCells)
     EXPECT_NEAR (onPixel.getBlue(), bright.getBlue(), 3);
 
     cell.inRange = true;
-    EXPECT_EQ (at (draw (cell), 20, 50), trackColours[ci]);
+    EXPECT_EQ (at (draw (cell), 20, 50), TQPalette::trackColours[ci]);
     EXPECT_EQ (cell.getComponentID(), "sw3");
 }
 
@@ -70,7 +71,7 @@ TEST_F (CellFixture, PlayingCellsShowTheLightTint)
 
     TQTrackStepView cell (track, track.getStep (4), 4);
     cell.playing = true;
-    const auto tint = juce::Colour (trackColours[track.getSettings().getColourIndex()])
+    const auto tint = juce::Colour (TQPalette::trackColours[track.getSettings().getColourIndex()])
                           .overlaidWith (juce::Colours::white.withAlpha ((juce::uint8) 191)).getARGB();
 
     cell.lane = TQSequencerMode::volume;
@@ -129,7 +130,7 @@ TEST_F (CellFixture, ValueBarsAndLockedPitches)
     const auto base = draw (cell).getPixelAt (2, 50);
     track.setStepLock (2, true);
     const auto lockedBase = draw (cell).getPixelAt (2, 50);
-    const auto dark = juce::Colour (trackColoursDark[track.getSettings().getColourIndex()]);
+    const auto dark = juce::Colour (TQPalette::trackColoursDark[track.getSettings().getColourIndex()]);
     EXPECT_EQ (base.getARGB(), dark.getARGB());
     EXPECT_EQ ((int) lockedBase.getAlpha(), juce::roundToInt (255 * 0.7f));
 }

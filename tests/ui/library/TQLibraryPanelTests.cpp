@@ -2,7 +2,8 @@
 #include "TQBrowserHeader.h"
 #include "TQBrowserPresetItem.h"
 #include "TQBrowserSampleItem.h"
-#include "TQConstants.h"
+#include "TQFactoryContents.h"
+#include "TQGenres.h"
 #include "TQEditor.h"
 #include "TQInkBounds.h"
 #include "TQMessageLoop.h"
@@ -170,7 +171,7 @@ TEST_F (Library, ThePresetTreeListsTheFoldersThePacksAndTheirRows)
 
     const auto factoryFiles = presets().factoryFolder.getNumberOfChildFiles (juce::File::findFiles);
     EXPECT_EQ (rowNames (*library().packsItem).joinIntoString ("|"),
-               juce::String ("5:alpha|5:Bravo|18:Create New Pack +|19:") + (factoryFiles != factoryFolderFileCount ? "|20:" : ""));
+               juce::String ("5:alpha|5:Bravo|18:Create New Pack +|19:") + (factoryFiles != TQFactory::factoryFolderFileCount ? "|20:" : ""));
 
     // Folders and packs that can be chosen, and rows that cannot.
     struct Row { int index; bool inPacks; bool selectable; int folder; int pack; };
@@ -199,7 +200,7 @@ TEST_F (Library, TheFactoryDownloadRowFollowsTheFactoryFileCount)
     open();
     auto& folder = presets().factoryFolder;
 
-    for (const auto count : { factoryFolderFileCount - 1, factoryFolderFileCount, factoryFolderFileCount + 1 })
+    for (const auto count : { TQFactory::factoryFolderFileCount - 1, TQFactory::factoryFolderFileCount, TQFactory::factoryFolderFileCount + 1 })
     {
         for (auto& f : folder.findChildFiles (juce::File::findFiles, false, "filler*"))
             f.deleteFile();
@@ -212,7 +213,7 @@ TEST_F (Library, TheFactoryDownloadRowFollowsTheFactoryFileCount)
         ASSERT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), count);
         library().packsChanged();
         auto* last = dynamic_cast<PresetItem*> (library().packsItem->getSubItem (library().packsItem->getNumSubItems() - 1));
-        EXPECT_EQ (last->kind == PresetItem::factoryDownload, count != factoryFolderFileCount) << count;
+        EXPECT_EQ (last->kind == PresetItem::factoryDownload, count != TQFactory::factoryFolderFileCount) << count;
     }
 
     // Its click runs the factory panel's hook, and nothing without one.
@@ -745,8 +746,8 @@ TEST_F (Library, TheFilterBoxAndTheSaveSlotsOpenTheTagSelector)
     ASSERT_TRUE (selector.onTagPicked != nullptr);
     selector.onTagPicked (9);
     EXPECT_EQ (panel.tags, (TQPresetManager::Tags { 3, 9, 0 }));
-    EXPECT_EQ (panel.getTagButton (1).getButtonText(), juce::String (genreNames[9]));
-    EXPECT_EQ (panel.getTagButton (0).getButtonText(), juce::String (genreNames[3]));
+    EXPECT_EQ (panel.getTagButton (1).getButtonText(), juce::String (TQGenres::genreNames[9]));
+    EXPECT_EQ (panel.getTagButton (0).getButtonText(), juce::String (TQGenres::genreNames[3]));
 }
 
 TEST_F (Library, PresetsDroppedOnAPackRowJoinItAndTheShownPackTakesNone)
@@ -1023,7 +1024,7 @@ TEST_F (Library, ALaneNumberLightsWhileItsTracksSampleSounds)
     {
         manager().getPlayhead().playing = row.transport;
         {
-            const juce::ScopedLock sl (sample.lock);
+            const TQRenderLock::ScopedLockType sl (sample.lock);
             sample.playing = row.voice;
             sample.playedSamples = row.played;
         }

@@ -5,8 +5,10 @@
 #include "TQHeaderPanel.h"
 #include "TQLibraryPanel.h"
 #include "TQPresetController.h"
+#include "TQPresetComponent.h"
 #include "TQPresetList.h"
 #include "TQTagSelectorPanel.h"
+#include "TQGenres.h"
 
 namespace
 {
@@ -375,8 +377,8 @@ TEST_F (PresetListFixture, TagButtonsWriteTheChosenTagIntoThePresetFile)
     row->setSelected (true, true);
     row->setOpen (true);
     auto* rc = component (1);
-    EXPECT_EQ (rc->tagButtons[0]->getButtonText(), genreNames[5]);
-    EXPECT_EQ (rc->tagButtons[1]->getButtonText(), genreNames[9]);
+    EXPECT_EQ (rc->tagButtons[0]->getButtonText(), TQGenres::genreNames[5]);
+    EXPECT_EQ (rc->tagButtons[1]->getButtonText(), TQGenres::genreNames[9]);
     EXPECT_EQ (rc->tagButtons[2]->getButtonText(), "-");
 
     rc->tagButtons[2]->triggerClick();
@@ -389,7 +391,7 @@ TEST_F (PresetListFixture, TagButtonsWriteTheChosenTagIntoThePresetFile)
     ASSERT_TRUE (presets().readPresetHeader ("UZed 1", stored, level));
     EXPECT_EQ (stored, (Tags { 5, 9, 12 }));
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return component (1) != nullptr; }));
-    EXPECT_EQ (component (1)->tagButtons[2]->getButtonText(), genreNames[12]);
+    EXPECT_EQ (component (1)->tagButtons[2]->getButtonText(), TQGenres::genreNames[12]);
     EXPECT_TRUE (list->getRow (1)->isOpen());
 }
 

@@ -2,6 +2,7 @@
 #include "TQPaths.h"
 #include "TQRenderRig.h"
 #include "TQTestPopups.h"
+#include "TQPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST_F (ExportFixture, ButtonsAndCaptionsSitWhereTheLayoutPutsThem)
     const auto face = b.createComponentSnapshot (b.getLocalBounds());
     EXPECT_EQ (face.getPixelAt (2, 2).getARGB(), 0xff343548u);
     EXPECT_EQ (face.getPixelAt (150, 21).getARGB(), 0xff292a39u);
-    EXPECT_EQ (b.getTextColour(), juce::Colour (trackColours[rig.track (2).getSettings().getColourIndex()]));
+    EXPECT_EQ (b.getTextColour(), juce::Colour (TQPalette::trackColours[rig.track (2).getSettings().getColourIndex()]));
     EXPECT_EQ (panel().getAllTracksAudioButton().getTextColour(), juce::Colour (0xffc9ccdb));
 }
 
@@ -232,7 +233,7 @@ TEST_F (ExportFixture, TheMixButtonsProgressShowsTheTracksColoursOfThePress)
     for (int i = 0; i < 8; ++i)
     {
         EXPECT_DOUBLE_EQ (gradient.getColourPosition (i), i * 0.125);
-        EXPECT_EQ (gradient.getColour (i), juce::Colour (trackColoursDark[rig.track (i).getSettings().getColourIndex()])) << i;
+        EXPECT_EQ (gradient.getColour (i), juce::Colour (TQPalette::trackColoursDark[rig.track (i).getSettings().getColourIndex()])) << i;
     }
 
     release (button);

@@ -1,6 +1,7 @@
 #include "TQPanelTestSupport.h"
 #include "TQRenderRig.h"
 #include "TQResources.h"
+#include "TQPalette.h"
 
 #include <thread>
 
@@ -211,7 +212,7 @@ TEST_F (KeyboardFixture, KeysShowTheirTrackFlagsQueuedPressesAndSnapshots)
 {
     auto& kb = keyboard();
     auto& tracks = rig.manager().getTracks();
-    const auto soft = [&] (int trackIndex) { return juce::Colour (trackColoursKeyboard[tracks[(size_t) trackIndex]->getSettings().getColourIndex()]); };
+    const auto soft = [&] (int trackIndex) { return juce::Colour (TQPalette::trackColoursKeyboard[tracks[(size_t) trackIndex]->getSettings().getColourIndex()]); };
 
     EXPECT_EQ (kb.getKeyColour (3, false), juce::Colour (0xff4e506c));
     EXPECT_EQ (kb.getKeyColour (3, true), juce::Colour (0xff4e506c).overlaidWith (juce::Colour (0xff616482)));

@@ -322,7 +322,7 @@ TEST_F (ScalePopupFixture, ThePitchLanesScaleButtonOpensItForTheSelectedTrack)
     manager.setSelectedTrack (4);
     manager.setSequencerMode (TQSequencerMode::pitch);
 
-    auto& scaleButton = *editor->getSequencerPanel().pitchScaleComponent->scaleButton;
+    auto& scaleButton = *editor->getSequencerPanel().strip->pitchScaleComponent->scaleButton;
     scaleButton.triggerClick();
     tqtest::runMessageLoopFor (20);
     ASSERT_TRUE (popup().isVisible());

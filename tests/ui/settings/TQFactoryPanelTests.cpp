@@ -1,4 +1,4 @@
-#include "TQConstants.h"
+#include "TQFactoryContents.h"
 #include "TQEditor.h"
 #include "TQFactoryDownload.h"
 #include "TQManager.h"
@@ -42,8 +42,8 @@ struct FactoryPanelFixture : ::testing::Test
     /** Makes sure the factory content does not count as complete. */
     void makeIncomplete()
     {
-        if (factoryFiles() == factoryFolderFileCount)
-            padFactoryFolderTo (factoryFolderFileCount + 1);
+        if (factoryFiles() == TQFactory::factoryFolderFileCount)
+            padFactoryFolderTo (TQFactory::factoryFolderFileCount + 1);
     }
 
     void open()
@@ -83,9 +83,9 @@ TEST_F (FactoryPanelFixture, TheEditorOffersTheSetOnlyWhileTheFactoryFolderIsInc
 {
     struct Case { int files; bool offer; bool exists; bool visible; };
     const Case cases[] = {
-        { factoryFolderFileCount, true, false, false },
-        { factoryFolderFileCount - 1, true, true, true },
-        { factoryFolderFileCount + 1, false, true, false },
+        { TQFactory::factoryFolderFileCount, true, false, false },
+        { TQFactory::factoryFolderFileCount - 1, true, true, true },
+        { TQFactory::factoryFolderFileCount + 1, false, true, false },
     };
 
     for (const auto& c : cases)
@@ -158,7 +158,7 @@ TEST_F (FactoryPanelFixture, DownloadInstallsTheSetThenHidesAndShowsTheLibraryPr
 
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([panel] { return ! panel->isVisible(); }, 60000));
 
-    EXPECT_EQ (factoryFiles() - padding.size(), factoryFolderFileCount);
+    EXPECT_EQ (factoryFiles() - padding.size(), TQFactory::factoryFolderFileCount);
     EXPECT_FALSE (editor->getLibraryPanel().isShowingSamples());
     EXPECT_TRUE (presets.offerFactoryContent.load());        // a finished install keeps the offer's flag
 }

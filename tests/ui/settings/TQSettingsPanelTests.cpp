@@ -1,9 +1,11 @@
-#include "TQConstants.h"
+#include "TQMidiLearnAction.h"
+#include "TQTooltips.h"
 #include "TQEditor.h"
 #include "TQMessageLoop.h"
 #include "TQMidiLearnManager.h"
 #include "TQPaths.h"
 #include "TQProcessor.h"
+#include "TQRunAs.h"
 #include "TQSettings.h"
 #include "TQSettingsPanel.h"
 
@@ -12,17 +14,11 @@
 #include <functional>
 #include <iterator>
 
+using tqtest::AsPlugin;
 using tqtest::runMessageLoopFor;
 
 namespace
 {
-struct AsPlugin
-{
-    AsPlugin()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3; }
-    ~AsPlugin() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
-    juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-};
-
 juce::String str (juce::Rectangle<int> r)   { return r.toString(); }
 
 /** A settings page of its own over a real processor, at the size of the worked example. */
@@ -184,7 +180,8 @@ TEST_F (PageFixture, SectionFramesHaveTheirTitleBarAndResetButton)
         EXPECT_EQ (image.getPixelAt (40, 40).getARGB(), 0xff1c1c26u);    // below the bar (31.5 px)
     }
 
-    // The reset button draws the standard button body under its caption.
+    // A captioned reset button draws the standard button body under its caption.
+    ASSERT_EQ (with.resetButton.getButtonText(), "Reset");
     {
         auto body = with.resetButton.createComponentSnapshot (with.resetButton.getLocalBounds(), false);
         EXPECT_TRUE (body.getPixelAt (4, body.getHeight() / 2).isOpaque());
@@ -211,6 +208,41 @@ TEST_F (PageFixture, SectionFramesHaveTheirTitleBarAndResetButton)
     }
 }
 
+// The page clears the captions of three frames' reset buttons; those buttons must leave the
+// title bar (and the tab captions that reach under them) as they are.
+TEST_F (PageFixture, BlankResetButtonsDrawNothing)
+{
+    auto& p = *page;
+    p.resized();
+
+    for (auto* frame : { p.deviceFrame.get(), p.groupFrame.get(), p.libraryFrame.get() })
+    {
+        auto& button = frame->resetButton;
+        ASSERT_TRUE (button.getButtonText().isEmpty()) << frame->title;
+        ASSERT_FALSE (button.getBounds().isEmpty()) << frame->title;
+
+        for (auto over : { false, true })
+        {
+            button.setState (over ? juce::Button::buttonOver : juce::Button::buttonNormal);
+            const auto image = button.createComponentSnapshot (button.getLocalBounds(), false);
+            int drawn = 0;
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    drawn += image.getPixelAt (x, y).getAlpha() != 0 ? 1 : 0;
+
+            EXPECT_EQ (drawn, 0) << frame->title << (over ? " (mouse over)" : "");
+        }
+
+        // In the frame the button's area is the plain title bar.
+        button.setState (juce::Button::buttonNormal);
+        const auto image = frame->createComponentSnapshot (frame->getLocalBounds(), false);
+        const auto b = button.getBounds();
+        EXPECT_EQ (image.getPixelAt (b.getX() + 4, b.getCentreY()).getARGB(), 0xff343548u) << frame->title;
+        EXPECT_EQ (image.getPixelAt (b.getCentreX(), b.getCentreY()).getARGB(), 0xff343548u) << frame->title;
+    }
+}
+
 TEST (SettingsTabComponent, TheCutShortensTheTabBarFromItsRightEnd)
 {
     TQTabComponent tabs;
@@ -232,7 +264,7 @@ TEST_F (PageFixture, TheStandaloneAndThePluginPagesDiffer)
     EXPECT_EQ (page->outputFrame->title, "Audio Device");
     EXPECT_EQ (page->deviceTabs->getTabNames().joinIntoString ("|"),
                "MIDI Inputs|Fixed Notes Inputs|MIDI Outputs|Fixed Notes Outputs|MIDI Import");
-    EXPECT_EQ (page->deviceTabs->getTabbedButtonBar().getTabButton (4)->getTooltip(), juce::String (midiImportMappingTooltip));
+    EXPECT_EQ (page->deviceTabs->getTabbedButtonBar().getTabButton (4)->getTooltip(), juce::String (TQTooltips::midiImportMappingTooltip));
     EXPECT_NE (page->audioDeviceCombo, nullptr);
     EXPECT_EQ (page->pluginMidiOutputCombo, nullptr);
 
@@ -386,7 +418,7 @@ TEST_F (PageFixture, MappingRowsShowTheirSwitchesByAction)
     {
         auto* item = row<TQSettingsPanel::MidiMappingsListItem> (*page->midiMappingsList, s);
         ASSERT_NE (item, nullptr) << s;
-        const juce::String name (midiLearnActions[(size_t) s].name);
+        const juce::String name (TQMidiLearn::midiLearnActions[(size_t) s].name);
         EXPECT_EQ (item->label.getText(), name);
 
         const bool mode = name.contains ("Track Solo ") || name.contains ("Track Mute ") || name.contains ("Lock Track ")
@@ -402,7 +434,7 @@ TEST_F (PageFixture, MappingRowsShowTheirSwitchesByAction)
     int volumeSlot = -1;
 
     for (int s = 0; s < 119; ++s)
-        if (juce::String (midiLearnActions[(size_t) s].name).contains ("Volume Track "))
+        if (juce::String (TQMidiLearn::midiLearnActions[(size_t) s].name).contains ("Volume Track "))
             volumeSlot = s;
 
     ASSERT_GE (volumeSlot, 0);
@@ -446,7 +478,7 @@ TEST_F (PageFixture, GroupRowsEditTheTracksThroughTheirSetters)
     auto& track = *manager.getTrack (2);
     track.listeners.add (&heard);
 
-    auto* choke = row<TQSettingsPanel::ChokeGroupItem> (*page->chokeGroupList, 2);
+    auto* choke = row<TQSettingsPanel::ChokeGroupListItem> (*page->chokeGroupList, 2);
     ASSERT_NE (choke, nullptr);
     EXPECT_EQ (choke->label.getText(), "Track 3");
 
@@ -457,7 +489,7 @@ TEST_F (PageFixture, GroupRowsEditTheTracksThroughTheirSetters)
         EXPECT_EQ (heard.choke, expected);
     }
 
-    auto* linear = row<TQSettingsPanel::LinearGroupItem> (*page->linearGroupList, 2);
+    auto* linear = row<TQSettingsPanel::LinearGroupListItem> (*page->linearGroupList, 2);
     ASSERT_NE (linear, nullptr);
     const auto before = track.getSettings().isLinearGroupActive();
     clickToggle (linear->toggle);
@@ -468,7 +500,7 @@ TEST_F (PageFixture, GroupRowsEditTheTracksThroughTheirSetters)
 TEST_F (PageFixture, FixedNoteRowsWriteTheNoteIntoUnlockedSteps)
 {
     auto& track = *manager.getTrack (0);
-    auto* item = row<TQSettingsPanel::FixedNoteItem> (*page->fixedNotesOutputList, 0);
+    auto* item = row<TQSettingsPanel::FixedNotesOutputListItem> (*page->fixedNotesOutputList, 0);
     ASSERT_NE (item, nullptr);
     EXPECT_EQ (item->trackLabel.getText(), "Track 1");
 
@@ -489,7 +521,7 @@ TEST_F (PageFixture, FixedNoteRowsWriteTheNoteIntoUnlockedSteps)
     EXPECT_EQ (track.getStep (5).pitch, 50);   // locked step keeps its pitch
 
     // The refreshed row shows the active look.
-    item = row<TQSettingsPanel::FixedNoteItem> (*page->fixedNotesOutputList, 0);
+    item = row<TQSettingsPanel::FixedNotesOutputListItem> (*page->fixedNotesOutputList, 0);
     EXPECT_TRUE (item->activeLook);
     EXPECT_EQ (item->stepper.slider.getTextFromValue (64.0), "E3");
 

@@ -10,6 +10,7 @@
 #include "TQMessageLoop.h"
 #include "TQMidiDevicesTabsLAF.h"
 #include "TQMidiMappingComboLAF.h"
+#include "TQRunMode.h"
 #include "TQMidiToggle.h"
 #include "TQProcessor.h"
 #include "TQRangeBar.h"
@@ -549,7 +550,7 @@ TEST_F (WidgetFixture, DeviceTabsShowIconsOrCaptions)
 
     auto* first = bar.getTabButton (0);
     auto* second = bar.getTabButton (1);
-    EXPECT_EQ (look.getTabButtonBestWidth (*first, 40), juce::JUCEApplicationBase::isStandaloneApp() ? 126 : 160);
+    EXPECT_EQ (look.getTabButtonBestWidth (*first, 40), isRunningStandalone() ? 126 : 160);
     EXPECT_EQ (pixel (*first, first->getWidth() / 2, 2), 0xff5d4053u);
     EXPECT_EQ (pixel (*first, 1, 1), 0x00000000u);     // the rounded top-left corner
     EXPECT_EQ (pixel (*second, second->getWidth() / 2, 2), 0x00000000u);
@@ -685,6 +686,62 @@ TEST_F (WidgetFixture, MeterLevelsHalveTowardsTheReadingsWhileShowing)
     meter.update();
     EXPECT_FLOAT_EQ (meter.getLevelA(), 0.25f);
     EXPECT_FLOAT_EQ (meter.getLevelB(), 0.4f);
+}
+
+TEST_F (WidgetFixture, MeterTicksRepaintOnlyWhenTheBarsChange)
+{
+    struct CountingMeter : TQVolumeMeterView
+    {
+        using TQVolumeMeterView::TQVolumeMeterView;
+        void paint (juce::Graphics& g) override   { ++paints; TQVolumeMeterView::paint (g); }
+        int paints = 0;
+    };
+
+    // A neighbour in the same window: once it has painted after a repaint, every region that
+    // was waiting for a repaint then has been painted too.
+    struct Probe : juce::Component
+    {
+        void paint (juce::Graphics&) override   { ++paints; }
+        int paints = 0;
+    };
+
+    FixedLevels levels;
+    CountingMeter meter (manager, TQVolumeMeterView::masterChannel, false);
+    meter.setMasterLevels (&levels);
+    Probe probe;
+    place (meter, 50, 100);
+    window.addAndMakeVisible (probe);
+    probe.setBounds (300, 150, 20, 20);
+
+    const auto ticksThenFlush = [&] (int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+            meter.update();
+
+        const int before = probe.paints;
+        probe.repaint();
+        return tqtest::runMessageLoopUntil ([&] { return probe.paints > before; });
+    };
+
+    ASSERT_TRUE (ticksThenFlush (0));
+    const int atRest = meter.paints;
+
+    // Silence: nothing to show, tick after tick.
+    ASSERT_TRUE (ticksThenFlush (50));
+    EXPECT_EQ (meter.paints, atRest);
+
+    // A level shows, and rises tick by tick.
+    levels.left = 0.8f;
+    ASSERT_TRUE (ticksThenFlush (1));
+    EXPECT_GT (meter.paints, atRest);
+
+    // Silence again: the bars fall below the floor once, then stand still.
+    levels.left = 0.0f;
+    ASSERT_TRUE (ticksThenFlush (20));
+    const int fallen = meter.paints;
+    ASSERT_TRUE (ticksThenFlush (50));
+    EXPECT_EQ (meter.paints, fallen);
+    EXPECT_EQ (meter.getLevelB() < TQVolumeMeterView::floorLevel, true);
 }
 
 TEST_F (WidgetFixture, MeterBarsStandOnTheBottomAndClampAtFullHeight)
