@@ -18,12 +18,12 @@ namespace
 }
 
 //==============================================================================
-TQPresetManager::TQPresetManager (TQSession& owner)
+TQPresetManager::TQPresetManager (TQSessionState& owner)
     : TQPresetManager (owner, TQPaths::instance().presetsFolder)
 {
 }
 
-TQPresetManager::TQPresetManager (TQSession& owner, const juce::File& presetsRoot)
+TQPresetManager::TQPresetManager (TQSessionState& owner, const juce::File& presetsRoot)
     : manager (owner),
       folders (presetsRoot),
       catalogue (owner, folders, index),

@@ -24,7 +24,7 @@
 #include <set>
 #include <vector>
 
-class TQSession;
+class TQSessionState;
 
 /** The preset and pack catalogue: factory, user and imported presets with their favourite
     and smart marks, the genre index, the picker that feeds RANDOM and SMART rolls, the
@@ -68,7 +68,7 @@ class TQFactoryDownload;
 class TQPresetManager
 {
     // The parts come first, so that the references below are bound to built parts.
-    TQSession& manager;
+    TQSessionState& manager;
     TQPresetFolders folders;
     TQGenreIndex index;
     TQPresetCatalogue catalogue;
@@ -109,10 +109,10 @@ public:
     };
 
     /** Works in the shared "Presets" folder. */
-    explicit TQPresetManager (TQSession& owner);
+    explicit TQPresetManager (TQSessionState& owner);
 
     /** Works in the given folder in place of the shared one (tools, tests, benchmarks). */
-    TQPresetManager (TQSession& owner, const juce::File& presetsRoot);
+    TQPresetManager (TQSessionState& owner, const juce::File& presetsRoot);
 
     ~TQPresetManager();
 

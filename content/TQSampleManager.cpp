@@ -29,7 +29,7 @@ namespace
     }
 }
 
-TQSampleManager::TQSampleManager (TQSession& owner, juce::AudioFormatManager& formats, const TQRenderLock& lock,
+TQSampleManager::TQSampleManager (TQContentHost& owner, juce::AudioFormatManager& formats, const TQRenderLock& lock,
                                   juce::File file)
     : manager (owner),
       callbackLock (lock),

@@ -17,7 +17,7 @@
 #include <vector>
 
 class TQRenderLock;
-class TQSession;
+class TQContentHost;
 
 namespace juce { class AudioFormatManager; }
 
@@ -60,7 +60,7 @@ public:
     /** Reads the stored library (its root included) and makes sure that the imported and
         exported folders exist under the root in use. The callback lock is the one that the
         render runs under. */
-    TQSampleManager (TQSession& owner, juce::AudioFormatManager& formats, const TQRenderLock& callbackLock,
+    TQSampleManager (TQContentHost& owner, juce::AudioFormatManager& formats, const TQRenderLock& callbackLock,
                      juce::File libraryFile = defaultLibraryFile());
     ~TQSampleManager() override;
 
@@ -148,7 +148,7 @@ private:
     void pickFromFolder (std::uint8_t track, int direction);
     void handleAsyncUpdate() override;
 
-    TQSession& manager;
+    TQContentHost& manager;
     const TQRenderLock& callbackLock;
     TQSampleFolder::Order fileComparator;
     FileSet favorites, userSamples;

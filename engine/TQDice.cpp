@@ -21,7 +21,7 @@ namespace
     }
 }
 
-TQDice::TQDice (TQSession& m, std::uint8_t index)
+TQDice::TQDice (TQTrackHost& m, std::uint8_t index)
     : manager (m),
       trackIndex (index),
       random (diceSeed (index))

@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
-class TQSession;
+class TQTrackHost;
 
 /** A track's randomiser: per-lane locks, the pitch scale and its root, a fixed value per
     lane and a fixed pitch range, and the generators of step masks, densities and pitches. */
@@ -42,7 +42,7 @@ public:
     static constexpr std::array<std::int32_t, numLanes> defaultFixedValues { 3, 2, 60, 100, 0 };
     static juce::Range<int> defaultFixedPitchRange()   { return { 52, 67 }; }
 
-    TQDice (TQSession& manager, std::uint8_t trackIndex);
+    TQDice (TQTrackHost& manager, std::uint8_t trackIndex);
 
     void reset();
 
@@ -91,7 +91,7 @@ public:
     }
     static std::size_t laneIndex (TQSequencerMode lane) noexcept   { return (std::size_t) lane % numLanes; }
 
-    TQSession& manager;
+    TQTrackHost& manager;
     std::atomic<std::uint8_t> trackIndex;
     juce::Random random;
     tqk::ListenerList<Listener> listeners;

@@ -10,7 +10,7 @@
 #include <cmath>
 
 //==============================================================================
-void TQMidiFileTransfer::importFile (TQSession& manager, const juce::File& file)
+void TQMidiFileTransfer::importFile (TQTrackHost& manager, const juce::File& file)
 {
     const auto stream = TQRegularFileInput::open (file, TQRegularFileInput::maxMidiFileBytes);
 
@@ -150,7 +150,7 @@ void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageS
     }
 }
 
-bool TQMidiFileTransfer::buildSequence (TQSession& manager, std::uint8_t trackIndex, juce::MidiMessageSequence& out)
+bool TQMidiFileTransfer::buildSequence (TQTrackHost& manager, std::uint8_t trackIndex, juce::MidiMessageSequence& out)
 {
     const double tempo = manager.getPlayhead().tempo.load();
 
@@ -189,7 +189,7 @@ bool TQMidiFileTransfer::buildSequence (TQSession& manager, std::uint8_t trackIn
     return true;
 }
 
-bool TQMidiFileTransfer::exportFile (TQSession& manager, const juce::File& file, std::uint8_t trackIndex)
+bool TQMidiFileTransfer::exportFile (TQTrackHost& manager, const juce::File& file, std::uint8_t trackIndex)
 {
     if (file == juce::File() || file.isDirectory())
         return false;

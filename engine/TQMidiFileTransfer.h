@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class TQSession;
+class TQTrackHost;
 class TQTrack;
 
 /** Standard MIDI files in and out of the pattern: import of hits by the tracks' import
@@ -18,15 +18,15 @@ public:
 
     /** Replaces the patterns of the unlocked tracks with the file's hits. A file that cannot
         be read, uses SMPTE timing or has fewer than 4 ticks per quarter changes nothing. */
-    static void importFile (TQSession& manager, const juce::File& file);
+    static void importFile (TQTrackHost& manager, const juce::File& file);
 
     /** Writes the export; true when the whole file was written. The old file at the path is
         replaced only by a complete new one; a folder at the path is never touched. */
-    static bool exportFile (TQSession& manager, const juce::File& file, std::uint8_t trackIndex);
+    static bool exportFile (TQTrackHost& manager, const juce::File& file, std::uint8_t trackIndex);
 
     /** The export sequence without writing it; false for a tempo the transport cannot run at
         or a track index above 8. Runs under the processor's callback lock. */
-    static bool buildSequence (TQSession& manager, std::uint8_t trackIndex, juce::MidiMessageSequence& out);
+    static bool buildSequence (TQTrackHost& manager, std::uint8_t trackIndex, juce::MidiMessageSequence& out);
 
     /** Adds one track's pattern as MIDI events (under the track's lock). */
     static void createTrackSequence (TQTrack& track, juce::MidiMessageSequence& sequence);

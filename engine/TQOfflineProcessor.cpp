@@ -5,7 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
-TQOfflineProcessor::TQOfflineProcessor (TQSession& s, TQPlayhead& p, const TQRenderLock& lock)
+TQOfflineProcessor::TQOfflineProcessor (TQTracks& s, TQPlayhead& p, const TQRenderLock& lock)
     : juce::Thread ("com.ostrovane.tactera4_Render"),
       session (s),
       playhead (p),

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-class TQSession;
+class TQTracks;
 
 /** Renders one pass of the pattern (one track, or the mix) to a WAV file on a thread of its
     own, faster than real time: 2 channels, 24 bits, at the playhead's rate, with a broadcast
@@ -27,7 +27,7 @@ class TQOfflineProcessor : private juce::Thread
 {
 public:
     /** callbackLock: the lock the live render runs under, held while the tracks are copied. */
-    TQOfflineProcessor (TQSession& session, TQPlayhead& playhead, const TQRenderLock& callbackLock);
+    TQOfflineProcessor (TQTracks& session, TQPlayhead& playhead, const TQRenderLock& callbackLock);
     ~TQOfflineProcessor() override;
 
     enum class Start
@@ -73,7 +73,7 @@ private:
     void discardTracks();
     void ended (bool succeeded);
 
-    TQSession& session;
+    TQTracks& session;
     TQPlayhead& playhead;
     const TQRenderLock& callbackLock;
     TQPlayhead clock { nullptr };   // the render's own transport: rate, tempo, position

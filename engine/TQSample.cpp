@@ -24,7 +24,7 @@ namespace
     }
 }
 
-TQSample::TQSample (juce::AudioFormatManager* fm, std::uint8_t trackIndex, TQTrack& owner, TQSession& m)
+TQSample::TQSample (juce::AudioFormatManager* fm, std::uint8_t trackIndex, TQTrack& owner, TQSessionServices& m)
     : TQSampleBase (fm),
       jobIndex (trackIndex),
       track (&owner),

@@ -6,7 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
-class TQSession;
+class TQSessionServices;
 class TQTrack;
 
 /** A live track's sample: loads files on the manager's pool, reports the end of a load on the
@@ -31,7 +31,7 @@ public:
         virtual void reverseChanged (TQSample&) {}
     };
 
-    TQSample (juce::AudioFormatManager* formatManager, std::uint8_t trackIndex, TQTrack& track, TQSession& manager);
+    TQSample (juce::AudioFormatManager* formatManager, std::uint8_t trackIndex, TQTrack& track, TQSessionServices& manager);
     ~TQSample() override;
 
     /** Starts loading a file on the manager's pool; a missing file (or anything that is not a
@@ -128,7 +128,7 @@ public:
     std::function<void (const tqk::File&)> onFileLoaded;
     std::atomic<int> jobIndex;
     TQTrack* track;
-    TQSession* manager;
+    TQSessionServices* manager;
     juce::String name;   // under the sample lock
     tqk::File pendingFile;   // the requested file until its load ends; under the sample lock
     TQWaveform waveform;

@@ -18,24 +18,43 @@
 class TQPlayhead;
 class TQTrack;
 
-/** What the tracks, the content library and the performance managers need of the session
-    that owns them. The manager implements it; nothing below the manager knows the manager. */
-class TQSession
+/*  What the tracks, the content library and the performance managers need of the session
+    that owns them, one role each: a part takes the narrowest role that holds what it uses.
+    The manager implements them all (as TQSession); nothing below the manager knows the
+    manager. The shared roles are virtual bases, so that the session holds each once. */
+
+/** The eight live tracks and the playhead they share. */
+class TQTracks
 {
 public:
     static constexpr int numTracks = 8;
 
-    virtual ~TQSession() = default;
+    virtual ~TQTracks() = default;
 
     /** The live track at that index, or null outside 0 to 7. */
     virtual TQTrack* getTrack (int index) const noexcept = 0;
 
     virtual TQPlayhead& getPlayhead() noexcept = 0;
+};
+
+/** Where background work runs and how it reports: the pool, the popups and the cache of
+    the sample thumbnails. */
+class TQSessionServices
+{
+public:
+    virtual ~TQSessionServices() = default;
+
     virtual tqk::ThreadPool& getThreadPool() noexcept = 0;
     virtual TQPopups& getPopups() noexcept = 0;
     virtual juce::AudioThumbnailCache& getThumbnailCache() noexcept = 0;
+};
 
-    // Global settings read by the tracks and their dice.
+/** The global settings that the dice read, and the rolls that they start. */
+class TQRollSettings
+{
+public:
+    virtual ~TQRollSettings() = default;
+
     virtual std::uint8_t getGlobalComplexityPercentage() const noexcept = 0;
     virtual std::uint8_t getSelectedTrack() const noexcept = 0;
     virtual bool getLockMidiOutputNotes() const noexcept = 0;
@@ -43,39 +62,18 @@ public:
     virtual TQGenerationSelection getGenerationSelection() const noexcept = 0;
     virtual TQSequencerMode getSequencerMode() const noexcept = 0;
     virtual bool isAiActive() const noexcept = 0;
-    virtual void setAiActive (bool on) = 0;
-    virtual void setDiceMode (TQDiceMode mode) = 0;
 
-    /** The master volume, 0 to 1; a setter given another value stores it brought into range
-        and, unless it comes from the host, echoes it to host parameter 0. */
-    virtual float getMasterVolume() const noexcept = 0;
-    virtual void setMasterVolume (float newVolume, bool fromHost = false) = 0;
-
-    /** The performance cue flags of the eight tracks and the nine solo flags (0 all
-        sequencers, 1 to 8 the tracks); all clear without a processor. */
-    virtual void getPerformanceFlags (std::array<bool, numTracks>& cue, std::array<bool, numTracks + 1>& solo) const = 0;
-
-    /** Hands a value to the host parameter of that index (nothing without host parameters). */
-    virtual void setValueNotifyingHost (int parameterIndex, float value) = 0;
-
-    /** The dice entry point: track 0 rolls all tracks, 1 to 8 one; absent options take the
-        current settings. */
-    virtual void randomize (std::uint8_t track, bool useAi, std::optional<TQDiceMode> mode = {},
-                            std::optional<TQGenerationSelection> selection = {}) = 0;
+    /** True when any genre of the library is selected for A.I. rolls (message thread). */
+    virtual bool isAnyGenreSelectedForAi() const = 0;
 
     /** Rolls one track (1 to 8) or all (0), in one undo step unless undoStep is false (a
         temporary roll); false when nothing was rolled. */
     virtual bool rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mode, TQGenerationSelection selection,
                              bool undoStep = true) = 0;
 
-    /** True when any genre of the library is selected for A.I. rolls (message thread). */
-    virtual bool isAnyGenreSelectedForAi() const = 0;
-
-
     /** The roll of a temporary randomisation of one track (1 to 8): a pattern that plays only
         while it is held, so it makes no undo step and is never autosaved. */
     virtual void randomizeTemporarily (std::uint8_t track, TQDiceMode mode) = 0;
-
 
     /** The key of the preset that a track's RANDOM (next picked) or SMART (random smart) roll
         takes, with its file; an empty key when there is none. */
@@ -86,6 +84,17 @@ public:
         bool fewCandidates = false;   // the picker had few presets to choose from
     };
     virtual PresetChoice takePresetForRoll (TQDiceMode mode, juce::Random& random) = 0;
+};
+
+/** What a track and its parts (dice, roll, sample, player, state, MIDI file transfer) need
+    of the session that holds it. */
+class TQTrackHost : public virtual TQTracks,
+                    public virtual TQSessionServices,
+                    public virtual TQRollSettings
+{
+public:
+    /** Hands a value to the host parameter of that index (nothing without host parameters). */
+    virtual void setValueNotifyingHost (int parameterIndex, float value) = 0;
 
     /** The stored MIDI channel byte of a track's output: 0 or 1 to 16 (audio thread: lock-free). */
     virtual int getMidiOutputChannel (int trackIndex) const noexcept = 0;
@@ -95,8 +104,51 @@ public:
 
     /** True while a cued track keeps playing until its sample ends (audio thread). */
     virtual bool isCueHeld() const noexcept = 0;
+};
 
+/** What the content library needs: the tracks that it loads samples into, and the
+    background services. */
+class TQContentHost : public virtual TQTracks,
+                      public virtual TQSessionServices
+{
+};
+
+/** The session's content as a whole, for the presets that store and apply it. */
+class TQSessionState : public virtual TQContentHost,
+                       public virtual TQRollSettings
+{
+public:
     /** The project (isPreset false) or preset content, written into or applied from a document. */
     virtual void saveState (tqk::Writer& writer, bool isPreset) = 0;
     virtual void loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode) = 0;
+
+    virtual void setAiActive (bool on) = 0;
+    virtual void setDiceMode (TQDiceMode mode) = 0;
+};
+
+/** The mix over the tracks that undo restores: the master volume and the performance flags. */
+class TQMix : public virtual TQTracks
+{
+public:
+    /** The master volume, 0 to 1; a setter given another value stores it brought into range
+        and, unless it comes from the host, echoes it to host parameter 0. */
+    virtual float getMasterVolume() const noexcept = 0;
+    virtual void setMasterVolume (float newVolume, bool fromHost = false) = 0;
+
+    /** The performance cue flags of the eight tracks and the nine solo flags (0 all
+        sequencers, 1 to 8 the tracks); all clear without a processor. */
+    virtual void getPerformanceFlags (std::array<bool, numTracks>& cue, std::array<bool, numTracks + 1>& solo) const = 0;
+};
+
+/** What the host's and the program's controls change: the mix and the rolls. */
+class TQControlsHost : public virtual TQMix,
+                       public virtual TQRollSettings
+{
+};
+
+/** Every role at once: the manager. */
+class TQSession : public TQTrackHost,
+                  public TQSessionState,
+                  public TQControlsHost
+{
 };

@@ -27,7 +27,7 @@ namespace
     };
 }
 
-TQTrack::TQTrack (TQSession& m, juce::AudioFormatManager& fm, std::uint8_t trackIndex,
+TQTrack::TQTrack (TQTrackHost& m, juce::AudioFormatManager& fm, std::uint8_t trackIndex,
                   TQPlayhead& p)
     : TQTrackBase (p),
       manager (&m),
@@ -39,7 +39,7 @@ TQTrack::TQTrack (TQSession& m, juce::AudioFormatManager& fm, std::uint8_t track
     random.setSeedRandomly();
 
     voiceSample = &sample;
-    effects.lock.setOrder (trackIndex);   // the render filters the tracks as a group, in their order
+    effects.setGroupOrder (trackIndex);   // the render filters the tracks as a group, in their order
 
     for (std::uint8_t i = 0; i < numSteps; ++i)
     {
@@ -61,7 +61,7 @@ void TQTrack::setIndex (std::uint8_t newIndex)
 {
     const TQRenderLock::ScopedLockType sl (lock);
     index = newIndex;
-    effects.lock.setOrder (newIndex);
+    effects.setGroupOrder (newIndex);
     sample.setIndex (newIndex);
     dice.trackIndex = newIndex;
 }

@@ -18,7 +18,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
-class TQSession;
+class TQTrackHost;
 
 /** One of the eight live tracks: its pattern, its settings (play and mixer settings, the
     user's flags and its appearance, read through getSettings()), its sample, dice and filter
@@ -73,7 +73,7 @@ public:
         virtual void filterActiveChanged (std::uint8_t, bool) {}
     };
 
-    TQTrack (TQSession& manager, juce::AudioFormatManager& formatManager, std::uint8_t index,
+    TQTrack (TQTrackHost& manager, juce::AudioFormatManager& formatManager, std::uint8_t index,
              TQPlayhead& playhead);
     ~TQTrack() override;
 
@@ -209,7 +209,7 @@ public:
     std::uint8_t getIndex() const noexcept   { return index.load(); }
 
     //==============================================================================
-    TQSession* manager;
+    TQTrackHost* manager;
     juce::AudioFormatManager* formatManager;
     std::atomic<std::uint8_t> index;
     TQSample sample;

@@ -123,12 +123,9 @@ public:
     static float velocityToGain (int velocity) noexcept;
 
     TQPlayhead* playhead;
-    TQSampleBase* voiceSample = nullptr;
-    std::unique_ptr<TQAudioSource> voice;
-    int blockSize = 0;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> voiceGain;
-    juce::AudioBuffer<float> fadeBuffer;
-    std::int64_t fadePosition = crossfadeLength;
+
+    /** The sample that the voice plays. */
+    const TQSampleBase* getVoiceSample() const noexcept   { return voiceSample; }
 
     /** The play and mixer settings and the user's flags, to read; the track's setters
         change them. */
@@ -154,6 +151,14 @@ public:
     }
 
 protected:
+    // The voice: set up by the renderers, played by their player.
+    TQSampleBase* voiceSample = nullptr;
+    std::unique_ptr<TQAudioSource> voice;
+    int blockSize = 0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> voiceGain;
+    juce::AudioBuffer<float> fadeBuffer;
+    std::int64_t fadePosition = crossfadeLength;
+
     TQTrackSettings settings;
     Pattern steps;
     TQTrackRange range;

@@ -56,6 +56,12 @@ TQTrackEffects::TQTrackEffects()
     dry.setSize (2, subBlockLength);
 }
 
+TQTrackEffects::Request TQTrackEffects::getRequest() const noexcept
+{
+    const TQRenderSpinLock::ScopedLockType sl (lock);
+    return { type, cutoff, resonance, active };
+}
+
 float TQTrackEffects::limitCutoff (float hz) const noexcept
 {
     if (! (hz >= minimumCutoff))   // also catches NaN

@@ -51,6 +51,25 @@ public:
     /** A cutoff brought into 20 Hz .. half the sample rate minus 1. */
     float limitCutoff (float hz) const noexcept;
 
+    /** The filter as the setters last asked for it, read under the spin lock. */
+    struct Request
+    {
+        std::uint8_t type = 0;
+        float cutoff = 150.0f;
+        float resonance = 1.0f;
+        bool active = false;
+    };
+    Request getRequest() const noexcept;
+
+    /** The stage's place among the tracks when the render filters them as a group (the
+        order its spin lock is taken in). */
+    void setGroupOrder (std::uint8_t order) noexcept   { lock.setOrder (order); }
+
+    /** Where the glides are: the cutoff now, and the resonance they head for. */
+    float getGlidingCutoff() const noexcept       { return cutoffGlide.getCurrentValue(); }
+    float getTargetResonance() const noexcept     { return resonanceGlide.getTargetValue(); }
+
+private:
     // The requested values; read them under `lock` from other threads.
     TQRenderSpinLock lock;
     float sampleRate = 44100.0f;
@@ -63,7 +82,6 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> resonanceGlide;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> activeGlide;
 
-private:
     /** The topology-preserving state-variable filter's coefficients for each response (0
         low-pass, 1 band-pass, 2 high-pass), worked out only when the cutoff or resonance moved. */
     void updateCoefficients (float hz, float q) noexcept;

@@ -166,7 +166,7 @@ std::optional<TQTrackRoll::PresetTrack> TQTrackRoll::readPresetTrack (const juce
     }
 }
 
-std::uint32_t TQTrackRoll::availabilityMask (const TQSession& manager, const TQTrack& track)
+std::uint32_t TQTrackRoll::availabilityMask (const TQTrackHost& manager, const TQTrack& track)
 {
     if (! track.getSettings().isLinearGroupActive())
         return 0;

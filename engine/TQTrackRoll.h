@@ -6,7 +6,7 @@
 
 #include <optional>
 
-class TQSession;
+class TQTrackHost;
 
 /** The main roll of a track: a REMIX variation of its pattern, or its pattern and sound taken
     from a preset of the library (the next picked preset in RANDOM mode, a random smart
@@ -29,7 +29,7 @@ public:
 
     /** Bit i set when step i is free for this track: empty outside the linear group, else
         every step that no other grouped track plays. */
-    static std::uint32_t availabilityMask (const TQSession& manager, const TQTrack& track);
+    static std::uint32_t availabilityMask (const TQTrackHost& manager, const TQTrack& track);
 
     /** Default steps and joins for a fresh pattern, keeping every locked step whole and the
         values of every lane the dice lock; a join group holding a locked step keeps its join.

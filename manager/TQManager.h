@@ -43,7 +43,8 @@ public:
 };
 
 /** The central model: owns the pool, the tracks and every manager for the life of the processor.
-    The layers below see it only as a TQSession. */
+    The layers below see it only through the roles of TQSession, each the narrowest that
+    serves the part. */
 class TQManager : public TQSession
 {
 public:
@@ -158,8 +159,10 @@ public:
     //==============================================================================
     // What the tracks and the managers below ask of the session.
     void setValueNotifyingHost (int parameterIndex, float value) override;
+    /** The dice entry point: track 0 rolls all tracks, 1 to 8 one; absent options take the
+        current settings. */
     void randomize (std::uint8_t track, bool useAi, std::optional<TQDiceMode> mode = {},
-                    std::optional<TQGenerationSelection> selection = {}) override;
+                    std::optional<TQGenerationSelection> selection = {});
 
     /** Rolls one track (1 to 8) or all (0) in one undo step, as the dice entry points do:
         in RANDOM mode the source presets are picked first and nothing happens when none

@@ -121,7 +121,7 @@ TQActionManager::ScopedTemporaryEdit::~ScopedTemporaryEdit() noexcept   { --temp
 bool TQActionManager::ScopedTemporaryEdit::isActive() noexcept          { return temporaryEditDepth > 0; }
 
 //==============================================================================
-TQActionManager::TQActionManager (TQSession& owner, const TQRenderLock& renderLock)
+TQActionManager::TQActionManager (TQMix& owner, const TQRenderLock& renderLock)
     : manager (owner),
       callbackLock (renderLock)
 {

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-class TQSession;
+class TQMix;
 
 /** The undo ring and the snapshot bank.
 
@@ -57,7 +57,7 @@ public:
     static constexpr int numSlots = 24;
     static constexpr std::uint8_t noSnapshot = 255;
 
-    TQActionManager (TQSession& owner, const TQRenderLock& callbackLock);
+    TQActionManager (TQMix& owner, const TQRenderLock& callbackLock);
     ~TQActionManager() override;
 
     //==============================================================================
@@ -176,7 +176,7 @@ public:
     tqk::ListenerList<Listener> listeners;
 
 private:
-    TQSession& manager;
+    TQMix& manager;
     const TQRenderLock& callbackLock;
     TQRenderLock lock { TQRenderLock::Rank::action };
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-TQControlsManager::TQControlsManager (TQSession& owner, TQActionManager& actions)
+TQControlsManager::TQControlsManager (TQControlsHost& owner, TQActionManager& actions)
     : manager (owner),
       actionManager (actions)
 {

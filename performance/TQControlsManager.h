@@ -14,7 +14,7 @@
 #include <optional>
 
 class TQActionManager;
-class TQSession;
+class TQControlsHost;
 class TQTrack;
 
 /** The edits that the panels, the MIDI actions, the host and the tracks share: the single
@@ -29,7 +29,7 @@ class TQTrack;
 class TQControlsManager : private juce::AsyncUpdater
 {
 public:
-    TQControlsManager (TQSession& owner, TQActionManager& actions);
+    TQControlsManager (TQControlsHost& owner, TQActionManager& actions);
     ~TQControlsManager() override;
 
     //==============================================================================
@@ -123,7 +123,7 @@ private:
     template <typename Fn> void forDesignatedTracks (std::uint8_t selected, Fn&& fn);
     void setRangeEnd (std::uint8_t step, bool start);
 
-    TQSession& manager;
+    TQControlsHost& manager;
     TQActionManager& actionManager;
     std::atomic<TQHostParameters*> hostParameters { nullptr };
 

@@ -41,7 +41,7 @@ namespace
     }
 }
 
-TQMidiManager::TQMidiManager (TQSession& owner, TQPerformanceManager& performance, TQMidiLearnManager* learn)
+TQMidiManager::TQMidiManager (TQTracks& owner, TQPerformanceManager& performance, TQMidiLearnManager* learn)
     : manager (owner),
       performanceManager (performance),
       learnManager (learn)

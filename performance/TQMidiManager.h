@@ -14,7 +14,7 @@
 
 class TQMidiLearnManager;
 class TQPerformanceManager;
-class TQSession;
+class TQTracks;
 
 /** The program's MIDI devices and the host's MIDI ports: the cached device lists (polled
     every two seconds), one output per track with its channel, the message that the plug-ins
@@ -61,7 +61,7 @@ public:
     /** Reads the system's device lists and starts polling them (message thread). The
         performance keys go to the performance manager's keyboard state, the other notes
         and the controllers to the learn manager (null: dropped). */
-    TQMidiManager (TQSession& owner, TQPerformanceManager& performance, TQMidiLearnManager* learn);
+    TQMidiManager (TQTracks& owner, TQPerformanceManager& performance, TQMidiLearnManager* learn);
 
     /** Closes every open output, then stops polling. */
     ~TQMidiManager() override;
@@ -208,7 +208,7 @@ private:
 
     void applyStoredOutputs (const std::array<StoredOutput, 8>& stored, int count);
 
-    TQSession& manager;
+    TQTracks& manager;
     TQPerformanceManager& performanceManager;
     TQMidiLearnManager* learnManager;
 

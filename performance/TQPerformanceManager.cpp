@@ -43,7 +43,7 @@ int TQPerformanceManager::findEvent (const EventQueue& queue, int key, bool pres
 }
 
 //==============================================================================
-TQPerformanceManager::TQPerformanceManager (TQSession& owner, TQActionManager& actions, const TQRenderLock& renderLock)
+TQPerformanceManager::TQPerformanceManager (TQTracks& owner, TQActionManager& actions, const TQRenderLock& renderLock)
     : session (owner),
       playhead (owner.getPlayhead()),
       actionManager (actions),

@@ -17,7 +17,7 @@
 #include <atomic>
 #include <cstdint>
 
-class TQSession;
+class TQTracks;
 class TQPlayhead;
 
 /** The keyboard panel's snapshot mode: what a click on a snapshot key does. */
@@ -99,7 +99,7 @@ public:
     static constexpr int queueCapacity = 64;
 
     /** The callback lock is the one that the render runs under. */
-    TQPerformanceManager (TQSession& session, TQActionManager& actions, const TQRenderLock& callbackLock);
+    TQPerformanceManager (TQTracks& session, TQActionManager& actions, const TQRenderLock& callbackLock);
     ~TQPerformanceManager() override;
 
     /** Where the cue and solo flags live (the processor), set once at start-up; null for
@@ -185,7 +185,7 @@ private:
     /** The place of the first press or release of the key (any key for -1), or -1. */
     static int findEvent (const EventQueue& queue, int key, bool press) noexcept;
 
-    TQSession& session;
+    TQTracks& session;
     TQPlayhead& playhead;
     TQActionManager& actionManager;
     const TQRenderLock& callbackLock;

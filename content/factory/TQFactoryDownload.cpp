@@ -49,10 +49,10 @@ namespace
     thread, where everything posted checks it). */
 struct TQFactoryDownload::State
 {
-    State (TQPresetManager& p, TQSession& s, Setup setupIn) : presets (p), session (s), setup (std::move (setupIn)) {}
+    State (TQPresetManager& p, TQSessionServices& s, Setup setupIn) : presets (p), session (s), setup (std::move (setupIn)) {}
 
     TQPresetManager& presets;
-    TQSession& session;
+    TQSessionServices& session;
     const Setup setup;
     std::atomic<bool> alive { true };
 
@@ -346,7 +346,7 @@ private:
 };
 
 //==============================================================================
-TQFactoryDownload::TQFactoryDownload (TQPresetManager& presetsIn, TQSession& sessionIn, Setup setup)
+TQFactoryDownload::TQFactoryDownload (TQPresetManager& presetsIn, TQSessionServices& sessionIn, Setup setup)
     : presets (presetsIn), session (sessionIn)
 {
     if (setup.installer == nullptr)

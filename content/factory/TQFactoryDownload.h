@@ -12,7 +12,7 @@
 #include <memory>
 
 class TQPresetManager;
-class TQSession;
+class TQSessionServices;
 
 /** The download of the factory sound set: fetches the archive, and only once it has arrived
     whole and opens as the factory pack replaces the old factory presets and samples with it.
@@ -45,7 +45,7 @@ public:
         int connectionTimeoutMs = 20000;
     };
 
-    TQFactoryDownload (TQPresetManager& presets, TQSession& session, Setup setup);
+    TQFactoryDownload (TQPresetManager& presets, TQSessionServices& session, Setup setup);
 
     /** Calls off a running download and drops the callbacks it had posted. */
     ~TQFactoryDownload();
@@ -73,7 +73,7 @@ private:
     void stopJob();
 
     TQPresetManager& presets;
-    TQSession& session;
+    TQSessionServices& session;
     std::shared_ptr<State> state;
 
     JUCE_DECLARE_NON_COPYABLE (TQFactoryDownload)

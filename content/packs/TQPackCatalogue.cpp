@@ -11,7 +11,7 @@
 class TQPackCatalogue::CreateImageJob : public juce::ThreadPoolJob
 {
 public:
-    CreateImageJob (std::weak_ptr<Alive> a, TQSession& s, short index, juce::String packName, juce::File chosen,
+    CreateImageJob (std::weak_ptr<Alive> a, TQSessionServices& s, short index, juce::String packName, juce::File chosen,
                     juce::Image img, ImageReceiver receiver, juce::File cache, float edge)
         : juce::ThreadPoolJob ("create-pack-image"), alive (std::move (a)), session (s), packIndex (index),
           name (std::move (packName)), chosenFile (std::move (chosen)), image (std::move (img)), forNewPack (std::move (receiver)),
@@ -83,7 +83,7 @@ private:
     }
 
     std::weak_ptr<Alive> alive;
-    TQSession& session;
+    TQSessionServices& session;
     const short packIndex;
     const juce::String name;
     const juce::File chosenFile;

@@ -76,7 +76,7 @@ private:
 class TQPackExport::Job : public juce::ThreadPoolJob
 {
 public:
-    Job (TQSession& s, Pack p, const juce::File& imageCache, const juce::File& presetsRoot,
+    Job (TQSessionServices& s, Pack p, const juce::File& imageCache, const juce::File& presetsRoot,
          juce::File t, std::shared_ptr<Progress> prog, bool flac, std::function<void()> done, double* shown)
         : juce::ThreadPoolJob ("export-pack"), session (s), pack (std::move (p)), imageCacheFolder (imageCache),
           folders (presetsRoot), target (std::move (t)), state (std::move (prog)), progress (state->value),
@@ -271,7 +271,7 @@ private:
         return number;
     }
 
-    TQSession& session;
+    TQSessionServices& session;
     const Pack pack;
     const juce::File imageCacheFolder;
     const TQPresetFolders folders;   // its own copy: the job may outlive the catalogue

@@ -10,7 +10,7 @@
 #include <memory>
 
 class TQPresetManager;
-class TQSession;
+class TQSessionServices;
 
 /** Writes one pack of the catalogue into a pack archive on a pool job: the index, the image,
     every sample its presets use (optionally encoded as FLAC) and the preset files. Entries

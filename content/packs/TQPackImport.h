@@ -12,7 +12,7 @@
 #include <vector>
 
 class TQPresetManager;
-class TQSession;
+class TQSessionServices;
 
 namespace tqk { class ZipReader; }
 
@@ -179,7 +179,7 @@ private:
     void noteFolder (const juce::File& folder);
 
     std::shared_ptr<Shared> shared;
-    TQSession& session;
+    TQSessionServices& session;
     const juce::URL packUrl;
     const juce::String name, displayName;
     std::atomic<double>* progress;

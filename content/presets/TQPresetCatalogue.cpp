@@ -120,7 +120,7 @@ private:
 };
 
 //==============================================================================
-TQPresetCatalogue::TQPresetCatalogue (TQSession& m, const TQPresetFolders& f, TQGenreIndex& i)
+TQPresetCatalogue::TQPresetCatalogue (TQSessionServices& m, const TQPresetFolders& f, TQGenreIndex& i)
     : manager (m), folders (f), index (i), saveCoordinator (std::make_shared<SaveCoordinator>())
 {
     saveCoordinator->popups = &manager.getPopups();

@@ -17,7 +17,7 @@
 #include <set>
 #include <vector>
 
-class TQSession;
+class TQSessionServices;
 class TQPresetFolders;
 
 namespace tqk { class Reader; }
@@ -47,7 +47,7 @@ public:
         nothing when it could not be read. */
     using PresetReader = std::function<std::optional<TQGenreIndex::Filing> (const juce::String& key)>;
 
-    TQPresetCatalogue (TQSession& manager, const TQPresetFolders& folders, TQGenreIndex& index);
+    TQPresetCatalogue (TQSessionServices& manager, const TQPresetFolders& folders, TQGenreIndex& index);
 
     /** Writes a save that was asked for and not yet written. */
     ~TQPresetCatalogue();
@@ -149,7 +149,7 @@ private:
     CatalogueSnapshot takeSnapshot() const;
     static bool writeCatalogue (const CatalogueSnapshot& snapshot, const juce::File& file);
 
-    TQSession& manager;
+    TQSessionServices& manager;
     const TQPresetFolders& folders;
     TQGenreIndex& index;
 

@@ -31,7 +31,7 @@ namespace
 
 }
 
-TQPresetFiles::TQPresetFiles (TQSession& m, const TQPresetFolders& f)
+TQPresetFiles::TQPresetFiles (TQSessionState& m, const TQPresetFolders& f)
     : manager (m), folders (f)
 {
 }

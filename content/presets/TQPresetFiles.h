@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class TQSession;
+class TQSessionState;
 class TQPresetFolders;
 
 namespace tqk { class Reader; }
@@ -28,7 +28,7 @@ class TQPresetFiles
 public:
     using Tags = TQGenreIndex::Tags;
 
-    TQPresetFiles (TQSession& manager, const TQPresetFolders& folders);
+    TQPresetFiles (TQSessionState& manager, const TQPresetFolders& folders);
 
     /** Reads a preset, catalogue or state file whole into data; false when it is missing or
         cannot be read. Never called while holding a lock that the render takes. */
@@ -91,7 +91,7 @@ public:
     std::uint8_t preloadedComplexity = 0;
 
 private:
-    TQSession& manager;
+    TQSessionState& manager;
     const TQPresetFolders& folders;
 
     JUCE_DECLARE_NON_COPYABLE (TQPresetFiles)

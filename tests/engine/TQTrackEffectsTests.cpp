@@ -10,7 +10,7 @@ TEST (TrackEffects, CutoffLimitsAndResonanceFloor)
     EXPECT_FLOAT_EQ (fx.limitCutoff (5.0f), 20.0f);
 
     fx.setResonance (0.5f);
-    EXPECT_FLOAT_EQ (fx.resonanceGlide.getTargetValue(), 1.0f);
+    EXPECT_FLOAT_EQ (fx.getTargetResonance(), 1.0f);
 }
 
 TEST (TrackEffects, CutoffGlidesGeometricallyOverFiveMilliseconds)
@@ -22,12 +22,12 @@ TEST (TrackEffects, CutoffGlidesGeometricallyOverFiveMilliseconds)
     juce::AudioBuffer<float> buffer (2, 110);
     buffer.clear();
     fx.process (buffer, 0, 110);
-    EXPECT_NEAR (fx.cutoffGlide.getCurrentValue(), 474.0f, 2.0f);   // geometric half way of 220 samples
+    EXPECT_NEAR (fx.getGlidingCutoff(), 474.0f, 2.0f);   // geometric half way of 220 samples
 
     juce::AudioBuffer<float> rest (2, 114);
     rest.clear();
     fx.process (rest, 0, 114);
-    EXPECT_FLOAT_EQ (fx.cutoffGlide.getCurrentValue(), 1500.0f);
+    EXPECT_FLOAT_EQ (fx.getGlidingCutoff(), 1500.0f);
 }
 
 TEST (TrackEffects, FilterOffIsTheDrySignalAndOnFiltersIt)

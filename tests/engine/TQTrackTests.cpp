@@ -59,7 +59,7 @@ TEST_F (TrackFixture, NewTracksHoldTheirDefaults)
         auto& t = *manager.getTrack (i);
         EXPECT_EQ (t.getSettings().getColourIndex(), 2 + i);
         EXPECT_EQ (t.getSettings().getIconName(), juce::String (TQTrackDefaults::defaultTrackIcons[(size_t) i]));
-        EXPECT_EQ (t.voiceSample, &t.sample);
+        EXPECT_EQ (t.getVoiceSample(), &t.sample);
     }
 
     EXPECT_EQ (manager.getTrack (2)->getSettings().getIconName(), manager.getTrack (3)->getSettings().getIconName());
@@ -257,10 +257,10 @@ TEST_F (TrackFixture, FilterSettersMirrorIntoTheEffectsAndResetTellsOnlyWhatChan
     track.setFilterType (TQFilterType::highPass);
     track.setFilterActive (true, true, false);
     {
-        const TQRenderSpinLock::ScopedLockType sl (track.effects.lock);
-        EXPECT_FLOAT_EQ (track.effects.cutoff, 1500.0f);
-        EXPECT_EQ (track.effects.type, 2);
-        EXPECT_TRUE (track.effects.active);
+        const auto request = track.effects.getRequest();
+        EXPECT_FLOAT_EQ (request.cutoff, 1500.0f);
+        EXPECT_EQ (request.type, 2);
+        EXPECT_TRUE (request.active);
     }
 
     events.events.clear();
