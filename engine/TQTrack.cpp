@@ -49,7 +49,6 @@ TQTrack::TQTrack (TQSession& m, juce::AudioFormatManager& fm, std::uint8_t track
 
     settings.setColourIndex ((std::uint8_t) (2 + trackIndex % 8));
     settings.setIconName (defaultTrackIcons[trackIndex % 8]);
-    remixPreparer.startTimer (25);
 }
 
 TQTrack::~TQTrack()
