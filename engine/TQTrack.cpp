@@ -49,7 +49,6 @@ TQTrack::TQTrack (TQTrackHost& m, juce::AudioFormatManager& fm, std::uint8_t tra
 
     settings.setColourIndex ((std::uint8_t) (2 + trackIndex % 8));
     settings.setIconName (TQTrackDefaults::defaultTrackIcons[trackIndex % 8]);
-    remixPreparer.startTimer (25);
 }
 
 TQTrack::~TQTrack()

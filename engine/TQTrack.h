@@ -197,7 +197,7 @@ public:
     void applyPatternState (const PatternState& state);
 
     /** Works out the REMIX that infinity plays at the next loop restart, so that the render
-        only swaps it in (message thread; a timer keeps it fresh while infinity is on). */
+        only swaps it in (message thread; the owner's timer keeps it fresh while infinity is on). */
     void prepareInfinityRemix();
 
     /** Announces one changed step. */
@@ -274,19 +274,11 @@ private:
     /** The infinity re-roll at a loop restart (audio thread, track lock held). */
     void applyInfinityRemix();
 
-    struct RemixPreparer : juce::Timer
-    {
-        explicit RemixPreparer (TQTrack& t) : track (t)   {}
-        void timerCallback() override                   { track.prepareInfinityRemix(); }
-        TQTrack& track;
-    };
-
     // The prepared variation and what it was worked out from, under `lock`.
     Pattern preparedRemix;
     Pattern preparedFrom;
     std::uint32_t preparedMask = 0;
     bool remixPrepared = false;
-    RemixPreparer remixPreparer { *this };
 
     void pushToHost (int parameterIndex, float value, bool fromHost);
     bool isValidStep (std::uint8_t step) const noexcept   { return step < numSteps; }

@@ -49,10 +49,19 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
 
     presetManager.createEmptyPreset();
     rollTracks (0, false, TQDiceMode::random, TQGenerationSelection::all);
+    remixClock.startTimer (25);
+}
+
+void TQManager::RemixClock::timerCallback()
+{
+    for (auto& track : owner.tracks)
+        if (track != nullptr)
+            track->prepareInfinityRemix();
 }
 
 TQManager::~TQManager()
 {
+    remixClock.stopTimer();
     midiLearnManager.setActionHandler (nullptr);
 
     // A running export and running jobs may still touch the tracks and managers: stop them first.

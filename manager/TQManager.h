@@ -265,6 +265,16 @@ private:
     // Last, so that a running export ends before anything it was built from goes.
     std::unique_ptr<TQOfflineProcessor> offlineProcessor;
 
+    /** Keeps every track's infinity variation prepared: one timer for all the tracks, so
+        that an idle instance wakes the message thread once per tick, not once per track. */
+    struct RemixClock : juce::Timer
+    {
+        explicit RemixClock (TQManager& m) : owner (m)   {}
+        ~RemixClock() override                          { stopTimer(); }
+        void timerCallback() override;
+        TQManager& owner;
+    } remixClock { *this };
+
     friend class TQProjectState;
 
     JUCE_DECLARE_NON_COPYABLE (TQManager)

@@ -11,12 +11,34 @@
 TQVolumeMeterView::TQVolumeMeterView (TQManager& m, std::uint8_t ch, bool narrow)
     : manager (m), channel (ch), narrowBars (narrow)
 {
-    startTimer (20);
+    clock->add (*this);
 }
 
 TQVolumeMeterView::~TQVolumeMeterView()
 {
-    stopTimer();
+    clock->remove (*this);
+}
+
+void TQVolumeMeterView::Clock::add (TQVolumeMeterView& meter)
+{
+    meters.addIfNotAlreadyThere (&meter);
+
+    if (! isTimerRunning())
+        startTimer (tickMilliseconds);
+}
+
+void TQVolumeMeterView::Clock::remove (TQVolumeMeterView& meter)
+{
+    meters.removeFirstMatchingValue (&meter);
+
+    if (meters.isEmpty())
+        stopTimer();
+}
+
+void TQVolumeMeterView::Clock::timerCallback()
+{
+    for (int i = 0; i < meters.size(); ++i)
+        meters.getUnchecked (i)->update();
 }
 
 const TQMasterLevels* TQVolumeMeterView::findMasterLevels() const
@@ -30,9 +52,25 @@ const TQMasterLevels* TQVolumeMeterView::findMasterLevels() const
     return nullptr;
 }
 
+bool TQVolumeMeterView::isInShownWindow() const
+{
+    // Component::isShowing also asks the window system whether the window is minimised, a
+    // round trip to the display server: too dear for every meter fifty times a second.
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+    {
+        if (! c->isVisible())
+            return false;
+
+        if (c->getParentComponent() == nullptr)
+            return c->isOnDesktop();
+    }
+
+    return false;
+}
+
 void TQVolumeMeterView::update()
 {
-    if (! isShowing())
+    if (! isInShownWindow())
     {
         // Shown again, the meter is painted whole, from zero.
         levelA = levelB = 0.0f;
@@ -68,6 +106,7 @@ void TQVolumeMeterView::update()
     shownA = a;
     shownB = b;
     shownColour = colour;
+    ++repaintsAsked;
     repaint();
 }
 

@@ -9,9 +9,9 @@ class TQMasterLevels;
 
 /** Two level bars of a track (channel 0 to 7) or of the master bus (channel 9), following the
     audio side's peaks every 20 ms. The left bar shows the right channel, the right bar the left.
-    A tick repaints only when what the bars show has changed: a silent meter costs no painting. */
-class TQVolumeMeterView : public juce::Component,
-                          private juce::Timer
+    A tick repaints only when what the bars show has changed: a silent meter costs no painting.
+    All meters tick together from one timer, which wakes the message thread once per tick. */
+class TQVolumeMeterView : public juce::Component
 {
 public:
     static constexpr std::uint8_t masterChannel = 9;
@@ -27,15 +27,35 @@ public:
     float getLevelA() const noexcept   { return levelA; }
     float getLevelB() const noexcept   { return levelB; }
 
-    /** One timer tick (also what the timer runs). */
+    /** How many ticks have asked for a repaint so far (for diagnostics and tests). */
+    int getNumRepaintsAsked() const noexcept   { return repaintsAsked; }
+
+    /** One tick (also what the meters' timer runs). */
     void update();
 
     void paint (juce::Graphics& g) override;
 
 private:
-    void timerCallback() override   { update(); }
+    /** The one timer of all meters. */
+    class Clock : private juce::Timer
+    {
+    public:
+        static constexpr int tickMilliseconds = 20;
+
+        void add (TQVolumeMeterView& meter);
+        void remove (TQVolumeMeterView& meter);
+
+    private:
+        void timerCallback() override;
+        juce::Array<TQVolumeMeterView*> meters;
+    };
+
+    juce::SharedResourcePointer<Clock> clock;
     const TQMasterLevels* findMasterLevels() const;
     juce::Colour getBarColour() const;
+
+    /** Visible, and so is every parent up to a window on the desktop. */
+    bool isInShownWindow() const;
 
     /** The height of a bar for a level: nothing below the floor, full height from 1 up. */
     static float shownLevel (float level) noexcept   { return level < floorLevel ? 0.0f : juce::jmin (level, 1.0f); }
@@ -49,6 +69,7 @@ private:
     // What the last repaint asked for showed.
     float shownA = 0.0f, shownB = 0.0f;
     juce::Colour shownColour;
+    int repaintsAsked = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQVolumeMeterView)
 };

@@ -690,58 +690,34 @@ TEST_F (WidgetFixture, MeterLevelsHalveTowardsTheReadingsWhileShowing)
 
 TEST_F (WidgetFixture, MeterTicksRepaintOnlyWhenTheBarsChange)
 {
-    struct CountingMeter : TQVolumeMeterView
-    {
-        using TQVolumeMeterView::TQVolumeMeterView;
-        void paint (juce::Graphics& g) override   { ++paints; TQVolumeMeterView::paint (g); }
-        int paints = 0;
-    };
-
-    // A neighbour in the same window: once it has painted after a repaint, every region that
-    // was waiting for a repaint then has been painted too.
-    struct Probe : juce::Component
-    {
-        void paint (juce::Graphics&) override   { ++paints; }
-        int paints = 0;
-    };
-
     FixedLevels levels;
-    CountingMeter meter (manager, TQVolumeMeterView::masterChannel, false);
+    TQVolumeMeterView meter (manager, TQVolumeMeterView::masterChannel, false);
     meter.setMasterLevels (&levels);
-    Probe probe;
     place (meter, 50, 100);
-    window.addAndMakeVisible (probe);
-    probe.setBounds (300, 150, 20, 20);
 
-    const auto ticksThenFlush = [&] (int ticks)
+    const auto repaintsAfterTicks = [&] (int ticks)
     {
+        const int before = meter.getNumRepaintsAsked();
+
         for (int i = 0; i < ticks; ++i)
             meter.update();
 
-        const int before = probe.paints;
-        probe.repaint();
-        return tqtest::runMessageLoopUntil ([&] { return probe.paints > before; });
+        return meter.getNumRepaintsAsked() - before;
     };
 
-    ASSERT_TRUE (ticksThenFlush (0));
-    const int atRest = meter.paints;
-
     // Silence: nothing to show, tick after tick.
-    ASSERT_TRUE (ticksThenFlush (50));
-    EXPECT_EQ (meter.paints, atRest);
+    EXPECT_EQ (repaintsAfterTicks (50), 0);
 
-    // A level shows, and rises tick by tick.
+    // A level shows and rises tick by tick, then stands.
     levels.left = 0.8f;
-    ASSERT_TRUE (ticksThenFlush (1));
-    EXPECT_GT (meter.paints, atRest);
+    EXPECT_EQ (repaintsAfterTicks (1), 1);
+    EXPECT_EQ (repaintsAfterTicks (1), 1);
 
-    // Silence again: the bars fall below the floor once, then stand still.
+    // Silence again: the bars fall below the floor, then stand still.
     levels.left = 0.0f;
-    ASSERT_TRUE (ticksThenFlush (20));
-    const int fallen = meter.paints;
-    ASSERT_TRUE (ticksThenFlush (50));
-    EXPECT_EQ (meter.paints, fallen);
-    EXPECT_EQ (meter.getLevelB() < TQVolumeMeterView::floorLevel, true);
+    EXPECT_GT (repaintsAfterTicks (20), 0);
+    EXPECT_LT (meter.getLevelB(), TQVolumeMeterView::floorLevel);
+    EXPECT_EQ (repaintsAfterTicks (50), 0);
 }
 
 TEST_F (WidgetFixture, MeterBarsStandOnTheBottomAndClampAtFullHeight)
