@@ -8,6 +8,8 @@
 #include "TQTrackRoll.h"
 
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 namespace
 {
@@ -18,6 +20,23 @@ namespace
 
         return formats;
     }
+}
+
+std::shared_ptr<juce::AudioThumbnailCache> TQManager::sharedThumbnailCache()
+{
+    static std::mutex mutex;
+    static std::weak_ptr<juce::AudioThumbnailCache> shared;
+
+    const std::lock_guard<std::mutex> guard (mutex);
+    auto cache = shared.lock();
+
+    if (cache == nullptr)
+    {
+        cache = std::make_shared<juce::AudioThumbnailCache> (8 * numTracks);
+        shared = cache;
+    }
+
+    return cache;
 }
 
 TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupSink)

@@ -67,12 +67,14 @@ void TQGenreIndex::indexPreset (const juce::String& key, std::uint8_t level, con
     level = juce::jmin (level, maxLevel);
 
     // One filing per key: a key filed differently before leaves its old place.
-    auto it = indexedKeys.find (key);
+    auto it = indexedKeys.lower_bound (key);
+    const bool filed = it != indexedKeys.end() && it->first == key;
 
-    if (it != indexedKeys.end() && (it->second.first != level || it->second.second != tags))
+    if (filed && (it->second.first != level || it->second.second != tags))
     {
         const auto previous = it->second;
         unindexLocked (key, previous.first, previous.second);
+        it = indexedKeys.lower_bound (key);
     }
 
     if (level == 0)
@@ -80,16 +82,20 @@ void TQGenreIndex::indexPreset (const juce::String& key, std::uint8_t level, con
 
     auto& levelEntry = presetIndex[level];
 
+    // Keys filed in order (a start files the catalogue's sorted record) go in at the end.
     for (auto tag : filedTags (tags))
     {
-        levelEntry[tag].insert (key);
+        auto& keys = levelEntry[tag];
+        keys.emplace_hint (keys.end(), key);
         genreTags.emplace (tag, false);
     }
 
     if (levelEntry.empty())
         presetIndex.erase (level);
+    else if (it != indexedKeys.end() && it->first == key)
+        it->second = { level, tags };
     else
-        indexedKeys[key] = { level, tags };
+        indexedKeys.emplace_hint (it, key, Filing { level, tags });
 
     candidateCache.clear();
 }

@@ -218,20 +218,32 @@ bool TQPresetCatalogue::readRecordedFilings()
         tqk::Reader r (in);
 
         (void) r.read<std::uint8_t> (Ids::version);
-        const auto stored = readKnownPresets (r);
         const bool offer = r.readOr<bool> (Ids::offerFactory, offerFactoryContent.load());
         const auto favs = r.read<std::vector<juce::String>> (Ids::favorites);
         const auto smart = r.read<std::vector<juce::String>> (Ids::smart);
 
-        if (stored.empty())
+        // Filed as the rescan files a record of an unchanged file; the record is read whole
+        // first, so that a damaged one files nothing.
+        std::vector<std::pair<juce::String, TQGenreIndex::Filing>> filings;
+
+        r.readList<KnownPresetItem> (Ids::knownPresets, [&filings] (size_t, const KnownPresetItem& item)
+        {
+            const auto& key = std::get<0> (item);
+
+            if (TQPresetFolders::isValidKey (key))
+                filings.push_back ({ key, { juce::jmin (TQGenreIndex::maxLevel, std::get<1> (item)),
+                                            TQGenreIndex::checkedTags ({ std::get<2> (item), std::get<3> (item), std::get<4> (item) }) } });
+        });
+
+        if (filings.empty())
             return false;
 
         offerFactoryContent = offer;
         favorites = std::set<juce::String> (favs.begin(), favs.end());
         index.setSmartPresets (std::set<juce::String> (smart.begin(), smart.end()));
 
-        for (auto& [key, known] : stored)
-            index.indexPreset (key, known.level, known.tags);
+        for (auto& [key, filing] : filings)
+            index.indexPreset (key, filing.first, filing.second);
     }
     catch (const std::exception&)
     {
