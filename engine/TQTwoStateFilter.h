@@ -5,7 +5,8 @@
 /** A second-order filter written as a recursion of two states, for one or two channels:
         states' = A states + B x,   y = C states + D x.
     Any two-pole filter fits it (the track's state-variable filter, the voice's low-pass), and
-    the audio loop is then the same short chain of multiply-adds, two samples per step. */
+    the audio loop is then the same short chain of multiply-adds, several samples per step
+    (two, or four where the processor has 256-bit vectors and fused multiply-adds). */
 class TQTwoStateFilter
 {
 public:
