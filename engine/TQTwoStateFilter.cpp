@@ -8,6 +8,50 @@
  #include <immintrin.h>
 #endif
 
+void TQTwoStateFilter::setCoefficients (const Coefficients& c) noexcept
+{
+    k = c;
+
+    // In double, so that only the last rounding counts. powers[p] = A^p, inputs[p] = A^p B.
+    double powers[5][2][2], inputs[4][2];
+    powers[0][0][0] = 1.0; powers[0][0][1] = 0.0; powers[0][1][0] = 0.0; powers[0][1][1] = 1.0;
+    const double a[2][2] = { { c.a11, c.a12 }, { c.a21, c.a22 } };
+    const double b[2] = { c.b1, c.b2 };
+
+    for (int p = 0; p < 4; ++p)
+    {
+        for (int r = 0; r < 2; ++r)
+        {
+            for (int col = 0; col < 2; ++col)
+                powers[p + 1][r][col] = a[r][0] * powers[p][0][col] + a[r][1] * powers[p][1][col];
+
+            inputs[p][r] = powers[p][r][0] * b[0] + powers[p][r][1] * b[1];
+        }
+    }
+
+    four.p11 = (float) powers[4][0][0]; four.p12 = (float) powers[4][0][1];
+    four.p21 = (float) powers[4][1][0]; four.p22 = (float) powers[4][1][1];
+
+    for (int m = 0; m < 4; ++m)
+    {
+        four.w1[m] = (float) inputs[3 - m][0];
+        four.w2[m] = (float) inputs[3 - m][1];
+    }
+
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        four.q11[lane] = (float) powers[lane][0][0]; four.q12[lane] = (float) powers[lane][0][1];
+        four.q21[lane] = (float) powers[lane][1][0]; four.q22[lane] = (float) powers[lane][1][1];
+
+        // z(lane) = A^lane z(0) + sum over m < lane of A^(lane-1-m) B x(m)
+        for (int m = 0; m < 3; ++m)
+        {
+            four.h1[m][lane] = m < lane ? (float) inputs[lane - 1 - m][0] : 0.0f;
+            four.h2[m][lane] = m < lane ? (float) inputs[lane - 1 - m][1] : 0.0f;
+        }
+    }
+}
+
 void TQTwoStateFilter::reset() noexcept
 {
     s1[0] = s1[1] = s2[0] = s2[1] = 0.0f;
@@ -108,58 +152,39 @@ namespace
         The chain each sample waits for is a quarter as long as one sample at a time, every
         input window is two plain loads, and nothing is shuffled. Returns how many samples it
         filtered. */
-    __attribute__ ((target ("avx2,fma"))) int processQuadsWide (const TQTwoStateFilter::Coefficients& c, float* s1, float* s2,
-                                                                float* left, float* right, int numSamples) noexcept
+    /** One vector of a four-lane row on both halves: [v0 v1 v2 v3 v0 v1 v2 v3]. */
+    __attribute__ ((target ("avx2,fma"), always_inline)) inline __m256 lanes (const float* v) noexcept
+    {
+        return _mm256_broadcast_ps (reinterpret_cast<const __m128*> (v));
+    }
+
+    /** One value of each channel on its half: [l x4, r x4]. */
+    __attribute__ ((target ("avx2,fma"), always_inline)) inline __m256 halves (float l, float r) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_set1_ps (l)), _mm_set1_ps (r), 1);
+    }
+
+    __attribute__ ((target ("avx2,fma"))) int processQuadsWide (const TQTwoStateFilter::Coefficients& c, const TQTwoStateFilter::FourSteps& four,
+                                                                float* s1, float* s2, float* left, float* right, int numSamples) noexcept
     {
         if (numSamples < 7)
             return 0;
 
-        // The powers of A and the input weights, in double so that only the last rounding counts.
-        double m11 = 1.0, m12 = 0.0, m21 = 0.0, m22 = 1.0;   // A^p, p = 0 .. 3 on the way
-        double g1[4], g2[4];                                  // A^(3-m) B for input m
-
-        for (int p = 0; p < 4; ++p)
-        {
-            g1[3 - p] = m11 * c.b1 + m12 * c.b2;
-            g2[3 - p] = m21 * c.b1 + m22 * c.b2;
-            const double n11 = c.a11 * m11 + c.a12 * m21, n12 = c.a11 * m12 + c.a12 * m22;
-            const double n21 = c.a21 * m11 + c.a22 * m21, n22 = c.a21 * m12 + c.a22 * m22;
-            m11 = n11; m12 = n12; m21 = n21; m22 = n22;
-        }
-
-        const __m256 p11 = _mm256_set1_ps ((float) m11), p12 = _mm256_set1_ps ((float) m12),
-                     p21 = _mm256_set1_ps ((float) m21), p22 = _mm256_set1_ps ((float) m22);
-        __m256 w1[4], w2[4];
-
-        for (int m = 0; m < 4; ++m)
-        {
-            w1[m] = _mm256_set1_ps ((float) g1[m]);
-            w2[m] = _mm256_set1_ps ((float) g2[m]);
-        }
-
+        const __m256 p11 = _mm256_set1_ps (four.p11), p12 = _mm256_set1_ps (four.p12),
+                     p21 = _mm256_set1_ps (four.p21), p22 = _mm256_set1_ps (four.p22);
+        const __m256 w10 = _mm256_set1_ps (four.w1[0]), w11 = _mm256_set1_ps (four.w1[1]),
+                     w12 = _mm256_set1_ps (four.w1[2]), w13 = _mm256_set1_ps (four.w1[3]);
+        const __m256 w20 = _mm256_set1_ps (four.w2[0]), w21 = _mm256_set1_ps (four.w2[1]),
+                     w22 = _mm256_set1_ps (four.w2[2]), w23 = _mm256_set1_ps (four.w2[3]);
         const __m256 o1 = _mm256_set1_ps (c.c1), o2 = _mm256_set1_ps (c.c2), ox = _mm256_set1_ps (c.d);
 
-        // The states at the first four samples, one sample at a time.
-        float t1[8], t2[8];
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float* x = ch == 0 ? left : right;
-            float z1 = s1[ch], z2 = s2[ch];
-
-            for (int k = 0; k < 4; ++k)
-            {
-                t1[4 * ch + k] = z1;
-                t2[4 * ch + k] = z2;
-                const float next1 = (c.b1 * x[k] + c.a12 * z2) + c.a11 * z1;
-                const float next2 = (c.b2 * x[k] + c.a22 * z2) + c.a21 * z1;
-                z1 = next1;
-                z2 = next2;
-            }
-        }
-
-        __m256 z1 = _mm256_loadu_ps (t1);
-        __m256 z2 = _mm256_loadu_ps (t2);
+        // The states at the first four samples, each lane from the states and the inputs before it.
+        const __m256 a1 = halves (s1[0], s1[1]), a2 = halves (s2[0], s2[1]);
+        const __m256 x0 = halves (left[0], right[0]), x1 = halves (left[1], right[1]), x2 = halves (left[2], right[2]);
+        __m256 z1 = _mm256_fmadd_ps (lanes (four.q11), a1, _mm256_mul_ps (lanes (four.q12), a2));
+        __m256 z2 = _mm256_fmadd_ps (lanes (four.q21), a1, _mm256_mul_ps (lanes (four.q22), a2));
+        z1 = _mm256_fmadd_ps (lanes (four.h1[0]), x0, _mm256_fmadd_ps (lanes (four.h1[1]), x1, _mm256_fmadd_ps (lanes (four.h1[2]), x2, z1)));
+        z2 = _mm256_fmadd_ps (lanes (four.h2[0]), x0, _mm256_fmadd_ps (lanes (four.h2[1]), x1, _mm256_fmadd_ps (lanes (four.h2[2]), x2, z2)));
 
         int i = 0;
 
@@ -169,14 +194,14 @@ namespace
                          x2 = quadWindow (left, right, i + 2), x3 = quadWindow (left, right, i + 3);
 
             const __m256 y = _mm256_fmadd_ps (o1, z1, _mm256_fmadd_ps (o2, z2, _mm256_mul_ps (ox, x0)));
-            __m256 in1 = _mm256_mul_ps (w1[3], x3);
-            __m256 in2 = _mm256_mul_ps (w2[3], x3);
-            in1 = _mm256_fmadd_ps (w1[2], x2, in1);
-            in2 = _mm256_fmadd_ps (w2[2], x2, in2);
-            in1 = _mm256_fmadd_ps (w1[1], x1, in1);
-            in2 = _mm256_fmadd_ps (w2[1], x1, in2);
-            in1 = _mm256_fmadd_ps (w1[0], x0, in1);
-            in2 = _mm256_fmadd_ps (w2[0], x0, in2);
+            __m256 in1 = _mm256_mul_ps (w13, x3);
+            __m256 in2 = _mm256_mul_ps (w23, x3);
+            in1 = _mm256_fmadd_ps (w12, x2, in1);
+            in2 = _mm256_fmadd_ps (w22, x2, in2);
+            in1 = _mm256_fmadd_ps (w11, x1, in1);
+            in2 = _mm256_fmadd_ps (w21, x1, in2);
+            in1 = _mm256_fmadd_ps (w10, x0, in1);
+            in2 = _mm256_fmadd_ps (w20, x0, in2);
             const __m256 next1 = _mm256_fmadd_ps (p11, z1, _mm256_fmadd_ps (p12, z2, in1));
             const __m256 next2 = _mm256_fmadd_ps (p21, z1, _mm256_fmadd_ps (p22, z2, in2));
             z1 = next1;
@@ -187,15 +212,14 @@ namespace
         }
 
         // Lane 0 of each half is the state at sample i.
+        float t1[8], t2[8];
         _mm256_storeu_ps (t1, z1);
         _mm256_storeu_ps (t2, z2);
         s1[0] = t1[0]; s1[1] = t1[4]; s2[0] = t2[0]; s2[1] = t2[4];
         return i;
     }
 
-    using PairLoop = int (*) (const TQTwoStateFilter::Coefficients&, float*, float*, float*, float*, int) noexcept;
-
-    const PairLoop pairLoop = cpuHasWideVectors() ? processQuadsWide : processPairsBaseline;
+    const bool quadsRunWide = cpuHasWideVectors();
 
    #endif
 }
@@ -207,7 +231,8 @@ void TQTwoStateFilter::process (float* left, float* right, int numSamples) noexc
 
    #if defined (__SSE2__)
     if (right != nullptr && numSamples >= 3)
-        i = pairLoop (c, s1, s2, left, right, numSamples);
+        i = quadsRunWide ? processQuadsWide (c, four, s1, s2, left, right, numSamples)
+                         : processPairsBaseline (c, s1, s2, left, right, numSamples);
    #endif
 
     processTail (left, right, i, numSamples);

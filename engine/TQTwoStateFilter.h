@@ -5,7 +5,8 @@
 /** A second-order filter written as a recursion of two states, for one or two channels:
         states' = A states + B x,   y = C states + D x.
     Any two-pole filter fits it (the track's state-variable filter, the voice's low-pass), and
-    the audio loop is then the same short chain of multiply-adds, two samples per step. */
+    the audio loop is then the same short chain of multiply-adds, several samples per step
+    (two, or four where the processor has 256-bit vectors and fused multiply-adds). */
 class TQTwoStateFilter
 {
 public:
@@ -16,7 +17,7 @@ public:
         float c1 = 0.0f, c2 = 0.0f, d = 1.0f;
     };
 
-    void setCoefficients (const Coefficients& newCoefficients) noexcept   { k = newCoefficients; }
+    void setCoefficients (const Coefficients& newCoefficients) noexcept;
 
     /** Filters numSamples of left and, when it is not null, right in place. */
     void process (float* left, float* right, int numSamples) noexcept;
@@ -39,4 +40,19 @@ private:
 
     Coefficients k;
     float s1[2] {}, s2[2] {};
+
+public:
+    /** The recursion four samples at a time, worked out from the coefficients when they are
+        set: A^4 and the weights of the four inputs for the steps, and for the start, lane k
+        (sample k) as A^k times the states plus its weights of the inputs before it. */
+    struct FourSteps
+    {
+        float p11 = 1.0f, p12 = 0.0f, p21 = 0.0f, p22 = 1.0f;
+        float w1[4] {}, w2[4] {};
+        float q11[4] {}, q12[4] {}, q21[4] {}, q22[4] {};
+        float h1[3][4] {}, h2[3][4] {};
+    };
+
+private:
+    FourSteps four;
 };
