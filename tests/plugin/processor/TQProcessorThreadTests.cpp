@@ -1,6 +1,7 @@
 // A host saves and restores the plug-in's state on a thread of its own while the user edits
 // on the message thread. Run in the thread-sanitizer build, where every unguarded field that
 // both sides touch is a reported race.
+#include "TQDocumentFile.h"
 #include "TQTrackDefaults.h"
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
@@ -122,7 +123,9 @@ TEST (ProcessorThreads, InstancesWritingTheSharedFilesAtOnceLeaveEachFileWhole)
     {
         juce::MemoryBlock data;
 
-        if (! catalogueFile.loadFileAsData (data) || data.isEmpty())
+        // Read as the program reads it, through one open file: juce::File::loadFileAsData asks
+        // the path for the size again after the open, which a replacement in between changes.
+        if (! readWholeDocumentFile (catalogueFile, data) || data.isEmpty())
             return false;
 
         try
@@ -170,8 +173,8 @@ TEST (ProcessorThreads, InstancesWritingTheSharedFilesAtOnceLeaveEachFileWhole)
             EXPECT_TRUE (p->getManager().getMidiLearnManager().writeStateToFile());
 
         juce::MemoryBlock s, m;
-        EXPECT_TRUE (settings.settingsFile.loadFileAsData (s));
-        EXPECT_TRUE (mappingFile.loadFileAsData (m));
+        EXPECT_TRUE (readWholeDocumentFile (settings.settingsFile, s));
+        EXPECT_TRUE (readWholeDocumentFile (mappingFile, m));
         EXPECT_EQ (s, settingsBytes);
         EXPECT_EQ (m, mappingBytes);
         EXPECT_TRUE (catalogueIsWhole());
