@@ -864,11 +864,11 @@ std::uint8_t TQActionManager::getCurrentSnapshot() const
 void TQActionManager::serializeSnapshots (tqk::Writer& writer)
 {
     // Copied under the lock, written after it.
-    std::unique_ptr<std::array<TQStateRecord, numSlots>> copy;
+    auto copy = std::make_unique<std::array<TQStateRecord, numSlots>>();
 
     {
         const TQRenderLock::ScopedLockType sl (lock);
-        copy = std::make_unique<std::array<TQStateRecord, numSlots>> (bank);
+        *copy = bank;
     }
 
     for (size_t slot = 0; slot < (size_t) numSlots; ++slot)

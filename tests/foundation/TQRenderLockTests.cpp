@@ -24,6 +24,11 @@ TEST (RenderLock, HoldsAreCountedPerThreadAndNested)
 
     EXPECT_FALSE (TQRenderLock::isHeldByThisThread());
 
+    std::atomic<bool> go { false };
+    bool heldElsewhere = true, free = true;
+    std::thread other ([&] { while (! go.load()) std::this_thread::yield(); heldElsewhere = TQRenderLock::isHeldByThisThread(); });
+    std::thread contender ([&] { while (! go.load()) std::this_thread::yield(); free = external.tryEnter(); if (free) external.exit(); });
+
     {
         // The wrapped lock first: the unlock and relock of `own` below keep this one order.
         const TQRenderLock::ScopedLockType c (wrapped);
@@ -31,14 +36,12 @@ TEST (RenderLock, HoldsAreCountedPerThreadAndNested)
         const TQRenderLock::ScopedLockType b (own);   // re-entrant, as the track lock is
         EXPECT_TRUE (TQRenderLock::isHeldByThisThread());
 
-        bool heldElsewhere = true;
-        std::thread other ([&] { heldElsewhere = TQRenderLock::isHeldByThisThread(); });
+        // (The other threads were started before the locks: starting one allocates.)
+        go = true;
         other.join();
         EXPECT_FALSE (heldElsewhere);
 
         // The wrapper and the section it wraps are one lock.
-        bool free = true;
-        std::thread contender ([&] { free = external.tryEnter(); if (free) external.exit(); });
         contender.join();
         EXPECT_FALSE (free);
 
@@ -265,4 +268,30 @@ TEST (RenderLock, AListenerCallDeliveredInsideARenderLockIsAViolation)
     EXPECT_EQ (TQRenderLock::getNumViolations() - before, 1);
     EXPECT_STREQ (TQRenderLock::getLastViolation(), "delivering a listener call");
     EXPECT_TRUE (recorder.heldWhenCalled);
+}
+
+TEST (RenderLock, AnAllocationUnderARenderLockIsAViolation)
+{
+    TQRenderLock track (TQRenderLock::Rank::track);
+    volatile std::size_t size = 64;
+
+    // Outside the lock, and the lock's own holds: nothing.
+    auto before = TQRenderLock::getNumViolations();
+    std::vector<char> outside (size);
+    {
+        const TQRenderLock::ScopedLockType sl (track);
+        const TQRenderLock::ScopedTryLockType again (track);
+    }
+    EXPECT_EQ (TQRenderLock::getNumViolations(), before);
+
+    tqtest::expectRenderLockViolations (1);
+
+    {
+        const TQRenderLock::ScopedLockType sl (track);
+        std::vector<char> inside (size);
+        inside[0] = 1;
+    }
+
+    EXPECT_EQ (TQRenderLock::getNumViolations() - before, 1);
+    EXPECT_STREQ (TQRenderLock::getLastViolation(), "allocating");
 }
