@@ -6,10 +6,13 @@
 #include "TQRenderLockWatch.h"
 #include "TQTrack.h"
 #include "tqkListenerList.h"
+#include "tqkRealtimeScope.h"
 #include "tqkThreadPool.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 // The test build switches the counting on (TQ_CHECK_RENDER_LOCKS).
@@ -294,4 +297,65 @@ TEST (RenderLock, AnAllocationUnderARenderLockIsAViolation)
 
     EXPECT_EQ (TQRenderLock::getNumViolations() - before, 1);
     EXPECT_STREQ (TQRenderLock::getLastViolation(), "allocating");
+}
+
+TEST (RenderLock, AnAcquisitionThatMustBlockCountsAWaitForItsThreadsRole)
+{
+    using Role = TQRenderLock::Role;
+    TQRenderLock track (TQRenderLock::Rank::track);
+
+    // Free: taken at the first try, no wait.
+    const auto messageBefore = TQRenderLock::getNumWaits (Role::message);
+    const auto audioBefore = TQRenderLock::getNumWaits (Role::audio);
+    track.enter();
+    track.exit();
+    EXPECT_EQ (TQRenderLock::getNumWaits (Role::message), messageBefore);
+
+    // Held by another thread until the waiter has counted its wait: exactly one, of the
+    // waiter's role (this test runs on the message thread; the audio thread is the thread
+    // inside a RealtimeScope).
+    const auto waitOnce = [&track] (Role role, const std::function<void()>& enterAndExit)
+    {
+        const auto before = TQRenderLock::getNumWaits (role);
+        std::atomic<bool> held { false };
+        std::thread holder ([&]
+        {
+            track.enter();
+            held = true;
+
+            while (TQRenderLock::getNumWaits (role) == before)
+                std::this_thread::yield();
+
+            track.exit();
+        });
+
+        while (! held.load())
+            std::this_thread::yield();
+
+        enterAndExit();
+        holder.join();
+        return TQRenderLock::getNumWaits (role) - before;
+    };
+
+    EXPECT_EQ (waitOnce (Role::message, [&] { track.enter(); track.exit(); }), 1);
+    EXPECT_EQ (TQRenderLock::getNumWaits (Role::audio), audioBefore);
+
+    EXPECT_EQ (waitOnce (Role::audio, [&]
+    {
+        std::thread audio ([&] { const tqk::RealtimeScope realtime; track.enter(); track.exit(); });
+        audio.join();
+    }), 1);
+
+    // A try-lock never waits.
+    const auto allBefore = TQRenderLock::getNumWaits (Role::message);
+    std::atomic<bool> held { false }, release { false };
+    std::thread holder ([&] { track.enter(); held = true; while (! release.load()) std::this_thread::yield(); track.exit(); });
+
+    while (! held.load())
+        std::this_thread::yield();
+
+    EXPECT_FALSE (track.tryEnter());
+    release = true;
+    holder.join();
+    EXPECT_EQ (TQRenderLock::getNumWaits (Role::message), allBefore);
 }
