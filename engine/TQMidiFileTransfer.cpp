@@ -90,7 +90,17 @@ void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageS
     // Read before the track lock.
     const int channel = juce::jlimit (0, 15, track.manager->getMidiOutputChannel (track.getIndex() % 8) - 1);
 
-    const TQRenderLock::ScopedLockType sl (track.lock);
+    // The pattern and its range copied under the track lock; the sequence, which allocates,
+    // is built after it.
+    TQTrackBase::Pattern steps;
+    TQTrackRange range;
+
+    {
+        const TQRenderLock::ScopedLockType sl (track.lock);
+        steps = track.steps;
+        range = track.range;
+    }
+
     auto& playhead = *track.playhead;
     const auto q = (int) juce::jlimit<TQNoteLength> (0, TQPlayhead::numNoteLengths - 1, track.getSettings().getQuantization());
     const double cell = TQStepClock::cellTicks (q);
@@ -102,12 +112,12 @@ void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageS
     // A delay in milliseconds as ticks at the playhead's tempo.
     double e = track.getSettings().getDelay() * (double) ticksPerQuarter * tempo / 60000.0;
 
-    const int start = track.range.start, end = track.range.end;
+    const int start = range.start, end = range.end;
     const double cellSamples = playhead.getCellLength (q);
 
     for (int d = start; d <= end;)
     {
-        const auto& step = track.steps[(size_t) d];
+        const auto& step = steps[(size_t) d];
 
         // A join end before its own step would send the walk back: such a step stands alone.
         const int h = juce::jlimit (d, TQTrackBase::numSteps - 1, (int) step.joinEnd);
@@ -196,13 +206,10 @@ bool TQMidiFileTransfer::exportFile (TQTrackHost& manager, const juce::File& fil
 
     juce::MidiMessageSequence sequence;
 
-    {
-        // The pattern is read between two audio blocks; the file is written after.
-        const TQRenderLock::ScopedLockType sl (manager.getPlayhead().getLock());
-
-        if (! buildSequence (manager, trackIndex, sequence))
-            return false;
-    }
+    // Each track's pattern is copied whole under its own lock (between two of its blocks);
+    // the sequence and the file, which allocate, are made after.
+    if (! buildSequence (manager, trackIndex, sequence))
+        return false;
 
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote (ticksPerQuarter);

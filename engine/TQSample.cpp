@@ -336,8 +336,9 @@ juce::ThreadPoolJob::JobStatus TQSample::LoadFileJob::runJob()
 
     if (reader != nullptr)
     {
-        // What the install replaces is freed here, after the sample lock, which the render takes.
-        std::shared_ptr<const juce::AudioBuffer<float>> replaced;
+        // Everything that allocates is made before the sample lock, which the render takes, and
+        // what the install replaces is freed after it.
+        auto prepared = TQSampleBase::prepare (std::move (reader), requested);
         auto newName = path.getFileNameWithoutExtension();
 
         const TQRenderLock::ScopedLockType sl (sample.lock);
@@ -346,7 +347,7 @@ juce::ThreadPoolJob::JobStatus TQSample::LoadFileJob::runJob()
         if (sample.loadGeneration.load() != generation)
             return jobHasFinished;
 
-        replaced = sample.installReader (std::move (reader), requested);
+        sample.installPrepared (prepared);
         sample.pendingFile = {};
         std::swap (sample.name, newName);
         sample.callOnFileLoaded = callOnLoaded;

@@ -274,31 +274,36 @@ std::unique_ptr<TQSampleBase::MemoryReader> TQSampleBase::openReader (juce::Audi
 std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::installReader (std::unique_ptr<MemoryReader> reader,
                                                                               const tqk::File& source)
 {
+    auto prepared = prepare (std::move (reader), source);
+    installPrepared (prepared);
+    return std::move (prepared.samples);
+}
+
+TQSampleBase::Prepared TQSampleBase::prepare (std::unique_ptr<MemoryReader> reader, const tqk::File& source)
+{
     jassert (reader != nullptr);
 
-    const auto rate = reader->sampleRate;
-    std::shared_ptr<const juce::AudioBuffer<float>> data = std::make_shared<juce::AudioBuffer<float>> (std::move (reader->samples));
-    const auto channels = (std::uint8_t) juce::jmin (2, data->getNumChannels());
-    const auto length = (juce::int64) data->getNumSamples();
-    reader.reset();
+    Prepared p;
+    p.sampleRate = reader->sampleRate;
+    p.samples = std::make_shared<juce::AudioBuffer<float>> (std::move (reader->samples));
+    p.numChannels = (std::uint8_t) juce::jmin (2, p.samples->getNumChannels());
+    p.length = (juce::int64) p.samples->getNumSamples();
+    p.file = source;
+    return p;
+}
 
-    std::shared_ptr<const juce::AudioBuffer<float>> old;
-
-    {
-        const TQRenderLock::ScopedLockType sl (lock);
-        loaded = false;
-        old = std::move (decoded);
-        decoded = std::move (data);
-        sampleRate = rate;
-        lengthInSamples = length;
-        numChannels = channels;
-        file = source;
-        playedSamples = length;
-        playing = false;
-        loaded = true;
-    }
-
-    return old;
+void TQSampleBase::installPrepared (Prepared& p) noexcept
+{
+    const TQRenderLock::ScopedLockType sl (lock);
+    loaded = false;
+    std::swap (decoded, p.samples);
+    std::swap (file, p.file);
+    sampleRate = p.sampleRate;
+    lengthInSamples = p.length;
+    numChannels = p.numChannels;
+    playedSamples = p.length;
+    playing = false;
+    loaded = true;
 }
 
 std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::shareDecodedSamples() const

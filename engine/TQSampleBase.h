@@ -81,6 +81,24 @@ public:
     [[nodiscard]] std::shared_ptr<const juce::AudioBuffer<float>> installReader (std::unique_ptr<MemoryReader> reader,
                                                                                const tqk::File& source);
 
+    /** Decoded samples made ready for an install, with no lock held: everything an install
+        needs that allocates. */
+    struct Prepared
+    {
+        std::shared_ptr<const juce::AudioBuffer<float>> samples;
+        double sampleRate = 0.0;
+        juce::int64 length = 0;
+        std::uint8_t numChannels = 0;
+        tqk::File file;
+    };
+
+    static Prepared prepare (std::unique_ptr<MemoryReader> reader, const tqk::File& source);
+
+    /** Installs prepared samples under the sample lock (which the caller may hold already)
+        without allocating; `loaded` is set last. Afterwards `prepared` holds what they
+        replaced, for the caller to free after every lock it holds. */
+    void installPrepared (Prepared& prepared) noexcept;
+
     /** The decoded samples of the loaded file (null when none); read them under `lock`. */
     const juce::AudioBuffer<float>* getDecodedSamples() const noexcept   { return decoded.get(); }
 

@@ -418,13 +418,32 @@ void TQTrackState::loadSampleFile (TQTrack& track, juce::String path)
 //==============================================================================
 void TQTrackState::save (TQTrack& track, tqk::Writer& w)
 {
-    const TQRenderLock::ScopedLockType sl (track.lock);
     auto& sample = track.sample;
 
+    // The pattern and the sound are copied under the lock (plain values and shared strings:
+    // no allocation) and written after it, since the writer allocates; the settings are
+    // atomics, read as they are written.
+    juce::String path;
+    TQTrackBase::Pattern steps;
+    TQTrackRange range;
+    TQTrackBase::JoinGroups joinGroups;
+    double startPosition, endPosition, fadeIn, fadeOut;
+    bool reversed;
+
     {
-        const auto path = sample.getPathToSave();
-        w.write (samplePathId, path.isEmpty() ? juce::String() : storedFormOf (path, TQPaths::instance().getLibraryRoot()));
+        const TQRenderLock::ScopedLockType sl (track.lock);
+        path = sample.getPathToSave();
+        steps = track.steps;
+        range = track.range;
+        joinGroups = track.joinGroups;
+        startPosition = sample.getStartPosition();
+        endPosition = sample.getEndPosition();
+        fadeIn = sample.getFadeIn();
+        fadeOut = sample.getFadeOut();
+        reversed = sample.isReversed();
     }
+
+    w.write (samplePathId, path.isEmpty() ? juce::String() : storedFormOf (path, TQPaths::instance().getLibraryRoot()));
     w.write (muteId, track.getSettings().isMuted());
     w.write (soloId, track.getSettings().isSolo());
     w.write (lockTrackId, track.getSettings().isTrackLocked());
@@ -447,16 +466,16 @@ void TQTrackState::save (TQTrack& track, tqk::Writer& w)
     w.write (panBypassId, track.getSettings().isPanBypassed());
     w.write (iconNameId, track.getSettings().getIconName());
     w.write (colourIndexId, track.getSettings().getColourIndex());
-    w.write (startPositionId, sample.getStartPosition());
-    w.write (endPositionId, sample.getEndPosition());
-    w.write (fadeInId, sample.getFadeIn());
-    w.write (fadeOutId, sample.getFadeOut());
-    w.write (reverseId, sample.isReversed());
-    w.write (rangeStartId, track.range.start);
-    w.write (rangeEndId, track.range.end);
-    w.writeRaw (joinGroupsId, track.joinGroups);
+    w.write (startPositionId, startPosition);
+    w.write (endPositionId, endPosition);
+    w.write (fadeInId, fadeIn);
+    w.write (fadeOutId, fadeOut);
+    w.write (reverseId, reversed);
+    w.write (rangeStartId, range.start);
+    w.write (rangeEndId, range.end);
+    w.writeRaw (joinGroupsId, joinGroups);
 
-    writeSteps (w, track.steps);
+    writeSteps (w, steps);
 
     auto dice = w.beginElement (diceId);
     TQDiceState::save (track.dice, dice);

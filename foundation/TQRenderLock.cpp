@@ -167,6 +167,9 @@ void TQRenderLock::Checks::waited() noexcept
     ++waits[(size_t) role];
 }
 
+TQRenderLock::ScopedAllocationAllowed::ScopedAllocationAllowed() noexcept    { ++holds().machinery; }
+TQRenderLock::ScopedAllocationAllowed::~ScopedAllocationAllowed() noexcept   { --holds().machinery; }
+
 TQRenderLock::Checks::Machinery::Machinery() noexcept    { ++holds().machinery; }
 TQRenderLock::Checks::Machinery::~Machinery() noexcept   { --holds().machinery; }
 

@@ -80,6 +80,16 @@ public:
         not inside the locks' own bookkeeping (for the test build's allocation hook). */
     static void noteAllocation() noexcept;
 
+    /** While one lives, the calling thread's allocations are not counted: only for a known
+        allocation inside a render lock that cannot yet be moved out of it (say why where it
+        is used). */
+    struct ScopedAllocationAllowed
+    {
+        ScopedAllocationAllowed() noexcept;
+        ~ScopedAllocationAllowed() noexcept;
+        JUCE_DECLARE_NON_COPYABLE (ScopedAllocationAllowed)
+    };
+
     /** Violations since the start of the program, and the work of the last one. */
     static int getNumViolations() noexcept;
     static const char* getLastViolation() noexcept;

@@ -1,5 +1,7 @@
 #include "TQControlsManager.h"
 
+#include "TQRenderLock.h"
+
 #include "TQActionManager.h"
 #include "TQPlayhead.h"
 #include "TQSession.h"
@@ -22,6 +24,7 @@ TQControlsManager::~TQControlsManager()
 {
     // Nothing queued here may reach the host or the model after this.
     tqk::RealtimeQueueDrainer::remove (*this);
+    TQRenderLock::dropDeferred (this);
     cancelPendingUpdate();
 }
 
@@ -76,6 +79,16 @@ void TQControlsManager::setValueNotifyingHost (TQExposedParameterId index, float
             p->sendValueToHost (index, value);
 
         return;
+    }
+
+    // The message thread inside a render lock sends it as soon as it lets go of the last one
+    // (queueing would post a message, which allocates inside the lock).
+    if (isMessageThread())
+    {
+        tqk::InlineCall later ([this, index, value] { setValueNotifyingHost (index, value); });
+
+        if (TQRenderLock::deferWhileHeld (this, later))
+            return;
     }
 
     queueEcho (index, value);

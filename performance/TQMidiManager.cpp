@@ -512,14 +512,24 @@ void TQMidiManager::updateDeviceLists (const juce::Array<juce::MidiDeviceInfo>& 
 //==============================================================================
 void TQMidiManager::saveState (tqk::Writer& w)
 {
-    const juce::ScopedLock sl (lock);
+    // Copied under the lock (plain values and shared strings), written after it: the
+    // writer allocates.
     std::array<StoredOutput, 8> stored;
+    decltype (performanceRows) rows;
+    decltype (importNotes) notes;
 
-    for (size_t i = 0; i < outputs.size(); ++i)
     {
-        // The open device's name, or the one remembered from a state whose device is absent.
-        const auto& slot = outputs[i];
-        stored[i] = { slot.device.name.isNotEmpty() ? slot.device.name : outputNames[i], slot.channel.load() };
+        const juce::ScopedLock sl (lock);
+
+        for (size_t i = 0; i < outputs.size(); ++i)
+        {
+            // The open device's name, or the one remembered from a state whose device is absent.
+            const auto& slot = outputs[i];
+            stored[i] = { slot.device.name.isNotEmpty() ? slot.device.name : outputNames[i], slot.channel.load() };
+        }
+
+        rows = performanceRows;
+        notes = importNotes;
     }
 
     w.write (learnChannelId, learnChannel.load());
@@ -527,10 +537,9 @@ void TQMidiManager::saveState (tqk::Writer& w)
     if (isPlugin())
         w.write (pluginOutputId, pluginMidiOutput.load());
 
-    w.writeList (rowsId, [this] (size_t i) { return std::make_tuple (performanceRows[i].channel, performanceRows[i].octave); },
-                 performanceRows.size());
+    w.writeList (rowsId, [&rows] (size_t i) { return std::make_tuple (rows[i].channel, rows[i].octave); }, rows.size());
     w.writeList (outputsId, [&stored] (size_t i) { return std::make_tuple (stored[i].name, stored[i].channel); }, stored.size());
-    w.writeRaw (importNotesId, importNotes);
+    w.writeRaw (importNotesId, notes);
 }
 
 void TQMidiManager::loadState (tqk::Reader& r)

@@ -82,9 +82,16 @@ void TQPerformanceManager::pressKey (int key, float velocity)
     // The keyboard state's own noteOn keeps a history of events that grows and shrinks: not
     // on the audio thread.
     if (tqk::RealtimeScope::isActive())
+    {
         pressOnKeyboard (juce::MidiMessage::noteOn (1, key, velocity));
+    }
     else
+    {
+        // Still inside the callback lock, since the audio thread takes the keyboard state's
+        // lock inside it and the keyboard calls back into this manager; its history grows.
+        const TQRenderLock::ScopedAllocationAllowed keyboardHistory;
         keyboardState.noteOn (1, key, velocity);
+    }
 }
 
 void TQPerformanceManager::releaseKey (int key)
@@ -95,9 +102,14 @@ void TQPerformanceManager::releaseKey (int key)
     const TQRenderLock::ScopedLockType cl (callbackLock);
 
     if (tqk::RealtimeScope::isActive())
+    {
         pressOnKeyboard (juce::MidiMessage::noteOff (1, key));
+    }
     else
+    {
+        const TQRenderLock::ScopedAllocationAllowed keyboardHistory;   // as in pressKey
         keyboardState.noteOff (1, key, 0.0f);
+    }
 }
 
 bool TQPerformanceManager::defer (int key, bool press, float velocity)

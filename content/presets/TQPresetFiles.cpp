@@ -215,8 +215,16 @@ std::uint8_t TQPresetFiles::computeCurrentLevel() const
     {
         if (auto* t = manager.getTrack (i))
         {
-            const TQRenderLock::ScopedLockType sl (t->lock);
-            scores[(size_t) i] = TQTrackBase::computeComplexity (t->getSteps(), t->getRange());
+            TQTrackBase::Pattern steps;
+            TQTrackRange range;
+
+            {
+                const TQRenderLock::ScopedLockType sl (t->lock);
+                steps = t->getSteps();
+                range = t->getRange();
+            }
+
+            scores[(size_t) i] = TQTrackBase::computeComplexity (steps, range);
         }
     }
 

@@ -110,12 +110,11 @@ constexpr int queueCapacityFor = QueueCapacityOf<ListenerClass>::value;
     thread and has no lock of its own.
 
     The queue is a ring of queueCapacity preallocated records, so that queueing never
-    allocates: the call is stored inline and one preallocated message of the AsyncUpdater
-    wakes the message thread, however many calls wait. On the audio thread (inside a
-    RealtimeScope) not even that message is posted: RealtimeQueueDrainer wakes the list. A
-    full queue makes room by dropping its oldest call that a later queued call supersedes
-    (see CallKey); when none is, it drops its oldest call. The calls that stay keep their
-    order. Destroying the list drops every queued call.
+    allocates: the call is stored inline. Off the message thread not even a message is
+    posted (posting allocates): RealtimeQueueDrainer wakes the list. A full queue makes room
+    by dropping its oldest call that a later queued call supersedes (see CallKey); when none
+    is, it drops its oldest call. The calls that stay keep their order. Destroying the list
+    drops every queued call.
 
     A listener class says how many calls can wait for it between two visits of the message
     thread with a static constexpr int queuedCallCapacity (see queueCapacityFor); one that
@@ -350,8 +349,10 @@ private:
             ++numQueued;
         }
 
-        // The audio thread posts nothing: the drainer's timer wakes this list.
-        if (RealtimeScope::isActive())
+        // Only the message thread posts: posting allocates, and another thread may hold a lock
+        // that the render takes (the audio thread, a host thread loading a state). For the
+        // others the drainer's timer wakes this list.
+        if (RealtimeScope::isActive() || ! isOnMessageThread())
             realtimePending = true;
         else
             triggerAsyncUpdate();

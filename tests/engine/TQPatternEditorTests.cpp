@@ -355,8 +355,14 @@ TEST_F (PatternEdits, CopiesTakeWholePatternsWhileTheSourceIsEditedAndCopiedBack
         {
             TQPatternEditor::copyFromOther (b, &a, 0, 0, 8, false);
 
-            const TQRenderLock::ScopedLockType sl (b.lock);
-            const auto copied = active (b.getSteps());
+            TQTrackBase::Pattern steps;
+
+            {
+                const TQRenderLock::ScopedLockType sl (b.lock);
+                steps = b.getSteps();
+            }
+
+            const auto copied = active (steps);
             mixed += copied == firstSteps || copied == secondSteps ? 0 : 1;
         }
     });

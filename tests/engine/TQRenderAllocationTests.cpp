@@ -35,6 +35,8 @@ std::atomic<long> countedAllocations { 0 };
 
 inline void countOne() noexcept
 {
+    TQRenderLock::noteAllocation();
+
     if (countThisThread)
         countedAllocations.fetch_add (1);
 }
@@ -696,13 +698,13 @@ TEST (RenderAllocation, UndoStepsAndSnapshotsOnTheAudioThreadAllocateNothing)
     std::thread audio ([&]
     {
         const tqk::RealtimeScope realtime;
-        const TQRenderLock::ScopedLockType block (rig.processor.getCallbackLock());
         auto& track = rig.track (2);
 
         countedAllocations = 0;
         countThisThread = true;
         delete new int (1);
-        sanity = countedAllocations.exchange (0);
+        sanity = countedAllocations.exchange (0);   // before the lock: this one allocates
+        const TQRenderLock::ScopedLockType block (rig.processor.getCallbackLock());
 
         for (int i = 0; i < 50; ++i)
         {
@@ -750,12 +752,12 @@ TEST (RenderAllocation, PerformanceKeysOnTheAudioThreadAllocateNothing)
     std::thread audio ([&]
     {
         const tqk::RealtimeScope realtime;
-        const TQRenderLock::ScopedLockType block (rig.processor.getCallbackLock());
 
         countedAllocations = 0;
         countThisThread = true;
         delete new int (1);
-        sanity = countedAllocations.exchange (0);
+        sanity = countedAllocations.exchange (0);   // before the lock: this one allocates
+        const TQRenderLock::ScopedLockType block (rig.processor.getCallbackLock());
 
         for (int i = 0; i < 50; ++i)
         {

@@ -196,8 +196,10 @@ TEST_F (SampleFixture, ALateMessageOfAFailedLoadNeverClearsANewerFile)
 
     {
         // The newer job cannot install its file while the lock is held; the old message is
-        // delivered in the meantime.
+        // delivered in the meantime (and takes the same lock, so this thread must hold it).
+        // The message loop allocates: known here, and only here.
         const TQRenderLock::ScopedLockType sl (sample().lock);
+        const TQRenderLock::ScopedAllocationAllowed messageLoop;
         runMessageLoopFor (30);
     }
 

@@ -6,10 +6,13 @@
 #include "TQRenderLockWatch.h"
 #include "TQTrack.h"
 #include "tqkListenerList.h"
+#include "tqkRealtimeScope.h"
 #include "tqkThreadPool.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 // The test build switches the counting on (TQ_CHECK_RENDER_LOCKS).
@@ -24,6 +27,11 @@ TEST (RenderLock, HoldsAreCountedPerThreadAndNested)
 
     EXPECT_FALSE (TQRenderLock::isHeldByThisThread());
 
+    std::atomic<bool> go { false };
+    bool heldElsewhere = true, free = true;
+    std::thread other ([&] { while (! go.load()) std::this_thread::yield(); heldElsewhere = TQRenderLock::isHeldByThisThread(); });
+    std::thread contender ([&] { while (! go.load()) std::this_thread::yield(); free = external.tryEnter(); if (free) external.exit(); });
+
     {
         // The wrapped lock first: the unlock and relock of `own` below keep this one order.
         const TQRenderLock::ScopedLockType c (wrapped);
@@ -31,14 +39,12 @@ TEST (RenderLock, HoldsAreCountedPerThreadAndNested)
         const TQRenderLock::ScopedLockType b (own);   // re-entrant, as the track lock is
         EXPECT_TRUE (TQRenderLock::isHeldByThisThread());
 
-        bool heldElsewhere = true;
-        std::thread other ([&] { heldElsewhere = TQRenderLock::isHeldByThisThread(); });
+        // (The other threads were started before the locks: starting one allocates.)
+        go = true;
         other.join();
         EXPECT_FALSE (heldElsewhere);
 
         // The wrapper and the section it wraps are one lock.
-        bool free = true;
-        std::thread contender ([&] { free = external.tryEnter(); if (free) external.exit(); });
         contender.join();
         EXPECT_FALSE (free);
 
@@ -265,4 +271,91 @@ TEST (RenderLock, AListenerCallDeliveredInsideARenderLockIsAViolation)
     EXPECT_EQ (TQRenderLock::getNumViolations() - before, 1);
     EXPECT_STREQ (TQRenderLock::getLastViolation(), "delivering a listener call");
     EXPECT_TRUE (recorder.heldWhenCalled);
+}
+
+TEST (RenderLock, AnAllocationUnderARenderLockIsAViolation)
+{
+    TQRenderLock track (TQRenderLock::Rank::track);
+    volatile std::size_t size = 64;
+
+    // Outside the lock, and the lock's own holds: nothing.
+    auto before = TQRenderLock::getNumViolations();
+    std::vector<char> outside (size);
+    {
+        const TQRenderLock::ScopedLockType sl (track);
+        const TQRenderLock::ScopedTryLockType again (track);
+    }
+    EXPECT_EQ (TQRenderLock::getNumViolations(), before);
+
+    tqtest::expectRenderLockViolations (1);
+
+    {
+        const TQRenderLock::ScopedLockType sl (track);
+        std::vector<char> inside (size);
+        inside[0] = 1;
+    }
+
+    EXPECT_EQ (TQRenderLock::getNumViolations() - before, 1);
+    EXPECT_STREQ (TQRenderLock::getLastViolation(), "allocating");
+}
+
+TEST (RenderLock, AnAcquisitionThatMustBlockCountsAWaitForItsThreadsRole)
+{
+    using Role = TQRenderLock::Role;
+    TQRenderLock track (TQRenderLock::Rank::track);
+
+    // Free: taken at the first try, no wait.
+    const auto messageBefore = TQRenderLock::getNumWaits (Role::message);
+    const auto audioBefore = TQRenderLock::getNumWaits (Role::audio);
+    track.enter();
+    track.exit();
+    EXPECT_EQ (TQRenderLock::getNumWaits (Role::message), messageBefore);
+
+    // Held by another thread until the waiter has counted its wait: exactly one, of the
+    // waiter's role (this test runs on the message thread; the audio thread is the thread
+    // inside a RealtimeScope).
+    const auto waitOnce = [&track] (Role role, const std::function<void()>& enterAndExit)
+    {
+        const auto before = TQRenderLock::getNumWaits (role);
+        std::atomic<bool> held { false };
+        std::thread holder ([&]
+        {
+            track.enter();
+            held = true;
+
+            while (TQRenderLock::getNumWaits (role) == before)
+                std::this_thread::yield();
+
+            track.exit();
+        });
+
+        while (! held.load())
+            std::this_thread::yield();
+
+        enterAndExit();
+        holder.join();
+        return TQRenderLock::getNumWaits (role) - before;
+    };
+
+    EXPECT_EQ (waitOnce (Role::message, [&] { track.enter(); track.exit(); }), 1);
+    EXPECT_EQ (TQRenderLock::getNumWaits (Role::audio), audioBefore);
+
+    EXPECT_EQ (waitOnce (Role::audio, [&]
+    {
+        std::thread audio ([&] { const tqk::RealtimeScope realtime; track.enter(); track.exit(); });
+        audio.join();
+    }), 1);
+
+    // A try-lock never waits.
+    const auto allBefore = TQRenderLock::getNumWaits (Role::message);
+    std::atomic<bool> held { false }, release { false };
+    std::thread holder ([&] { track.enter(); held = true; while (! release.load()) std::this_thread::yield(); track.exit(); });
+
+    while (! held.load())
+        std::this_thread::yield();
+
+    EXPECT_FALSE (track.tryEnter());
+    release = true;
+    holder.join();
+    EXPECT_EQ (TQRenderLock::getNumWaits (Role::message), allBefore);
 }

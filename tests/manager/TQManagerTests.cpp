@@ -249,9 +249,22 @@ TEST_F (Manager, SwapWaitsForTheRunningBlock)
     std::thread swapper;
 
     {
-        // The running block holds the processor's callback lock.
-        const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
+        // The running block holds the processor's callback lock (on a thread of its own, which
+        // does nothing else meanwhile: no allocation inside the lock).
         const juce::CriticalSection& callbackSection = processor.juce::AudioProcessor::getCallbackLock();
+        std::atomic<bool> blockRunning { false }, blockMayEnd { false };
+
+        std::thread block ([&]
+        {
+            const TQRenderLock::ScopedLockType sl (processor.getCallbackLock());
+            blockRunning = true;
+
+            while (! blockMayEnd.load())
+                std::this_thread::yield();
+        });
+
+        while (! blockRunning.load())
+            std::this_thread::yield();
 
         swapper = std::thread ([&]
         {
@@ -267,6 +280,8 @@ TEST_F (Manager, SwapWaitsForTheRunningBlock)
         EXPECT_FALSE (swapped.load());
         EXPECT_EQ (m.getTrack (0), first);
         EXPECT_EQ (m.getTrack (0)->getIndex(), 0);
+        blockMayEnd = true;
+        block.join();
     }
 
     swapper.join();

@@ -113,6 +113,7 @@ struct RenderRig
 
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
+        midi.ensureSize (8192);   // as a host's buffer is: the render under the track lock never grows it
 
         for (int pos = 0; pos < numSamples; pos += blockSize)
         {
