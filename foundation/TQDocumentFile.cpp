@@ -61,8 +61,9 @@ namespace
            #else
             const auto process = (juce::uint32) ::getpid();
            #endif
+            // A Random of its own: JUCE's shared one is not safe from several threads.
             const auto name = "." + target.getFileName() + "." + juce::String (process) + "-"
-                              + juce::String (++counter) + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
+                              + juce::String (++counter) + "-" + juce::String::toHexString (juce::Random().nextInt())
                               + ".tmp";
             const auto candidate = folder.getChildFile (name);
 
