@@ -68,7 +68,21 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
 
     presetManager.createEmptyPreset();
     rollTracks (0, false, TQDiceMode::random, TQGenerationSelection::all);
-    remixClock.startTimer (25);
+    playhead.addListener (&remixClock);
+    remixClock.update();
+}
+
+bool TQManager::RemixClock::isNeeded() const
+{
+    return owner.playhead.playing.load() || owner.playhead.performanceMode.load();
+}
+
+void TQManager::RemixClock::update()
+{
+    if (! isNeeded())
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (tickMilliseconds);
 }
 
 void TQManager::RemixClock::timerCallback()
@@ -76,10 +90,15 @@ void TQManager::RemixClock::timerCallback()
     for (auto& track : owner.tracks)
         if (track != nullptr)
             track->prepareInfinityRemix();
+
+    // Stopped, this was the last tick; the playhead's announcements start the clock again.
+    if (! isNeeded())
+        stopTimer();
 }
 
 TQManager::~TQManager()
 {
+    playhead.removeListener (&remixClock);
     remixClock.stopTimer();
     midiLearnManager.setActionHandler (nullptr);
 

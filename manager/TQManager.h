@@ -270,14 +270,31 @@ private:
     std::unique_ptr<TQOfflineProcessor> offlineProcessor;
 
     /** Keeps every track's infinity variation prepared: one timer for all the tracks, so
-        that an idle instance wakes the message thread once per tick, not once per track. */
-    struct RemixClock : juce::Timer
+        that an instance wakes the message thread once per tick, not once per track. A
+        variation is played only when a running pattern restarts, so the clock ticks only
+        while the transport plays or the performance mode runs the tracks; a stopped instance
+        keeps no timer. */
+    struct RemixClock : juce::Timer, TQPlayhead::Listener
     {
+        static constexpr int tickMilliseconds = 25;
+
         explicit RemixClock (TQManager& m) : owner (m)   {}
         ~RemixClock() override                          { stopTimer(); }
         void timerCallback() override;
+        void playingChanged (bool) override             { update(); }
+        void performanceModeChanged (bool) override     { update(); }
+
+        /** Starts the clock when the tracks can run, stops it when they cannot. */
+        void update();
+        bool isNeeded() const;
         TQManager& owner;
     } remixClock { *this };
+
+public:
+    /** Whether the infinity variations are being prepared (for tests and diagnostics). */
+    bool isPreparingInfinityVariations() const noexcept   { return remixClock.isTimerRunning(); }
+
+private:
 
     friend class TQProjectState;
 

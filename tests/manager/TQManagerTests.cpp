@@ -289,3 +289,23 @@ TEST_F (Manager, SwapWaitsForTheRunningBlock)
     EXPECT_EQ (m.getTrack (1), first);
     EXPECT_EQ (first->getIndex(), 1);
 }
+
+TEST_F (Manager, InfinityVariationsArePreparedOnlyWhileTheTracksCanRun)
+{
+    auto& playhead = processor.getPlayhead();
+    playhead.setSyncToHost (false);
+    EXPECT_FALSE (manager().isPreparingInfinityVariations());
+
+    playhead.setPlaying (true, true);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return manager().isPreparingInfinityVariations(); }));
+
+    playhead.setPlaying (false, false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! manager().isPreparingInfinityVariations(); }));
+
+    // The performance mode runs the tracks with the transport stopped.
+    playhead.setPerformanceMode (true);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return manager().isPreparingInfinityVariations(); }));
+
+    playhead.setPerformanceMode (false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! manager().isPreparingInfinityVariations(); }));
+}

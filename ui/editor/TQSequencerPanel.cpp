@@ -43,7 +43,9 @@ TQSequencerPanel::TQSequencerPanel (TQManager& m, TQEditorState& s)
     strip->applyLaneRule (lane);
     selectedTrackChanged (manager.getSelectedTrack());
 
-    startTimer (20);
+    // The playing steps move only while the transport plays: a stopped editor keeps no timer.
+    if (manager.getPlayhead().playing.load())
+        startTimer (tickMilliseconds);
 }
 
 TQSequencerPanel::~TQSequencerPanel()
@@ -181,6 +183,10 @@ void TQSequencerPanel::timerCallback()
     auto& playhead = manager.getPlayhead();
     const bool playing = playhead.playing.load() && playhead.getPosition() >= 0;
 
+    // Stopped, this is the last tick: playingChanged starts the timer again.
+    if (! playhead.playing.load())
+        stopTimer();
+
     for (auto& view : trackViews)
     {
         // A track whose clock is not running has no playing step; its row stays as it is.
@@ -225,8 +231,16 @@ void TQSequencerPanel::clearPlayingSteps()
 
 void TQSequencerPanel::playingChanged (bool playing)
 {
-    if (! playing)
+    if (playing)
+    {
+        if (! isTimerRunning())
+            startTimer (tickMilliseconds);
+    }
+    else
+    {
+        stopTimer();
         clearPlayingSteps();
+    }
 }
 
 //==============================================================================

@@ -34,6 +34,9 @@ public:
     static constexpr int numTracks = 8;
     static constexpr std::uint8_t none = 255;
 
+    /** How often the playing steps are looked at while the transport plays. */
+    static constexpr int tickMilliseconds = 20;
+
     TQSequencerPanel (TQManager& manager, TQEditorState& editorState);
     ~TQSequencerPanel() override;
 

@@ -164,7 +164,7 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     sampleManager.addListener (this);
     manager.addListener (this);
 
-    startTimer (33);
+    updatePolling();
 }
 
 TQLibraryPanel::~TQLibraryPanel()
@@ -541,6 +541,22 @@ void TQLibraryPanel::resized()
 }
 
 //==============================================================================
+void TQLibraryPanel::updatePolling()
+{
+    // Slid out of its parent (or hidden), nothing the timer looks at can be seen.
+    const auto* parent = getParentComponent();
+    const bool shown = isVisible() && (parent == nullptr || getBounds().intersects (parent->getLocalBounds()));
+
+    if (! shown)
+    {
+        stopTimer();
+    }
+    else if (! isTimerRunning())
+    {
+        startTimer (33);
+    }
+}
+
 void TQLibraryPanel::timerCallback()
 {
     progressValue = presetManager.importProgress.load();

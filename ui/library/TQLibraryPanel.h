@@ -68,6 +68,14 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void moved() override                    { updatePolling(); }
+    void visibilityChanged() override        { updatePolling(); }
+    void parentHierarchyChanged() override   { updatePolling(); }
+    void parentSizeChanged() override        { updatePolling(); }
+
+    /** Whether the lane lights and the import progress are being looked at: only while the
+        panel shows inside its parent (the editor slides it off the top when closed). */
+    bool isPolling() const noexcept   { return isTimerRunning(); }
 
     void presetBrowserFolderChanged() override;
     void smartChanged() override;
@@ -149,6 +157,7 @@ public:
 
 private:
     void timerCallback() override;
+    void updatePolling();
     void showCurrentPresetInList();
     void refreshSampleList (bool keepSelection);
     void searchTextChanged (const juce::String& text);

@@ -145,6 +145,26 @@ TEST_F (SequencerFixture, HostileStepsAndIconsDrawWithoutHarm)
     EXPECT_NE (panel->rows[1]->trackButton->getNormalImage(), nullptr);
 }
 
+TEST_F (SequencerFixture, TheStepTimerRunsOnlyWhileTheTransportPlays)
+{
+    auto& playhead = manager.getPlayhead();
+    playhead.setSyncToHost (false);
+    EXPECT_FALSE (panel->isTimerRunning());
+
+    playhead.setPlaying (true, true);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return panel->isTimerRunning(); }));
+
+    playhead.setPlaying (false, false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! panel->isTimerRunning(); }));
+
+    // An editor opened while the transport plays ticks from the start.
+    playhead.setPlaying (true, false);
+    open();
+    EXPECT_TRUE (panel->isTimerRunning());
+    playhead.setPlaying (false, false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! panel->isTimerRunning(); }));
+}
+
 TEST_F (SequencerFixture, ThePlayingStepLightFollowsTheTransport)
 {
     processor.prepareToPlay (44100.0, 512);

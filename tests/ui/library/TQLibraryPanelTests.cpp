@@ -94,6 +94,29 @@ juce::StringArray rowNames (juce::TreeViewItem& parent)
 }
 } // namespace
 
+TEST_F (Library, ThePanelPollsOnlyWhileItsOverlayIsOpen)
+{
+    editor.reset (dynamic_cast<TQEditor*> (processor.createEditor()));
+    editor->setSize (1024, 768);
+    tqtest::deliverPostedCalls();
+    EXPECT_FALSE (library().isPolling());
+
+    editor->toggleOverlay (TQOverlay::library);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return library().isPolling(); }));
+
+    // Slid off the top again and shown there, out of sight, it stays stopped.
+    auto slidOut = [&] { return library().isVisible() && ! library().getBounds().intersects (editor->getLocalBounds()); };
+    editor->toggleOverlay (TQOverlay::library);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil (slidOut));
+    EXPECT_FALSE (library().isPolling());
+
+    editor->toggleOverlay (TQOverlay::library);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return library().isPolling(); }));
+    editor->hideOverlays();
+    ASSERT_TRUE (tqtest::runMessageLoopUntil (slidOut));
+    EXPECT_FALSE (library().isPolling());
+}
+
 TEST_F (Library, TheFrameSitsWhereTheLayoutPutsIt)
 {
     addPack ("Alpha");
