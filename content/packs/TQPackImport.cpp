@@ -67,6 +67,11 @@ std::atomic<double>& TQPackImport::progressValue() noexcept
     return shared->progress;
 }
 
+double TQPackImport::getProgress() const noexcept
+{
+    return shared->progress.load();
+}
+
 bool TQPackImport::isNameReserved (const juce::String& packName) const
 {
     const juce::ScopedLock sl (shared->lock);
