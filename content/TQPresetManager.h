@@ -186,6 +186,7 @@ public:
     juce::String getPreloadedPresetKey() const      { return files.preloadedPresetKey; }
     std::array<tqk::File, 8> getPreloadedSamples() const   { return files.preloadedSamples; }
     Tags getPreloadedTags() const                   { return files.preloadedTags; }
+    std::uint8_t getPreloadedComplexity() const     { return files.preloadedComplexity; }
 
     /** Reads a preset, catalogue or state file whole into data; false when it is missing or
         cannot be read. Never called while holding a lock that the render takes (checked, see
@@ -240,7 +241,7 @@ public:
         return TQPresetFiles::presetLevelFromScores (scores);
     }
 
-    bool isFewCandidates() const noexcept             { return fewCandidates.load(); }
+    bool isFewCandidates() const noexcept             { return index.fewCandidates.load(); }
 
     //==============================================================================
     // Browser state
@@ -350,6 +351,10 @@ public:
     /** Whether the first-run panel offers the factory sound set. */
     bool isFactoryContentOffered() const noexcept   { return catalogue.offerFactoryContent.load(); }
 
+    /** Offers the factory sound set on the first-run panel, or stops offering it (the caller
+        saves the library when the choice is to last). */
+    void setFactoryContentOffered (bool offer) noexcept   { catalogue.offerFactoryContent = offer; }
+
     /** SKIP (true) stops the download and clears the offer; false reports a failed download. */
     void cancelFactoryImport (bool skip);
 
@@ -370,8 +375,6 @@ public:
     std::function<void (bool)> factoryImportDoneCallback;
 
     // The parts' state as the callers have always reached it, under the parts' own rules.
-    std::atomic<bool>& offerFactoryContent { catalogue.offerFactoryContent };
-    std::atomic<bool>& fewCandidates { index.fewCandidates };
     std::set<juce::String>& factoryPresets { catalogue.factoryPresets };
     std::set<juce::String>& userPresets { catalogue.userPresets };
     std::set<juce::String>& favorites { catalogue.favorites };
@@ -386,13 +389,6 @@ public:
     const juce::File& libraryFile { folders.libraryFile };
     float packImageSize = 200.0f;
 
-    juce::String& preloadedPresetKey { files.preloadedPresetKey };
-    std::array<tqk::File, 8>& preloadedSamples { files.preloadedSamples };
-    Tags& preloadedTags { files.preloadedTags };
-    std::uint8_t& preloadedComplexity { files.preloadedComplexity };
-    Tags& currentPresetTags { browser.currentPresetTags };
-    juce::MemoryBlock& stateBeforePreview { browser.stateBeforePreview };
-    bool& stopTransportAfterPreview { browser.stopTransportAfterPreview };
     std::atomic<double>& importProgress { imports.progressValue() };
     std::atomic<double>& exportProgress { exports.progress };
 

@@ -246,8 +246,8 @@ void TQPackCatalogue::followKey (const juce::String& oldKey, const juce::String&
     if (presets.getPendingPresetKey() == oldKey)
         presets.setPendingKey (newKey);
 
-    if (presets.preloadedPresetKey == oldKey)
-        presets.preloadedPresetKey = newKey;
+    if (presets.files.preloadedPresetKey == oldKey)
+        presets.files.preloadedPresetKey = newKey;
 }
 
 void TQPackCatalogue::removePack (const juce::String& packName, bool deleteUserPresets, bool deleteSamples)
