@@ -384,8 +384,6 @@ public:
 
     const juce::File& factoryFolder { folders.factoryFolder };
     const juce::File& userFolder { folders.userFolder };
-    const juce::File& importedFolder { folders.importedFolder };
-    const juce::File& imageCacheFolder { folders.imageCacheFolder };
     const juce::File& libraryFile { folders.libraryFile };
     float packImageSize = 200.0f;
 
