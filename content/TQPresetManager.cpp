@@ -69,9 +69,9 @@ void TQPresetManager::setFactoryDownloadAddress (const juce::String& url)
     factoryDownload = std::make_unique<TQFactoryDownload> (*this, manager, std::move (setup));
 }
 
-void TQPresetManager::importFactory (std::atomic<double>* progress)
+void TQPresetManager::importFactory()
 {
-    getFactoryDownload().importFactory (progress);
+    getFactoryDownload().importFactory (&imports.progressValue());
 }
 
 void TQPresetManager::cancelFactoryImport (bool skip)
@@ -547,6 +547,42 @@ bool TQPresetManager::isSmart (const juce::String& key) const
 {
     const juce::ScopedLock sl (catalogue.lock);
     return index.smartPresets.count (key) > 0;
+}
+
+bool TQPresetManager::hasSmartPresets() const
+{
+    const juce::ScopedLock sl (catalogue.lock);
+    return ! index.smartPresets.empty();
+}
+
+bool TQPresetManager::isFactoryPreset (const juce::String& key) const
+{
+    const juce::ScopedLock sl (catalogue.lock);
+    return catalogue.factoryPresets.count (key) > 0;
+}
+
+bool TQPresetManager::isUserPreset (const juce::String& key) const
+{
+    const juce::ScopedLock sl (catalogue.lock);
+    return catalogue.userPresets.count (key) > 0;
+}
+
+int TQPresetManager::getNumPacks() const
+{
+    const juce::ScopedLock sl (catalogue.lock);
+    return (int) catalogue.packs.size();
+}
+
+std::vector<juce::String> TQPresetManager::getPackNames() const
+{
+    const juce::ScopedLock sl (catalogue.lock);
+    std::vector<juce::String> names;
+    names.reserve (catalogue.packs.size());
+
+    for (const auto& p : catalogue.packs)
+        names.push_back (p->name);
+
+    return names;
 }
 
 void TQPresetManager::setFavorite (const juce::String& key, bool on)

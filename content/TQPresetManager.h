@@ -141,6 +141,9 @@ public:
     bool saveContentNow (const juce::File& file)      { return catalogue.saveContentNow (file); }
 
     juce::File getPresetFile (const juce::String& key) const   { return folders.getPresetFile (key); }
+
+    /** The library's factory preset folder, fixed from the start. */
+    juce::File getFactoryFolder() const               { return folders.factoryFolder; }
     static juce::String getPresetDisplayName (const juce::String& key)   { return TQPresetFolders::getPresetDisplayName (key); }
 
     /** A name that may become a file or folder name inside one of the library's folders:
@@ -167,6 +170,23 @@ public:
     /** Whether the key is marked as favourite or smart (under the catalogue's lock). */
     bool isFavorite (const juce::String& key) const;
     bool isSmart (const juce::String& key) const;
+
+    /** Whether any preset is marked smart (under the catalogue's lock). */
+    bool hasSmartPresets() const;
+
+    /** Whether the library holds the factory ("F") or user ("U") key (under the catalogue's
+        lock). */
+    bool isFactoryPreset (const juce::String& key) const;
+    bool isUserPreset (const juce::String& key) const;
+
+    /** The genre tags of the current preset (message thread). */
+    Tags getCurrentPresetTags() const              { return browser.currentPresetTags; }
+
+    /** The key, samples and genre tags of the preset last preloaded (message thread). */
+    juce::String getPreloadedPresetKey() const      { return files.preloadedPresetKey; }
+    std::array<tqk::File, 8> getPreloadedSamples() const   { return files.preloadedSamples; }
+    Tags getPreloadedTags() const                   { return files.preloadedTags; }
+    std::uint8_t getPreloadedComplexity() const     { return files.preloadedComplexity; }
 
     /** Reads a preset, catalogue or state file whole into data; false when it is missing or
         cannot be read. Never called while holding a lock that the render takes (checked, see
@@ -221,7 +241,7 @@ public:
         return TQPresetFiles::presetLevelFromScores (scores);
     }
 
-    bool isFewCandidates() const noexcept             { return fewCandidates.load(); }
+    bool isFewCandidates() const noexcept             { return index.fewCandidates.load(); }
 
     //==============================================================================
     // Browser state
@@ -253,6 +273,11 @@ public:
 
     //==============================================================================
     // Packs
+
+    /** The number of packs and their names in the browser's order (under the catalogue's
+        lock). */
+    int getNumPacks() const;
+    std::vector<juce::String> getPackNames() const;
 
     /** The index of the pack of that name, ignoring case; -1 when none. */
     int getPackIndex (const juce::String& name) const   { return packCatalogue.getPackIndex (name); }
@@ -316,8 +341,19 @@ public:
     }
 
     /** Downloads and installs the factory sound set on the pool (DOWNLOAD of the first-run
-        panel and the browser's row); factoryImportDoneCallback hears how it ended. */
-    void importFactory (std::atomic<double>* progress);
+        panel and the browser's row); factoryImportDoneCallback hears how it ended. The
+        progress shows in getImportProgress. */
+    void importFactory();
+
+    /** The progress (0 to 1) of the running pack or factory import. */
+    double getImportProgress() const noexcept   { return imports.getProgress(); }
+
+    /** Whether the first-run panel offers the factory sound set. */
+    bool isFactoryContentOffered() const noexcept   { return catalogue.offerFactoryContent.load(); }
+
+    /** Offers the factory sound set on the first-run panel, or stops offering it (the caller
+        saves the library when the choice is to last). */
+    void setFactoryContentOffered (bool offer) noexcept   { catalogue.offerFactoryContent = offer; }
 
     /** SKIP (true) stops the download and clears the offer; false reports a failed download. */
     void cancelFactoryImport (bool skip);
@@ -339,8 +375,6 @@ public:
     std::function<void (bool)> factoryImportDoneCallback;
 
     // The parts' state as the callers have always reached it, under the parts' own rules.
-    std::atomic<bool>& offerFactoryContent { catalogue.offerFactoryContent };
-    std::atomic<bool>& fewCandidates { index.fewCandidates };
     std::set<juce::String>& factoryPresets { catalogue.factoryPresets };
     std::set<juce::String>& userPresets { catalogue.userPresets };
     std::set<juce::String>& favorites { catalogue.favorites };
@@ -350,18 +384,9 @@ public:
 
     const juce::File& factoryFolder { folders.factoryFolder };
     const juce::File& userFolder { folders.userFolder };
-    const juce::File& importedFolder { folders.importedFolder };
-    const juce::File& imageCacheFolder { folders.imageCacheFolder };
     const juce::File& libraryFile { folders.libraryFile };
     float packImageSize = 200.0f;
 
-    juce::String& preloadedPresetKey { files.preloadedPresetKey };
-    std::array<tqk::File, 8>& preloadedSamples { files.preloadedSamples };
-    Tags& preloadedTags { files.preloadedTags };
-    std::uint8_t& preloadedComplexity { files.preloadedComplexity };
-    Tags& currentPresetTags { browser.currentPresetTags };
-    juce::MemoryBlock& stateBeforePreview { browser.stateBeforePreview };
-    bool& stopTransportAfterPreview { browser.stopTransportAfterPreview };
     std::atomic<double>& importProgress { imports.progressValue() };
     std::atomic<double>& exportProgress { exports.progress };
 

@@ -57,7 +57,7 @@ int main (int argc, char** argv)
     settle (1500);
 
     // The views show the program as it is used after the first run; the factory offer has its own view.
-    manager.getPresetManager().offerFactoryContent = false;
+    manager.getPresetManager().setFactoryContentOffered (false);
     std::unique_ptr<TQEditor> editor (dynamic_cast<TQEditor*> (processor->createEditor()));
     editor->setSize (1024, 768);
     editor->setVisible (true);

@@ -380,7 +380,7 @@ void TQFactoryDownload::cancelFactoryImport (bool skip)
     if (skip)
     {
         stopJob();
-        presets.offerFactoryContent = false;
+        presets.setFactoryContentOffered (false);
         presets.saveContent (presets.libraryFile);
     }
     else

@@ -171,7 +171,7 @@ bool TQPackCatalogue::setCurrentPackName (const juce::String& name)
         oldName = packs[(size_t) selected]->name;
 
         // The preset folder goes with the name, and with it the keys of the imported presets.
-        const auto& imported = presets.importedFolder;
+        const auto& imported = presets.folders.importedFolder;
         const auto oldFolder = imported.getChildFile (oldName);
         const auto newFolder = imported.getChildFile (name);
 
@@ -246,8 +246,8 @@ void TQPackCatalogue::followKey (const juce::String& oldKey, const juce::String&
     if (presets.getPendingPresetKey() == oldKey)
         presets.setPendingKey (newKey);
 
-    if (presets.preloadedPresetKey == oldKey)
-        presets.preloadedPresetKey = newKey;
+    if (presets.files.preloadedPresetKey == oldKey)
+        presets.files.preloadedPresetKey = newKey;
 }
 
 void TQPackCatalogue::removePack (const juce::String& packName, bool deleteUserPresets, bool deleteSamples)
@@ -272,7 +272,7 @@ void TQPackCatalogue::removePack (const juce::String& packName, bool deleteUserP
             presets.deletePreset (key, true, true);
 
     // Only the pack's own folders, and only names that stay inside their parents.
-    const auto& imported = presets.importedFolder;
+    const auto& imported = presets.folders.importedFolder;
     const auto presetFolder = imported.getChildFile (TQPresetFolders::itemNameFrom (copy.name));
 
     if (TQPresetFolders::isValidItemName (copy.name) && presetFolder.isAChildOf (imported) && presetFolder.isDirectory())
@@ -289,7 +289,7 @@ void TQPackCatalogue::removePack (const juce::String& packName, bool deleteUserP
 
     if (TQPresetFolders::isValidItemName (copy.image.first))
     {
-        const auto& cache = presets.imageCacheFolder;
+        const auto& cache = presets.folders.imageCacheFolder;
         const auto imageFile = cache.getChildFile (copy.image.first + ".png");
 
         if (imageFile.isAChildOf (cache))
@@ -335,7 +335,7 @@ void TQPackCatalogue::setPackImage (short packIndex, const juce::File& chosenFil
     {
         presets.manager.getThreadPool().addJob (new CreateImageJob (alive, presets.manager, packIndex, packName, chosenFile, image,
                                                                     packIndex < 0 ? std::move (forNewPack) : ImageReceiver(),
-                                                                    presets.imageCacheFolder, presets.packImageSize),
+                                                                    presets.folders.imageCacheFolder, presets.packImageSize),
                                                 true);
         return;
     }

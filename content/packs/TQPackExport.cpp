@@ -327,7 +327,7 @@ void TQPackExport::exportPack (const juce::String& packName, const juce::File& t
     progress.store (0.0);
     startTimerHz (20);
 
-    presets.manager.getThreadPool().addJob (new Job (presets.manager, std::move (copy), presets.imageCacheFolder,
+    presets.manager.getThreadPool().addJob (new Job (presets.manager, std::move (copy), presets.folders.imageCacheFolder,
                                                      presets.factoryFolder.getParentDirectory(), target, state, convertToFlac, std::move (onDone), &shownProgress),
                                             true);
 }

@@ -67,6 +67,11 @@ std::atomic<double>& TQPackImport::progressValue() noexcept
     return shared->progress;
 }
 
+double TQPackImport::getProgress() const noexcept
+{
+    return shared->progress.load();
+}
+
 bool TQPackImport::isNameReserved (const juce::String& packName) const
 {
     const juce::ScopedLock sl (shared->lock);
@@ -137,9 +142,9 @@ TQPackImport::Job::Job (TQPackImport& owner, const juce::URL& pack, const juce::
       session (owner.presets.manager),
       packUrl (pack), name (n), displayName (dn), progress (p),
       isRemote (! pack.isLocalFile() && n.isNotEmpty()),
-      importedFolder (owner.presets.importedFolder),
+      importedFolder (owner.presets.folders.importedFolder),
       factoryFolder (owner.presets.factoryFolder),
-      imageCacheFolder (owner.presets.imageCacheFolder),
+      imageCacheFolder (owner.presets.folders.imageCacheFolder),
       libraryRoot (TQPaths::instance().getLibraryRoot()),
       factoryNames ([&owner]
       {

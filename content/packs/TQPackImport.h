@@ -56,6 +56,7 @@ public:
 
     /** The progress value of the imports; it lives as long as the last job that writes it. */
     std::atomic<double>& progressValue() noexcept;
+    double getProgress() const noexcept;
 
     /** True while an import of that pack name (ignoring case) is running. */
     bool isNameReserved (const juce::String& packName) const;

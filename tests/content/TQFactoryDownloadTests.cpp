@@ -338,7 +338,7 @@ TEST_F (FactoryDownload, SkipDuringTheDownloadStopsTheJobByNameAndKeepsTheOldCon
     tqtest::runMessageLoopFor (100);
 
     EXPECT_EQ (results, std::vector<bool> { false });
-    EXPECT_FALSE (presets->offerFactoryContent.load());
+    EXPECT_FALSE (presets->isFactoryContentOffered());
     EXPECT_DOUBLE_EQ (presets->importProgress.load(), 0.0);
     EXPECT_TRUE (oldContentKept());
     EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, false, "*.tqpack*").size(), 0);
@@ -433,7 +433,7 @@ TEST_F (FactoryDownload, SkipWithoutAJobClearsTheOfferAndReportsFalse)
     tqtest::runMessageLoopFor (50);
 
     EXPECT_EQ (results, std::vector<bool> { false });
-    EXPECT_FALSE (presets->offerFactoryContent.load());
+    EXPECT_FALSE (presets->isFactoryContentOffered());
     EXPECT_TRUE (oldContentKept());
 }
 

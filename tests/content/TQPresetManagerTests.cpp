@@ -187,13 +187,13 @@ TEST_F (PresetLibrary, MarksAreSavedAndReadBackByTheNextInstance)
     ASSERT_TRUE (presets->libraryFile.existsAsFile());
     EXPECT_TRUE (presets->libraryFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp*").isEmpty());
 
-    presets->offerFactoryContent = false;
+    presets->setFactoryContentOffered (false);
     presets->saveContentNow (presets->libraryFile);
     open();
 
     EXPECT_EQ (presets->favorites, std::set<juce::String> { "UOne" });
     EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UTwo" });
-    EXPECT_FALSE (presets->offerFactoryContent.load());
+    EXPECT_FALSE (presets->isFactoryContentOffered());
 }
 
 TEST_F (PresetLibrary, AFailedCatalogueWriteIsReportedAndLeavesTheOldFile)
@@ -231,7 +231,7 @@ TEST_F (PresetLibrary, DamagedCatalogueKeepsWhatWasReadBefore)
     }
 
     presets->updateContent();
-    EXPECT_FALSE (presets->offerFactoryContent.load());
+    EXPECT_FALSE (presets->isFactoryContentOffered());
     EXPECT_EQ (presets->favorites, std::set<juce::String> { "UOne" });
     EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UOne" });
 
@@ -467,8 +467,8 @@ TEST_F (PresetLibrary, TagsAreFiledByTheirSlots)
     // Stored tags past the genre list are empty slots; stored levels past 5 are 5.
     writeUser ("Odd", 200, { 200, 4, 255 });
     presets->updateContent();
-    EXPECT_EQ (presets->preloadedTags, (Tags { 255, 4, 255 }));
-    EXPECT_EQ (presets->preloadedComplexity, 5);
+    EXPECT_EQ (presets->getPreloadedTags(), (Tags { 255, 4, 255 }));
+    EXPECT_EQ (presets->getPreloadedComplexity(), 5);
     EXPECT_EQ (presets->getIndexedKeys (5, 4), std::set<juce::String> { "UOdd" });
     EXPECT_EQ (presets->getGenreTags().count (200), 0u);
     userFile ("Odd").deleteFile();
@@ -819,7 +819,7 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackWholeOrInParts)
     track (manager, 0).setStepActive (4, true);
     ASSERT_TRUE (presets->savePreset ("UGroove", { 3, 255, 255 }, false));
     EXPECT_EQ (presets->userPresets.count ("UGroove"), 1u);
-    EXPECT_EQ (presets->currentPresetTags, (Tags { 3, 255, 255 }));
+    EXPECT_EQ (presets->getCurrentPresetTags(), (Tags { 3, 255, 255 }));
     EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "current UGroove" }).joinIntoString (" | "));
 
     Tags tags;
@@ -854,7 +854,7 @@ TEST_F (PresetLibrary, OverwritingRefilesOnlyWhatChanged)
         track (manager, 1).setStepActive ((std::uint8_t) (s * 2), true);
 
     ASSERT_TRUE (presets->savePreset ("UBusy", { 3, 9, 255 }, false));
-    const auto level = presets->preloadedComplexity;
+    const auto level = presets->getPreloadedComplexity();
     ASSERT_GT (level, 0);
     EXPECT_EQ (presets->getIndexedKeys (level, 9), std::set<juce::String> { "UBusy" });
 
@@ -936,8 +936,8 @@ TEST_F (PresetLibrary, DamagedPresetsAreReportedAndLeaveTheTracks)
     EXPECT_EQ (popups (manager).getLast().text, "Broken");
 
     const auto root = TQPaths::instance().getLibraryRoot();
-    EXPECT_EQ (presets->preloadedSamples[0].getFile(), root.getChildFile ("Factory Samples/Kicks/Kick 1.wav"));
-    EXPECT_EQ (presets->preloadedSamples[3].getFile(), root.getChildFile ("Factory Samples/Hats/Hat 2.wav"));
+    EXPECT_EQ (presets->getPreloadedSamples()[0].getFile(), root.getChildFile ("Factory Samples/Kicks/Kick 1.wav"));
+    EXPECT_EQ (presets->getPreloadedSamples()[3].getFile(), root.getChildFile ("Factory Samples/Hats/Hat 2.wav"));
 
     track (manager, 6).setStepActive (5, true);
     const auto stepsBefore = track (manager, 6).getSteps();
@@ -984,7 +984,7 @@ TEST_F (PresetLibrary, RestoringTheCurrentPresetNeedsAReadableFile)
     writeUser ("Current", 2, { 5, 6, 255 });
     presets->restoreCurrentPreset ("UCurrent");
     EXPECT_EQ (presets->getCurrentPresetKey(), "UCurrent");
-    EXPECT_EQ (presets->currentPresetTags, (Tags { 5, 6, 255 }));
+    EXPECT_EQ (presets->getCurrentPresetTags(), (Tags { 5, 6, 255 }));
     EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "current UCurrent", "pending " }).joinIntoString (" | "));
 
     presets->restoreCurrentPreset ("UNothing");
@@ -999,16 +999,16 @@ TEST_F (PresetLibrary, RestoringTheCurrentPresetAgainSeesItsFileChange)
     writeUser ("Current", 2, { 5, 6, 255 });
     presets->restoreCurrentPreset ("UCurrent");
     presets->restoreCurrentPreset ("UCurrent");
-    EXPECT_EQ (presets->currentPresetTags, (Tags { 5, 6, 255 }));
+    EXPECT_EQ (presets->getCurrentPresetTags(), (Tags { 5, 6, 255 }));
 
     writeUser ("Current", 2, { 7, 8, 255 });
     presets->restoreCurrentPreset ("UCurrent");
-    EXPECT_EQ (presets->currentPresetTags, (Tags { 7, 8, 255 }));
+    EXPECT_EQ (presets->getCurrentPresetTags(), (Tags { 7, 8, 255 }));
 
     presets->updateContent();
     presets->setPresetTags ("UCurrent", { 9, 255, 255 });
     presets->restoreCurrentPreset ("UCurrent");
-    EXPECT_EQ (presets->currentPresetTags, (Tags { 9, 255, 255 }));
+    EXPECT_EQ (presets->getCurrentPresetTags(), (Tags { 9, 255, 255 }));
 
     ASSERT_TRUE (userFile ("Current").deleteFile());
     events.events.clear();
@@ -1226,15 +1226,15 @@ TEST_F (PresetLibrary, APreloadedPackPresetNamesOnlySamplesBelowTheLibraryOrItsF
     ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (userFile ("Kit"), c));
 
     presets->preloadPreset ("IPack/Kit");
-    ASSERT_EQ (presets->preloadedPresetKey, "IPack/Kit");
-    EXPECT_TRUE (presets->preloadedSamples[0].isEmpty()) << presets->preloadedSamples[0].fullPath;
-    EXPECT_EQ (presets->preloadedSamples[1].fullPath, own.getFullPathName());
-    EXPECT_TRUE (presets->preloadedSamples[2].isEmpty()) << presets->preloadedSamples[2].fullPath;
+    ASSERT_EQ (presets->getPreloadedPresetKey(), "IPack/Kit");
+    EXPECT_TRUE (presets->getPreloadedSamples()[0].isEmpty()) << presets->getPreloadedSamples()[0].fullPath;
+    EXPECT_EQ (presets->getPreloadedSamples()[1].fullPath, own.getFullPathName());
+    EXPECT_TRUE (presets->getPreloadedSamples()[2].isEmpty()) << presets->getPreloadedSamples()[2].fullPath;
 
     // A user preset keeps its full paths.
     presets->preloadPreset ("UKit");
-    ASSERT_EQ (presets->preloadedPresetKey, "UKit");
-    EXPECT_EQ (presets->preloadedSamples[0].fullPath, outside.getFullPathName());
+    ASSERT_EQ (presets->getPreloadedPresetKey(), "UKit");
+    EXPECT_EQ (presets->getPreloadedSamples()[0].fullPath, outside.getFullPathName());
 }
 
 //==============================================================================
@@ -1247,7 +1247,7 @@ TEST_F (PresetLibrary, UnchangedPresetsAreFiledFromTheCatalogueWithoutBeingRead)
     ASSERT_TRUE (presets->libraryFile.existsAsFile());   // it keeps what the files held
 
     open();
-    EXPECT_TRUE (presets->preloadedPresetKey.isEmpty());   // no preset file was read
+    EXPECT_TRUE (presets->getPreloadedPresetKey().isEmpty());   // no preset file was read
     EXPECT_EQ (presets->userPresets, (std::set<juce::String> { "UOne", "UTwo" }));
     EXPECT_EQ (presets->getIndexedKeys (2, 3), std::set<juce::String> { "UOne" });
     EXPECT_EQ (presets->getIndexedKeys (3, 4), std::set<juce::String> { "UTwo" });
@@ -1271,7 +1271,7 @@ TEST_F (PresetLibrary, UnchangedPresetsAreFiledFromTheCatalogueWithoutBeingRead)
     waitForSaves();
 
     open();
-    EXPECT_TRUE (presets->preloadedPresetKey.isEmpty());
+    EXPECT_TRUE (presets->getPreloadedPresetKey().isEmpty());
     EXPECT_EQ (presets->getIndexedKeys (4, 5), std::set<juce::String> { "UTwo" });
 }
 
@@ -1319,14 +1319,14 @@ TEST_F (PresetLibrary, StoredFilingsAreBroughtIntoRangeAndADamagedRecordListIsRe
     std::get<3> (hostile[0]) = 4;
     writeCatalogue ([&hostile] (tqk::Writer& w) { w.writeList (recordListId, [&hostile] (size_t i) { return hostile[i]; }, hostile.size()); });
     open();
-    EXPECT_TRUE (presets->preloadedPresetKey.isEmpty());
+    EXPECT_TRUE (presets->getPreloadedPresetKey().isEmpty());
     EXPECT_EQ (presets->getIndexedKeys (5, 4), std::set<juce::String> { "UOne" });
     EXPECT_EQ (presets->getGenreTags().count (200), 0u);
 
     // Records cut short: every preset file is read again.
     writeCatalogue ([] (tqk::Writer& w) { w.writeList (recordListId, [] (size_t) { return std::make_tuple (juce::String ("UOne")); }, 1); });
     open();
-    EXPECT_EQ (presets->preloadedPresetKey, "UOne");
+    EXPECT_EQ (presets->getPreloadedPresetKey(), "UOne");
     EXPECT_EQ (presets->getIndexedKeys (2, 3), std::set<juce::String> { "UOne" });
     EXPECT_TRUE (presets->getIndexedKeys (5, 4).empty());
 }

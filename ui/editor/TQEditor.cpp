@@ -103,7 +103,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
 
     // The factory content is complete when its folder holds exactly the files of the set.
     auto& presets = manager.getPresetManager();
-    if (presets.factoryFolder.getNumberOfChildFiles (juce::File::findFiles, "*") != TQFactory::factoryFolderFileCount)
+    if (presets.getFactoryFolder().getNumberOfChildFiles (juce::File::findFiles, "*") != TQFactory::factoryFolderFileCount)
     {
         factoryPanel = std::make_unique<TQFactoryPanel> (presets, [this] (bool samplesView)
         {
@@ -111,7 +111,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
         }, gradient);
         addChildComponent (*factoryPanel);
         factoryPanel->setAlwaysOnTop (true);
-        factoryPanel->setVisible (presets.offerFactoryContent.load());
+        factoryPanel->setVisible (presets.isFactoryContentOffered());
 
         // The library's "Download Factory Soundset" row offers it again.
         libraryPanel->onDownloadFactorySoundset = [this]

@@ -116,7 +116,7 @@ void TQLibraryPanel::BrowserPresetItem::itemSelectionChanged (bool isNowSelected
         else if (kind == pack)
         {
             const auto i = getPositionInParent();
-            const auto count = (int) owner.presetManager.packs.size();
+            const auto count = owner.presetManager.getNumPacks();
             owner.presetManager.setBrowserFolder (TQPresetManager::FolderId::Pack, (short) (i >= 0 && i < count ? i : -1));
         }
         else if (kind >= all && kind <= smart)
@@ -211,7 +211,7 @@ void TQLibraryPanel::BrowserPresetItem::PackComponent::itemDropped (const Source
                 manager.assignPresetToPack (key, (short) index);
         }
 
-        manager.saveContent (manager.libraryFile);
+        manager.saveLibrary();
 
         if (manager.getBrowserFolder() == TQPresetManager::FolderId::Pack)
             panel.refreshPresetList (false);

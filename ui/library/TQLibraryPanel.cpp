@@ -83,7 +83,7 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     presetRoot->addSubItem (new PresetItem (*this, "User Presets", false, nullptr, PresetItem::user));
     presetRoot->addSubItem (new PresetItem (*this, "Favorites", false, icon ("loveinactive"), PresetItem::favorites));
     presetRoot->addSubItem (new PresetItem (*this, "Smart", false,
-                                            icon (presetManager.smartPresets.empty() ? "smartpresetinactive" : "smartpresetactive"),
+                                            icon (presetManager.hasSmartPresets() ? "smartpresetactive" : "smartpresetinactive"),
                                             PresetItem::smart));
     packsItem = new PresetItem (*this, "Packs", true, icon ("pack"), PresetItem::packs);
     presetRoot->addSubItem (packsItem);
@@ -559,7 +559,7 @@ void TQLibraryPanel::updatePolling()
 
 void TQLibraryPanel::timerCallback()
 {
-    progressValue = presetManager.importProgress.load();
+    progressValue = presetManager.getImportProgress();
 
     const auto playing = manager.getPlayhead().playing.load();
 
@@ -653,7 +653,7 @@ void TQLibraryPanel::smartChanged()
 {
     if (presetRoot->getNumSubItems() > PresetItem::smart)
         if (auto* smart = dynamic_cast<PresetItem*> (presetRoot->getSubItem (PresetItem::smart)))
-            smart->icon = icon (presetManager.smartPresets.empty() ? "smartpresetinactive" : "smartpresetactive");
+            smart->icon = icon (presetManager.hasSmartPresets() ? "smartpresetactive" : "smartpresetinactive");
 
     presetTree.repaint();
 }
@@ -669,9 +669,11 @@ void TQLibraryPanel::packsChanged()
     const auto index = (int) presetManager.getBrowserPackIndex();
     juce::TreeViewItem* toSelect = nullptr;
 
-    for (int i = 0; i < (int) presetManager.packs.size(); ++i)
+    const auto names = presetManager.getPackNames();
+
+    for (int i = 0; i < (int) names.size(); ++i)
     {
-        auto* row = new PresetItem (*this, presetManager.packs[(size_t) i]->name, false, nullptr, PresetItem::pack);
+        auto* row = new PresetItem (*this, names[(size_t) i], false, nullptr, PresetItem::pack);
         packsItem->addSubItem (row);
 
         if (folder == TQPresetManager::FolderId::Pack && i == index)
@@ -686,7 +688,7 @@ void TQLibraryPanel::packsChanged()
 
     packsItem->addSubItem (new PresetItem (*this, {}, false, nullptr, PresetItem::importRow));
 
-    if (presetManager.factoryFolder.getNumberOfChildFiles (juce::File::findFiles) != TQFactory::factoryFolderFileCount)
+    if (presetManager.getFactoryFolder().getNumberOfChildFiles (juce::File::findFiles) != TQFactory::factoryFolderFileCount)
         packsItem->addSubItem (new PresetItem (*this, {}, false, nullptr, PresetItem::factoryDownload));
 
     if (toSelect != nullptr)

@@ -255,7 +255,7 @@ void TQLibraryPanel::PackHeader::saveAuthor()
     if (auto* pack = getShownPack())
     {
         pack->author = authorEditor.getText();
-        presetManager->saveContent (presetManager->libraryFile);
+        presetManager->saveLibrary();
     }
 
     repaint();
@@ -276,7 +276,7 @@ void TQLibraryPanel::PackHeader::saveDescription()
     if (auto* pack = getShownPack())
     {
         pack->description = descriptionEditor.getText();
-        presetManager->saveContent (presetManager->libraryFile);
+        presetManager->saveLibrary();
     }
 
     repaint();

@@ -306,12 +306,15 @@ void TQPresetList::PresetItem::PresetComponent::presetPreloaded (juce::String ke
     if (key != item.key)
         return;
 
+    const auto samples = presetManager.getPreloadedSamples();
+    const auto tags = presetManager.getPreloadedTags();
+
     for (size_t i = 0; i < sampleButtons.size(); ++i)
-        sampleButtons[i]->setFile (presetManager.preloadedSamples[i]);
+        sampleButtons[i]->setFile (samples[i]);
 
     for (size_t i = 0; i < tagButtons.size(); ++i)
     {
-        const auto text = tagText (presetManager.preloadedTags[i]);
+        const auto text = tagText (tags[i]);
 
         if (tagButtons[i]->getButtonText() != text)
         {

@@ -142,7 +142,7 @@ void TQSavePresetPanel::prefill()
     nameEditor.moveCaretToEnd (false);
     nameEditor.moveCaretToTop (true);
 
-    tags = presetManager.currentPresetTags;
+    tags = presetManager.getCurrentPresetTags();
     updateTagButtons();
 }
 
@@ -177,12 +177,8 @@ void TQSavePresetPanel::save()
     if (name.isEmpty())
         return;
 
-    bool factoryName = false, userName = false;
-    {
-        const juce::ScopedLock sl (presetManager.contentLock);
-        factoryName = presetManager.factoryPresets.count ("F" + name) > 0;
-        userName = presetManager.userPresets.count ("U" + name) > 0;
-    }
+    const bool factoryName = presetManager.isFactoryPreset ("F" + name);
+    const bool userName = presetManager.isUserPreset ("U" + name);
 
     if (factoryName)
     {

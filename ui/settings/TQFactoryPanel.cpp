@@ -94,7 +94,7 @@ void TQFactoryPanel::startDownload()
     shownProgress = 0.0;
     progressBar.setVisible (true);
     startTimerHz (30);
-    presets.importFactory (&presets.importProgress);
+    presets.importFactory();
 }
 
 void TQFactoryPanel::downloadEnded (bool installed)
@@ -120,7 +120,7 @@ void TQFactoryPanel::downloadEnded (bool installed)
 void TQFactoryPanel::timerCallback()
 {
     // The download writes an atomic on its pool thread; the bar reads this copy.
-    shownProgress = juce::jlimit (0.0, 1.0, presets.importProgress.load());
+    shownProgress = juce::jlimit (0.0, 1.0, presets.getImportProgress());
 }
 
 void TQFactoryPanel::resized()

@@ -218,7 +218,7 @@ TEST_F (PresetListFixture, ATagEditWritesTheOpenRowsPresetAfterAnotherRowWasRena
     renamed->editClicked();
     renamed->nameEditor->setText ("Other", false);
     renamed->commitRename();
-    ASSERT_EQ (presets().preloadedPresetKey, "UOther");
+    ASSERT_EQ (presets().getPreloadedPresetKey(), "UOther");
 
     int zedRow = -1;
     for (int i = 0; i < list->getNumRows(); ++i)
@@ -239,7 +239,7 @@ TEST_F (PresetListFixture, ATagEditWritesTheOpenRowsPresetAfterAnotherRowWasRena
     EXPECT_EQ (stored, (Tags { 5, 9, 12 }));
     ASSERT_TRUE (presets().readPresetHeader ("UOther", stored, level));
     EXPECT_EQ (stored, (Tags { 0, 0, 0 }));
-    EXPECT_EQ (presets().preloadedPresetKey, "UZed 1");
+    EXPECT_EQ (presets().getPreloadedPresetKey(), "UZed 1");
 }
 
 TEST_F (PresetListFixture, UnusedTagSlotsAndPresetDragsShowAsTheyShould)

@@ -68,7 +68,7 @@ TEST_F (PresetListFixture, RowsOpenOneAtATimeAndEndExactlyOnTheirHeights)
     EXPECT_EQ (a->currentPercent, 7);
     EXPECT_EQ (b->currentPercent, 52);
     EXPECT_EQ (a->getItemHeight(), (int) (0.07 * 500));
-    EXPECT_EQ (presets().preloadedPresetKey, "FAlpha 10");
+    EXPECT_EQ (presets().getPreloadedPresetKey(), "FAlpha 10");
 }
 
 TEST_F (PresetListFixture, ARefreshKeepingTheSelectionReopensTheRowAtFullHeightAtOnce)

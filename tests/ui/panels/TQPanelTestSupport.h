@@ -37,7 +37,7 @@ struct EditorRig
     explicit EditorRig (TQProcessor& p, int w = 1024, int h = 768) : processor (p)
     {
         // A user past the first run: the factory offer would cover every panel.
-        p.getManager().getPresetManager().offerFactoryContent = false;
+        p.getManager().getPresetManager().setFactoryContentOffered (false);
         editor.reset (dynamic_cast<TQEditor*> (processor.createEditor()));
         editor->setSize (w, h);
         editor->setVisible (true);

@@ -96,7 +96,7 @@ TEST_F (FactoryPanelFixture, TheEditorOffersTheSetOnlyWhileTheFactoryFolderIsInc
         padding.clear();
         padFactoryFolderTo (c.files);
         ASSERT_EQ (factoryFiles(), c.files);
-        presets.offerFactoryContent = c.offer;
+        presets.setFactoryContentOffered (c.offer);
         open();
 
         ASSERT_EQ (editor->getFactoryPanel() != nullptr, c.exists);
@@ -112,7 +112,7 @@ TEST_F (FactoryPanelFixture, TheEditorOffersTheSetOnlyWhileTheFactoryFolderIsInc
 TEST_F (FactoryPanelFixture, LaysOutOverTheContentAndPaintsTheSharedGradient)
 {
     makeIncomplete();
-    presets.offerFactoryContent = true;
+    presets.setFactoryContentOffered (true);
     open();
     auto* panel = editor->getFactoryPanel();
     ASSERT_NE (panel, nullptr);
@@ -145,7 +145,7 @@ TEST_F (FactoryPanelFixture, DownloadInstallsTheSetThenHidesAndShowsTheLibraryPr
         GTEST_SKIP() << "a release address";
 
     makeIncomplete();
-    presets.offerFactoryContent = true;
+    presets.setFactoryContentOffered (true);
     open();
     auto* panel = editor->getFactoryPanel();
     ASSERT_NE (panel, nullptr);
@@ -160,13 +160,13 @@ TEST_F (FactoryPanelFixture, DownloadInstallsTheSetThenHidesAndShowsTheLibraryPr
 
     EXPECT_EQ (factoryFiles() - padding.size(), TQFactory::factoryFolderFileCount);
     EXPECT_FALSE (editor->getLibraryPanel().isShowingSamples());
-    EXPECT_TRUE (presets.offerFactoryContent.load());        // a finished install keeps the offer's flag
+    EXPECT_TRUE (presets.isFactoryContentOffered());        // a finished install keeps the offer's flag
 }
 
 TEST_F (FactoryPanelFixture, AFailedDownloadReturnsToDownloadAndSkipOrCancelHides)
 {
     makeIncomplete();
-    presets.offerFactoryContent = true;
+    presets.setFactoryContentOffered (true);
     open();
     auto* panel = editor->getFactoryPanel();
     ASSERT_NE (panel, nullptr);
@@ -184,7 +184,7 @@ TEST_F (FactoryPanelFixture, AFailedDownloadReturnsToDownloadAndSkipOrCancelHide
     // SKIP with nothing running: the offer goes, the panel hides.
     click (panel->getSkipButton());
     EXPECT_FALSE (panel->isVisible());
-    EXPECT_FALSE (presets.offerFactoryContent.load());
+    EXPECT_FALSE (presets.isFactoryContentOffered());
 
     // The library's row shows it again, with "Cancel", which hides it as SKIP did.
     panel->reopen();
