@@ -293,7 +293,6 @@ private:
     friend class TQTrackRoll;
     friend class TQTrackState;
     friend class TQDice;
-    friend class TQMidiFileTransfer;
 
     JUCE_DECLARE_NON_COPYABLE (TQTrack)
 };
