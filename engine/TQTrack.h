@@ -292,7 +292,6 @@ private:
     friend class TQPatternEditor;
     friend class TQTrackRoll;
     friend class TQTrackState;
-    friend class TQDice;
 
     JUCE_DECLARE_NON_COPYABLE (TQTrack)
 };
