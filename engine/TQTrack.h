@@ -246,6 +246,10 @@ public:
         lock and announces the pattern itself. */
     void setJoinGroupsQuietly (const JoinGroups& groups) noexcept   { joinGroups = groups; }
 
+    /** The whole pattern as given, with no check or notification; the caller holds the track
+        lock and announces the pattern itself. */
+    void setStepsQuietly (const Pattern& pattern) noexcept   { steps = pattern; }
+
     /** The pattern that a temporary roll backed up (read under the track lock). */
     const Pattern& getBackedUpPattern() const noexcept   { return backupSteps; }
 
@@ -291,7 +295,6 @@ private:
     friend class TQTrackPlayer;
     friend class TQPatternEditor;
     friend class TQTrackRoll;
-    friend class TQTrackState;
 
     JUCE_DECLARE_NON_COPYABLE (TQTrack)
 };
