@@ -293,7 +293,6 @@ private:
     // The parts of the track that carry out its own pattern operations under its lock: they
     // write the steps, join groups and range in place.
     friend class TQTrackPlayer;
-    friend class TQPatternEditor;
     friend class TQTrackRoll;
 
     JUCE_DECLARE_NON_COPYABLE (TQTrack)
