@@ -290,10 +290,9 @@ private:
     void realign (const TQTrackRange& newRange);
     void rollLane (TQSequencerMode lane, bool notify);
 
-    // The parts of the track that carry out its own pattern operations under its lock: they
-    // write the steps, join groups and range in place.
+    // The render's player writes the render-side state above (playing step, running flag,
+    // loop count, peaks), takes the preview requests and plays the infinity remix in place.
     friend class TQTrackPlayer;
-    friend class TQTrackRoll;
 
     JUCE_DECLARE_NON_COPYABLE (TQTrack)
 };
