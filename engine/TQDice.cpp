@@ -151,7 +151,7 @@ void TQDice::writeFixedValueToSteps (TQSequencerMode lane, std::int32_t value, b
         if (track->getSettings().isTrackLocked())
             return;
 
-        const auto& step = track->steps[i];
+        const auto& step = track->getStep (i);
         bool condition = false;
 
         switch (lane)
@@ -258,7 +258,7 @@ void TQDice::generateStepMask (std::uint32_t& mask, bool linearGroup)
         ++groupSize;
 
         for (int i = 0; i < TQTrackBase::numSteps; ++i)
-            if (other->steps[(size_t) i].active)
+            if (other->getStep (i).active)
                 freeSteps &= ~((std::uint32_t) 1 << i);
     }
 

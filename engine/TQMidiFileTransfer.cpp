@@ -97,8 +97,8 @@ void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageS
 
     {
         const TQRenderLock::ScopedLockType sl (track.lock);
-        steps = track.steps;
-        range = track.range;
+        steps = track.getSteps();
+        range = track.getRange();
     }
 
     auto& playhead = *track.playhead;

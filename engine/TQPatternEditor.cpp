@@ -66,18 +66,23 @@ void TQPatternEditor::reset (TQTrack& track)
 
     for (std::uint8_t g = 0; g < 8; ++g)
     {
-        track.joinGroups[0][g] = TQTrackBase::defaultJoinGroups[0][g];
-        track.joinGroups[1][g] = TQTrackBase::defaultJoinGroups[1][g];
+        auto groups = track.getJoinGroups();
+        groups[0][g] = TQTrackBase::defaultJoinGroups[0][g];
+        groups[1][g] = TQTrackBase::defaultJoinGroups[1][g];
+        track.setJoinGroupsQuietly (groups);
         track.cycleStepJoin (g, false);
     }
 
+    auto steps = track.getSteps();
+
     for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
-        track.steps[i] = defaultStep (track, i);
+        steps[i] = defaultStep (track, i);
 
     if (track.manager->getLockMidiOutputNotes())
-        for (auto& s : track.steps)
+        for (auto& s : steps)
             s.pitch = track.dice.fixedPitch();
 
+    track.setStepsQuietly (steps);
     notifyPattern (track);
 }
 
@@ -105,6 +110,7 @@ void TQPatternEditor::copyFromOther (TQTrack& track, TQTrack* other, std::uint8_
     const int s = groupSize (track);
     const int n = all ? TQTrackBase::numSteps : s * count;
     const int shift = ((int) toGroup - (int) fromGroup) * s;
+    auto steps = track.getSteps();
 
     for (int i = 0; i < n; ++i)
     {
@@ -128,18 +134,22 @@ void TQPatternEditor::copyFromOther (TQTrack& track, TQTrack* other, std::uint8_
             step.joinStart = step.joinEnd = (std::uint8_t) to;
         }
 
-        track.steps[(size_t) to] = step;
+        steps[(size_t) to] = step;
     }
+
+    track.setStepsQuietly (steps);
 
     if (other == &track)
     {
-        track.joinGroups[0][toGroup] = track.joinGroups[0][fromGroup];
-        track.joinGroups[1][toGroup] = track.joinGroups[1][fromGroup];
+        auto groups = track.getJoinGroups();
+        groups[0][toGroup] = groups[0][fromGroup];
+        groups[1][toGroup] = groups[1][fromGroup];
+        track.setJoinGroupsQuietly (groups);
         track.cycleStepJoin (toGroup, false);
     }
     else
     {
-        track.joinGroups = sourceJoinGroups;
+        track.setJoinGroupsQuietly (sourceJoinGroups);
     }
 
     notifyPattern (track);
@@ -184,7 +194,8 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
         return;
 
     const TQRenderLock::ScopedLockType sl (track.lock);
-    const int start = track.range.start, end = track.range.end;
+    const auto range = track.getRange();
+    const int start = range.start, end = range.end;
 
     if (start >= end)
         return;
@@ -192,12 +203,12 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
     const int s = groupSize (track);
     const auto row = (size_t) (track.getSettings().isTripletMode() ? 1 : 0);
     const int firstGroup = start / s, lastGroup = juce::jmin (7, end / s);
+    auto steps = track.getSteps();
+    auto groups = track.getJoinGroups();
     bool joined = false;
 
     for (int g = firstGroup; g <= lastGroup; ++g)
-        joined = joined || track.joinGroups[row][(size_t) g] != s;
-
-    auto& steps = track.steps;
+        joined = joined || groups[row][(size_t) g] != s;
 
     if (! joined)
     {
@@ -260,7 +271,7 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
             GroupContent c {};
             for (int k = 0; k < s; ++k)
                 c.steps[(size_t) k] = steps[(size_t) (g * s + k)];
-            c.join = track.joinGroups[row][(size_t) g];
+            c.join = groups[row][(size_t) g];
             contents.push_back (c);
         }
 
@@ -278,9 +289,12 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
                 steps[(size_t) (base + i)] = value;
             }
 
-            track.joinGroups[row][(size_t) movable[k]] = c.join;
+            groups[row][(size_t) movable[k]] = c.join;
         }
     }
+
+    track.setStepsQuietly (steps);
+    track.setJoinGroupsQuietly (groups);
 
     for (std::uint8_t g = 0; g < 8; ++g)
         track.cycleStepJoin (g, false);
@@ -300,7 +314,9 @@ void TQPatternEditor::fitPitchToScale (TQTrack& track)
 
     auto inScale = [&] (int note) { return degrees.contains ((note - root + 12 * 12) % 12); };
 
-    for (auto& s : track.steps)
+    auto steps = track.getSteps();
+
+    for (auto& s : steps)
     {
         if (s.lock)
             continue;
@@ -318,6 +334,7 @@ void TQPatternEditor::fitPitchToScale (TQTrack& track)
         }
     }
 
+    track.setStepsQuietly (steps);
     notifyPattern (track);
 }
 
@@ -331,10 +348,13 @@ void TQPatternEditor::randomizeSteps (TQTrack& track, bool notifyRandomized)
     std::uint32_t mask = 0;
     track.dice.generateStepMask (mask, track.getSettings().isLinearGroupActive());
 
-    for (int i = 0; i < TQTrackBase::numSteps; ++i)
-        if (! track.steps[(size_t) i].lock)
-            track.steps[(size_t) i].active = ((mask >> i) & 1u) != 0;
+    auto steps = track.getSteps();
 
+    for (int i = 0; i < TQTrackBase::numSteps; ++i)
+        if (! steps[(size_t) i].lock)
+            steps[(size_t) i].active = ((mask >> i) & 1u) != 0;
+
+    track.setStepsQuietly (steps);
     notifyPattern (track);
 
     if (notifyRandomized)

@@ -246,6 +246,10 @@ public:
         lock and announces the pattern itself. */
     void setJoinGroupsQuietly (const JoinGroups& groups) noexcept   { joinGroups = groups; }
 
+    /** The whole pattern as given, with no check or notification; the caller holds the track
+        lock and announces the pattern itself. */
+    void setStepsQuietly (const Pattern& pattern) noexcept   { steps = pattern; }
+
     /** The pattern that a temporary roll backed up (read under the track lock). */
     const Pattern& getBackedUpPattern() const noexcept   { return backupSteps; }
 
@@ -286,14 +290,9 @@ private:
     void realign (const TQTrackRange& newRange);
     void rollLane (TQSequencerMode lane, bool notify);
 
-    // The parts of the track that carry out its own pattern operations under its lock: they
-    // write the steps, join groups and range in place.
+    // The render's player writes the render-side state above (playing step, running flag,
+    // loop count, peaks), takes the preview requests and plays the infinity remix in place.
     friend class TQTrackPlayer;
-    friend class TQPatternEditor;
-    friend class TQTrackRoll;
-    friend class TQTrackState;
-    friend class TQDice;
-    friend class TQMidiFileTransfer;
 
     JUCE_DECLARE_NON_COPYABLE (TQTrack)
 };

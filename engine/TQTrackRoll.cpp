@@ -41,7 +41,7 @@ void TQTrackRoll::resetPatternKeepingLocks (TQTrack& track)
 {
     const bool triplet = track.getSettings().isTripletMode();
     const int size = triplet ? 3 : 4;
-    const auto old = track.steps;
+    const auto old = track.getSteps();
     const bool fixedNotes = track.manager->getLockMidiOutputNotes();
 
     auto lockedIn = [&old] (int first, int count)
@@ -61,9 +61,13 @@ void TQTrackRoll::resetPatternKeepingLocks (TQTrack& track)
 
         if (! keepJoin)
         {
-            track.joinGroups[0][g] = TQTrackBase::defaultJoinGroups[0][g];
-            track.joinGroups[1][g] = TQTrackBase::defaultJoinGroups[1][g];
+            auto groups = track.getJoinGroups();
+            groups[0][g] = TQTrackBase::defaultJoinGroups[0][g];
+            groups[1][g] = TQTrackBase::defaultJoinGroups[1][g];
+            track.setJoinGroupsQuietly (groups);
         }
+
+        auto steps = track.getSteps();
 
         for (int i = g * size; i < g * size + size; ++i)
         {
@@ -85,14 +89,18 @@ void TQTrackRoll::resetPatternKeepingLocks (TQTrack& track)
                 s.joinEnd = was.joinEnd;
             }
 
-            track.steps[(size_t) i] = s;
+            steps[(size_t) i] = s;
         }
+
+        track.setStepsQuietly (steps);
 
         if (! keepJoin)
             track.cycleStepJoin (g, false);
     }
 
     // Steps beyond the groups (the last ones in triplet mode).
+    auto steps = track.getSteps();
+
     for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
     {
         if (old[(size_t) i].lock)
@@ -104,8 +112,10 @@ void TQTrackRoll::resetPatternKeepingLocks (TQTrack& track)
             s.pitch = track.dice.fixedPitch();
 
         keepLockedLanes (track, s, old[(size_t) i]);
-        track.steps[(size_t) i] = s;
+        steps[(size_t) i] = s;
     }
+
+    track.setStepsQuietly (steps);
 }
 
 namespace
@@ -184,7 +194,7 @@ std::uint32_t TQTrackRoll::availabilityMask (const TQTrackHost& manager, const T
         const TQRenderLock::ScopedLockType sl (other->lock);
 
         for (int s = 0; s < TQTrackBase::numSteps; ++s)
-            if (other->steps[(size_t) s].active)
+            if (other->getStep (s).active)
                 mask &= ~(1u << s);
     }
 
@@ -239,20 +249,26 @@ void TQTrackRoll::applyPresetPattern (TQTrack& track, const PreparedPreset& prep
 
     const auto& stored = *prepared.stored;
     const auto index = track.getIndex();
-    const auto oldSteps = track.steps;
-    const auto oldGroups = track.joinGroups;
+    const auto oldSteps = track.getSteps();
+    const auto oldGroups = track.getJoinGroups();
     const bool triplet = track.getSettings().isTripletMode();
 
-    track.joinGroups = stored.joinGroups;
+    track.setJoinGroupsQuietly (stored.joinGroups);
 
     if (triplet && ! stored.triplet && index <= 1 && track.random.nextInt (5) != 0)
     {
-        TQPatternEditor::generateTripletTemplate (track, track.steps.data(), index);
+        auto steps = track.getSteps();
+        TQPatternEditor::generateTripletTemplate (track, steps.data(), index);
+        track.setStepsQuietly (steps);
     }
     else
     {
+        auto steps = track.getSteps();
+
         for (int i = 0; i < stored.numStoredSteps; ++i)
-            track.steps[(size_t) i] = (*stored.steps)[(size_t) i];
+            steps[(size_t) i] = (*stored.steps)[(size_t) i];
+
+        track.setStepsQuietly (steps);
 
         if (triplet != stored.triplet)
             for (std::uint8_t g = 0; g < 8; ++g)
@@ -264,6 +280,8 @@ void TQTrackRoll::applyPresetPattern (TQTrack& track, const PreparedPreset& prep
     const bool linear = track.getSettings().isLinearGroupActive();
 
     auto stepFree = [linear, mask] (int i) { return ! linear || ((mask >> i) & 1u) != 0; };
+    auto steps = track.getSteps();
+    auto groups = track.getJoinGroups();
 
     for (int g = 0; g < 8; ++g)
     {
@@ -272,23 +290,26 @@ void TQTrackRoll::applyPresetPattern (TQTrack& track, const PreparedPreset& prep
         for (int i = g * size; i < g * size + size; ++i)
             anyLocked |= oldSteps[(size_t) i].lock;
 
-        if (track.joinGroups[row][(size_t) g] != oldGroups[row][(size_t) g] && anyLocked)
+        if (groups[row][(size_t) g] != oldGroups[row][(size_t) g] && anyLocked)
         {
-            track.joinGroups[row][(size_t) g] = oldGroups[row][(size_t) g];
+            groups[row][(size_t) g] = oldGroups[row][(size_t) g];
 
             for (int i = g * size; i < g * size + size; ++i)
-                track.steps[(size_t) i] = oldSteps[(size_t) i];
+                steps[(size_t) i] = oldSteps[(size_t) i];
 
             continue;
         }
 
         for (int i = g * size; i < g * size + size; ++i)
-            mergeStep (track, track.steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
+            mergeStep (track, steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
     }
 
     // The steps after the last group of a triplet track follow the same step rules.
     for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
-        mergeStep (track, track.steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
+        mergeStep (track, steps[(size_t) i], oldSteps[(size_t) i], stepFree (i));
+
+    track.setStepsQuietly (steps);
+    track.setJoinGroupsQuietly (groups);
 }
 
 void TQTrackRoll::requestPresetSample (TQTrack& track, const PreparedPreset& prepared)
@@ -319,6 +340,18 @@ void TQTrackRoll::generateFromPreset (TQTrack& track, TQGenerationSelection sele
     requestPresetSample (track, prepared);
 }
 
+namespace
+{
+    /** A REMIX of the track's own pattern, written back in place (the caller holds the
+        track lock). */
+    void remixOwnPattern (TQTrack& track, std::uint32_t mask)
+    {
+        auto steps = track.getSteps();
+        TQPatternEditor::remixPattern (track, steps.data(), mask);
+        track.setStepsQuietly (steps);
+    }
+}
+
 void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSelection selection)
 {
     if (track.getSettings().isTrackLocked())
@@ -343,7 +376,7 @@ void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSel
 
         if (! prepared)
         {
-            TQPatternEditor::remixPattern (track, track.steps.data(), mask);
+            remixOwnPattern (track, mask);
         }
         else
         {
@@ -354,7 +387,7 @@ void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSel
 
             // A locked steps lane keeps its on/off states through the variation too.
             if (prepared->fewCandidates && selection != TQGenerationSelection::sounds && ! stepsLocked)
-                TQPatternEditor::remixPattern (track, track.steps.data(), mask);
+                remixOwnPattern (track, mask);
         }
     }
 

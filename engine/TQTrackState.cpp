@@ -433,9 +433,9 @@ void TQTrackState::save (TQTrack& track, tqk::Writer& w)
     {
         const TQRenderLock::ScopedLockType sl (track.lock);
         path = sample.getPathToSave();
-        steps = track.steps;
-        range = track.range;
-        joinGroups = track.joinGroups;
+        steps = track.getSteps();
+        range = track.getRange();
+        joinGroups = track.getJoinGroups();
         startPosition = sample.getStartPosition();
         endPosition = sample.getEndPosition();
         fadeIn = sample.getFadeIn();
@@ -714,7 +714,7 @@ void TQTrackState::applySettings (TQTrack& track, const Data& d, LoadingMode mod
 
     {
         const TQRenderLock::ScopedLockType sl (track.lock);
-        track.joinGroups = d.joinGroups;
+        track.setJoinGroupsQuietly (d.joinGroups);
 
         // The groups join the steps kept from before; a stored whole pattern replaces every
         // step below, joins included, so for it there is nothing to rebuild.
@@ -735,16 +735,20 @@ void TQTrackState::applySettings (TQTrack& track, const Data& d, LoadingMode mod
 
     const TQRenderLock::ScopedLockType sl (track.lock);
 
+    auto pattern = track.getSteps();
+
     for (int i = 0; i < d.numStoredSteps; ++i)
-        track.steps[(size_t) i] = d.steps[(size_t) i];
+        pattern[(size_t) i] = d.steps[(size_t) i];
 
     if (track.manager->getLockMidiOutputNotes())
     {
         const auto note = track.dice.fixedPitch();
 
-        for (auto& s : track.steps)
+        for (auto& s : pattern)
             s.pitch = note;
     }
+
+    track.setStepsQuietly (pattern);
 
     track.listeners.call ([] (TQTrack::Listener& l) { l.patternChanged (true); });
 }
