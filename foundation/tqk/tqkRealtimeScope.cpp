@@ -1,5 +1,7 @@
 #include "tqkRealtimeScope.h"
 
+#include <algorithm>
+
 namespace tqk
 {
 
@@ -48,7 +50,7 @@ void RealtimeQueueDrainer::add (juce::AsyncUpdater& list, std::atomic<bool>& pen
     if (auto* drainer = getInstance())
     {
         const juce::ScopedLock sl (drainer->lock);
-        drainer->entries.add ({ &list, &pending });
+        drainer->entries.push_back ({ &list, &pending });
     }
 }
 
@@ -58,9 +60,9 @@ void RealtimeQueueDrainer::remove (juce::AsyncUpdater& list)
     {
         const juce::ScopedLock sl (drainer->lock);
 
-        for (int i = drainer->entries.size(); --i >= 0;)
-            if (drainer->entries.getReference (i).list == &list)
-                drainer->entries.remove (i);
+        auto& entries = drainer->entries;
+        entries.erase (std::remove_if (entries.begin(), entries.end(), [&list] (const Entry& e) { return e.list == &list; }),
+                       entries.end());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <vector>
 
 namespace tqk
 {
@@ -54,7 +55,9 @@ private:
     };
 
     juce::CriticalSection lock;
-    juce::Array<Entry> entries;
+    // A vector: taking a list out never gives memory back, so a list destroyed while its
+    // thread holds a render lock allocates nothing.
+    std::vector<Entry> entries;
 };
 
 } // namespace tqk
