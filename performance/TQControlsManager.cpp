@@ -180,6 +180,21 @@ void TQControlsManager::post (const Request& request)
         pendingFromOtherThread = true;
 }
 
+void TQControlsManager::dropWaitingHostSwitches()
+{
+    const juce::SpinLock::ScopedLockType sl (queueLock);
+
+    for (int i = requests.size(); --i >= 0;)
+        if (requests[i].kind == Request::temporary && requests[i].fromHost)
+            requests.removeAt (i);
+}
+
+bool TQControlsManager::hasWaitingRequests() const
+{
+    const juce::SpinLock::ScopedLockType sl (queueLock);
+    return requests.size() > 0;
+}
+
 bool TQControlsManager::makeRoomForRelease()
 {
     int victim = requests.findLast ([] (const Request& r) { return ! r.isRelease(); });

@@ -83,6 +83,13 @@ public:
         parameter 66 + track tells the host. */
     void setTemporarilyRandomForTrack (bool on, int track, bool notify, bool fromHost);
 
+    /** A full host-state load sets every temporary switch itself: the host's switch writes from
+        other threads that still wait for the message thread would undo it, so they go. */
+    void dropWaitingHostSwitches();
+
+    /** True while requests from other threads wait for the message thread. */
+    bool hasWaitingRequests() const;
+
     /** Host parameter ids. */
     enum : int
     {
@@ -129,7 +136,7 @@ private:
 
     // Waiting work, filled from any thread without allocating, emptied on the message thread.
     static constexpr int requestCapacity = 64;
-    juce::SpinLock queueLock;
+    mutable juce::SpinLock queueLock;
     tqk::FixedQueue<Request, requestCapacity> requests;
     std::array<TQExposedParameterId, TQHostParameters::numParameters> echoOrder {};
     std::array<float, TQHostParameters::numParameters> echoValues {};

@@ -484,6 +484,7 @@ void TQProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
         tqk::Reader reader (stream);
+        manager.getControlsManager().dropWaitingHostSwitches();
         manager.loadState (reader, false, LoadingMode::everything);
     }
     catch (const std::exception&)

@@ -36,8 +36,9 @@ public:
     {
     public:
         /** Calls that can wait for the message thread at once (see tqk::ListenerList): a start
-            and a stop of each preview played between two visits. */
-        static constexpr int queuedCallCapacity = 32;
+            and a stop of each preview played between two visits, for a burst of clicks through
+            a list (a preview started and stopped every millisecond or so). */
+        static constexpr int queuedCallCapacity = 128;
 
         virtual ~Listener() = default;
         virtual void playbackStarted (juce::String /*name*/) {}

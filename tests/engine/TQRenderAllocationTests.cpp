@@ -540,7 +540,15 @@ TEST (RenderAllocation, PreviewsStartAndStopWithoutAllocatingOnTheRenderThread)
 
             if (round % 3 == 1)
             {
-                ASSERT_TRUE (runMessageLoopUntil ([&] { return player.isPlaying() || jobsDone(); }));
+                // Stopped while it plays, once its start was reported (the report comes from the
+                // loading thread with the drainer's next visit; a preview stopped before it is
+                // not reported).
+                const auto name = s.file.getFileName();
+                ASSERT_TRUE (runMessageLoopUntil ([&]
+                {
+                    const bool reported = events.started.contains (name);
+                    return (player.isPlaying() && reported) || (jobsDone() && (reported || ! s.plays));
+                }));
             }
             else if (round % 3 == 2)
             {
@@ -557,7 +565,9 @@ TEST (RenderAllocation, PreviewsStartAndStopWithoutAllocatingOnTheRenderThread)
     ASSERT_TRUE (runMessageLoopUntil (jobsDone));
     done = true;
     audio.join();
-    runMessageLoopFor (20);
+    // What the render thread told the listeners arrives with the drainer's next visit.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return player.listeners.getNumPendingCalls() == 0; }));
+    ASSERT_TRUE (tqtest::deliverPostedCalls());
     player.listeners.remove (&events);
     player.releaseResources();
 

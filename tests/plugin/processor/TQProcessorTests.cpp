@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 using Set = juce::AudioChannelSet;
@@ -239,6 +241,30 @@ juce::String activeSteps (const TQTrackBase::Pattern& steps)
     return s;
 }
 } // namespace
+
+TEST (ProcessorState, AStateLoadOnAHostThreadIsNotUndoneByTheSwitchWritesBeforeIt)
+{
+    TQProcessor p (true);
+    auto& params = p.getParameters();
+    auto& controls = p.getManager().getControlsManager();
+    juce::MemoryBlock state;
+    p.getStateInformation (state);   // no track rolls temporarily
+
+    // The host turns track 1's temporary switch on from a thread of its own, then restores the
+    // state it saved before; the write waits for the message thread meanwhile.
+    std::thread host ([&]
+    {
+        params[67]->setValue (1.0f);
+        ASSERT_TRUE (controls.hasWaitingRequests());
+        p.setStateInformation (state.getData(), (int) state.getSize());
+    });
+    host.join();
+
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! controls.hasWaitingRequests(); }));
+    ASSERT_TRUE (tqtest::deliverPostedCalls());
+    EXPECT_FALSE (p.getManager().getTrack (0)->getSettings().isTemporarilyRandom());
+    EXPECT_EQ (params[67]->getValue(), 0.0f);
+}
 
 TEST (ProcessorState, TemporaryRollsComeBackAsStoredAndTheHostHearsEverySwitchThatChanged)
 {
