@@ -140,7 +140,9 @@ TEST_F (KeyboardFixture, TheSnapshotActionButtonsExcludeEachOtherThroughTheManag
 
     std::thread ([this] { pm().setHoldCue (false); pm().setQuantMode (false); }).join();
     EXPECT_TRUE (button (TQKeyboardPanel::cueHold).getToggleState());   // not yet: delivered on the message thread
-    runMessageLoopFor (20);
+    // Calls from other threads arrive with the drainer's next visit.
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return ! button (TQKeyboardPanel::cueHold).getToggleState()
+                                                      && ! button (TQKeyboardPanel::quantise).getToggleState(); }));
     EXPECT_FALSE (button (TQKeyboardPanel::cueHold).getToggleState());
     EXPECT_FALSE (button (TQKeyboardPanel::quantise).getToggleState());
     EXPECT_FALSE (pm().isQuantMode());   // no click handler ran again
