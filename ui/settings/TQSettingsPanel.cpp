@@ -108,15 +108,17 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     lockButtonLook.textOnColour = TQPalette::accentRed;
     lockButtonLook.fontPercent = 36.0f;
 
-    midiOutputsModel = std::make_unique<MidiOutputsListModel> (*this);
-    fixedNotesOutputModel = std::make_unique<FixedNotesOutputListModel> (*this);
+    constexpr int tracks = 8, performanceRows = 4;
+    const auto mappings = (int) TQMidiLearn::midiLearnActions.size();
+    midiOutputsModel = std::make_unique<ItemListModel<MidiOutputsListItem>> (*this, tracks);
+    fixedNotesOutputModel = std::make_unique<ItemListModel<FixedNotesOutputListItem>> (*this, tracks);
     if (! inPlugin)
         midiInputsModel = std::make_unique<MidiInputsListModel> (*this);
-    midiMappingsModel = std::make_unique<MidiMappingsListModel> (*this);
-    linearGroupModel = std::make_unique<LinearGroupListModel> (*this);
-    chokeGroupModel = std::make_unique<ChokeGroupListModel> (*this);
-    performanceModel = std::make_unique<PerformanceListModel> (*this);
-    midiImportModel = std::make_unique<MidiImportListModel> (*this);
+    midiMappingsModel = std::make_unique<ItemListModel<MidiMappingsListItem>> (*this, mappings);
+    linearGroupModel = std::make_unique<ItemListModel<LinearGroupListItem>> (*this, tracks);
+    chokeGroupModel = std::make_unique<ItemListModel<ChokeGroupListItem>> (*this, tracks);
+    performanceModel = std::make_unique<ItemListModel<PerformanceListItem>> (*this, performanceRows);
+    midiImportModel = std::make_unique<ItemListModel<MidiImportListItem>> (*this, tracks);
 
     // 2. Frames.
     outputFrame = std::make_unique<SectionFrame> (inPlugin ? "Plugin MIDI Output" : "Audio Device", false);

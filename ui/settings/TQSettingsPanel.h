@@ -75,93 +75,119 @@ public:
     };
 
     //==============================================================================
-    // Row components of the lists: the list named X has its rows in XListItem and its model
-    // in XListModel (the MIDI inputs list paints its rows itself).
+    // Row components of the lists: the list named X has its rows in XListItem (the MIDI inputs
+    // list paints its rows itself). Each is made for the page and for the row it first shows.
 
-    class MidiOutputsListItem : public juce::Component
+    /** What a list asks of its row components. */
+    class ListItem : public juce::Component
     {
     public:
-        explicit MidiOutputsListItem (juce::LookAndFeel& look);
+        /** Brings the component up to date with that row of the model. */
+        virtual void showRow (int row) = 0;
+
+        /** False for a component made for one row when the list moves it to another. */
+        virtual bool canShowRow (int) const   { return true; }
+    };
+
+    class MidiOutputsListItem : public ListItem
+    {
+    public:
+        MidiOutputsListItem (TQSettingsPanel& page, int row);
         ~MidiOutputsListItem() override;
         void resized() override;
+        void showRow (int row) override;
 
+        TQSettingsPanel& page;
         juce::Label label;
         juce::ComboBox deviceCombo, channelCombo;
     };
 
-    class FixedNotesOutputListItem : public juce::Component
+    class FixedNotesOutputListItem : public ListItem
     {
     public:
-        explicit FixedNotesOutputListItem (std::uint8_t track);
+        FixedNotesOutputListItem (TQSettingsPanel& page, int track);
         void resized() override;
+        void showRow (int row) override;
+        bool canShowRow (int row) const override   { return row == track; }
         void setActiveLook (bool on);
         void applyFixedNote();
 
+        TQSettingsPanel& page;
         const std::uint8_t track;
-        TQSettingsPanel* page = nullptr;
         juce::Label trackLabel, captionLabel { {}, "Fixed Note Output" };
         TQActiveToggle toggle;
         TQSimpleStepper stepper;
         bool activeLook = false;
     };
 
-    class MidiImportListItem : public juce::Component
+    class MidiImportListItem : public ListItem
     {
     public:
-        explicit MidiImportListItem (std::uint8_t track);
+        MidiImportListItem (TQSettingsPanel& page, int track);
         void resized() override;
+        void showRow (int row) override;
+        bool canShowRow (int row) const override   { return row == track; }
         void applyImportNote();
 
+        TQSettingsPanel& page;
         const std::uint8_t track;
-        TQSettingsPanel* page = nullptr;
         juce::Label trackLabel, mapLabel { "mapmidilabel", "Map MIDI to" };
         TQSimpleStepper stepper;
     };
 
-    class PerformanceListItem : public juce::Component
+    class PerformanceListItem : public ListItem
     {
     public:
-        explicit PerformanceListItem (std::uint8_t row);
+        PerformanceListItem (TQSettingsPanel& page, int row);
         ~PerformanceListItem() override;
         void paint (juce::Graphics& g) override;
         void resized() override;
+        void showRow (int row) override;
+        bool canShowRow (int r) const override   { return r == row; }
 
+        TQSettingsPanel& page;
         const std::uint8_t row;
         TQComboBoxLAF look;
         juce::ComboBox channelCombo, rootCombo;
     };
 
-    class MidiMappingsListItem : public juce::Component
+    class MidiMappingsListItem : public ListItem
     {
     public:
-        explicit MidiMappingsListItem (juce::LookAndFeel& look);
+        MidiMappingsListItem (TQSettingsPanel& page, int row);
         ~MidiMappingsListItem() override;
         void resized() override;
+        void showRow (int row) override;
         void setIsController (bool controller);
 
+        TQSettingsPanel& page;
         bool isController = true;
         juce::Label label;
         juce::ComboBox controllerCombo, noteCombo;
         TQMidiToggle kindSwitch { "CC", "KEY" }, modeSwitch { "TOGGLE", "BUTTON" };
     };
 
-    class LinearGroupListItem : public juce::Component
+    class LinearGroupListItem : public ListItem
     {
     public:
-        LinearGroupListItem();
+        LinearGroupListItem (TQSettingsPanel& page, int row);
         void resized() override;
+        void showRow (int row) override;
 
+        TQSettingsPanel& page;
         juce::Label label;
         TQActiveToggle toggle;
     };
 
-    class ChokeGroupListItem : public juce::Component
+    class ChokeGroupListItem : public ListItem
     {
     public:
-        explicit ChokeGroupListItem (juce::LookAndFeel& look);
+        ChokeGroupListItem (TQSettingsPanel& page, int row);
         ~ChokeGroupListItem() override;
         void resized() override;
+        void showRow (int row) override;
 
+        TQSettingsPanel& page;
         juce::Label label;
         juce::ComboBox combo;
     };
@@ -184,53 +210,37 @@ public:
         void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     };
 
-    struct MidiOutputsListModel : Model
+    /** The model of a list of a fixed number of rows, each a component of one type: a row
+        outside the list has none, a row whose component is missing, of another type or
+        made for another row gets a new one, and every row shown is brought up to date. */
+    template <typename Item>
+    struct ItemListModel : Model
     {
-        using Model::Model;
-        int getNumRows() override   { return 8; }
-        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
-    };
+        ItemListModel (TQSettingsPanel& p, int numRows) : Model (p), rows (numRows) {}
 
-    struct FixedNotesOutputListModel : Model
-    {
-        using Model::Model;
-        int getNumRows() override   { return 8; }
-        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
-    };
+        int getNumRows() override   { return rows; }
 
-    struct MidiImportListModel : Model
-    {
-        using Model::Model;
-        int getNumRows() override   { return 8; }
-        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
-    };
+        juce::Component* refreshComponentForRow (int row, bool, juce::Component* existing) override
+        {
+            if (! juce::isPositiveAndBelow (row, rows))
+            {
+                delete existing;
+                return nullptr;
+            }
 
-    struct PerformanceListModel : Model
-    {
-        using Model::Model;
-        int getNumRows() override   { return 4; }
-        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
-    };
+            auto* item = dynamic_cast<Item*> (existing);
 
-    struct MidiMappingsListModel : Model
-    {
-        using Model::Model;
-        int getNumRows() override;
-        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
-    };
+            if (item == nullptr || ! item->canShowRow (row))
+            {
+                delete existing;
+                item = new Item (page, row);
+            }
 
-    struct LinearGroupListModel : Model
-    {
-        using Model::Model;
-        int getNumRows() override   { return 8; }
-        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
-    };
+            item->showRow (row);
+            return item;
+        }
 
-    struct ChokeGroupListModel : Model
-    {
-        using Model::Model;
-        int getNumRows() override   { return 8; }
-        juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
+        const int rows;
     };
 
     //==============================================================================
@@ -281,14 +291,14 @@ public:
     TQExtraPanelButtonLAF lockButtonLook;
 
     // List models.
-    std::unique_ptr<MidiOutputsListModel> midiOutputsModel;
-    std::unique_ptr<FixedNotesOutputListModel> fixedNotesOutputModel;
+    std::unique_ptr<ItemListModel<MidiOutputsListItem>> midiOutputsModel;
+    std::unique_ptr<ItemListModel<FixedNotesOutputListItem>> fixedNotesOutputModel;
     std::unique_ptr<MidiInputsListModel> midiInputsModel;
-    std::unique_ptr<MidiMappingsListModel> midiMappingsModel;
-    std::unique_ptr<LinearGroupListModel> linearGroupModel;
-    std::unique_ptr<ChokeGroupListModel> chokeGroupModel;
-    std::unique_ptr<PerformanceListModel> performanceModel;
-    std::unique_ptr<MidiImportListModel> midiImportModel;
+    std::unique_ptr<ItemListModel<MidiMappingsListItem>> midiMappingsModel;
+    std::unique_ptr<ItemListModel<LinearGroupListItem>> linearGroupModel;
+    std::unique_ptr<ItemListModel<ChokeGroupListItem>> chokeGroupModel;
+    std::unique_ptr<ItemListModel<PerformanceListItem>> performanceModel;
+    std::unique_ptr<ItemListModel<MidiImportListItem>> midiImportModel;
 
     SectionFrame::ResetButtonLAF resetLook;
 

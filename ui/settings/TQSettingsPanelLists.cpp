@@ -89,7 +89,8 @@ void TQSettingsPanel::MidiInputsListModel::listBoxItemClicked (int row, const ju
 //==============================================================================
 // MIDI outputs: a device and a channel per track.
 
-TQSettingsPanel::MidiOutputsListItem::MidiOutputsListItem (juce::LookAndFeel& look)
+TQSettingsPanel::MidiOutputsListItem::MidiOutputsListItem (TQSettingsPanel& p, int)
+    : page (p)
 {
     setupLabel (label, juce::Justification::centred, TQPalette::text);
     addAndMakeVisible (label);
@@ -100,8 +101,9 @@ TQSettingsPanel::MidiOutputsListItem::MidiOutputsListItem (juce::LookAndFeel& lo
 
     for (auto* c : { &deviceCombo, &channelCombo })
     {
-        c->setLookAndFeel (&look);
+        c->setLookAndFeel (&page.mappingComboLook);
         c->setJustificationType (juce::Justification::centred);
+        c->addListener (&page);
         addAndMakeVisible (*c);
     }
 }
@@ -122,60 +124,37 @@ void TQSettingsPanel::MidiOutputsListItem::resized()
     deviceCombo.setBounds (inner.withTrimmedLeft (pct (W, 3)).withTrimmedRight (pct (W, 3)));
 }
 
-juce::Component* TQSettingsPanel::MidiOutputsListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+void TQSettingsPanel::MidiOutputsListItem::showRow (int row)
 {
-    auto* item = dynamic_cast<MidiOutputsListItem*> (existing);
-
-    if (row >= getNumRows() || row < 0)
-    {
-        if (item != nullptr)
-        {
-            item->deviceCombo.removeListener (&page);
-            item->channelCombo.removeListener (&page);
-        }
-
-        delete existing;
-        return nullptr;
-    }
-
-    if (item == nullptr)
-    {
-        delete existing;
-        item = new MidiOutputsListItem (page.mappingComboLook);
-        item->deviceCombo.addListener (&page);
-        item->channelCombo.addListener (&page);
-    }
-
     const auto track = (std::uint8_t) row;
-    item->label.setText ("T " + juce::String (row + 1), juce::dontSendNotification);
-    item->deviceCombo.setComponentID ("OD" + juce::String (row));
-    item->channelCombo.setComponentID ("OC" + juce::String (row));
+    label.setText ("T " + juce::String (row + 1), juce::dontSendNotification);
+    deviceCombo.setComponentID ("OD" + juce::String (row));
+    channelCombo.setComponentID ("OC" + juce::String (row));
 
     const auto slot = page.midiManager.getTrackOutputDevice (track);
-    item->deviceCombo.clear (juce::dontSendNotification);
-    item->deviceCombo.addItem ("-", 1);
-    item->deviceCombo.setSelectedId (1, juce::dontSendNotification);
+    deviceCombo.clear (juce::dontSendNotification);
+    deviceCombo.addItem ("-", 1);
+    deviceCombo.setSelectedId (1, juce::dontSendNotification);
 
     const auto& outputs = page.midiManager.getAvailableOutputs();
 
     for (int k = 0; k < outputs.size(); ++k)
     {
-        item->deviceCombo.addItem (outputs[k].name, k + 2);
+        deviceCombo.addItem (outputs[k].name, k + 2);
 
         if (outputs[k].name == slot.name && outputs[k].identifier == slot.identifier && slot.name.isNotEmpty())
-            item->deviceCombo.setSelectedId (k + 2, juce::dontSendNotification);
+            deviceCombo.setSelectedId (k + 2, juce::dontSendNotification);
     }
 
-    item->channelCombo.setSelectedId (juce::jlimit (1, 16, (int) page.midiManager.getTrackOutputChannel (track)),
-                                      juce::dontSendNotification);
-    return item;
+    channelCombo.setSelectedId (juce::jlimit (1, 16, (int) page.midiManager.getTrackOutputChannel (track)),
+                                juce::dontSendNotification);
 }
 
 //==============================================================================
 // Fixed output notes: the pitch lane's fixed value of each track's dice.
 
-TQSettingsPanel::FixedNotesOutputListItem::FixedNotesOutputListItem (std::uint8_t t)
-    : track (t)
+TQSettingsPanel::FixedNotesOutputListItem::FixedNotesOutputListItem (TQSettingsPanel& p, int t)
+    : page (p), track ((std::uint8_t) t)
 {
     trackLabel.setText ("Track " + juce::String (t + 1), juce::dontSendNotification);
     setupLabel (trackLabel, juce::Justification::centred, TQPalette::secondaryText);
@@ -199,10 +178,7 @@ void TQSettingsPanel::FixedNotesOutputListItem::setActiveLook (bool on)
 
 void TQSettingsPanel::FixedNotesOutputListItem::applyFixedNote()
 {
-    if (page == nullptr)
-        return;
-
-    if (auto* t = page->manager.getTrack (track))
+    if (auto* t = page.manager.getTrack (track))
         t->dice.setFixedValueStepper (TQSequencerMode::pitch, juce::roundToInt (stepper.slider.getValue()), true, true, false);
 }
 
@@ -219,52 +195,36 @@ void TQSettingsPanel::FixedNotesOutputListItem::resized()
         setLabelFont (*l, (float) H * 0.374f);
 }
 
-juce::Component* TQSettingsPanel::FixedNotesOutputListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+void TQSettingsPanel::FixedNotesOutputListItem::showRow (int)
 {
-    auto* item = dynamic_cast<FixedNotesOutputListItem*> (existing);
+    auto* t = page.manager.getTrack (track);
 
-    if (row >= getNumRows() || row < 0)
-    {
-        delete existing;
-        return nullptr;
-    }
-
-    if (item == nullptr || item->track != row)
-    {
-        delete existing;
-        item = new FixedNotesOutputListItem ((std::uint8_t) row);
-    }
-
-    item->page = &page;
-    auto* track = page.manager.getTrack (row);
-
-    if (track == nullptr)
-        return item;
+    if (t == nullptr)
+        return;
 
     const auto lane = TQDice::laneIndex (TQSequencerMode::pitch);
-    const auto active = track->dice.fixedValueActive[lane].load();
-    item->toggle.setToggleState (active, juce::dontSendNotification);
-    item->setActiveLook (active);
-    item->stepper.slider.setValue (track->dice.fixedValues[lane].load(), juce::dontSendNotification);
+    const auto active = t->dice.fixedValueActive[lane].load();
+    toggle.setToggleState (active, juce::dontSendNotification);
+    setActiveLook (active);
+    stepper.slider.setValue (t->dice.fixedValues[lane].load(), juce::dontSendNotification);
 
     auto* p = &page;
-    item->toggle.onClick = [p, item]
+    toggle.onClick = [p, this]
     {
-        if (auto* t = p->manager.getTrack (item->track))
-            t->dice.setFixedValueActive (TQSequencerMode::pitch, item->toggle.getToggleState(), true, true);
+        if (auto* edited = p->manager.getTrack (track))
+            edited->dice.setFixedValueActive (TQSequencerMode::pitch, toggle.getToggleState(), true, true);
 
         p->refreshListLater (*p->fixedNotesOutputList);
     };
-    item->stepper.slider.onValueChange = [item] { item->applyFixedNote(); };
-    item->stepper.onStep = [item] { item->applyFixedNote(); };
-    return item;
+    stepper.slider.onValueChange = [this] { applyFixedNote(); };
+    stepper.onStep = [this] { applyFixedNote(); };
 }
 
 //==============================================================================
 // MIDI import notes.
 
-TQSettingsPanel::MidiImportListItem::MidiImportListItem (std::uint8_t t)
-    : track (t)
+TQSettingsPanel::MidiImportListItem::MidiImportListItem (TQSettingsPanel& p, int t)
+    : page (p), track ((std::uint8_t) t)
 {
     trackLabel.setText ("Track " + juce::String (t + 1), juce::dontSendNotification);
     setupLabel (trackLabel, juce::Justification::centred, TQPalette::text);
@@ -277,15 +237,12 @@ TQSettingsPanel::MidiImportListItem::MidiImportListItem (std::uint8_t t)
 
 void TQSettingsPanel::MidiImportListItem::applyImportNote()
 {
-    if (page == nullptr)
-        return;
-
     const auto v = juce::jlimit (0, 127, juce::roundToInt (stepper.slider.getValue()));
 
-    if (v != page->midiManager.getMidiImportNotes()[track])
-        page->midiManager.setMidiImportNotes (track, (std::uint8_t) v);
+    if (v != page.midiManager.getMidiImportNotes()[track])
+        page.midiManager.setMidiImportNotes (track, (std::uint8_t) v);
 
-    page->refreshListLater (*page->midiImportList);
+    page.refreshListLater (*page.midiImportList);
 }
 
 void TQSettingsPanel::MidiImportListItem::resized()
@@ -303,41 +260,24 @@ void TQSettingsPanel::MidiImportListItem::resized()
         setLabelFont (*l, (float) H * 0.374f);
 }
 
-juce::Component* TQSettingsPanel::MidiImportListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+void TQSettingsPanel::MidiImportListItem::showRow (int)
 {
-    auto* item = dynamic_cast<MidiImportListItem*> (existing);
-
-    if (row >= getNumRows() || row < 0)
+    if (auto* t = page.manager.getTrack (track))
     {
-        delete existing;
-        return nullptr;
+        const auto colourIndex = juce::jlimit (0, 9, (int) t->getSettings().getColourIndex());
+        trackLabel.setColour (juce::Label::textColourId, juce::Colour (TQPalette::trackColours[(size_t) colourIndex]));
     }
 
-    if (item == nullptr || item->track != row)
-    {
-        delete existing;
-        item = new MidiImportListItem ((std::uint8_t) row);
-    }
-
-    item->page = &page;
-
-    if (auto* track = page.manager.getTrack (row))
-    {
-        const auto colourIndex = juce::jlimit (0, 9, (int) track->getSettings().getColourIndex());
-        item->trackLabel.setColour (juce::Label::textColourId, juce::Colour (TQPalette::trackColours[(size_t) colourIndex]));
-    }
-
-    item->stepper.slider.setValue (page.midiManager.getMidiImportNotes()[(size_t) row], juce::dontSendNotification);
-    item->stepper.slider.onValueChange = [item] { item->applyImportNote(); };
-    item->stepper.onStep = [item] { item->applyImportNote(); };
-    return item;
+    stepper.slider.setValue (page.midiManager.getMidiImportNotes()[(size_t) track], juce::dontSendNotification);
+    stepper.slider.onValueChange = [this] { applyImportNote(); };
+    stepper.onStep = [this] { applyImportNote(); };
 }
 
 //==============================================================================
 // Performance zones: channel and octave of each row of performance keys.
 
-TQSettingsPanel::PerformanceListItem::PerformanceListItem (std::uint8_t r)
-    : row (r)
+TQSettingsPanel::PerformanceListItem::PerformanceListItem (TQSettingsPanel& p, int r)
+    : page (p), row ((std::uint8_t) r)
 {
     look.boxColour = TQPalette::textBox;
     look.menuColour = TQPalette::background;
@@ -403,49 +343,35 @@ void TQSettingsPanel::PerformanceListItem::resized()
     rootCombo.setBounds (x0 + half + m, y, juce::jmax (0, rest - half - 2 * m), h);
 }
 
-juce::Component* TQSettingsPanel::PerformanceListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+void TQSettingsPanel::PerformanceListItem::showRow (int)
 {
-    auto* item = dynamic_cast<PerformanceListItem*> (existing);
-
-    if (row >= getNumRows() || row < 0)
-    {
-        delete existing;
-        return nullptr;
-    }
-
-    if (item == nullptr || item->row != row)
-    {
-        delete existing;
-        item = new PerformanceListItem ((std::uint8_t) row);
-    }
-
-    const auto zone = page.midiManager.getPerformanceRow ((std::uint8_t) row);
-    item->rootCombo.setSelectedItemIndex (zone.octave, juce::dontSendNotification);
-    item->channelCombo.setSelectedItemIndex (zone.channel, juce::dontSendNotification);
+    const auto zone = page.midiManager.getPerformanceRow (row);
+    rootCombo.setSelectedItemIndex (zone.octave, juce::dontSendNotification);
+    channelCombo.setSelectedItemIndex (zone.channel, juce::dontSendNotification);
 
     auto* midi = &page.midiManager;
-    const auto r = (std::uint8_t) row;
-    item->rootCombo.onChange = [midi, item, r]
+    const auto r = row;
+    rootCombo.onChange = [midi, this, r]
     {
-        const auto i = item->rootCombo.getSelectedItemIndex();
+        const auto i = rootCombo.getSelectedItemIndex();
 
         if (i >= 0)
             midi->setPerformanceRowOctave (r, (std::uint8_t) i);
     };
-    item->channelCombo.onChange = [midi, item, r]
+    channelCombo.onChange = [midi, this, r]
     {
-        const auto i = item->channelCombo.getSelectedItemIndex();
+        const auto i = channelCombo.getSelectedItemIndex();
 
         if (i >= 0 && i != midi->getPerformanceRow (r).channel)
             midi->setPerformanceRowChannel (r, (std::uint8_t) i);
     };
-    return item;
 }
 
 //==============================================================================
 // MIDI mappings: one row per learnable action.
 
-TQSettingsPanel::MidiMappingsListItem::MidiMappingsListItem (juce::LookAndFeel& look)
+TQSettingsPanel::MidiMappingsListItem::MidiMappingsListItem (TQSettingsPanel& p, int)
+    : page (p)
 {
     setupLabel (label, juce::Justification::centredLeft, TQPalette::text);
     addAndMakeVisible (label);
@@ -461,9 +387,10 @@ TQSettingsPanel::MidiMappingsListItem::MidiMappingsListItem (juce::LookAndFeel& 
 
     for (auto* c : { &controllerCombo, &noteCombo })
     {
-        c->setLookAndFeel (&look);
+        c->setLookAndFeel (&page.mappingComboLook);
         c->setJustificationType (juce::Justification::centred);
         c->setSelectedId (1, juce::dontSendNotification);
+        c->addListener (&page);
     }
 
     addAndMakeVisible (controllerCombo);
@@ -510,47 +437,20 @@ void TQSettingsPanel::MidiMappingsListItem::resized()
     modeSwitch.setBounds (kindSwitch.getX() - pct (W, 3) - mw, 0, mw, H);
 }
 
-int TQSettingsPanel::MidiMappingsListModel::getNumRows()
+void TQSettingsPanel::MidiMappingsListItem::showRow (int row)
 {
-    return (int) TQMidiLearn::midiLearnActions.size();
-}
-
-juce::Component* TQSettingsPanel::MidiMappingsListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
-{
-    auto* item = dynamic_cast<MidiMappingsListItem*> (existing);
-
-    if (row >= getNumRows() || row < 0)
-    {
-        if (item != nullptr)
-        {
-            item->controllerCombo.removeListener (&page);
-            item->noteCombo.removeListener (&page);
-        }
-
-        delete existing;
-        return nullptr;
-    }
-
-    if (item == nullptr)
-    {
-        delete existing;
-        item = new MidiMappingsListItem (page.mappingComboLook);
-        item->controllerCombo.addListener (&page);
-        item->noteCombo.addListener (&page);
-    }
-
     auto& learn = page.midiLearnManager;
     const auto slot = (std::uint8_t) row;
     const auto mapping = learn.getMapping (row);
     const juce::String name (TQMidiLearn::midiLearnActions[(size_t) row].name);
 
-    item->modeSwitch.setVisible (containsAny (name, { "Track Solo ", "Track Mute ", "Lock Track ", "Filter Active" }));
-    item->modeSwitch.setToggleState (mapping.toggle, juce::dontSendNotification);
+    modeSwitch.setVisible (containsAny (name, { "Track Solo ", "Track Mute ", "Lock Track ", "Filter Active" }));
+    modeSwitch.setToggleState (mapping.toggle, juce::dontSendNotification);
 
     const bool kindShown = ! containsAny (name, { "Volume Track ", "Shuffle", "Volume Master ", "Start Sample", "End Sample" });
-    item->kindSwitch.setVisible (kindShown);
-    item->setIsController (kindShown ? mapping.isController : true);
-    item->kindSwitch.setToggleState (mapping.isController, juce::dontSendNotification);
+    kindSwitch.setVisible (kindShown);
+    setIsController (kindShown ? mapping.isController : true);
+    kindSwitch.setToggleState (mapping.isController, juce::dontSendNotification);
 
     auto* p = &page;
     auto afterSwitch = [p]
@@ -561,36 +461,36 @@ juce::Component* TQSettingsPanel::MidiMappingsListModel::refreshComponentForRow 
         p->refreshListLater (*p->midiMappingsList);
     };
 
-    item->modeSwitch.onClick = [p, item, slot, afterSwitch]
+    modeSwitch.onClick = [p, this, slot, afterSwitch]
     {
-        p->midiLearnManager.setMappingToggle (slot, item->modeSwitch.getToggleState());
+        p->midiLearnManager.setMappingToggle (slot, modeSwitch.getToggleState());
         afterSwitch();
     };
-    item->kindSwitch.onClick = [p, item, slot, afterSwitch]
+    kindSwitch.onClick = [p, this, slot, afterSwitch]
     {
-        p->midiLearnManager.setMappingKind (slot, item->kindSwitch.getToggleState());
+        p->midiLearnManager.setMappingKind (slot, kindSwitch.getToggleState());
         afterSwitch();
     };
 
-    if (item->isController)
+    if (isController)
     {
-        item->controllerCombo.setSelectedItemIndex (mapping.controller >= 128 ? 0 : mapping.controller + 1, juce::dontSendNotification);
-        item->controllerCombo.setComponentID ("CC" + juce::String (row));
+        controllerCombo.setSelectedItemIndex (mapping.controller >= 128 ? 0 : mapping.controller + 1, juce::dontSendNotification);
+        controllerCombo.setComponentID ("CC" + juce::String (row));
     }
     else
     {
-        item->noteCombo.setSelectedItemIndex (mapping.note >= 128 ? 0 : mapping.note + 1, juce::dontSendNotification);
-        item->noteCombo.setComponentID ("KEY" + juce::String (row));
+        noteCombo.setSelectedItemIndex (mapping.note >= 128 ? 0 : mapping.note + 1, juce::dontSendNotification);
+        noteCombo.setComponentID ("KEY" + juce::String (row));
     }
 
-    item->label.setText (name, juce::dontSendNotification);
-    return item;
+    label.setText (name, juce::dontSendNotification);
 }
 
 //==============================================================================
 // Linear and choke groups.
 
-TQSettingsPanel::LinearGroupListItem::LinearGroupListItem()
+TQSettingsPanel::LinearGroupListItem::LinearGroupListItem (TQSettingsPanel& p, int)
+    : page (p)
 {
     setupLabel (label, juce::Justification::centredLeft, TQPalette::text);
     addAndMakeVisible (label);
@@ -606,37 +506,23 @@ void TQSettingsPanel::LinearGroupListItem::resized()
     setLabelFont (label, (float) H * 0.45f);
 }
 
-juce::Component* TQSettingsPanel::LinearGroupListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+void TQSettingsPanel::LinearGroupListItem::showRow (int row)
 {
-    auto* item = dynamic_cast<LinearGroupListItem*> (existing);
-
-    if (row >= getNumRows() || row < 0)
-    {
-        delete existing;
-        return nullptr;
-    }
-
-    if (item == nullptr)
-    {
-        delete existing;
-        item = new LinearGroupListItem();
-    }
-
-    item->label.setText ("Track " + juce::String (row + 1), juce::dontSendNotification);
+    label.setText ("Track " + juce::String (row + 1), juce::dontSendNotification);
 
     if (auto* track = page.manager.getTrack (row))
-        item->toggle.setToggleState (track->getSettings().isLinearGroupActive(), juce::dontSendNotification);
+        toggle.setToggleState (track->getSettings().isLinearGroupActive(), juce::dontSendNotification);
 
     auto* m = &page.manager;
-    item->toggle.onClick = [m, item, row]
+    toggle.onClick = [m, this, row]
     {
         if (auto* track = m->getTrack (row))
-            track->setLinearGroupActive (item->toggle.getToggleState());
+            track->setLinearGroupActive (toggle.getToggleState());
     };
-    return item;
 }
 
-TQSettingsPanel::ChokeGroupListItem::ChokeGroupListItem (juce::LookAndFeel& look)
+TQSettingsPanel::ChokeGroupListItem::ChokeGroupListItem (TQSettingsPanel& p, int)
+    : page (p)
 {
     setupLabel (label, juce::Justification::centredLeft, TQPalette::text);
     addAndMakeVisible (label);
@@ -644,7 +530,7 @@ TQSettingsPanel::ChokeGroupListItem::ChokeGroupListItem (juce::LookAndFeel& look
     for (int g = 1; g <= 4; ++g)
         combo.addItem (juce::String (g), g + 1);
     combo.setJustificationType (juce::Justification::centred);
-    combo.setLookAndFeel (&look);
+    combo.setLookAndFeel (&page.mappingComboLook);
     addAndMakeVisible (combo);
 }
 
@@ -662,33 +548,18 @@ void TQSettingsPanel::ChokeGroupListItem::resized()
     setLabelFont (label, (float) H * 0.45f);
 }
 
-juce::Component* TQSettingsPanel::ChokeGroupListModel::refreshComponentForRow (int row, bool, juce::Component* existing)
+void TQSettingsPanel::ChokeGroupListItem::showRow (int row)
 {
-    auto* item = dynamic_cast<ChokeGroupListItem*> (existing);
-
-    if (row >= getNumRows() || row < 0)
-    {
-        delete existing;
-        return nullptr;
-    }
-
-    if (item == nullptr)
-    {
-        delete existing;
-        item = new ChokeGroupListItem (page.mappingComboLook);
-    }
-
-    item->label.setText ("Track " + juce::String (row + 1), juce::dontSendNotification);
+    label.setText ("Track " + juce::String (row + 1), juce::dontSendNotification);
 
     if (auto* track = page.manager.getTrack (row))
-        item->combo.setSelectedId (juce::jlimit (0, 4, (int) track->getSettings().getChokeGroup()) + 1, juce::dontSendNotification);
+        combo.setSelectedId (juce::jlimit (0, 4, (int) track->getSettings().getChokeGroup()) + 1, juce::dontSendNotification);
 
     auto* m = &page.manager;
-    item->combo.onChange = [m, item, row]
+    combo.onChange = [m, this, row]
     {
         // Through the setter, so that every view of the track hears of it.
         if (auto* track = m->getTrack (row))
-            track->setChokeGroup ((std::uint8_t) juce::jlimit (0, 4, item->combo.getSelectedId() - 1));
+            track->setChokeGroup ((std::uint8_t) juce::jlimit (0, 4, combo.getSelectedId() - 1));
     };
-    return item;
 }
