@@ -1,5 +1,6 @@
 #include "TQBrowserPresetItem.h"
 
+#include "TQBrowserRowButton.h"
 #include "TQPackHeader.h"
 #include "TQFilePatterns.h"
 #include "TQPalette.h"
@@ -61,9 +62,26 @@ std::unique_ptr<juce::Component> TQLibraryPanel::BrowserPresetItem::createItemCo
     switch (kind)
     {
         case pack:             return std::make_unique<PackComponent> (*this);
-        case importRow:        return std::make_unique<ImportButton> (owner);
-        case factoryDownload:  return std::make_unique<ImportFactoryButton> (owner);
-        default:               return nullptr;
+        case importRow:
+        {
+            auto button = std::make_unique<TQBrowserRowButton> ("Import Pack +", owner);
+            button->onClick = [&o = owner] { o.importPack(); };
+            return button;
+        }
+        case factoryDownload:
+        {
+            auto button = std::make_unique<TQBrowserRowButton> ("Download Factory Soundset", owner);
+            button->textColour = TQPalette::greyText;
+            button->highlightedTextColour = TQPalette::white;
+            button->onClick = [&o = owner]
+            {
+                if (o.onDownloadFactorySoundset)
+                    o.onDownloadFactorySoundset();
+            };
+            return button;
+        }
+        default:
+            return nullptr;
     }
 }
 
@@ -299,51 +317,4 @@ void TQLibraryPanel::BrowserPresetItem::PackComponent::erasePack()
         const bool all = result == 0;
         safeOwner->presetManager.removePack (packName, all, all);
     });
-}
-
-//==============================================================================
-TQLibraryPanel::BrowserPresetItem::ImportButton::ImportButton (TQLibraryPanel& o) : juce::Button ("Import Pack +"), owner (o)
-{
-}
-
-void TQLibraryPanel::BrowserPresetItem::ImportButton::clicked()
-{
-    owner.importPack();
-}
-
-void TQLibraryPanel::BrowserPresetItem::ImportButton::paintButton (juce::Graphics& g, bool highlighted, bool)
-{
-    const auto W = getWidth(), h = getHeight();
-
-    if (highlighted)
-        g.fillAll (TQPalette::listBackground);
-
-    g.setColour ((highlighted ? TQPalette::text : TQPalette::secondaryText));
-    g.setFont (TQResources::getWavehausBoldFont ((float) h * 0.3f, 0.1f));
-    const auto d = pc (owner.getWidth(), 4.0f);
-    g.drawText (caption, d, 0, juce::jmax (0, W - d), h, juce::Justification::centredLeft, true);
-}
-
-TQLibraryPanel::BrowserPresetItem::ImportFactoryButton::ImportFactoryButton (TQLibraryPanel& o)
-    : juce::Button ("Download Factory Soundset"), owner (o)
-{
-}
-
-void TQLibraryPanel::BrowserPresetItem::ImportFactoryButton::clicked()
-{
-    if (owner.onDownloadFactorySoundset)
-        owner.onDownloadFactorySoundset();
-}
-
-void TQLibraryPanel::BrowserPresetItem::ImportFactoryButton::paintButton (juce::Graphics& g, bool highlighted, bool)
-{
-    const auto W = getWidth(), h = getHeight();
-
-    if (highlighted)
-        g.fillAll (TQPalette::listBackground);
-
-    g.setColour ((highlighted ? TQPalette::white : TQPalette::greyText));
-    g.setFont (TQResources::getWavehausBoldFont ((float) h * 0.3f, 0.1f));
-    const auto d = pc (owner.getWidth(), 4.0f);
-    g.drawText ("Download Factory Soundset", d, 0, juce::jmax (0, W - d), h, juce::Justification::centredLeft, true);
 }

@@ -47,34 +47,6 @@ public:
         TQPresetManager& presetManager;
     };
 
-    /** "Import Pack +". */
-    class ImportButton : public juce::Button
-    {
-    public:
-        explicit ImportButton (TQLibraryPanel& owner);
-        using juce::Button::clicked;
-    void clicked() override;
-        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
-
-        juce::String caption { "Import Pack +" };
-
-    private:
-        TQLibraryPanel& owner;
-    };
-
-    /** "Download Factory Soundset". */
-    class ImportFactoryButton : public juce::Button
-    {
-    public:
-        explicit ImportFactoryButton (TQLibraryPanel& owner);
-        using juce::Button::clicked;
-    void clicked() override;
-        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
-
-    private:
-        TQLibraryPanel& owner;
-    };
-
     BrowserPresetItem (TQLibraryPanel& owner, const juce::String& name, bool hasSubItems,
                        const juce::Drawable* icon, std::int16_t kind);
     ~BrowserPresetItem() override = default;

@@ -1,5 +1,6 @@
 #include "TQBrowserSampleItem.h"
 
+#include "TQBrowserRowButton.h"
 #include "TQPalette.h"
 #include "TQResources.h"
 
@@ -38,7 +39,12 @@ std::unique_ptr<juce::Component> TQLibraryPanel::BrowserSampleItem::createItemCo
         return std::make_unique<DirectoryComponent> (*this);
 
     if (kind == addFolder)
-        return std::make_unique<AddDirectoryButton> (owner);
+    {
+        auto button = std::make_unique<TQBrowserRowButton> ("Add Folder +", owner);
+        button->highlightColour = juce::Colour (0xff2a2b44);
+        button->onClick = [&o = owner] { o.addDirectory(); };
+        return button;
+    }
 
     return nullptr;
 }
@@ -203,28 +209,4 @@ void TQLibraryPanel::BrowserSampleItem::DirectoryComponent::eraseFolder()
         if (safeOwner != nullptr && result != TQPopups::resultNo)
             safeOwner->sampleManager.removeDirectory (folder);
     });
-}
-
-//==============================================================================
-TQLibraryPanel::BrowserSampleItem::AddDirectoryButton::AddDirectoryButton (TQLibraryPanel& o)
-    : juce::Button ("Add Folder +"), owner (o)
-{
-}
-
-void TQLibraryPanel::BrowserSampleItem::AddDirectoryButton::clicked()
-{
-    owner.addDirectory();
-}
-
-void TQLibraryPanel::BrowserSampleItem::AddDirectoryButton::paintButton (juce::Graphics& g, bool highlighted, bool)
-{
-    const auto W = getWidth(), h = getHeight();
-
-    if (highlighted)
-        g.fillAll (juce::Colour (0xff2a2b44));
-
-    g.setColour ((highlighted ? TQPalette::text : TQPalette::secondaryText));
-    g.setFont (TQResources::getWavehausBoldFont ((float) h * 0.3f, 0.1f));
-    const auto d = pc (owner.getWidth(), 4.0f);
-    g.drawText ("Add Folder +", d, 0, juce::jmax (0, W - d), h, juce::Justification::centredLeft, true);
 }

@@ -34,19 +34,6 @@ public:
         TQLibraryPanel& owner;
     };
 
-    /** "Add Folder +". */
-    class AddDirectoryButton : public juce::Button
-    {
-    public:
-        explicit AddDirectoryButton (TQLibraryPanel& owner);
-        using juce::Button::clicked;
-    void clicked() override;
-        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
-
-    private:
-        TQLibraryPanel& owner;
-    };
-
     BrowserSampleItem (TQLibraryPanel& owner, std::int16_t kind, std::int16_t depth, tqk::File folder,
                        const juce::String& name, const juce::Drawable* icon);
     ~BrowserSampleItem() override = default;
