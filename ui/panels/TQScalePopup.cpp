@@ -2,16 +2,13 @@
 
 #include "TQManager.h"
 #include "TQPalette.h"
-#include "TQPickerPopupParts.h"
 #include "TQResources.h"
 #include "TQTrack.h"
 #include "TQScales.h"
 
 namespace
 {
-const juce::Colour popupBody { TQPalette::background };
 const juce::Colour buttonFill { TQPalette::textBox };
-const juce::Colour buttonDownFill { TQPalette::gradientBottom };
 const juce::Colour scaleOnFill { 0xff45303f };
 const juce::Colour scaleOnText { TQPalette::accentRed };
 const juce::Colour plainText { TQPalette::text };
@@ -30,8 +27,6 @@ void drawCaption (juce::Graphics& g, juce::TextButton& b, float fontPercent, juc
     g.setFont (TQResources::getNexaBoldFont ((float) b.getHeight() * fontPercent / 100.0f, 0.1f));
     g.drawFittedText (b.getButtonText(), b.getLocalBounds(), juce::Justification::centred, 1, 1.0f);
 }
-
-int atLeastZero (float v) noexcept   { return juce::jmax (0, juce::roundToInt (v)); }
 } // namespace
 
 //==============================================================================
@@ -43,27 +38,6 @@ void showWithFade (juce::Component* c)
     c->setAlpha (0.0f);
     c->setVisible (true);
     juce::Desktop::getInstance().getAnimator().animateComponent (c, c->getBounds(), 1.0f, fadeMs, false, 1.0, 1.0);
-}
-
-//==============================================================================
-void ViewPortLAF::drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollbar, int x, int y, int width, int height,
-                                 bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
-                                 bool isMouseOver, bool isMouseDown)
-{
-    auto track = scrollbar.findColour (juce::ScrollBar::trackColourId);
-
-    if (isMouseOver)
-    {
-        auto lighten = [] (juce::uint8 c) { return (juce::uint8) (255 - (int) ((float) (255 - c) * 0.8f)); };
-        track = juce::Colour (lighten (track.getRed()), lighten (track.getGreen()), lighten (track.getBlue()), track.getAlpha());
-    }
-
-    g.setColour (track);
-    g.fillRoundedRectangle ((float) (x + 1), (float) (y + 1), (float) juce::jmax (0, width - 2),
-                            (float) juce::jmax (0, height - 2), 4.0f);
-
-    juce::LookAndFeel_V4::drawScrollbar (g, scrollbar, x, y, width, height, isScrollbarVertical,
-                                         thumbStartPosition, thumbSize, isMouseOver, isMouseDown);
 }
 
 //==============================================================================
@@ -171,28 +145,22 @@ void ScaleGrid::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bo
 
 //==============================================================================
 TQScalePopup::TQScalePopup (TQManager& m, std::function<void()> callback)
-    : manager (m)
+    : TQPickerPopup ({ TQPalette::transparent, TQPalette::brightText, TQPalette::gradientBottom, 0.005f, 0.38f, 0.44f }),
+      manager (m)
 {
     jassert (callback != nullptr);
     scaleBeforePreview.fill (-1);
-
-    setLookAndFeel (this);
 
     grid = std::make_unique<ScaleGrid> (manager,
                                         [this] (unsigned short id) { scaleClicked (id); },
                                         [this, callback] (unsigned short) { select (callback); });
 
-    tqpicker::addGridViewport (*this, viewport, *grid, TQPalette::brightText, viewportLook);
-
     selectButton.onClick = [this, callback] { select (callback); };
     closeButton.onClick = [this, callback] { close (callback); };
-    tqpicker::addButtonsAndShadow (*this, selectButton, closeButton, dropShadow);
+    showGrid (*grid);
 }
 
-TQScalePopup::~TQScalePopup()
-{
-    tqpicker::tearDown (*this, viewport);
-}
+TQScalePopup::~TQScalePopup() = default;
 
 int TQScalePopup::getPreviewTrack() const noexcept
 {
@@ -277,47 +245,4 @@ void TQScalePopup::close (const std::function<void()>& callback)
     // track is selected now.
     restorePreviewedTracks (-1);
     callback();
-}
-
-void TQScalePopup::paint (juce::Graphics& g)
-{
-    const auto W = (float) getWidth(), H = (float) getHeight();
-    const juce::Rectangle<float> body (0.02f * W, 0.0f, 0.96f * W, 0.98f * H);
-    g.setColour (popupBody);
-    g.fillRoundedRectangle (body, body.getHeight() * 0.01f);
-}
-
-void TQScalePopup::resized()
-{
-    const auto W = (float) getWidth(), H = (float) getHeight();
-    const auto A = juce::jmax (0.0f, 0.98f * H - 0.04f * W);
-    const auto B = 0.15f * A;
-    const auto T = 0.02f * W + 0.85f * A;
-
-    viewport.setBounds (atLeastZero (0.04f * W), atLeastZero (0.02f * W), atLeastZero (0.92f * W), atLeastZero (0.85f * A));
-
-    const auto thickness = juce::roundToInt (0.005f * (float) viewport.getWidth());
-    viewport.setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
-
-    grid->setBounds (0, 0, atLeastZero (0.98f * (float) viewport.getWidth()), atLeastZero (1.2f * (float) viewport.getHeight()));
-
-    const juce::Rectangle<int> row (atLeastZero (0.04f * W), atLeastZero (T + 0.38f * B), grid->getWidth(), atLeastZero (0.44f * B));
-
-    juce::Grid layout;
-    layout.autoColumns = layout.autoRows = juce::Grid::TrackInfo (juce::Grid::Fr (1));
-    layout.columnGap = layout.rowGap = juce::Grid::Px (grid->getWidth() / 100);
-    layout.items.add (juce::GridItem (selectButton).withArea (1, 5));
-    layout.items.add (juce::GridItem (closeButton).withArea (1, 6));
-    layout.performLayout (row);
-}
-
-void TQScalePopup::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&, bool, bool down)
-{
-    g.setColour (drawnOn (b, down) ? buttonDownFill : buttonFill);
-    g.fillRoundedRectangle (b.getLocalBounds().toFloat(), (float) b.getHeight() * 0.07f);
-}
-
-void TQScalePopup::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bool)
-{
-    drawCaption (g, b, 30.0f, plainText);
 }

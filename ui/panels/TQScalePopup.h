@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQPickerPopup.h"
 #include "TQScales.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,16 +15,6 @@ class TQManager;
 /** Fades a component in over 150 ms from alpha 0; nothing for null or a component that is
     already visible at full opacity. */
 void showWithFade (juce::Component* c);
-
-/** The scroll bar of the scale and track icon popups: a rounded track that lightens under
-    the mouse, and the standard thumb. */
-class ViewPortLAF : public juce::LookAndFeel_V4
-{
-public:
-    void drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollbar, int x, int y, int width, int height,
-                        bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
-                        bool isMouseOver, bool isMouseDown) override;
-};
 
 /** One scale of the grid: a release counts as a click only when the press did not move
     further than a tenth of the button's height (a longer drag scrolls the grid). */
@@ -75,8 +66,7 @@ private:
     tracks when all are selected) and CLOSE puts the previewed tracks back as they were.
     It never shows or hides itself: its owner calls updateSelection() before every showing
     and hides it when the callback runs. No undo step, no host parameter. */
-class TQScalePopup : public juce::Component,
-                     public juce::LookAndFeel_V4
+class TQScalePopup : public TQPickerPopup
 {
 public:
     TQScalePopup (TQManager& manager, std::function<void()> callback);
@@ -85,13 +75,6 @@ public:
     /** Prepares a showing: the preview track's scale is marked and scrolled into view. */
     void updateSelection();
 
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
-    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& background,
-                               bool highlighted, bool down) override;
-    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
-
     /** The track that previews: max (selected track - 1, 0). */
     int getPreviewTrack() const noexcept;
 
@@ -99,11 +82,9 @@ public:
     std::uint16_t getPendingScaleId() const noexcept   { return pendingScaleId; }
 
     ScaleGrid& getGrid() noexcept                  { return *grid; }
-    juce::Viewport& getViewport() noexcept         { return viewport; }
-    juce::TextButton& getSelectButton() noexcept   { return selectButton; }
-    juce::TextButton& getCloseButton() noexcept    { return closeButton; }
 
 private:
+    float gridHeight (float windowHeight) const override   { return 1.2f * windowHeight; }
     void scaleClicked (std::uint16_t id);
     void select (const std::function<void()>& callback);
     void close (const std::function<void()>& callback);
@@ -120,10 +101,6 @@ private:
     std::array<int, 8> scaleBeforePreview;
 
     std::unique_ptr<ScaleGrid> grid;
-    juce::Viewport viewport;
-    juce::TextButton selectButton { "SELECT" }, closeButton { "CLOSE" };
-    juce::DropShadowEffect dropShadow;
-    ViewPortLAF viewportLook;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQScalePopup)
 };

@@ -2,7 +2,6 @@
 
 #include "TQDefaultLAF.h"
 #include "TQPalette.h"
-#include "TQPickerPopupParts.h"
 #include "TQResources.h"
 #include "TQTrack.h"
 
@@ -12,13 +11,6 @@ namespace
 {
 const juce::Colour grey { TrackIconGrid::greyIcon };
 const juce::Colour iconFill { TQPalette::textBox };
-const juce::Colour buttonFill { TQPalette::textBox };
-const juce::Colour buttonDownFill { TQPalette::gradientTop };
-const juce::Colour plainText { TQPalette::text };
-const juce::Colour border { TQPalette::borderLine };
-const juce::Colour body { TQPalette::background };
-
-int atLeastZero (float v) noexcept   { return juce::jmax (0, juce::roundToInt (v)); }
 
 std::uint8_t colourIndexOf (const TQTrack* t) noexcept
 {
@@ -126,10 +118,10 @@ void TrackIconGrid::resized()
 
 //==============================================================================
 TQTrackIconPopup::TQTrackIconPopup (TQManager& m, std::function<void()> callback)
-    : manager (m)
+    : TQPickerPopup ({ TQPalette::borderLine, TQPalette::white, TQPalette::gradientTop, 0.006f, 0.25f, 0.70f }),
+      manager (m)
 {
     jassert (callback != nullptr);
-    setLookAndFeel (this);
 
     grid = std::make_unique<TrackIconGrid> (manager,
                                             [this] (juce::String name) { pendingIconName = name; },
@@ -139,11 +131,9 @@ TQTrackIconPopup::TQTrackIconPopup (TQManager& m, std::function<void()> callback
                                                 select (callback);
                                             });
 
-    tqpicker::addGridViewport (*this, viewport, *grid, TQPalette::white, viewportLook);
-
     selectButton.onClick = [this, callback] { select (callback); };
     closeButton.onClick = [this, callback] { close (callback); };
-    tqpicker::addButtonsAndShadow (*this, selectButton, closeButton, dropShadow);
+    showGrid (*grid);
 
     manager.addListener (this);
 }
@@ -151,7 +141,12 @@ TQTrackIconPopup::TQTrackIconPopup (TQManager& m, std::function<void()> callback
 TQTrackIconPopup::~TQTrackIconPopup()
 {
     manager.removeListener (this);
-    tqpicker::tearDown (*this, viewport);
+}
+
+float TQTrackIconPopup::gridHeight (float windowHeight) const
+{
+    const auto rows = ((int) grid->getButtons().size() + TrackIconGrid::columns - 1) / TrackIconGrid::columns;
+    return (float) rows * windowHeight / 5.0f;
 }
 
 TrackIconButton* TQTrackIconPopup::getMarkedButton() const noexcept
@@ -241,58 +236,4 @@ void TQTrackIconPopup::selectedTrackChanged (std::uint8_t selected)
     unmark();
     setTrack ((int) selected - 1);
     repaint();
-}
-
-void TQTrackIconPopup::paint (juce::Graphics& g)
-{
-    const auto W = (float) getWidth(), H = (float) getHeight();
-    const juce::Rectangle<float> outer (0.02f * W, 0.0f, 0.96f * W, 0.98f * H);
-    g.setColour (border);
-    g.fillRoundedRectangle (outer, outer.getHeight() * 0.01f);
-
-    const juce::Rectangle<float> inner (0.02f * W + 1.0f, 1.0f, juce::jmax (0.0f, 0.96f * W - 2.0f),
-                                        juce::jmax (0.0f, 0.98f * H - 2.0f));
-    g.setColour (body);
-    g.fillRoundedRectangle (inner, inner.getHeight() * 0.01f);
-}
-
-void TQTrackIconPopup::resized()
-{
-    const auto W = (float) getWidth(), H = (float) getHeight();
-    const auto A = juce::jmax (0.0f, 0.98f * H - 0.04f * W);
-    const auto B = 0.15f * A;
-    const auto T = 0.02f * W + 0.85f * A;
-
-    viewport.setBounds (atLeastZero (0.04f * W), atLeastZero (0.02f * W), atLeastZero (0.92f * W), atLeastZero (0.85f * A));
-
-    const auto thickness = juce::roundToInt (0.006f * (float) viewport.getWidth());
-    viewport.setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
-
-    const auto rows = ((int) grid->getButtons().size() + TrackIconGrid::columns - 1) / TrackIconGrid::columns;
-    grid->setBounds (0, 0, atLeastZero (0.98f * (float) viewport.getWidth()),
-                     atLeastZero ((float) rows * (float) viewport.getHeight() / 5.0f));
-
-    const juce::Rectangle<int> row (atLeastZero (0.04f * W), atLeastZero (T + 0.25f * B), grid->getWidth(), atLeastZero (0.70f * B));
-
-    juce::Grid layout;
-    layout.autoColumns = layout.autoRows = juce::Grid::TrackInfo (juce::Grid::Fr (1));
-    layout.columnGap = layout.rowGap = juce::Grid::Px (grid->getWidth() / 100);
-    layout.items.add (juce::GridItem().withArea (1, 1, 2, 5));
-    layout.items.add (juce::GridItem (selectButton).withArea (1, 5));
-    layout.items.add (juce::GridItem (closeButton).withArea (1, 6));
-    layout.performLayout (row);
-}
-
-void TQTrackIconPopup::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&, bool, bool down)
-{
-    const auto on = b.getClickingTogglesState() ? b.getToggleState() : down;
-    g.setColour (on ? buttonDownFill : buttonFill);
-    g.fillRoundedRectangle (b.getLocalBounds().toFloat(), (float) b.getHeight() * 0.07f);
-}
-
-void TQTrackIconPopup::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bool)
-{
-    g.setColour (plainText);
-    g.setFont (TQResources::getNexaBoldFont ((float) b.getHeight() * 0.3f, 0.1f));
-    g.drawFittedText (b.getButtonText(), b.getLocalBounds(), juce::Justification::centred, 1, 1.0f);
 }

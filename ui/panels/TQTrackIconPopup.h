@@ -3,7 +3,7 @@
 #include "TQButton.h"
 #include "TQManager.h"
 #include "TQPalette.h"
-#include "TQScalePopup.h"
+#include "TQPickerPopup.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -59,8 +59,7 @@ private:
     (or a double click) gives it to the track, CLOSE leaves the track as it was. Its owner
     shows it after setTrack() and hides it when the callback runs; while visible it follows
     the selected track. No undo step, no host parameter. */
-class TQTrackIconPopup : public juce::Component,
-                         public juce::LookAndFeel_V4,
+class TQTrackIconPopup : public TQPickerPopup,
                          public TQManager::Listener
 {
 public:
@@ -76,25 +75,16 @@ public:
 
     void selectedTrackChanged (std::uint8_t selected) override;
 
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
-    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& background,
-                               bool highlighted, bool down) override;
-    void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
-
     const juce::String& getPendingIconName() const noexcept   { return pendingIconName; }
     int getTrack() const noexcept                             { return grid->trackIndex; }
 
     TrackIconGrid& getGrid() noexcept               { return *grid; }
-    juce::Viewport& getViewport() noexcept          { return viewport; }
-    juce::TextButton& getSelectButton() noexcept    { return selectButton; }
-    juce::TextButton& getCloseButton() noexcept     { return closeButton; }
 
     /** The first marked icon button, or null. */
     TrackIconButton* getMarkedButton() const noexcept;
 
 private:
+    float gridHeight (float windowHeight) const override;
     void unmark();
     void select (const std::function<void()>& callback);
     void close (const std::function<void()>& callback);
@@ -103,10 +93,6 @@ private:
     TQManager& manager;
     juce::String pendingIconName;
     std::unique_ptr<TrackIconGrid> grid;
-    juce::Viewport viewport;
-    juce::TextButton selectButton { "SELECT" }, closeButton { "CLOSE" };
-    juce::DropShadowEffect dropShadow;
-    ViewPortLAF viewportLook;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQTrackIconPopup)
 };
