@@ -4,21 +4,12 @@
 #include "TQResources.h"
 
 TQSequencerSlider::TQSequencerSlider (TQManager& manager, juce::String caption, const juce::Range<int>& range)
-    : stepper (manager, range, true, 2, "0123456789")
+    : TQCaptionedStepper (manager, std::move (caption), range, TQPalette::greyText)
 {
-    captionLabel.setName (caption + "Label");
-    captionLabel.setText (caption.toUpperCase(), juce::dontSendNotification);
-    captionLabel.setBorderSize ({ 0, 0, 0, 0 });
-    captionLabel.setJustificationType (juce::Justification::centred);
-    captionLabel.setColour (juce::Label::textColourId, TQPalette::greyText);
-    addAndMakeVisible (captionLabel);
-
-    stepper.horizontalDrag = false;
     stepper.fontSizePercent = 49.0f;
     stepper.drawBackground = true;
     stepper.cornerSizePercent = 50.0f;
     stepper.backgroundColour = TQPalette::gradientBottom;
-    addAndMakeVisible (stepper);
 }
 
 void TQSequencerSlider::paint (juce::Graphics& g)

@@ -1,17 +1,12 @@
 #pragma once
 
-#include "TQStepper.h"
+#include "TQCaptionedStepper.h"
 
 /** A caption beside a value stepper ("Delay" and "Swing" of the sequencer). */
-class TQSequencerSlider : public juce::Component
+class TQSequencerSlider : public TQCaptionedStepper
 {
 public:
     TQSequencerSlider (TQManager& manager, juce::String caption, const juce::Range<int>& range);
-
-    juce::Label& getCaptionLabel() noexcept   { return captionLabel; }
-
-    juce::Label captionLabel;
-    TQStepper stepper;
 
     void paint (juce::Graphics& g) override;
     void resized() override;

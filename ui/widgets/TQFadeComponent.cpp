@@ -4,21 +4,12 @@
 #include "TQResources.h"
 
 TQFadeComponent::TQFadeComponent (TQManager& manager, juce::String caption, const juce::Range<int>& range)
-    : stepper (manager, range, true, 2, "0123456789")
+    : TQCaptionedStepper (manager, std::move (caption), range, TQPalette::captionText)
 {
-    captionLabel.setName (caption + "Label");
-    captionLabel.setText (caption.toUpperCase(), juce::dontSendNotification);
-    captionLabel.setBorderSize ({ 0, 0, 0, 0 });
-    captionLabel.setJustificationType (juce::Justification::centred);
-    captionLabel.setColour (juce::Label::textColourId, TQPalette::captionText);
-    addAndMakeVisible (captionLabel);
-
-    stepper.horizontalDrag = false;
     stepper.fontSizePercent = 38.0f;
     stepper.drawBackground = false;
     stepper.textColour = TQPalette::accentRed;
     stepper.textFromValueFunction = [] (int v) { return juce::String (v) + "%"; };
-    addAndMakeVisible (stepper);
 }
 
 void TQFadeComponent::paint (juce::Graphics& g)
