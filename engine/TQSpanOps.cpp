@@ -56,6 +56,19 @@ namespace
             dest[i] += src[i];
     }
 
+    /** The largest of the eight lanes. */
+    __attribute__ ((target ("avx2"))) float largestLane (__m256 v) noexcept
+    {
+        float lanes[8];
+        _mm256_storeu_ps (lanes, v);
+        float peak = 0.0f;
+
+        for (float lane : lanes)
+            peak = std::max (peak, lane);
+
+        return peak;
+    }
+
     __attribute__ ((target ("avx2"))) float magnitudeWide (const float* data, int n) noexcept
     {
         const __m256 signless = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
@@ -68,12 +81,7 @@ namespace
             peak1 = _mm256_max_ps (peak1, _mm256_and_ps (_mm256_loadu_ps (data + i + 8), signless));
         }
 
-        float lanes[8];
-        _mm256_storeu_ps (lanes, _mm256_max_ps (peak0, peak1));
-        float peak = 0.0f;
-
-        for (float v : lanes)
-            peak = std::max (peak, v);
+        float peak = largestLane (_mm256_max_ps (peak0, peak1));
 
         for (; i < n; ++i)
             peak = std::max (peak, std::abs (data[i]));
@@ -98,12 +106,7 @@ namespace
             peak1 = _mm256_max_ps (peak1, _mm256_and_ps (b, signless));
         }
 
-        float lanes[8];
-        _mm256_storeu_ps (lanes, _mm256_max_ps (peak0, peak1));
-        float peak = 0.0f;
-
-        for (float v : lanes)
-            peak = std::max (peak, v);
+        float peak = largestLane (_mm256_max_ps (peak0, peak1));
 
         for (; i < n; ++i)
         {
