@@ -29,6 +29,42 @@ namespace
         constexpr std::uint32_t presetLevel = 0xE3BEF409;
     }
 
+    /** How far reading a preset's document got. */
+    enum class Reading { unreadable, damaged, done };
+
+    /** Reads the whole file and hands a reader over its bytes to `read`: damaged when the
+        reader or `read` rejects the document (by throwing). */
+    template <typename Read>
+    Reading readDocument (const juce::File& file, Read&& read)
+    {
+        juce::MemoryBlock data;
+
+        if (! TQPresetFiles::readWholeFile (file, data))
+            return Reading::unreadable;
+
+        try
+        {
+            juce::MemoryInputStream in (data, false);
+            tqk::Reader r (in);
+            read (r);
+            return Reading::done;
+        }
+        catch (const std::exception&)
+        {
+            return Reading::damaged;
+        }
+    }
+
+    /** The preset's level as stored, at most the highest (which a preset without one has). */
+    std::uint8_t levelOf (tqk::Reader& r)
+    {
+        return juce::jmin (TQGenreIndex::maxLevel, r.readOr<std::uint8_t> (Ids::presetLevel, TQGenreIndex::maxLevel));
+    }
+
+    void reportDamaged (TQSessionState& manager, const juce::String& key)
+    {
+        manager.getPopups().addPopupMessage (TQPopupType::presetLoadFailed, TQPresetFolders::getPresetDisplayName (key));
+    }
 }
 
 TQPresetFiles::TQPresetFiles (TQSessionState& m, const TQPresetFolders& f)
@@ -70,26 +106,14 @@ bool TQPresetFiles::readTags (tqk::Reader& r, Tags& tags)
 //==============================================================================
 bool TQPresetFiles::readPresetHeader (const juce::String& key, Tags& tags, std::uint8_t& level) const
 {
-    juce::MemoryBlock data;
-
-    if (! readWholeFile (folders.getPresetFile (key), data))
-        return false;
-
-    try
+    return readDocument (folders.getPresetFile (key), [&] (tqk::Reader& r)
     {
-        juce::MemoryInputStream in (data, false);
-        tqk::Reader r (in);
         Tags t { 0, 0, 0 };
         r.readRawIfPresent (Ids::presetTags, t);
         t = TQGenreIndex::checkedTags (t);
-        level = juce::jmin (TQGenreIndex::maxLevel, r.readOr<std::uint8_t> (Ids::presetLevel, TQGenreIndex::maxLevel));
+        level = levelOf (r);
         tags = t;
-        return true;
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    }) == Reading::done;
 }
 
 bool TQPresetFiles::preloadPreset (const juce::String& key)
@@ -97,51 +121,35 @@ bool TQPresetFiles::preloadPreset (const juce::String& key)
     // A pack's preset names its samples as a load would: below the library or the pack's folder.
     const auto file = folders.getPresetFile (key);
     const TQTrackState::PackSampleScope sampleScope (key, file);
-    juce::MemoryBlock data;
 
-    if (! readWholeFile (file, data))
-        return false;
-
-    try
+    const auto reading = readDocument (file, [&] (tqk::Reader& r)
     {
-        juce::MemoryInputStream in (data, false);
-        tqk::Reader r (in);
-
         preloadedPresetKey = key;
-        if (r.readRawIfPresent (Ids::presetTags, preloadedTags))
-            preloadedTags = TQGenreIndex::checkedTags (preloadedTags);
-        preloadedComplexity = juce::jmin (TQGenreIndex::maxLevel, r.readOr<std::uint8_t> (Ids::presetLevel, TQGenreIndex::maxLevel));
+        readTags (r, preloadedTags);
+        preloadedComplexity = levelOf (r);
 
         for (size_t i = 0; i < TQTrackState::trackElementIds.size(); ++i)
         {
             auto track = r.openContainer (TQTrackState::trackElementIds[i]);
             preloadedSamples[i] = TQSampleManager::fileFromLibraryPath (track.readOr (TQTrackState::samplePathId, ""));
         }
+    });
 
-        return true;
-    }
-    catch (const std::exception&)
-    {
-        manager.getPopups().addPopupMessage (TQPopupType::presetLoadFailed, TQPresetFolders::getPresetDisplayName (key));
-        return false;
-    }
+    if (reading == Reading::damaged)
+        reportDamaged (manager, key);
+
+    return reading == Reading::done;
 }
 
 std::optional<TQGenreIndex::Filing> TQPresetFiles::readFiling (const juce::String& key) const
 {
-    juce::MemoryBlock data;
+    std::optional<TQGenreIndex::Filing> filing;
 
-    if (! readWholeFile (folders.getPresetFile (key), data))
-        return std::nullopt;
-
-    try
+    const auto reading = readDocument (folders.getPresetFile (key), [&] (tqk::Reader& r)
     {
-        juce::MemoryInputStream in (data, false);
-        tqk::Reader r (in);
-
         Tags tags { 0, 0, 0 };
         r.readRawIfPresent (Ids::presetTags, tags);
-        const auto level = juce::jmin (TQGenreIndex::maxLevel, r.readOr<std::uint8_t> (Ids::presetLevel, TQGenreIndex::maxLevel));
+        const auto level = levelOf (r);
 
         // The same checks as a preload: every track's element is there.
         for (auto id : TQTrackState::trackElementIds)
@@ -150,60 +158,50 @@ std::optional<TQGenreIndex::Filing> TQPresetFiles::readFiling (const juce::Strin
             (void) track.readOr (TQTrackState::samplePathId, "");
         }
 
-        return TQGenreIndex::Filing { level, TQGenreIndex::checkedTags (tags) };
-    }
-    catch (const std::exception&)
-    {
-        manager.getPopups().addPopupMessage (TQPopupType::presetLoadFailed, TQPresetFolders::getPresetDisplayName (key));
-        return std::nullopt;
-    }
+        filing = TQGenreIndex::Filing { level, TQGenreIndex::checkedTags (tags) };
+    });
+
+    if (reading == Reading::damaged)
+        reportDamaged (manager, key);
+
+    return filing;
 }
 
 TQPresetFiles::LoadResult TQPresetFiles::loadPreset (const juce::String& key, LoadingMode mode, Tags& tags)
 {
     const auto file = folders.getPresetFile (key);
     const TQTrackState::PackSampleScope sampleScope (key, file);
-    juce::MemoryBlock data;
 
-    if (! readWholeFile (file, data))
-        return LoadResult::unreadable;
-
-    try
+    const auto reading = readDocument (file, [&] (tqk::Reader& r)
     {
-        juce::MemoryInputStream in (data, false);
-        tqk::Reader r (in);
         manager.loadState (r, true, mode);
 
         if (mode == LoadingMode::everything)
             readTags (r, tags);
+    });
 
-        return LoadResult::loaded;
-    }
-    catch (const std::exception&)
+    switch (reading)
     {
-        manager.getPopups().addPopupMessage (TQPopupType::presetLoadFailed, TQPresetFolders::getPresetDisplayName (key));
-        return LoadResult::damaged;
+        case Reading::unreadable:  return LoadResult::unreadable;
+        case Reading::done:        return LoadResult::loaded;
+        case Reading::damaged:     break;
     }
+
+    reportDamaged (manager, key);
+    return LoadResult::damaged;
 }
 
 std::optional<TQPresetFiles::Tags> TQPresetFiles::readStoredTags (const juce::String& key, Tags fallback) const
 {
-    juce::MemoryBlock data;
+    std::optional<Tags> tags;
 
-    if (! readWholeFile (folders.getPresetFile (key), data))
-        return std::nullopt;
-
-    try
+    readDocument (folders.getPresetFile (key), [&] (tqk::Reader& r)
     {
-        juce::MemoryInputStream in (data, false);
-        tqk::Reader r (in);
         r.readRawIfPresent (Ids::presetTags, fallback);
-        return TQGenreIndex::checkedTags (fallback);
-    }
-    catch (const std::exception&)
-    {
-        return std::nullopt;
-    }
+        tags = TQGenreIndex::checkedTags (fallback);
+    });
+
+    return tags;
 }
 
 //==============================================================================
