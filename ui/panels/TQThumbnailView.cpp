@@ -4,6 +4,21 @@
 
 #include <cmath>
 
+namespace
+{
+/** The closed outline through four corners, in that order. */
+juce::Path quadrilateral (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c, juce::Point<float> d)
+{
+    juce::Path p;
+    p.startNewSubPath (a);
+    p.lineTo (b);
+    p.lineTo (c);
+    p.lineTo (d);
+    p.closeSubPath();
+    return p;
+}
+} // namespace
+
 TQThumbnailView::TQThumbnailView (TQManager& m)
     : manager (m)
 {
@@ -201,21 +216,11 @@ void TQThumbnailView::paint (juce::Graphics& g)
 
         const auto a = std::trunc (sx) + 1.0f;
         const auto d = std::trunc (sx + (float) shown.fadeIn * span);
-        juce::Path fadeInShape;
-        fadeInShape.startNewSubPath (juce::jmin (a, d), bottom);
-        fadeInShape.lineTo (d, top);
-        fadeInShape.lineTo (ex, top);
-        fadeInShape.lineTo (ex, bottom);
-        fadeInShape.closeSubPath();
+        const auto fadeInShape = quadrilateral ({ juce::jmin (a, d), bottom }, { d, top }, { ex, top }, { ex, bottom });
 
         const auto b = std::trunc (ex) - 1.0f;
         const auto fo = std::trunc (ex - (float) shown.fadeOut * span);
-        juce::Path fadeOutShape;
-        fadeOutShape.startNewSubPath (juce::jmin (b, fo), top);
-        fadeOutShape.lineTo (b, bottom);
-        fadeOutShape.lineTo (sx, bottom);
-        fadeOutShape.lineTo (sx, top);
-        fadeOutShape.closeSubPath();
+        const auto fadeOutShape = quadrilateral ({ juce::jmin (b, fo), top }, { b, bottom }, { sx, bottom }, { sx, top });
 
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (juce::Rectangle<float> (juce::jmin (sx, ex), 0.0f, span, H).toNearestInt());
