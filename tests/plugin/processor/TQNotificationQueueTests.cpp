@@ -3,6 +3,7 @@
 #include "TQTrackDefaults.h"
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
+#include "TQRenderRig.h"
 #include "TQTrack.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,9 @@ void expectRoomLeft (const List& list, const char* name)
 
 TEST (NotificationQueues, AHostThreadsStateLoadsFitEveryQueue)
 {
-    TQProcessor p;
-    p.getPlayhead().setSyncToHost (false);
-    p.prepareToPlay (44100.0, 256);
-    auto& manager = p.getManager();
+    RenderRig rig (44100.0, 256);
+    auto& p = rig.processor;
+    auto& manager = rig.manager();
 
     juce::MemoryBlock plain, edited;
     p.getStateInformation (plain);
@@ -96,5 +96,4 @@ TEST (NotificationQueues, AHostThreadsStateLoadsFitEveryQueue)
     // And the message thread then delivers them all.
     EXPECT_TRUE (runMessageLoopUntil ([&] { return manager.getTrack (7)->listeners.getNumPendingCalls() == 0
                                                    && p.getPlayhead().listeners.getNumPendingCalls() == 0; }));
-    p.releaseResources();
 }

@@ -5,6 +5,7 @@
 #include "TQTrackDefaults.h"
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
+#include "TQRenderRig.h"
 #include "TQSettings.h"
 #include "TQTrack.h"
 #include "tqkReader.h"
@@ -19,10 +20,9 @@ using namespace tqtest;
 
 TEST (ProcessorThreads, HostThreadSavesAndLoadsWhileTheMessageThreadEdits)
 {
-    TQProcessor p;
-    p.getPlayhead().setSyncToHost (false);
-    p.prepareToPlay (44100.0, 256);
-    auto& manager = p.getManager();
+    RenderRig rig (44100.0, 256);
+    auto& p = rig.processor;
+    auto& manager = rig.manager();
 
     // Two states that differ in the edited fields, for the host to switch between.
     juce::MemoryBlock first, second;
@@ -90,7 +90,6 @@ TEST (ProcessorThreads, HostThreadSavesAndLoadsWhileTheMessageThreadEdits)
     EXPECT_GT (last.getSize(), 0u);
 
     folder.deleteRecursively();
-    p.releaseResources();
 }
 
 // Instances of the plug-in in one host share the user's settings, catalogue and mapping files

@@ -8,6 +8,7 @@
 #include "TQSequencerModeLAF.h"
 #include "TQSettings.h"
 #include "TQTrack.h"
+#include "TQUndoRing.h"
 
 #include <gtest/gtest.h>
 
@@ -57,19 +58,7 @@ struct ControlPanelFixture : ::testing::Test
         tqtest::runMessageLoopFor (30);
     }
 
-    int undoDepth()
-    {
-        auto& actions = manager.getActionManager();
-        int n = 0;
-
-        while (actions.canUndo() && n < 50)
-        {
-            actions.undo();
-            ++n;
-        }
-
-        return n;
-    }
+    int undoDepth()   { return tqtest::undoAll (manager.getActionManager()); }
 
     /** A few active steps in the first four tracks, tracks 1 and 2 in a linear group. */
     void makeGroove()

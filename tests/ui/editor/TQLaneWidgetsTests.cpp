@@ -1,46 +1,9 @@
-#include "TQAudioFixtures.h"
-#include "TQEditor.h"
-#include "TQMessageLoop.h"
-#include "TQProcessor.h"
-#include "TQSequencerPanel.h"
-
-#include <gtest/gtest.h>
+#include "TQSequencerFixture.h"
 
 namespace
 {
-struct LaneFixture : ::testing::Test
-{
-    TQProcessor processor { false };
-    TQManager& manager = processor.getManager();
-    TQActionManager& actions = manager.getActionManager();
-    std::unique_ptr<TQEditor> editor;
-    TQSequencerPanel* panel = nullptr;
-    tqtest::TempFolder temp;
-
-    void SetUp() override
-    {
-        editor.reset (dynamic_cast<TQEditor*> (processor.createEditor()));
-        editor->setSize (1024, 768);
-        panel = &editor->getSequencerPanel();
-    }
-
-    void TearDown() override   { editor.reset(); }
-
-    TQTrack& track (int i)   { return *manager.getTrack (i); }
-
-    static void click (juce::Button& b)
-    {
-        b.triggerClick();
-        tqtest::runMessageLoopFor (5);
-    }
-
-    int undoSteps()
-    {
-        int n = 0;
-        while (actions.canUndo() && n < 50) { actions.undo(); ++n; }
-        return n;
-    }
-};
+/** The lane widgets of the sequencer panel of a real editor. */
+using LaneFixture = SequencerFixture;
 } // namespace
 
 TEST_F (LaneFixture, AllStepsFollowsEveryTrackWhileAllAreSelected)

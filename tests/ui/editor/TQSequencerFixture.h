@@ -6,6 +6,7 @@
 #include "TQProcessor.h"
 #include "TQResources.h"
 #include "TQSequencerPanel.h"
+#include "TQUndoRing.h"
 
 #include "TQFifo.h"
 
@@ -39,15 +40,10 @@ struct SequencerFixture : ::testing::Test
         panel = &editor->getSequencerPanel();
     }
 
-    TQTrack& track (int i)   { return *manager.getTrack (i); }
+    TQTrack& track (int i = 0)   { return *manager.getTrack (i); }
 
     /** Undo steps recorded since the ring was empty (undoes them all). */
-    int undoSteps()
-    {
-        int n = 0;
-        while (actions.canUndo() && n < 50) { actions.undo(); ++n; }
-        return n;
-    }
+    int undoSteps()   { return tqtest::undoAll (actions); }
 
     juce::DragAndDropTarget::SourceDetails drag (const juce::String& description, int row)
     {

@@ -1,31 +1,10 @@
-#include "TQEditor.h"
-#include "TQMessageLoop.h"
-#include "TQProcessor.h"
-#include "TQSequencerPanel.h"
-
-#include <gtest/gtest.h>
+#include "TQSequencerFixture.h"
 
 namespace
 {
 /** One row of a real editor, driven with mouse events of the desktop's main source. */
-struct RowFixture : ::testing::Test
+struct RowFixture : SequencerFixture
 {
-    TQProcessor processor { false };
-    TQManager& manager = processor.getManager();
-    TQActionManager& actions = manager.getActionManager();
-    std::unique_ptr<TQEditor> editor;
-    TQSequencerPanel* panel = nullptr;
-
-    void SetUp() override
-    {
-        editor.reset (dynamic_cast<TQEditor*> (processor.createEditor()));
-        editor->setSize (1024, 768);
-        panel = &editor->getSequencerPanel();
-    }
-
-    void TearDown() override   { editor.reset(); }
-
-    TQTrack& track (int i = 0)          { return *manager.getTrack (i); }
     TQTrackView& row (int i = 0)        { return *panel->trackViews[(size_t) i]; }
     const TQTrackBase::Step& step (int s, int t = 0)   { return track (t).getSteps()[(size_t) s]; }
 
@@ -61,13 +40,6 @@ struct RowFixture : ::testing::Test
         for (auto p : points)
             row().mouseDrag (event (p, first, 1, true));
         release (*(points.end() - 1), first);
-    }
-
-    int undoSteps()
-    {
-        int n = 0;
-        while (actions.canUndo() && n < 50) { actions.undo(); ++n; }
-        return n;
     }
 
     void lane (TQSequencerMode m)   { manager.setSequencerMode (m); }

@@ -12,6 +12,7 @@
 #include "TQProcessor.h"
 #include "TQTestPopups.h"
 #include "TQTrack.h"
+#include "TQUndoRing.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,6 @@ struct DragHost : juce::Component, juce::DragAndDropContainer
 {
     DragHost()   { setSize (800, 600); }
 };
-
-inline int countUndoSteps (TQActionManager& actions)
-{
-    int n = 0;
-    while (actions.canUndo() && n < 50) { actions.undo(); ++n; }
-    return n;
-}
 
 struct LibraryLists : ::testing::Test
 {

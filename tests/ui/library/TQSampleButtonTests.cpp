@@ -3,6 +3,7 @@
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
 #include "TQSampleButton.h"
+#include "TQUndoRing.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,6 @@ struct SampleButtonFixture : ::testing::Test
         return tqtest::runMessageLoopUntil ([&] { return sample.isLoaded() && sample.getName().isNotEmpty(); });
     }
 };
-
-int countUndoSteps (TQActionManager& actions)
-{
-    int n = 0;
-    while (actions.canUndo() && n < 50) { actions.undo(); ++n; }
-    return n;
-}
 } // namespace
 
 TEST_F (SampleButtonFixture, CaptionsAndArrowsOfTheThreeKinds)
@@ -99,7 +93,7 @@ TEST_F (SampleButtonFixture, ArrowsStepThroughTheFolderAsOneUndoStepEach)
     button.previousButton->triggerClick();
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return button.getButtonText() == "a"; }));
 
-    EXPECT_EQ (countUndoSteps (actions), 2);
+    EXPECT_EQ (tqtest::undoAll (actions), 2);
 }
 
 TEST_F (SampleButtonFixture, FollowsItsTrackAcrossASwap)

@@ -150,7 +150,7 @@ TEST_F (SampleLaneFixture, SoloAndMuteEndEachOtherAndEachIsOneUndoStep)
     // The model's own changes reach the buttons.
     t.setMute (true);
     EXPECT_TRUE (l.muteButton->getToggleState());
-    EXPECT_EQ (tqtest::countUndoSteps (actions), 3);
+    EXPECT_EQ (tqtest::undoAll (actions), 3);
 }
 
 TEST_F (SampleLaneFixture, ClearAndLockRecordOnlyWhatTheyChange)
@@ -177,7 +177,7 @@ TEST_F (SampleLaneFixture, ClearAndLockRecordOnlyWhatTheyChange)
 
     click (*l.clearButton);
     EXPECT_FALSE (track (1).sample.isLoaded());
-    EXPECT_EQ (tqtest::countUndoSteps (actions), 3);   // two dice and the clear
+    EXPECT_EQ (tqtest::undoAll (actions), 3);   // two dice and the clear
 }
 
 TEST_F (SampleLaneFixture, LanesTakeSamplesAndPresetsDraggedFromTheLibrary)
@@ -200,7 +200,7 @@ TEST_F (SampleLaneFixture, LanesTakeSamplesAndPresetsDraggedFromTheLibrary)
     EXPECT_EQ (lit(), "........");
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track (2).sample.isLoaded(); }));
     EXPECT_EQ (track (2).sample.getFile().fullPath, path);
-    EXPECT_EQ (tqtest::countUndoSteps (manager().getActionManager()), 1);
+    EXPECT_EQ (tqtest::undoAll (manager().getActionManager()), 1);
 
     // A text file dragged as a sample loads nothing; a missing one is reported.
     const auto text = temp.file ("notes.txt");
@@ -254,7 +254,7 @@ TEST_F (SampleLaneFixture, FilesFromTheSystemFillThisAndTheFollowingLanes)
     settle();
     EXPECT_FALSE (track (7).sample.isLoaded());
     EXPECT_FALSE (track (0).sample.isLoaded());
-    EXPECT_EQ (tqtest::countUndoSteps (manager().getActionManager()), 1);
+    EXPECT_EQ (tqtest::undoAll (manager().getActionManager()), 1);
 }
 
 TEST_F (SampleLaneFixture, AfterASwapEveryLaneActsOnTheTrackItShows)
@@ -290,7 +290,7 @@ TEST_F (SampleLaneFixture, RandomizeAllIsOneUndoStepKeepsLockedSamplesAndRipples
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track (0).sample.getFile().getFile().getFileName() != "a.wav"; }));
     settle();
     EXPECT_EQ (track (1).sample.getFile().getFile().getFileName(), "a.wav");
-    EXPECT_EQ (tqtest::countUndoSteps (manager().getActionManager()), 1);
+    EXPECT_EQ (tqtest::undoAll (manager().getActionManager()), 1);
     EXPECT_TRUE (lanes->lanePressAnimator.isTimerRunning());
     EXPECT_EQ (lanes->lanePressAnimator.getTimerInterval(), 50);
     EXPECT_EQ (lanes->laneReleaseAnimator.getTimerInterval(), 100);
@@ -429,7 +429,7 @@ TEST_F (SampleLaneFixture, TheChosenFileLoadsAsOneUndoStepAndItsFolderIsRemember
     lanes->answerChooser ({ juce::URL (b) });
     EXPECT_EQ (lastFolder, kit);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track (2).sample.getFile().fullPath == b.getFullPathName(); }));
-    EXPECT_EQ (tqtest::countUndoSteps (manager().getActionManager()), 1);
+    EXPECT_EQ (tqtest::undoAll (manager().getActionManager()), 1);
 
     // The next dialog starts in the folder of the track's sample; an answer after the lanes are
     // gone reaches nobody.

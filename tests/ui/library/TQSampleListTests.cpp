@@ -118,7 +118,7 @@ TEST_F (SampleListFixture, ADoubleClickLoadsIntoTheSelectedTrackAsOneUndoStep)
     auto& sample = manager().getTrack (2)->sample;
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
     EXPECT_EQ (sample.getFile().getFile().getFileName(), "i.wav");
-    EXPECT_EQ (tqtest::countUndoSteps (actions), 1);
+    EXPECT_EQ (tqtest::undoAll (actions), 1);
 }
 
 TEST_F (SampleListFixture, ErasingAUserSampleAlsoForgetsItsFavouriteAndKeepsTheFile)

@@ -5,6 +5,7 @@
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
 #include "TQTrack.h"
+#include "TQUndoRing.h"
 
 #include <gtest/gtest.h>
 
@@ -47,18 +48,7 @@ struct PanelFixture : ::testing::Test
     }
 
     /** Undo steps recorded since the fixture began (walks them back). */
-    int countUndoSteps()
-    {
-        int n = 0;
-
-        while (actions.canUndo() && n <= TQActionManager::ringSize)
-        {
-            actions.undo();
-            ++n;
-        }
-
-        return n;
-    }
+    int countUndoSteps()   { return tqtest::undoAll (actions); }
 
     static juce::MouseEvent event (juce::Component& c, juce::Point<float> pos, juce::Point<float> downPos,
                                    int clicks = 1, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)

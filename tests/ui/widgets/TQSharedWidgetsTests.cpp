@@ -19,6 +19,7 @@
 #include "TQSimpleStepper.h"
 #include "TQStepper.h"
 #include "TQTrack.h"
+#include "TQUndoRing.h"
 #include "TQVolumeMeterView.h"
 #include "TQZoomRangeBar.h"
 
@@ -40,19 +41,7 @@ struct WidgetFixture : ::testing::Test
     }
 
     /** How many steps the undo ring walks back (undoes them). */
-    int undoDepth()
-    {
-        auto& actions = manager.getActionManager();
-        int n = 0;
-
-        while (actions.canUndo() && n < 50)
-        {
-            actions.undo();
-            ++n;
-        }
-
-        return n;
-    }
+    int undoDepth()   { return tqtest::undoAll (manager.getActionManager()); }
 
     static juce::MouseEvent event (juce::Component& c, juce::Point<float> pos, juce::Point<float> downPos, int clicks = 1)
     {
