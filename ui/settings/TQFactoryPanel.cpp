@@ -175,22 +175,24 @@ void TQFactoryPanel::paint (juce::Graphics& g)
     line (y, H * 0.03f, W * 0.409f, "Welcome to Tactera", TQResources::getWavehausBoldFont (H * 0.023f, 0.1f), accent);
     y += H * 0.03f + H * 0.04266f;
 
-    const auto body = TQResources::getWavehausBoldFont (H * 0.018f, 0.1f);
-    for (auto* text : { "The application will download and install the factory soundset,",
-                        " which includes presets and audio samples (approximately 0.7 GB). ",
-                        "After installation, you'll have the option to change or relocate the default library location." })
+    // A paragraph: its lines one under the other from y, which it leaves below the last.
+    auto paragraph = [&] (std::initializer_list<const char*> lines, const juce::Font& font, juce::uint32 colour)
     {
-        line (y, H * 0.02f, 0.0f, text, body, white);
-        y += H * 0.02f;
-    }
+        for (auto* text : lines)
+        {
+            line (y, H * 0.02f, 0.0f, text, font, colour);
+            y += H * 0.02f;
+        }
+    };
+
+    paragraph ({ "The application will download and install the factory soundset,",
+                 " which includes presets and audio samples (approximately 0.7 GB). ",
+                 "After installation, you'll have the option to change or relocate the default library location." },
+               TQResources::getWavehausBoldFont (H * 0.018f, 0.1f), white);
 
     y += H * 0.34f;
-    const auto note = TQResources::getWavehausSemiBoldFont (H * 0.018f, 0.1f);
-    for (auto* text : { "Downloading and installing the factory library is essential for the app to function properly, ",
-                        "as it depends on the content provided to support its AI algorithms. Skipping this step will prevent",
-                        "the app from operating as intended, so only bypass it if you are certain of what you're doing" })
-    {
-        line (y, H * 0.02f, 0.0f, text, note, grey);
-        y += H * 0.02f;
-    }
+    paragraph ({ "Downloading and installing the factory library is essential for the app to function properly, ",
+                 "as it depends on the content provided to support its AI algorithms. Skipping this step will prevent",
+                 "the app from operating as intended, so only bypass it if you are certain of what you're doing" },
+               TQResources::getWavehausSemiBoldFont (H * 0.018f, 0.1f), grey);
 }
