@@ -15,14 +15,13 @@ TQRenderSample::TQRenderSample (juce::AudioFormatManager* formats)
 
 void TQRenderSample::copyFrom (const TQSampleBase& live)
 {
-    const TQRenderLock::ScopedLockType sl (live.lock);
     wanted = live.loaded.load();
-    path = live.file.fullPath;   // a shared string: no allocation
-    startPosition = live.startPosition;
-    endPosition = live.endPosition;
-    fadeIn = live.fadeIn;
-    fadeOut = live.fadeOut;
+    path = live.getFile().fullPath;   // a shared string: no allocation
     reverse = live.reverse.load();
+
+    const auto w = live.getWindow();
+    const TQRenderLock::ScopedLockType sl (lock);
+    setWindowLocked (w);
 }
 
 bool TQRenderSample::open (const std::function<bool()>& shouldExit)
@@ -39,7 +38,7 @@ bool TQRenderSample::open (const std::function<bool()>& shouldExit)
     if (reader == nullptr)
         return false;
 
-    const auto replaced = installReader (std::move (reader), tqk::File (f));
+    installReader (std::move (reader), tqk::File (f));
     return true;
 }
 
@@ -80,6 +79,10 @@ void TQRenderTrack::copyFrom (const TQTrack& live, std::uint8_t numStepsToCopy)
     for (auto& row : joinGroups)
         for (auto& g : row)
             g = (std::uint8_t) juce::jlimit (1, 8, (int) g);
+
+    // The copy is this thread's alone, not yet rendering: handed to its render as it is.
+    publishPattern();
+    takePublishedPattern();
 
     settings.setQuantization ((TQNoteLength) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, (int) from.getQuantization()));
     settings.setShuffle (juce::jlimit (0.0, 100.0, std::isfinite (from.getShuffle()) ? from.getShuffle() : 0.0));

@@ -144,27 +144,22 @@ void TQSample::resetTrackParameters()
 void TQSample::unloadFile()
 {
     // The decoded samples and the name go after the locks: freeing a long sample takes
-    // milliseconds, and the render waits for the track lock meanwhile.
-    std::shared_ptr<const juce::AudioBuffer<float>> oldSamples;
+    // milliseconds.
+    Prepared old;
     juce::String oldName;
 
     {
-        // The track lock comes first, as in the render, then the sample lock.
+        // The track lock comes first, then the sample lock.
         const TQRenderLock::ScopedLockType trackLock (track->lock);
 
-        oldSamples = removeReader();
+        removeReader (old);
 
         {
             const TQRenderLock::ScopedLockType sl (lock);
             std::swap (oldName, name);
 
             if (! lockParams.load())
-            {
-                startPosition = 0.0;
-                endPosition = 1.0;
-                fadeIn = 0.0;
-                fadeOut = 0.0;
-            }
+                setWindowLocked ({});
         }
 
         if (! lockParams.load())
@@ -191,7 +186,9 @@ void TQSample::resetParameters()
 void TQSample::setStartPosition (double x, juce::NotificationType notification)
 {
     const TQRenderLock::ScopedLockType sl (lock);
-    startPosition = x < 0.0 || std::isnan (x) ? 0.0 : juce::jmin (x, endPosition);
+    auto w = getWindowLocked();
+    w.start = x < 0.0 || std::isnan (x) ? 0.0 : juce::jmin (x, w.end);
+    setWindowLocked (w);
 
     if (notification != juce::dontSendNotification)
         notify (&Listener::startPositionChanged);
@@ -200,7 +197,9 @@ void TQSample::setStartPosition (double x, juce::NotificationType notification)
 void TQSample::setEndPosition (double x, juce::NotificationType notification)
 {
     const TQRenderLock::ScopedLockType sl (lock);
-    endPosition = x < startPosition || std::isnan (x) ? startPosition : juce::jmin (x, 1.0);
+    auto w = getWindowLocked();
+    w.end = x < w.start || std::isnan (x) ? w.start : juce::jmin (x, 1.0);
+    setWindowLocked (w);
 
     if (notification != juce::dontSendNotification)
         notify (&Listener::endPositionChanged);
@@ -213,8 +212,10 @@ void TQSample::setWindow (double start, double end)
 
     {
         const TQRenderLock::ScopedLockType sl (lock);
-        startPosition = start;
-        endPosition = end;
+        auto w = getWindowLocked();
+        w.start = start;
+        w.end = end;
+        setWindowLocked (w);
     }
 
     notify (&Listener::startPositionChanged);
@@ -231,8 +232,10 @@ void TQSample::setFades (double in, double out)
 
     {
         const TQRenderLock::ScopedLockType sl (lock);
-        fadeIn = in;
-        fadeOut = out;
+        auto w = getWindowLocked();
+        w.fadeIn = in;
+        w.fadeOut = out;
+        setWindowLocked (w);
     }
 
     notify (&Listener::fadeInChanged);
@@ -249,12 +252,14 @@ void TQSample::setFadeIn (double x)
 
     // Both fades are stored before anyone hears of either, so that every listener reads the
     // pair as it now is.
-    const bool shortensOther = x > 1.0 - fadeOut;
+    auto w = getWindowLocked();
+    const bool shortensOther = x > 1.0 - w.fadeOut;
 
     if (shortensOther)
-        fadeOut = 1.0 - x;
+        w.fadeOut = 1.0 - x;
 
-    fadeIn = x;
+    w.fadeIn = x;
+    setWindowLocked (w);
 
     if (shortensOther)
         notify (&Listener::fadeOutChanged);
@@ -269,12 +274,14 @@ void TQSample::setFadeOut (double x)
 
     x = juce::jlimit (0.0, 1.0, x);
     const TQRenderLock::ScopedLockType sl (lock);
-    const bool shortensOther = x > 1.0 - fadeIn;
+    auto w = getWindowLocked();
+    const bool shortensOther = x > 1.0 - w.fadeIn;
 
     if (shortensOther)
-        fadeIn = 1.0 - x;
+        w.fadeIn = 1.0 - x;
 
-    fadeOut = x;
+    w.fadeOut = x;
+    setWindowLocked (w);
 
     if (shortensOther)
         notify (&Listener::fadeInChanged);
@@ -381,6 +388,9 @@ void TQSample::FileLoadMessage::messageCallback()
     // A sample that is gone, or a message of a request that a newer one replaced, is ignored.
     if (sample == nullptr || sample->loadGeneration.load() != generation)
         return;
+
+    // The sound that the render let go for this file, if it has taken it in by now.
+    sample->releaseRetired();
 
     if (sample->loaded.load())
     {

@@ -5,6 +5,7 @@
 #include "tqkAudioDecoder.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 //==============================================================================
@@ -45,6 +46,26 @@ bool TQSampleBase::MemoryReader::readSamples (int* const* destChannels, int numD
 }
 
 //==============================================================================
+TQSampleBase::Sound TQSampleBase::noSound;
+
+void TQSampleBase::Retired::add (Sound* sound) noexcept
+{
+    if (sound == nullptr || sound == &noSound)
+        return;
+
+    for (auto& slot : sounds)
+    {
+        if (slot == nullptr)
+        {
+            slot.reset (sound);
+            return;
+        }
+    }
+
+    jassertfalse;   // more than an install can hand back
+    delete sound;
+}
+
 TQSampleBase::TQSampleBase (juce::AudioFormatManager* fm)
     : formatManager (fm)
 {
@@ -53,13 +74,21 @@ TQSampleBase::TQSampleBase (juce::AudioFormatManager* fm)
 
 TQSampleBase::~TQSampleBase()
 {
-    // The decoded samples are let go after the lock: freeing a long file takes a while.
-    std::shared_ptr<const juce::AudioBuffer<float>> old;
+    // The owner is gone from the render by now. The decoded samples are let go after the
+    // lock: freeing a long file takes a while.
+    Prepared old;
+
     {
         const TQRenderLock::ScopedLockType sl (lock);
         loaded = false;
-        old = std::move (decoded);
+        old.samples = std::move (decoded);
     }
+
+    old.retired.add (incoming.exchange (nullptr));
+    old.retired.add (std::exchange (playingSound, &noSound));
+
+    for (auto& slot : letGo)
+        old.retired.add (slot.exchange (nullptr));
 }
 
 void TQSampleBase::prepareToPlay (int, double)
@@ -76,33 +105,121 @@ tqk::File TQSampleBase::getFile() const
     return file;
 }
 
-juce::int64 TQSampleBase::getWindowLength() const noexcept
+//==============================================================================
+void TQSampleBase::takePublished() noexcept
 {
-    const auto total = (double) lengthInSamples.load();
-    const auto a = (juce::int64) std::floor (total * startPosition);
-    const auto b = (juce::int64) std::floor (total * endPosition);
+    if (auto* arrived = incoming.exchange (nullptr, std::memory_order_acq_rel))
+    {
+        // A new file stops the voice; the old sound goes back to the loading side to be freed.
+        auto* old = std::exchange (playingSound, arrived);
+
+        if (old != &noSound)
+        {
+            for (auto& slot : letGo)
+            {
+                Sound* empty = nullptr;
+
+                if (slot.compare_exchange_strong (empty, old, std::memory_order_acq_rel))
+                {
+                    old = nullptr;
+                    break;
+                }
+            }
+
+            jassert (old == nullptr);   // every install takes the let-go sounds first
+        }
+
+        playing = false;
+        sounding.store (false, std::memory_order_relaxed);
+        playedSamples = arrived->length;
+        readPosition = 0;
+    }
+
+    if (stopRequested.load (std::memory_order_relaxed) && stopRequested.exchange (false, std::memory_order_acq_rel))
+    {
+        playing = false;
+        sounding.store (false, std::memory_order_relaxed);
+    }
+
+    // The window as written last; while a change is being written, the one read before.
+    const auto before = windowSequence.load (std::memory_order_acquire);
+
+    if ((before & 1u) == 0)
+    {
+        const Window w { windowStart.load (std::memory_order_relaxed), windowEnd.load (std::memory_order_relaxed),
+                         windowFadeIn.load (std::memory_order_relaxed), windowFadeOut.load (std::memory_order_relaxed) };
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if (windowSequence.load (std::memory_order_relaxed) == before)
+            renderWindow = w;
+    }
+}
+
+void TQSampleBase::publish (Sound* sound, Retired& retired) noexcept
+{
+    for (auto& slot : letGo)
+        retired.add (slot.exchange (nullptr, std::memory_order_acq_rel));
+
+    retired.add (incoming.exchange (sound, std::memory_order_acq_rel));
+}
+
+void TQSampleBase::releaseRetired()
+{
+    TQRenderLock::expectNoneHeld ("freeing decoded samples");
+
+    for (auto& slot : letGo)
+        delete slot.exchange (nullptr, std::memory_order_acq_rel);
+}
+
+void TQSampleBase::setWindowLocked (const Window& w) noexcept
+{
+    window = w;
+
+    const auto n = windowSequence.load (std::memory_order_relaxed);
+    windowSequence.store (n + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    windowStart.store (w.start, std::memory_order_relaxed);
+    windowEnd.store (w.end, std::memory_order_relaxed);
+    windowFadeIn.store (w.fadeIn, std::memory_order_relaxed);
+    windowFadeOut.store (w.fadeOut, std::memory_order_relaxed);
+    windowSequence.store (n + 2, std::memory_order_release);
+}
+
+juce::int64 TQSampleBase::windowLengthOf (const Sound& sound) const noexcept
+{
+    const auto total = (double) sound.length;
+    const auto a = (juce::int64) std::floor (total * renderWindow.start);
+    const auto b = (juce::int64) std::floor (total * renderWindow.end);
     return juce::jmax ((juce::int64) 0, b - a);
 }
 
-bool TQSampleBase::isPlayingInWindow() const
+bool TQSampleBase::isPlayingInWindow()
 {
-    const TQRenderLock::ScopedLockType sl (lock);
-    return playing.load() && playedSamples < getWindowLength();
+    takePublished();
+    return playing.load() && playedSamples < windowLengthOf (*playingSound);
+}
+
+double TQSampleBase::getPlayingSampleRate()
+{
+    takePublished();
+    return playingSound->sampleRate;
 }
 
 void TQSampleBase::restart()
 {
-    const TQRenderLock::ScopedLockType sl (lock);
+    takePublished();
     playedSamples = 0;
     fadeGain.setCurrentAndTargetValue (1.0f);
     playing = true;
+    sounding.store (playingSound->samples != nullptr && windowLengthOf (*playingSound) > 0, std::memory_order_relaxed);
 }
 
 void TQSampleBase::stop()
 {
-    const TQRenderLock::ScopedLockType sl (lock);
+    takePublished();
     playing = false;
-    playedSamples = lengthInSamples.load();
+    playedSamples = playingSound->length;
+    sounding.store (false, std::memory_order_relaxed);
 }
 
 void TQSampleBase::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
@@ -112,7 +229,7 @@ void TQSampleBase::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 
 int TQSampleBase::readWindow (const juce::AudioSourceChannelInfo& info)
 {
-    const TQRenderLock::ScopedLockType sl (lock);
+    takePublished();
 
     auto& buffer = *info.buffer;
     const int s = info.startSample;
@@ -131,22 +248,26 @@ int TQSampleBase::readWindow (const juce::AudioSourceChannelInfo& info)
         }
     };
 
-    if (! loaded.load() || ! playing.load() || decoded == nullptr)
+    const auto& sound = *playingSound;
+    const auto* decodedSamples = sound.samples.get();
+
+    if (! playing.load() || decodedSamples == nullptr)
     {
+        sounding.store (false, std::memory_order_relaxed);
         clearOutside (s, s);
         return 0;
     }
 
-    const auto total = lengthInSamples.load();
-    const auto a = (juce::int64) std::floor ((double) total * startPosition);
-    const auto w = getWindowLength();
+    const auto total = sound.length;
+    const auto a = (juce::int64) std::floor ((double) total * renderWindow.start);
+    const auto w = windowLengthOf (sound);
 
     if (playedSamples >= w)
     {
+        sounding.store (false, std::memory_order_relaxed);
         clearOutside (s, s);
         return 0;
     }
-
     const auto rem = w - playedSamples;
     const int r = (int) juce::jmin (rem, (juce::int64) n);
     const bool backwards = reverse.load();
@@ -159,7 +280,7 @@ int TQSampleBase::readWindow (const juce::AudioSourceChannelInfo& info)
     const auto to = juce::jlimit ((juce::int64) 0, total, readPosition + r);
     const int skip = (int) (from - readPosition);
     const int count = (int) (to - from);
-    const int sourceChannels = decoded->getNumChannels();
+    const int sourceChannels = decodedSamples->getNumChannels();
 
     if (count > 0 && sourceChannels > 0)
     {
@@ -173,7 +294,7 @@ int TQSampleBase::readWindow (const juce::AudioSourceChannelInfo& info)
 
     for (int ch = 0; ch < buffer.getNumChannels() && count > 0 && sourceChannels > 0; ++ch)
     {
-        const auto* src = decoded->getReadPointer (juce::jmin (ch, sourceChannels - 1), (int) from);
+        const auto* src = decodedSamples->getReadPointer (juce::jmin (ch, sourceChannels - 1), (int) from);
 
         // Backwards, output sample i holds file sample readPosition + r - 1 - i.
         if (backwards)
@@ -194,8 +315,8 @@ int TQSampleBase::readWindow (const juce::AudioSourceChannelInfo& info)
             buffer.applyGainRamp (ch, from, m, 1.0f, 0.0f);
     }
 
-    const auto fi = (juce::int64) std::floor ((double) w * fadeIn);
-    const auto fo = (juce::int64) std::floor ((double) w * fadeOut);
+    const auto fi = (juce::int64) std::floor ((double) w * renderWindow.fadeIn);
+    const auto fo = (juce::int64) std::floor ((double) w * renderWindow.fadeOut);
     float g = fadeGain.getCurrentValue();
 
     if (fi > 0 && playedSamples == 0)
@@ -228,6 +349,7 @@ int TQSampleBase::readWindow (const juce::AudioSourceChannelInfo& info)
     }
 
     playedSamples += r;
+    sounding.store (playedSamples < w, std::memory_order_relaxed);
     return r;
 }
 
@@ -271,12 +393,10 @@ std::unique_ptr<TQSampleBase::MemoryReader> TQSampleBase::openReader (juce::Audi
     return std::make_unique<MemoryReader> (std::move (data), reader->sampleRate);
 }
 
-std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::installReader (std::unique_ptr<MemoryReader> reader,
-                                                                              const tqk::File& source)
+void TQSampleBase::installReader (std::unique_ptr<MemoryReader> reader, const tqk::File& source)
 {
     auto prepared = prepare (std::move (reader), source);
     installPrepared (prepared);
-    return std::move (prepared.samples);
 }
 
 TQSampleBase::Prepared TQSampleBase::prepare (std::unique_ptr<MemoryReader> reader, const tqk::File& source)
@@ -289,11 +409,14 @@ TQSampleBase::Prepared TQSampleBase::prepare (std::unique_ptr<MemoryReader> read
     p.numChannels = (std::uint8_t) juce::jmin (2, p.samples->getNumChannels());
     p.length = (juce::int64) p.samples->getNumSamples();
     p.file = source;
+    p.sound = std::make_unique<Sound> (Sound { p.samples, p.sampleRate, p.length, p.samples->getNumChannels() });
     return p;
 }
 
 void TQSampleBase::installPrepared (Prepared& p) noexcept
 {
+    jassert (p.sound != nullptr);
+
     const TQRenderLock::ScopedLockType sl (lock);
     loaded = false;
     std::swap (decoded, p.samples);
@@ -301,8 +424,7 @@ void TQSampleBase::installPrepared (Prepared& p) noexcept
     sampleRate = p.sampleRate;
     lengthInSamples = p.length;
     numChannels = p.numChannels;
-    playedSamples = p.length;
-    playing = false;
+    publish (p.sound.release(), p.retired);
     loaded = true;
 }
 
@@ -312,20 +434,13 @@ std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::shareDecodedSample
     return decoded;
 }
 
-std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::removeReader()
+void TQSampleBase::removeReader (Prepared& replaced)
 {
-    std::shared_ptr<const juce::AudioBuffer<float>> old;
-
-    {
-        const TQRenderLock::ScopedLockType sl (lock);
-        loaded = false;
-        playing = false;
-        old = std::move (decoded);
-        file = {};
-        lengthInSamples = 0;
-        numChannels = 0;
-        playedSamples = 0;
-    }
-
-    return old;
+    const TQRenderLock::ScopedLockType sl (lock);
+    loaded = false;
+    replaced.samples = std::move (decoded);
+    std::swap (file, replaced.file);
+    lengthInSamples = 0;
+    numChannels = 0;
+    publish (&noSound, replaced.retired);
 }

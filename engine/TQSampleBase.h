@@ -5,14 +5,23 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-/** What the audio thread needs to play one sample file: the reader, its length, rate and
-    channels, the playable window as fractions of the file, the fades and the reverse flag,
-    all under the sample lock. The base of the live track sample and of the offline one.
+/** What the audio thread needs to play one sample file. The base of the live track sample
+    and of the offline one.
+
+    Two sides share it without the renderer ever waiting. The side that loads and edits (the
+    message thread, a pool job) keeps the file, the decoded samples and the window and fades
+    under the sample lock. The renderer (the thread that calls readWindow, restart and stop:
+    the audio thread for a live track) never takes that lock: an install publishes the new
+    decoded samples as one `Sound` that the renderer adopts at its next read, handing the old
+    one back to be freed by the loading side, and the window and fades reach it through a
+    sequence count, the renderer keeping the values it read last while a change is being
+    written. The play state (position, fade gain, whether it sounds) is the renderer's alone.
 
     Rendered at the file's own rate from the samples decoded into memory: the track's
     resampling voice pulls from it.
@@ -27,26 +36,58 @@ public:
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
+    //==============================================================================
+    // The renderer's side: never waits, never allocates, never frees.
+
     /** Reads the next samples of the window into the range of info (silence past its end);
         returns how many came from the file. */
     int readWindow (const juce::AudioSourceChannelInfo& info);
 
-    /** Starts the window again from its beginning (audio thread, inside the track render). */
+    /** Starts the window again from its beginning (inside the track render). */
     void restart();
 
     /** Silences the voice until the next restart. */
     void stop();
 
-    /** True while the voice is sounding and has not yet played its whole window. */
-    bool isPlayingInWindow() const;
+    /** True while the voice is sounding and has not yet played its whole window (the
+        renderer; other threads ask isSounding). */
+    bool isPlayingInWindow();
+
+    /** The rate of the samples the renderer plays (of the newest install once it has taken
+        it in). */
+    double getPlayingSampleRate();
+
+    /** Silences the voice from the renderer's next read (any thread). */
+    void requestStop() noexcept   { stopRequested.store (true, std::memory_order_release); }
+
+    /** What the renderer last found: the voice sounds inside its window (for views). */
+    bool isSounding() const noexcept   { return sounding.load (std::memory_order_relaxed); }
+
+    /** True while the voice has been started and not stopped (for views and the renderer). */
+    bool isPlaying() const noexcept    { return playing.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    // The loading side.
+
+    /** The playable window as fractions of the file, and the fades as fractions of it. */
+    struct Window
+    {
+        double start = 0.0;
+        double end = 1.0;
+        double fadeIn = 0.0;
+        double fadeOut = 0.0;
+    };
 
     /** A copy of the loaded file reference, taken under the sample lock. */
     tqk::File getFile() const;
 
-    double getStartPosition() const   { const TQRenderLock::ScopedLockType sl (lock); return startPosition; }
-    double getEndPosition() const     { const TQRenderLock::ScopedLockType sl (lock); return endPosition; }
-    double getFadeIn() const          { const TQRenderLock::ScopedLockType sl (lock); return fadeIn; }
-    double getFadeOut() const         { const TQRenderLock::ScopedLockType sl (lock); return fadeOut; }
+    /** The window and fades, taken under the sample lock. */
+    Window getWindow() const          { const TQRenderLock::ScopedLockType sl (lock); return window; }
+
+    double getStartPosition() const   { return getWindow().start; }
+    double getEndPosition() const     { return getWindow().end; }
+    double getFadeIn() const          { return getWindow().fadeIn; }
+    double getFadeOut() const         { return getWindow().fadeOut; }
     bool isReversed() const noexcept  { return reverse.load(); }
     bool isLoaded() const noexcept    { return loaded.load(); }
 
@@ -76,31 +117,49 @@ public:
                                                      const juce::File& file,
                                                      const std::function<bool()>& shouldExit);
 
-    /** Installs decoded samples under the sample lock; `loaded` is set last. The samples that
-        they replace come back, for the caller to free after every lock it holds. */
-    [[nodiscard]] std::shared_ptr<const juce::AudioBuffer<float>> installReader (std::unique_ptr<MemoryReader> reader,
-                                                                               const tqk::File& source);
+    /** What the renderer plays: decoded samples as one value, published whole. */
+    struct Sound
+    {
+        std::shared_ptr<const juce::AudioBuffer<float>> samples;
+        double sampleRate = 44100.0;
+        juce::int64 length = 0;
+        int numChannels = 0;
+    };
+
+    /** Sounds that the renderer has let go, to be freed by the loading side after its locks. */
+    struct Retired
+    {
+        static constexpr int capacity = 5;
+        std::array<std::unique_ptr<Sound>, capacity> sounds;
+
+        void add (Sound* sound) noexcept;
+    };
 
     /** Decoded samples made ready for an install, with no lock held: everything an install
-        needs that allocates. */
+        needs that allocates. After the install it holds what was replaced, to be freed by
+        the caller once it holds no lock. */
     struct Prepared
     {
         std::shared_ptr<const juce::AudioBuffer<float>> samples;
+        std::unique_ptr<Sound> sound;
         double sampleRate = 0.0;
         juce::int64 length = 0;
         std::uint8_t numChannels = 0;
         tqk::File file;
+        Retired retired;
     };
 
     static Prepared prepare (std::unique_ptr<MemoryReader> reader, const tqk::File& source);
 
+    /** Prepares and installs decoded samples (the sample lock is taken inside). */
+    void installReader (std::unique_ptr<MemoryReader> reader, const tqk::File& source);
+
     /** Installs prepared samples under the sample lock (which the caller may hold already)
-        without allocating; `loaded` is set last. Afterwards `prepared` holds what they
-        replaced, for the caller to free after every lock it holds. */
+        without allocating or freeing; `loaded` is set last. */
     void installPrepared (Prepared& prepared) noexcept;
 
-    /** The decoded samples of the loaded file (null when none); read them under `lock`. */
-    const juce::AudioBuffer<float>* getDecodedSamples() const noexcept   { return decoded.get(); }
+    /** Frees the sounds that the renderer has let go (loading side, no render lock held). */
+    void releaseRetired();
 
     /** A share of the decoded samples of the loaded file (null when none), taken under `lock`
         for no longer than a reference count takes: the samples never change once installed,
@@ -110,41 +169,63 @@ public:
 
     //==============================================================================
     juce::AudioFormatManager* formatManager;
+
+    // The loaded file as the loading side sees it.
     std::atomic<std::uint8_t> numChannels { 0 };
     std::atomic<juce::int64> lengthInSamples { 0 };
     std::atomic<double> sampleRate { 44100.0 };
-    double startPosition = 0.0;
-    double endPosition = 1.0;
-    double fadeIn = 0.0;
-    double fadeOut = 0.0;
 
-    // Render state, owned by the audio thread under the sample lock.
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> fadeGain;
-    juce::int64 readPosition = 0;
-    juce::int64 playedSamples = 0;
-
-    /** The file position of the block last read (readPosition), for views that show where
-        the voice plays without taking the sample lock. */
+    /** The file position of the block last read, for views that show where the voice plays. */
     std::atomic<juce::int64> shownReadPosition { 0 };
 
     std::atomic<bool> loaded { false };
     std::atomic<bool> loadRequested { false };
-    std::atomic<bool> playing { false };
     std::atomic<bool> reverse { false };
 
-    tqk::File file;   // written and read under `lock`
+    /** Taken by the loading side; the renderer never takes it. */
     TQRenderLock lock { TQRenderLock::Rank::sample };
 
 protected:
-    /** Drops the reader and the file under the sample lock (no listener, no parameter reset).
-        The decoded samples come back, for the caller to free after every lock it holds: a
-        long sample's buffer takes milliseconds to free, and the render waits for the locks. */
-    [[nodiscard]] std::shared_ptr<const juce::AudioBuffer<float>> removeReader();
+    /** Drops the samples and the file under the sample lock (no listener, no parameter
+        reset). What goes comes back in `replaced`, for the caller to free after every lock it
+        holds: a long sample's buffer takes milliseconds to free. */
+    void removeReader (Prepared& replaced);
+
+    /** Sets the window and fades; the caller holds the sample lock. */
+    void setWindowLocked (const Window& w) noexcept;
+
+    /** The window and fades as set last; the caller holds the sample lock. */
+    const Window& getWindowLocked() const noexcept   { return window; }
+
+    tqk::File file;   // under `lock`
 
 private:
-    juce::int64 getWindowLength() const noexcept;
+    juce::int64 windowLengthOf (const Sound& sound) const noexcept;
+    void takePublished() noexcept;
+    void publish (Sound* sound, Retired& retired) noexcept;
 
-    std::shared_ptr<const juce::AudioBuffer<float>> decoded;   // under `lock`
+    // The loading side's view, under `lock`.
+    std::shared_ptr<const juce::AudioBuffer<float>> decoded;
+    Window window;
+
+    // Handed from the loading side to the renderer.
+    static Sound noSound;
+    std::atomic<Sound*> incoming { nullptr };
+    // At most two wait here between two installs: each install takes them all first.
+    static constexpr int letGoCapacity = 3;
+    std::array<std::atomic<Sound*>, letGoCapacity> letGo {};
+    std::atomic<std::uint32_t> windowSequence { 0 };
+    std::atomic<double> windowStart { 0.0 }, windowEnd { 1.0 }, windowFadeIn { 0.0 }, windowFadeOut { 0.0 };
+    std::atomic<bool> stopRequested { false };
+
+    // The renderer's own.
+    Sound* playingSound = &noSound;
+    Window renderWindow;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> fadeGain;
+    juce::int64 readPosition = 0;
+    juce::int64 playedSamples = 0;
+    std::atomic<bool> playing { false };
+    std::atomic<bool> sounding { false };
 
     JUCE_DECLARE_NON_COPYABLE (TQSampleBase)
 };

@@ -188,7 +188,7 @@ void TQTrack::erase()
     }
 
     if (anyUnlocked)
-        sample.playing = false;
+        sample.requestStop();
 
     notify ([] (Listener& l) { l.patternChanged (true); });
 }

@@ -8,6 +8,38 @@ TQTrackBase::TQTrackBase (TQPlayhead& p)
     : playhead (&p)
 {
     voiceGain.setCurrentAndTargetValue (1.0f);
+
+    lastPublished = { steps, joinGroups, range };
+    playedPattern = lastPublished;
+    patternCopies.fill (lastPublished);
+
+    lock.setReleaseHook ([] (void* context) noexcept
+    {
+        auto* track = static_cast<TQTrackBase*> (context);
+
+        if (track->batchDepth.load (std::memory_order_relaxed) == 0)
+            track->publishPattern();
+    }, this);
+}
+
+void TQTrackBase::publishPattern() noexcept
+{
+    if (lastPublished.steps == steps && lastPublished.joinGroups == joinGroups && lastPublished.range == range)
+        return;
+
+    lastPublished = { steps, joinGroups, range };
+    patternCopies[backCopy] = lastPublished;
+    backCopy = (std::uint8_t) (middleCopy.exchange ((std::uint8_t) (backCopy | newerBit), std::memory_order_acq_rel) & 3);
+}
+
+bool TQTrackBase::takePublishedPattern() noexcept
+{
+    if ((middleCopy.load (std::memory_order_relaxed) & newerBit) == 0)
+        return false;
+
+    frontCopy = (std::uint8_t) (middleCopy.exchange (frontCopy, std::memory_order_acq_rel) & 3);
+    playedPattern = patternCopies[frontCopy];
+    return true;
 }
 
 TQTrackBase::~TQTrackBase() = default;
@@ -21,6 +53,14 @@ float TQTrackBase::velocityToGain (int velocity) noexcept
 void TQTrackBase::prepareToPlay (int newBlockSize)
 {
     blockSize = newBlockSize;
+
+    // Whatever reached the pattern without its lock is the render's from the first block.
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        publishPattern();
+    }
+
+    takePublishedPattern();
 
     // The voice lives as long as the track and reads whatever file its sample holds, so a
     // newly loaded file needs nothing built on the audio thread.
@@ -61,7 +101,7 @@ void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int of
         return;
 
     // A sounding voice is cut: keep its next 16 samples as a tail that fades out.
-    if (voiceSample->playing.load())
+    if (voiceSample->isPlaying())
     {
         const int m = juce::jmin (crossfadeLength, r);
         const bool silent = buffer.hasBeenCleared();
@@ -82,7 +122,7 @@ void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int of
     }
 
     const int pitch = step == nullptr ? note : step->pitch;
-    const double ratio = (voiceSample->sampleRate.load() / playhead->sampleRate)
+    const double ratio = (voiceSample->getPlayingSampleRate() / playhead->sampleRate)
                          * std::pow (2.0, (double) (settings.getTune() + pitch - 60) / 12.0);
 
     voiceSample->restart();

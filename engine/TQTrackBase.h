@@ -112,9 +112,8 @@ public:
         note of this track starts). */
     virtual void chokeOtherTracks() {}
 
-    /** Starts the sounding voice's fade to silence (the render, or another thread holding
-        the track lock). */
-    void fadeOutVoice() noexcept   { voiceGain.setTargetValue (0.0f); }
+    /** Starts the sounding voice's fade to silence when the track next renders (any thread). */
+    void requestVoiceFadeOut() noexcept   { voiceFadeOutRequested.store (true, std::memory_order_release); }
 
     /** The complexity score 0 to 5 of a pattern over its play range. */
     static std::uint8_t computeComplexity (const Pattern& steps, TQTrackRange range);
@@ -140,9 +139,45 @@ public:
         another thread holds the track lock while it looks. */
     const JoinGroups& getJoinGroups() const noexcept   { return joinGroups; }
 
-    /** Taken by the render for the whole block: other threads hold it only for short,
-        allocation-free work. */
+    /** Guards the pattern, the settings' writers and the sample against each other on the
+        threads that edit them, each hold short and allocation-free. The render never waits
+        for it: each time a hold ends, the pattern as it then is goes to the render
+        (publishPattern), which plays its own copy (getPlayedPattern). */
     TQRenderLock lock;
+
+    /** The pattern as the render plays it: its own copy, taken in at the start of each block
+        from what the editing side handed over last (renderer only). */
+    const PatternState& getPlayedPattern() const noexcept   { return playedPattern; }
+
+    /** Takes in the pattern that the editing side handed over last; true when there was a
+        newer one (renderer only; never waits). */
+    bool takePublishedPattern() noexcept;
+
+    /** While one lives, the pattern edits made on the track reach the render together, in
+        one hand-over when the last one ends: a state load, an undo, a snapshot recall or a
+        roll is never heard half applied (editing side, not holding the track lock). */
+    class PatternBatch
+    {
+    public:
+        explicit PatternBatch (TQTrackBase& t) noexcept : track (t)   { ++track.batchDepth; }
+
+        ~PatternBatch()
+        {
+            --track.batchDepth;
+            const TQRenderLock::ScopedLockType sl (track.lock);   // letting it go hands the pattern over
+        }
+
+    private:
+        TQTrackBase& track;
+        JUCE_DECLARE_NON_COPYABLE (PatternBatch)
+    };
+
+    /** True once, after another thread asked the voice to fade out (renderer only). */
+    bool takeVoiceFadeOutRequest() noexcept
+    {
+        return voiceFadeOutRequested.load (std::memory_order_relaxed)
+            && voiceFadeOutRequested.exchange (false, std::memory_order_acq_rel);
+    }
 
     const Step& getStep (int index) const noexcept
     {
@@ -164,7 +199,26 @@ protected:
     TQTrackRange range;
     JoinGroups joinGroups = defaultJoinGroups;
 
+    /** Hands the pattern as it now is to the render, if it changed since the last time. The
+        editing side calls it holding the track lock (every release of the lock does), or
+        with the track not yet rendering. */
+    void publishPattern() noexcept;
+
     friend class TQTrackPlayer;
+
+private:
+    // Three copies of the pattern handed from the editing side to the render without either
+    // waiting: the editing side writes its back copy and swaps it with the middle one, the
+    // render swaps its front copy with the middle one when that is newer.
+    static constexpr std::uint8_t newerBit = 4;
+    std::array<PatternState, 3> patternCopies {};
+    std::uint8_t backCopy = 0;                            // editing side, under the lock
+    std::atomic<std::uint8_t> middleCopy { 1 };
+    std::uint8_t frontCopy = 2;                           // renderer
+    PatternState lastPublished {};                        // editing side, under the lock
+    PatternState playedPattern {};                        // renderer
+    std::atomic<bool> voiceFadeOutRequested { false };
+    std::atomic<int> batchDepth { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (TQTrackBase)
 };

@@ -69,7 +69,26 @@ void TQTrackPlayer::setAudible (bool audible) noexcept
     outputGain.setTargetValue (audible ? 1.0f : 0.0f);
 }
 
-void TQTrackPlayer::keepStepInRange (std::uint8_t first, std::uint8_t last) noexcept
+void TQTrackPlayer::takeRequests() noexcept
+{
+    track.takePublishedPattern();
+
+    if (realignRequest.load (std::memory_order_relaxed) != 0)
+    {
+        const auto r = realignRequest.exchange (0, std::memory_order_acq_rel);
+
+        if ((r & realignPending) != 0)
+            realign ((std::uint8_t) (r >> 8 & 0xff), (std::uint8_t) (r & 0xff));
+    }
+
+    if (followRequested.load (std::memory_order_relaxed) && followRequested.exchange (false, std::memory_order_acq_rel))
+        playOffset = 0;
+
+    if (track.takeVoiceFadeOutRequest())
+        track.voiceGain.setTargetValue (0.0f);
+}
+
+void TQTrackPlayer::realign (std::uint8_t first, std::uint8_t last) noexcept
 {
     if (! running)
         return;
@@ -96,6 +115,7 @@ void TQTrackPlayer::sendNoteOff (juce::MidiBuffer& midi, int samplePosition)
     midi.addEvent (juce::MidiMessage::noteOff (lastNoteOn.getChannel(), lastNoteOn.getNoteNumber(), (std::uint8_t) 0),
                    samplePosition);
     noteSounding = false;
+    soundingNote.store (0, std::memory_order_release);
 }
 
 void TQTrackPlayer::sendNoteOn (juce::MidiBuffer& midi, int samplePosition, bool halve)
@@ -103,11 +123,12 @@ void TQTrackPlayer::sendNoteOn (juce::MidiBuffer& midi, int samplePosition, bool
     if (live == nullptr)
         return;
 
-    const auto& step = track.steps[currentStep];
+    const auto& step = track.getPlayedPattern().steps[currentStep];
     const int velocity = juce::jmin (127, halve ? (step.volume >> 1) : (int) step.volume);
     lastNoteOn = juce::MidiMessage::noteOn (midiChannel(), step.pitch & 0x7f, (std::uint8_t) velocity);
     midi.addEvent (lastNoteOn, samplePosition);
     noteSounding = true;
+    soundingNote.store ((std::uint32_t) lastNoteOn.getChannel() << 8 | (std::uint32_t) lastNoteOn.getNoteNumber(), std::memory_order_release);
 }
 
 void TQTrackPlayer::applySmoothedGain (juce::AudioBuffer<float>& buffer, int start, int numSamples,
@@ -134,8 +155,8 @@ void TQTrackPlayer::updatePlayingStep (double cellLength)
     const auto z = t.counter;
 
     // The step and join count that the render will reach there, by its own rules.
-    const auto y = walkedRange (track.range).stepAt (z + playOffset);
-    const auto& stepY = track.steps[y];
+    const auto y = walkedRange (track.getPlayedPattern().range).stepAt (z + playOffset);
+    const auto& stepY = track.getPlayedPattern().steps[y];
     const int j = joinedSteps (stepY);
     int count = joinCount;
 
@@ -148,30 +169,40 @@ void TQTrackPlayer::updatePlayingStep (double cellLength)
 
 bool TQTrackPlayer::renderVoice (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
 {
-    const TQRenderLock::ScopedLockType sl (track.lock);
-    return renderVoiceLocked (info, midi, wasPlaying);
+    takeRequests();
+    return renderVoiceNow (info, midi, wasPlaying);
 }
 
 void TQTrackPlayer::finish (const juce::AudioSourceChannelInfo& info, bool wasPlaying)
 {
-    bool finished = false;
+    if (finishNow (info, wasPlaying))
+        announcePlaybackFinished();
+}
 
+bool TQTrackPlayer::applyInfinityRemix()
+{
+    // The remix writes the track's own pattern, which the editing threads guard with the
+    // track lock: it is made only when that lock is free this moment, else at the next loop.
     {
-        const TQRenderLock::ScopedLockType sl (track.lock);
-        finished = finishLocked (info, wasPlaying);
+        const TQRenderLock::ScopedTryLockType sl (track.lock);
+
+        if (! sl.isLocked())
+            return false;
+
+        live->applyInfinityRemix();
     }
 
-    if (finished)
-        announcePlaybackFinished();
+    // Letting the lock go handed the remix over: the loop plays it from its first step.
+    track.takePublishedPattern();
+    return true;
 }
 
 void TQTrackPlayer::announcePlaybackFinished()
 {
-    // Outside the track lock: a listener may take the callback lock and the locks after it.
     live->listeners.call ([this] (TQTrack::Listener& l) { l.samplePlaybackFinished (live->index.load()); });
 }
 
-bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
+bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
 {
     auto& buffer = *info.buffer;
     const int s = info.startSample;
@@ -232,7 +263,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
         const double swing = track.getSettings().getSwingRatio();
         const auto position = track.playhead->getPosition();
         const int delayInSamples = track.getSettings().getDelaySamples();
-        const auto range = walkedRange (track.range);
+        const auto range = walkedRange (track.getPlayedPattern().range);
         const int first = range.first;
         const int hitsOfTriplet = 3;
 
@@ -253,7 +284,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
         auto hitsOf = [&] (const TQTrackBase::Step& st, int stepIndex)
         {
             const int density = track.getSettings().isDensityBypassed() ? 0 : juce::jmin<int> (st.density, 5);
-            const bool triple = ! track.getSettings().isTripletMode() && track.joinGroups[0][(size_t) (stepIndex / 4) % 8] == 3;
+            const bool triple = ! track.getSettings().isTripletMode() && track.getPlayedPattern().joinGroups[0][(size_t) (stepIndex / 4) % 8] == 3;
             return TQTrackBase::densityHits[(size_t) density] * (triple ? hitsOfTriplet : 1);
         };
 
@@ -285,7 +316,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
             const double p = at.partPhase;
 
             const auto y = range.stepAt (z + playOffset);
-            const auto& stepY = track.steps[y];
+            const auto& stepY = track.getPlayedPattern().steps[y];
             const int j = joinedSteps (stepY);
 
             if (lastStepCounter != z && lastStepPhase > p)
@@ -294,7 +325,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
             const double q = at.joinPhase (j, joinCount);
             const bool newNote = lastStepCounter != z && lastNotePhase > q;
 
-            const auto& sounding = track.steps[currentStep];
+            const auto& sounding = track.getPlayedPattern().steps[currentStep];
             const int flam = sounding.flam;
             const int hits = hitsOf (sounding, currentStep);   // 1 for a plain step
 
@@ -320,9 +351,8 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
                         // A count of 0, or one lowered below the passes already made, re-rolls now.
                         live->infinityCount = (std::uint8_t) juce::jmin (255, live->infinityCount.load() + 1);
 
-                        if (live->infinityCount.load() >= track.getSettings().getInfinityTimes())
+                        if (live->infinityCount.load() >= track.getSettings().getInfinityTimes() && applyInfinityRemix())
                         {
-                            live->applyInfinityRemix();
                             live->infinityCount = 0;
 
                             // While INSTANT is held its backup stays: releasing it still returns
@@ -338,7 +368,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
                 // Samples from the note's beginning: a clock that has only just started
                 // plays a note only from its beginning.
                 const auto k = (std::int64_t) (at.joinPhase (j, 0) * partLength * cellLength);
-                const auto& step = track.steps[currentStep];
+                const auto& step = track.getPlayedPattern().steps[currentStep];
 
                 if (! previewPlaying && step.active && (running || k == 0))
                 {
@@ -347,7 +377,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
                     if (outputGain.getTargetValue() != 0.0f)
                         sendNoteOn (midi, u, halve);
 
-                    track.triggerVoice (info, i, halve, &track.steps[currentStep], 60, 1.0f);
+                    track.triggerVoice (info, i, halve, &track.getPlayedPattern().steps[currentStep], 60, 1.0f);
 
                     if (track.getSettings().getChokeGroup() != 0 && sample.loaded.load() && outputGain.getTargetValue() != 0.0f)
                         track.chokeOtherTracks();
@@ -374,7 +404,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
                     if (outputGain.getTargetValue() != 0.0f)
                         sendNoteOn (midi, u, halve);
 
-                    track.triggerVoice (info, i, halve, &track.steps[currentStep], 60, 1.0f);
+                    track.triggerVoice (info, i, halve, &track.getPlayedPattern().steps[currentStep], 60, 1.0f);
                 }
             }
 
@@ -388,7 +418,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
             // Until the next step boundary or the next repeat or flam point of this step
             // nothing happens but the phases moving on: jump to just before it. The phases
             // there are worked out by the same arithmetic as sample by sample.
-            const auto& now = track.steps[currentStep];
+            const auto& now = track.getPlayedPattern().steps[currentStep];
             const int hitsNow = hitsOf (now, currentStep);
             double nextC = at.whole + (at.second ? 1.0 : swing);
 
@@ -513,7 +543,7 @@ bool TQTrackPlayer::renderVoiceLocked (const juce::AudioSourceChannelInfo& info,
     return true;
 }
 
-bool TQTrackPlayer::finishLocked (const juce::AudioSourceChannelInfo& info, bool wasPlaying)
+bool TQTrackPlayer::finishNow (const juce::AudioSourceChannelInfo& info, bool wasPlaying)
 {
     auto& buffer = *info.buffer;
     const int s = info.startSample;

@@ -10,8 +10,9 @@ class TQTrackBase;
 
 /** The audio-thread part of a track: its step clock, the notes it starts on the voice, the
     gains of mute, preview and choke, and the MIDI of its notes. It renders the track's
-    pattern and settings as they are at each block, under the track lock, and its state
-    belongs to the rendering thread (other threads touch it only under that lock).
+    pattern as the editing side last handed it over and the settings as they are at each
+    block, without taking the track lock, and its state belongs to the rendering thread:
+    other threads reach it only through requests that the next block takes in.
 
     The live tracks and the offline render share this one clock. An offline player has no
     live track behind it: it sends no MIDI, takes no preview, plays no infinity remix and
@@ -34,8 +35,8 @@ public:
     /** The gain ramps at a new sample rate (message thread, before playback). */
     void prepare (double sampleRate);
 
-    /** A block of the track in two parts around the track's filter, each under the track
-        lock, so that the processor can run the filters of all tracks side by side:
+    /** A block of the track in two parts around the track's filter, so that the processor
+        can run the filters of all tracks side by side:
         renderVoice renders the step clock, the notes and the gains into the track buffer and
         the notes into midi (false: nothing rendered, skip the rest); then the filter; then
         finish applies volume and pan and measures the peaks. */
@@ -46,22 +47,36 @@ public:
     void setAudible (bool audible) noexcept;
 
     //==============================================================================
-    // What the track and the managers ask of the clock, under the track lock.
+    // What the track and the managers ask of the clock, from any thread: taken in when the
+    // track next renders.
+
+    /** A running clock keeps the step it plays when the play range changes to first..last. */
+    void keepStepInRange (std::uint8_t first, std::uint8_t last) noexcept
+    {
+        realignRequest.store (realignPending | (std::uint32_t) first << 8 | last, std::memory_order_release);
+    }
+
+    /** The pattern follows the playhead again, as after a retrigger: step one on the bar. */
+    void followPlayhead() noexcept                  { followRequested.store (true, std::memory_order_release); }
+
+    /** The note this track's MIDI output holds, as the render last sent it: false when none
+        sounds. */
+    bool getSoundingNote (int& channel, int& noteNumber) const noexcept
+    {
+        const auto note = soundingNote.load (std::memory_order_acquire);
+        channel = (int) (note >> 8 & 0xff);
+        noteNumber = (int) (note & 0x7f);
+        return note != 0;
+    }
+
+    //==============================================================================
+    // The renderer's own.
 
     /** True while the step clock runs (the transport plays). */
     bool isRunning() const noexcept                 { return running; }
 
     /** The step the clock is on. */
     std::uint8_t getCurrentStep() const noexcept    { return currentStep; }
-
-    /** A running clock keeps the step it plays when the play range changes to first..last. */
-    void keepStepInRange (std::uint8_t first, std::uint8_t last) noexcept;
-
-    /** The pattern follows the playhead again, as after a retrigger: step one on the bar. */
-    void followPlayhead() noexcept                  { playOffset = 0; }
-
-    /** The note this track's MIDI output holds; null when none sounds. */
-    const juce::MidiMessage* getSoundingNote() const noexcept   { return noteSounding ? &lastNoteOn : nullptr; }
 
     /** True while a preview note plays on the voice. */
     bool isPreviewPlaying() const noexcept          { return previewPlaying; }
@@ -113,9 +128,20 @@ private:
     /** Set by another track of the choke group; the render takes it. */
     std::atomic<bool> chokeRequested { false };
 
-    bool renderVoiceLocked (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying);
-    /** True when the sample of a held cue has just ended, to be announced once the lock is gone. */
-    bool finishLocked (const juce::AudioSourceChannelInfo& info, bool wasPlaying);
+    // Requests of other threads, taken in at the start of a block.
+    static constexpr std::uint32_t realignPending = 1u << 16;
+    std::atomic<std::uint32_t> realignRequest { 0 };
+    std::atomic<bool> followRequested { false };
+
+    /** The note held, for other threads: channel << 8 | note number, 0 for none. */
+    std::atomic<std::uint32_t> soundingNote { 0 };
+
+    void takeRequests() noexcept;
+    void realign (std::uint8_t first, std::uint8_t last) noexcept;
+    bool renderVoiceNow (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying);
+    /** True when the sample of a held cue has just ended, to be announced after the block. */
+    bool finishNow (const juce::AudioSourceChannelInfo& info, bool wasPlaying);
+    bool applyInfinityRemix();
     void announcePlaybackFinished();
     int midiChannel() const noexcept;
     void sendNoteOff (juce::MidiBuffer& midi, int samplePosition);

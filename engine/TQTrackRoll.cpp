@@ -380,8 +380,8 @@ void TQTrackRoll::randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSel
         }
         else
         {
-            if (track.player.isRunning() && selection != TQGenerationSelection::pattern)
-                track.fadeOutVoice();
+            if (track.isRunning() && selection != TQGenerationSelection::pattern)
+                track.requestVoiceFadeOut();
 
             applyPresetPattern (track, *prepared, mask);
 

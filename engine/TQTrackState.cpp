@@ -630,6 +630,8 @@ TQTrackState::Data TQTrackState::read (tqk::Reader& r, LoadingMode mode, std::ui
 //==============================================================================
 void TQTrackState::apply (TQTrack& track, const Data& d, LoadingMode mode)
 {
+    // The render hears the loaded pattern whole, never a part of it.
+    const TQTrackBase::PatternBatch batch (track);
     applySample (track, d, mode);
     applySettings (track, d, mode);
 }

@@ -229,7 +229,12 @@ void TQRenderLock::exit() const noexcept
     }
 
     if (--depth == 0)
+    {
+        if (releaseHook != nullptr)
+            releaseHook (releaseContext);
+
         owner.store (nullptr, std::memory_order_relaxed);
+    }
 
     section->exit();
     messageThreadExited();

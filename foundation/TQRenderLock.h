@@ -59,6 +59,12 @@ public:
 
     Rank getRank() const noexcept   { return rank; }
 
+    /** A function run when a hold ends, by the holder, just before the lock is let go (the
+        track's lock hands its pattern to the render this way). It must not allocate, wait or
+        notify. Set it before the lock is first taken. */
+    using ReleaseHook = void (*) (void* context) noexcept;
+    void setReleaseHook (ReleaseHook hook, void* context) noexcept   { releaseHook = hook; releaseContext = context; }
+
     using ScopedLockType = juce::GenericScopedLock<TQRenderLock>;
     using ScopedTryLockType = juce::GenericScopedTryLock<TQRenderLock>;
     using ScopedUnlockType = juce::GenericScopedUnlock<TQRenderLock>;
@@ -144,6 +150,8 @@ private:
     juce::CriticalSection own;
     const juce::CriticalSection* section;
     const Rank rank;
+    ReleaseHook releaseHook = nullptr;
+    void* releaseContext = nullptr;
 
     // The holding thread and its depth of holds, written only by the holder.
     mutable std::atomic<juce::Thread::ThreadID> owner { nullptr };

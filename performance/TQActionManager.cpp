@@ -207,11 +207,11 @@ void TQActionManager::capturePlain (TQStateRecord& r, bool forRing)
         s.reverse = sample.isReversed();
         s.sampleParametersLocked = sample.getLockParams();
 
-        const TQRenderLock::ScopedLockType sl (sample.lock);
-        s.sampleStart = sample.startPosition;
-        s.sampleEnd = sample.endPosition;
-        s.fadeIn = sample.fadeIn;
-        s.fadeOut = sample.fadeOut;
+        const auto window = sample.getWindow();
+        s.sampleStart = window.start;
+        s.sampleEnd = window.end;
+        s.fadeIn = window.fadeIn;
+        s.fadeOut = window.fadeOut;
     }
 
     if (! forRing)
@@ -338,6 +338,9 @@ void TQActionManager::applyPlain (const TQStateRecord& r, bool forRing)
 
         auto& t = *track;
         const auto& s = r.tracks[(size_t) i];
+
+        // The render hears the recalled pattern whole, never a part of it.
+        const TQTrackBase::PatternBatch batch (t);
 
         // The note length first: switching the triplet grid rescales the range and separates
         // the joins, which the recorded steps then bring back as they were.

@@ -311,15 +311,14 @@ TQMidiManager::NoteOff TQMidiManager::soundingNoteOff (std::uint8_t track)
     if (t == nullptr)
         return off;
 
-    const TQRenderLock::ScopedLockType sl (t->lock);
-    const auto* note = t->player.getSoundingNote();
+    int channel = 0, noteNumber = 0;
 
-    if (note == nullptr)
+    if (! t->player.getSoundingNote (channel, noteNumber))
         return off;
 
     off.sounding = true;
-    off.bytes[0] = (std::uint8_t) (0x80 | ((note->getChannel() - 1) & 0x0f));
-    off.bytes[1] = (std::uint8_t) (note->getNoteNumber() & 0x7f);
+    off.bytes[0] = (std::uint8_t) (0x80 | ((channel - 1) & 0x0f));
+    off.bytes[1] = (std::uint8_t) (noteNumber & 0x7f);
     off.bytes[2] = 0;
     return off;
 }

@@ -367,10 +367,7 @@ void TQPerformanceManager::playSnapshot (int slot)
         for (int i = 0; i < TQSession::numTracks; ++i)
         {
             if (auto* track = session.getTrack (i))
-            {
-                const TQRenderLock::ScopedLockType tl (track->lock);
-                track->player.followPlayhead();
-            }
+                track->player.followPlayhead();   // taken in when the track next renders
         }
     }
 

@@ -1,4 +1,5 @@
 #include "TQFifo.h"
+#include "TQRenderLock.h"
 #include "TQRenderRig.h"
 
 #include "TQTestPopups.h"
@@ -20,8 +21,8 @@ struct SampleEvents : TQSample::Listener
     void fileChanged (TQSample&) override            { events.add ("file"); }
     void startPositionChanged (TQSample&) override   { events.add ("start"); }
     void endPositionChanged (TQSample&) override     { events.add ("end"); }
-    void fadeInChanged (TQSample& s) override        { events.add ("fadeIn " + juce::String (s.fadeIn, 2)); }
-    void fadeOutChanged (TQSample& s) override       { events.add ("fadeOut " + juce::String (s.fadeOut, 2)); }
+    void fadeInChanged (TQSample& s) override        { events.add ("fadeIn " + juce::String (s.getFadeIn(), 2)); }
+    void fadeOutChanged (TQSample& s) override       { events.add ("fadeOut " + juce::String (s.getFadeOut(), 2)); }
     void lockParamsChanged (TQSample&) override      { events.add ("lock"); }
     void reverseChanged (TQSample&) override         { events.add ("reverse"); }
     juce::StringArray events;
@@ -107,8 +108,7 @@ TEST_F (SampleFixture, LoadsEveryFormatAndDecodesItIntoMemory)
         EXPECT_NEAR ((double) sample().lengthInSamples.load(), 4000.0, 2048.0);
 
         // Every format, WAV and AIFF included, is played from memory, never from the file.
-        const TQRenderLock::ScopedLockType sl (sample().lock);
-        const auto* decoded = sample().getDecodedSamples();
+        const auto decoded = sample().shareDecodedSamples();
         ASSERT_NE (decoded, nullptr);
         EXPECT_EQ ((juce::int64) decoded->getNumSamples(), sample().lengthInSamples.load());
         EXPECT_EQ (decoded->getNumChannels(), 2);
@@ -458,6 +458,64 @@ TEST_F (SampleFixture, LoadingClearingAndResettingWhileTheAudioThreadRenders)
     audio.join();
     runMessageLoopFor (10);
     EXPECT_EQ (sample().getFile().fullPath, b.getFullPathName());
+}
+
+TEST_F (SampleFixture, ALongSampleReplacedWhileTheRenderPlaysNeverMakesTheRenderWait)
+{
+    ASSERT_TRUE (TQRenderLock::isCheckingEnabled());
+
+    // Twenty seconds of stereo each: a replacement frees megabytes of decoded samples.
+    const auto a = folder.file ("long-a.wav");
+    const auto b = folder.file ("long-b.wav");
+    ASSERT_TRUE (writeAudioFile (a, makeSine (20 * 44100, 300.0, 44100.0, 0.5f, 2), 44100.0));
+    ASSERT_TRUE (writeAudioFile (b, makeSine (20 * 44100, 500.0, 44100.0, 0.5f, 2), 44100.0));
+    ASSERT_TRUE (rig.load (0, a));
+
+    auto& track = rig.track (0);
+    for (int s = 0; s < 32; s += 4)
+        track.setStepActive ((std::uint8_t) s, true);
+
+    rig.start();
+    const auto waitsBefore = TQRenderLock::getNumWaits (TQRenderLock::Role::audio);
+    const auto violationsBefore = TQRenderLock::getNumViolations();
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (rig.processor.getTotalNumOutputChannels(), 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (8192);
+
+        while (! stop.load())
+        {
+            midi.clear();
+            rig.processor.processBlock (block, midi);
+            ++blocks;
+        }
+    });
+
+    // Each replacement comes with the edits a user makes meanwhile: steps, window, fades, tune.
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto& next = i % 2 == 0 ? b : a;
+        sample().loadFile (tqk::File (next), false);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return sample().isLoaded() && sample().getFile().fullPath == next.getFullPathName(); }));
+
+        track.setStepActive ((std::uint8_t) (i + 1), i % 2 == 0);
+        sample().setWindow (0.0, 1.0 - 0.05 * i);
+        sample().setFades (0.01 * i, 0.01);
+        track.setTune (i % 3);
+
+        const auto played = blocks.load();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return blocks.load() > played + 8; }));
+    }
+
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ (TQRenderLock::getNumWaits (TQRenderLock::Role::audio), waitsBefore);
+    EXPECT_EQ (TQRenderLock::getNumViolations(), violationsBefore) << TQRenderLock::getLastViolation();
 }
 
 TEST_F (SampleFixture, CompletedLoadsCallTheLibraryBackOnlyWhenAsked)

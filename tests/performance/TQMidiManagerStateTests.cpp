@@ -224,7 +224,8 @@ TEST (MidiOutputs, FlushesTheSoundingNoteOnAChannelChangeAndServesPanicToTheHost
     juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), 512);
     juce::MidiBuffer out;
     p.processBlock (buffer, out);
-    ASSERT_NE (track.player.getSoundingNote(), nullptr);
+    int channel = 0, note = 0;
+    ASSERT_TRUE (track.player.getSoundingNote (channel, note));
 
     midi.setTrackOutputChannel (0, 7);
     out.clear();

@@ -570,21 +570,8 @@ void TQLibraryPanel::timerCallback()
         if (button == nullptr)
             continue;
 
-        bool sounding = false;
-
-        if (auto* track = manager.getTrack (k); track != nullptr && playing && track->sample.isLoaded() && track->sample.playing.load())
-        {
-            // The voice's count is the render's: read it only when that takes no waiting.
-            auto& voice = track->sample;
-            const TQRenderLock::ScopedTryLockType sl (voice.lock);
-
-            if (! sl.isLocked())
-                continue;
-
-            const auto length = (double) voice.lengthInSamples.load();
-            const auto window = (juce::int64) std::floor (voice.endPosition * length) - (juce::int64) std::floor (voice.startPosition * length);
-            sounding = voice.playedSamples < window;
-        }
+        auto* track = manager.getTrack (k);
+        const bool sounding = track != nullptr && playing && track->sample.isLoaded() && track->sample.isSounding();
 
         button->setToggleState (sounding, juce::dontSendNotification);
     }

@@ -521,7 +521,7 @@ void TQSampleLanes::updateLights()
             continue;
 
         auto& sample = lane->sample;
-        const bool lit = playing && sample.isLoaded() && sample.isPlayingInWindow();
+        const bool lit = playing && sample.isLoaded() && sample.isSounding();
 
         if (lane->trackButton->getToggleState() != lit)
             lane->trackButton->setToggleState (lit, juce::dontSendNotification);

@@ -1039,20 +1039,32 @@ TEST_F (Library, ALaneNumberLightsWhileItsTracksSampleSounds)
     open();
     auto& number = *library().lanes[0]->trackButton;
 
-    struct Row { bool transport, voice; juce::int64 played; bool lit; };
+    // This thread plays the voice as the render would (the processor is not rendering).
+    juce::AudioBuffer<float> out (2, 1000);
+    auto play = [&] (int n) { sample.readWindow (juce::AudioSourceChannelInfo (&out, 0, n)); };
+
+    struct Row { bool transport, voice; int played; bool lit; };
     const Row rows[] = { { true, true, 0, true }, { false, true, 0, false }, { true, false, 0, false },
                          { true, true, 999, true }, { true, true, 1000, false } };
 
     for (auto& row : rows)
     {
         manager().getPlayhead().playing = row.transport;
+
+        if (row.voice)
         {
-            const TQRenderLock::ScopedLockType sl (sample.lock);
-            sample.playing = row.voice;
-            sample.playedSamples = row.played;
+            sample.restart();
+
+            if (row.played > 0)
+                play (row.played);
         }
-        tqtest::runMessageLoopFor (80);
-        EXPECT_EQ (number.getToggleState(), row.lit) << row.transport << row.voice << row.played;
+        else
+        {
+            sample.stop();
+        }
+
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return number.getToggleState() == row.lit; }))
+            << row.transport << row.voice << row.played;
     }
 
     manager().getPlayhead().playing = false;
