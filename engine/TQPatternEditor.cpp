@@ -64,14 +64,10 @@ void TQPatternEditor::reset (TQTrack& track)
     const TQRenderLock::ScopedLockType sl (track.lock);
     track.resetLockSteps();
 
+    track.setJoinGroupsQuietly (TQTrackBase::defaultJoinGroups);
+
     for (std::uint8_t g = 0; g < 8; ++g)
-    {
-        auto groups = track.getJoinGroups();
-        groups[0][g] = TQTrackBase::defaultJoinGroups[0][g];
-        groups[1][g] = TQTrackBase::defaultJoinGroups[1][g];
-        track.setJoinGroupsQuietly (groups);
         track.cycleStepJoin (g, false);
-    }
 
     auto steps = track.getSteps();
 

@@ -25,6 +25,18 @@ namespace
         soloParameter = 49,
         filterOnParameter = 75
     };
+
+    using Settings = TQTrackSettings;
+
+    /** The type of the value a listener method of the track announces. */
+    template <typename Method>
+    struct AnnouncedValue;
+
+    template <typename V>
+    struct AnnouncedValue<void (TQTrack::Listener::*) (std::uint8_t, V)>
+    {
+        using Type = V;
+    };
 }
 
 TQTrack::TQTrack (TQTrackHost& m, juce::AudioFormatManager& fm, std::uint8_t trackIndex,
@@ -71,6 +83,66 @@ void TQTrack::pushToHost (int parameterIndex, float value, bool fromHost)
         return;
 
     manager->setValueNotifyingHost (parameterIndex + (int) index.load(), value);
+}
+
+template <auto store, auto announce, auto readBack, typename Value>
+void TQTrack::storeSetting (const Value& value, HostValue host, bool shouldNotify)
+{
+    if constexpr (std::is_invocable_v<decltype (store), TQTrackSettings&, const Value&>)
+        (settings.*store) (value);
+    else
+        (this->*store) (value);
+
+    if (host.parameter >= 0)
+        pushToHost (host.parameter, host.value, host.fromHost);
+
+    if (! shouldNotify)
+        return;
+
+    using Announced = typename AnnouncedValue<decltype (announce)>::Type;
+
+    if constexpr (std::is_null_pointer_v<decltype (readBack)>)
+        notify ([this, v = value] (Listener& l) { (l.*announce) (index.load(), static_cast<Announced> (v)); });
+    else
+        notify ([this] (Listener& l) { (l.*announce) (index.load(), static_cast<Announced> ((settings.*readBack)())); });
+}
+
+void TQTrack::storeCutoff (float hz)
+{
+    settings.setCutoff (hz);
+    effects.setCutoffFrequency (hz);
+}
+
+void TQTrack::storeResonance (float q)
+{
+    settings.setResonance (q);
+    effects.setResonance (q);
+}
+
+void TQTrack::storeFilterType (std::uint8_t type)
+{
+    settings.setFilterType (type);
+    effects.setType (type);
+}
+
+void TQTrack::storeFilterActive (bool on)
+{
+    settings.setFilterActive (on);
+    effects.setActive (on);
+}
+
+void TQTrack::storeQuantization (TQNoteLength q)
+{
+    settings.setQuantization (q);
+    setTripletMode (q != 0 && q % 2 == 0);
+}
+
+void TQTrack::storeInfinity (bool on) noexcept
+{
+    settings.setInfinityOn (on);
+
+    if (on)
+        infinityCount = 0;
 }
 
 void TQTrack::notifyStepChanged (std::uint8_t step)
@@ -351,17 +423,10 @@ void TQTrack::setQuantization (TQNoteLength q, bool shouldNotify, bool fromHost)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setQuantization (q);
-    setTripletMode (q != 0 && q % 2 == 0);
-    pushToHost (noteLengthParameter, (float) q / 11.0f, fromHost);
+    storeSetting<&TQTrack::storeQuantization, &Listener::quantizationChanged, &Settings::getQuantization> (q, { noteLengthParameter, (float) q / 11.0f, fromHost }, shouldNotify);
 
-    if (shouldNotify)
-    {
-        notify ([this] (Listener& l) { l.quantizationChanged (index.load(), settings.getQuantization()); });
-
-        if (settings.isTripletMode())
-            notify ([] (Listener& l) { l.patternChanged (true); });
-    }
+    if (shouldNotify && settings.isTripletMode())
+        notify ([] (Listener& l) { l.patternChanged (true); });
 }
 
 void TQTrack::setShuffle (double newShuffle, bool)
@@ -371,8 +436,7 @@ void TQTrack::setShuffle (double newShuffle, bool)
 
     newShuffle = juce::jlimit (0.0, 100.0, newShuffle);
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setShuffle (newShuffle);
-    notify ([this] (Listener& l) { l.shuffleChanged (index.load(), settings.getShuffle()); });
+    storeSetting<&Settings::setShuffle, &Listener::shuffleChanged, &Settings::getShuffle> (newShuffle);
 }
 
 void TQTrack::setDelay (double milliseconds)
@@ -384,8 +448,7 @@ void TQTrack::setDelay (double milliseconds)
 
     // Between blocks: the render reads the delay and its sample count once per sample.
     const TQRenderLock::ScopedLockType sl (playhead->getLock());
-    settings.setDelay (ms, playhead->sampleRate);
-    notify ([this] (Listener& l) { l.delayChanged (index.load(), (double) settings.getDelay()); });
+    storeSetting<&TQTrack::setDelayQuietly, &Listener::delayChanged, &Settings::getDelay> (ms);
 }
 
 void TQTrack::setTune (int semitones)
@@ -394,8 +457,7 @@ void TQTrack::setTune (int semitones)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setTune (semitones);
-    notify ([this] (Listener& l) { l.tuneChanged (index.load(), settings.getTune()); });
+    storeSetting<&Settings::setTune, &Listener::tuneChanged, &Settings::getTune> (semitones);
 }
 
 void TQTrack::resetTuneForSample()
@@ -405,8 +467,7 @@ void TQTrack::resetTuneForSample()
     if (settings.getTune() == 0)
         return;
 
-    settings.setTune (0);
-    notify ([this] (Listener& l) { l.tuneChanged (index.load(), settings.getTune()); });
+    storeSetting<&Settings::setTune, &Listener::tuneChanged, &Settings::getTune> (0);
 }
 
 //==============================================================================
@@ -418,9 +479,7 @@ void TQTrack::setVolume (float newVolume, bool fromHost)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setVolume (newVolume);
-    pushToHost (volumeParameter, newVolume, fromHost);
-    notify ([this] (Listener& l) { l.volumeChanged (index.load(), (double) settings.getVolume()); });
+    storeSetting<&Settings::setVolume, &Listener::volumeChanged, &Settings::getVolume> (newVolume, { volumeParameter, newVolume, fromHost });
 }
 
 void TQTrack::setPan (std::int8_t newPan, bool fromHost)
@@ -430,9 +489,7 @@ void TQTrack::setPan (std::int8_t newPan, bool fromHost)
 
     newPan = juce::jlimit<std::int8_t> (-50, 50, newPan);
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setPan (newPan);
-    pushToHost (panParameter, (float) (newPan + 50) / 100.0f, fromHost);
-    notify ([this, newPan] (Listener& l) { l.panChanged (index.load(), (double) newPan); });
+    storeSetting<&Settings::setPan, &Listener::panChanged> (newPan, { panParameter, (float) (newPan + 50) / 100.0f, fromHost });
 }
 
 void TQTrack::setMute (bool shouldMute, bool fromHost)
@@ -441,9 +498,7 @@ void TQTrack::setMute (bool shouldMute, bool fromHost)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setMuted (shouldMute);
-    pushToHost (muteParameter, shouldMute ? 1.0f : 0.0f, fromHost);
-    notify ([this] (Listener& l) { l.muteChanged (index.load(), settings.isMuted()); });
+    storeSetting<&Settings::setMuted, &Listener::muteChanged, &Settings::isMuted> (shouldMute, { muteParameter, shouldMute ? 1.0f : 0.0f, fromHost });
 
     if (settings.isSolo() && settings.isMuted())
         setSolo (false);
@@ -455,16 +510,10 @@ void TQTrack::setSolo (bool shouldSolo, bool fromHost)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setSolo (shouldSolo);
-    pushToHost (soloParameter, shouldSolo ? 1.0f : 0.0f, fromHost);
-    notify ([this] (Listener& l) { l.soloChanged (index.load(), settings.isSolo()); });
+    storeSetting<&Settings::setSolo, &Listener::soloChanged, &Settings::isSolo> (shouldSolo, { soloParameter, shouldSolo ? 1.0f : 0.0f, fromHost });
 
     if (settings.isSolo() && settings.isMuted())
-    {
-        settings.setMuted (false);
-        pushToHost (muteParameter, 0.0f, false);
-        notify ([this] (Listener& l) { l.muteChanged (index.load(), settings.isMuted()); });
-    }
+        storeSetting<&Settings::setMuted, &Listener::muteChanged, &Settings::isMuted> (false, { muteParameter, 0.0f, false });
 }
 
 void TQTrack::setLockTrack (bool locked, bool, bool)
@@ -473,8 +522,7 @@ void TQTrack::setLockTrack (bool locked, bool, bool)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setTrackLocked (locked);
-    notify ([this] (Listener& l) { l.lockTrackChanged (index.load(), settings.isTrackLocked()); });
+    storeSetting<&Settings::setTrackLocked, &Listener::lockTrackChanged, &Settings::isTrackLocked> (locked);
 }
 
 void TQTrack::setLockStepsModeActive (bool on)
@@ -483,22 +531,19 @@ void TQTrack::setLockStepsModeActive (bool on)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setLockStepsModeActive (on);
-    notify ([this] (Listener& l) { l.lockStepsChanged (index.load(), settings.isLockStepsModeActive()); });
+    storeSetting<&Settings::setLockStepsModeActive, &Listener::lockStepsChanged, &Settings::isLockStepsModeActive> (on);
 }
 
 void TQTrack::setLinearGroupActive (bool on)
 {
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setLinearGroupActive (on);
-    notify ([this] (Listener& l) { l.linearGroupChanged (index.load(), settings.isLinearGroupActive()); });
+    storeSetting<&Settings::setLinearGroupActive, &Listener::linearGroupChanged, &Settings::isLinearGroupActive> (on);
 }
 
 void TQTrack::setChokeGroup (std::uint8_t group, bool)
 {
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setChokeGroup (group);
-    notify ([this, group] (Listener& l) { l.chokeGroupChanged (index.load(), group); });
+    storeSetting<&Settings::setChokeGroup, &Listener::chokeGroupChanged> (group);
 }
 
 void TQTrack::setSampleLock (bool locked)
@@ -506,8 +551,7 @@ void TQTrack::setSampleLock (bool locked)
     if (locked == settings.isSampleLocked())
         return;
 
-    settings.setSampleLocked (locked);
-    notify ([this, locked] (Listener& l) { l.sampleLockChanged (index.load(), locked); });
+    storeSetting<&Settings::setSampleLocked, &Listener::sampleLockChanged> (locked);
 }
 
 void TQTrack::setInfinity (bool on, bool shouldNotify)
@@ -516,22 +560,13 @@ void TQTrack::setInfinity (bool on, bool shouldNotify)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setInfinityOn (on);
-
-    if (on)
-        infinityCount = 0;
-
-    if (shouldNotify)
-        notify ([this] (Listener& l) { l.infinityChanged (index.load(), settings.isInfinityOn()); });
+    storeSetting<&TQTrack::storeInfinity, &Listener::infinityChanged, &Settings::isInfinityOn> (on, {}, shouldNotify);
 }
 
 void TQTrack::setInfinityTimes (std::uint8_t times, bool shouldNotify)
 {
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setInfinityTimes (times);
-
-    if (shouldNotify)
-        notify ([this] (Listener& l) { l.infinityTimesChanged (index.load(), settings.getInfinityTimes()); });
+    storeSetting<&Settings::setInfinityTimes, &Listener::infinityTimesChanged, &Settings::getInfinityTimes> (times, {}, shouldNotify);
 }
 
 void TQTrack::setBypass (TQSequencerMode lane, bool bypassed)
@@ -553,12 +588,8 @@ void TQTrack::setFilterFrequency (float hz, bool shouldNotify, bool fromHost)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setCutoff (hz);
-    effects.setCutoffFrequency (hz);
-    pushToHost (cutoffParameter, juce::jlimit (0.0f, 1.0f, (hz - 20.0f) / (20000.0f - 20.0f)), fromHost);
-
-    if (shouldNotify)
-        notify ([this] (Listener& l) { l.filterFrequencyChanged (index.load(), settings.getCutoff()); });
+    storeSetting<&TQTrack::storeCutoff, &Listener::filterFrequencyChanged, &Settings::getCutoff> (
+        hz, { cutoffParameter, juce::jlimit (0.0f, 1.0f, (hz - 20.0f) / (20000.0f - 20.0f)), fromHost }, shouldNotify);
 }
 
 void TQTrack::setFilterResonance (float q, bool shouldNotify, bool fromHost)
@@ -567,12 +598,8 @@ void TQTrack::setFilterResonance (float q, bool shouldNotify, bool fromHost)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setResonance (q);
-    effects.setResonance (q);
-    pushToHost (resonanceParameter, juce::jlimit (0.0f, 1.0f, (q - 1.0f) / (15.0f - 1.0f)), fromHost);
-
-    if (shouldNotify)
-        notify ([this] (Listener& l) { l.filterResonanceChanged (index.load(), settings.getResonance()); });
+    storeSetting<&TQTrack::storeResonance, &Listener::filterResonanceChanged, &Settings::getResonance> (
+        q, { resonanceParameter, juce::jlimit (0.0f, 1.0f, (q - 1.0f) / (15.0f - 1.0f)), fromHost }, shouldNotify);
 }
 
 void TQTrack::setFilterType (TQFilterType type, bool)
@@ -581,9 +608,7 @@ void TQTrack::setFilterType (TQFilterType type, bool)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setFilterType ((std::uint8_t) type);
-    effects.setType ((std::uint8_t) type);
-    notify ([this] (Listener& l) { l.filterTypeChanged (index.load(), (TQFilterType) settings.getFilterType()); });
+    storeSetting<&TQTrack::storeFilterType, &Listener::filterTypeChanged, &Settings::getFilterType> ((std::uint8_t) type);
 }
 
 void TQTrack::setFilterActive (bool on, bool shouldNotify, bool fromHost)
@@ -592,12 +617,7 @@ void TQTrack::setFilterActive (bool on, bool shouldNotify, bool fromHost)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    settings.setFilterActive (on);
-    effects.setActive (on);
-    pushToHost (filterOnParameter, on ? 1.0f : 0.0f, fromHost);
-
-    if (shouldNotify)
-        notify ([this] (Listener& l) { l.filterActiveChanged (index.load(), settings.isFilterActive()); });
+    storeSetting<&TQTrack::storeFilterActive, &Listener::filterActiveChanged, &Settings::isFilterActive> (on, { filterOnParameter, on ? 1.0f : 0.0f, fromHost }, shouldNotify);
 }
 
 void TQTrack::resetFilter()
@@ -605,17 +625,13 @@ void TQTrack::resetFilter()
     if (settings.isFilterActive())
     {
         const TQRenderLock::ScopedLockType sl (lock);
-        settings.setFilterActive (false);
-        effects.setActive (false);
-        notify ([this] (Listener& l) { l.filterActiveChanged (index.load(), settings.isFilterActive()); });
+        storeSetting<&TQTrack::storeFilterActive, &Listener::filterActiveChanged, &Settings::isFilterActive> (false);
     }
 
     if (settings.getCutoff() != 150.0f)
     {
         const TQRenderLock::ScopedLockType sl (lock);
-        settings.setCutoff (150.0f);
-        effects.setCutoffFrequency (150.0f);
-        notify ([this] (Listener& l) { l.filterFrequencyChanged (index.load(), settings.getCutoff()); });
+        storeSetting<&TQTrack::storeCutoff, &Listener::filterFrequencyChanged, &Settings::getCutoff> (150.0f);
     }
 
     setFilterResonance (1.0f, true, true);
@@ -623,9 +639,7 @@ void TQTrack::resetFilter()
     if (settings.getFilterType() != 0)
     {
         const TQRenderLock::ScopedLockType sl (lock);
-        settings.setFilterType (0);
-        effects.setType (0);
-        notify ([this] (Listener& l) { l.filterTypeChanged (index.load(), (TQFilterType) settings.getFilterType()); });
+        storeSetting<&TQTrack::storeFilterType, &Listener::filterTypeChanged, &Settings::getFilterType> ((std::uint8_t) 0);
     }
 }
 
@@ -648,8 +662,7 @@ void TQTrack::setIconName (const juce::String& newName)
     if (newName == settings.getIconName())
         return;
 
-    settings.setIconName (newName);
-    notify ([this] (Listener& l) { l.iconNameChanged (index.load(), settings.getIconName()); });
+    storeSetting<&Settings::setIconName, &Listener::iconNameChanged, &Settings::getIconName> (newName);
 }
 
 void TQTrack::setPreviewed (bool on, std::uint8_t note, float velocity)

@@ -285,6 +285,32 @@ private:
     bool remixPrepared = false;
 
     void pushToHost (int parameterIndex, float value, bool fromHost);
+
+    /** A change as the host is told of it: its parameter and the value it takes there. No
+        parameter, or a change the host made itself, tells the host nothing. */
+    struct HostValue
+    {
+        int parameter = -1;
+        float value = 0.0f;
+        bool fromHost = false;
+    };
+
+    /** What most setters do once the value is checked, the caller holding the lock that the
+        setting needs: the value stored (by the settings' own store, or by one of the track's
+        that also passes it on), sent to the host, then announced when asked. The listener
+        call carries what readBack reads from the settings when the call is delivered, or
+        the value itself without a readBack. */
+    template <auto store, auto announce, auto readBack = nullptr, typename Value>
+    void storeSetting (const Value& value, HostValue host = {}, bool shouldNotify = true);
+
+    // Stores that pass the value on: the filter's to its stage, the quantization to the
+    // triplet grid, the infinity switch to its loop count.
+    void storeCutoff (float hz);
+    void storeResonance (float q);
+    void storeFilterType (std::uint8_t type);
+    void storeFilterActive (bool on);
+    void storeQuantization (TQNoteLength q);
+    void storeInfinity (bool on) noexcept;
     bool isValidStep (std::uint8_t step) const noexcept   { return step < numSteps; }
     void storeRange (TQTrackRange newRange);
     void realign (const TQTrackRange& newRange);

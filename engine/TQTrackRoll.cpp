@@ -53,20 +53,21 @@ void TQTrackRoll::resetPatternKeepingLocks (TQTrack& track)
         return false;
     };
 
+    // A group holding a locked step keeps its join: its other steps become default steps
+    // joined as before, the locked ones stay whole. The other groups take the default join.
+    const auto kept = track.getJoinGroups();
+    auto groups = TQTrackBase::defaultJoinGroups;
+
+    for (size_t g = 0; g < 8; ++g)
+        if (lockedIn ((int) g * size, size))
+            for (size_t row = 0; row < groups.size(); ++row)
+                groups[row][g] = kept[row][g];
+
+    track.setJoinGroupsQuietly (groups);
+
     for (std::uint8_t g = 0; g < 8; ++g)
     {
-        // A group holding a locked step keeps its join: its other steps become default
-        // steps joined as before, the locked ones stay whole.
         const bool keepJoin = lockedIn (g * size, size);
-
-        if (! keepJoin)
-        {
-            auto groups = track.getJoinGroups();
-            groups[0][g] = TQTrackBase::defaultJoinGroups[0][g];
-            groups[1][g] = TQTrackBase::defaultJoinGroups[1][g];
-            track.setJoinGroupsQuietly (groups);
-        }
-
         auto steps = track.getSteps();
 
         for (int i = g * size; i < g * size + size; ++i)

@@ -1,6 +1,7 @@
 #include "TQTrackState.h"
 
 #include "TQSession.h"
+#include "TQTrackStateValues.h"
 #include "TQPaths.h"
 #include "tqkZip.h"
 #include "TQTrackDefaults.h"
@@ -19,6 +20,11 @@ namespace
     }
 
     float limitFloat (float x, float lo, float hi, float fallback) noexcept
+    {
+        return std::isfinite (x) ? juce::jlimit (lo, hi, x) : fallback;
+    }
+
+    double limitDouble (double x, double lo, double hi, double fallback) noexcept
     {
         return std::isfinite (x) ? juce::jlimit (lo, hi, x) : fallback;
     }
@@ -537,6 +543,71 @@ int TQTrackState::readSteps (tqk::Reader& r, TQTrackBase::Pattern& steps)
                        });
 
     return numStored;
+}
+
+//==============================================================================
+void TQTrackState::writeSnapshot (tqk::Writer& w, const TQTrackStateValues& s)
+{
+    w.write (muteId, s.mute);
+    w.write (soloId, s.solo);
+    w.write (lockTrackId, s.lockTrack);
+    w.write (quantizationId, (std::int32_t) s.quantization);
+    w.write (shuffleId, s.shuffle);
+    w.write (volumeId, s.volume);
+    w.write (panId, s.pan);
+    w.write (delayId, (std::int32_t) s.delay);
+    w.write (tuneId, (std::int32_t) s.tune);
+    w.write (lockParamsId, s.sampleParametersLocked);
+    w.write (infinityId, s.infinity);
+    w.write (infinityTimesId, s.infinityTimes);
+    w.write (startPositionId, s.sampleStart);
+    w.write (endPositionId, s.sampleEnd);
+    w.write (fadeInId, s.fadeIn);
+    w.write (fadeOutId, s.fadeOut);
+    w.write (reverseId, s.reverse);
+    w.write (snapshotRangeStartId, s.rangeStart);
+    w.write (snapshotRangeEndId, s.rangeEnd);
+    w.writeRaw (joinGroupsId, s.joinGroups);
+    writeSteps (w, s.steps);
+}
+
+void TQTrackState::readSnapshot (tqk::Reader& r, TQTrackStateValues& s)
+{
+    s.mute = r.readOr (muteId, false);
+    s.solo = r.readOr (soloId, false);
+    s.lockTrack = r.readOr (lockTrackId, false);
+
+    const auto q = r.readOr (quantizationId, (std::int32_t) TQPlayhead::sixteenthNote);
+    s.quantization = q >= 0 && q < TQPlayhead::numNoteLengths ? (TQNoteLength) q : TQPlayhead::sixteenthNote;
+    s.shuffle = limitDouble (r.readOr (shuffleId, 0.0), 0.0, 100.0, 0.0);
+    s.volume = (float) limitDouble (r.readOr (volumeId, 0.9f), 0.0, 1.0, 0.9);
+    s.pan = juce::jlimit<std::int8_t> (-50, 50, r.readOr (panId, (std::int8_t) 0));
+    s.delay = juce::jlimit (0, 250, (int) r.readOr (delayId, (std::int32_t) 0));
+    s.tune = juce::jlimit (-48, 48, (int) r.readOr (tuneId, (std::int32_t) 0));
+    s.sampleParametersLocked = r.readOr (lockParamsId, false);
+    s.infinity = r.readOr (infinityId, false);
+    s.infinityTimes = juce::jmax<std::uint8_t> (1, r.readOr (infinityTimesId, (std::uint8_t) 1));
+    s.sampleStart = limitDouble (r.readOr (startPositionId, 0.0), 0.0, 1.0, 0.0);
+    s.sampleEnd = limitDouble (r.readOr (endPositionId, 1.0), s.sampleStart, 1.0, 1.0);
+    s.fadeOut = limitDouble (r.readOr (fadeOutId, 0.0), 0.0, 1.0, 0.0);
+    s.fadeIn = limitDouble (r.readOr (fadeInId, 0.0), 0.0, 1.0 - s.fadeOut, 0.0);
+    s.reverse = r.readOr (reverseId, false);
+
+    auto start = juce::jmin<std::uint8_t> (r.readOr (snapshotRangeStartId, (std::uint8_t) 0), 31);
+    auto end = juce::jmin<std::uint8_t> (r.readOr (snapshotRangeEndId, (std::uint8_t) 31), 31);
+
+    if (start > end)
+        std::swap (start, end);
+
+    s.rangeStart = start;
+    s.rangeEnd = end;
+
+    TQTrackBase::JoinGroups groups {};
+
+    if (r.readRawIfPresent (joinGroupsId, groups))
+        s.joinGroups = TQTrackBase::validJoinGroups (groups);
+
+    readSteps (r, s.steps);
 }
 
 //==============================================================================

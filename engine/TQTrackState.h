@@ -6,6 +6,8 @@
 
 #include <optional>
 
+struct TQTrackStateValues;
+
 /** One track as stored in a project state or a preset. The stored elements are first read
     into a checked copy (every value in its valid range), so that a damaged document is
     refused before anything changes; the copy is then applied through the track's setters. */
@@ -56,6 +58,13 @@ public:
         many records it read; it throws when the container is missing or damaged. */
     static void writeSteps (tqk::Writer& writer, const TQTrackBase::Pattern& steps);
     static int readSteps (tqk::Reader& reader, TQTrackBase::Pattern& steps);
+
+    /** A track as a snapshot slot stores it, in the writer's or reader's open track
+        container: its settings, sample window, range, joins and steps, but neither its file
+        nor its dice. readSnapshot brings every value into its range and throws the reader's
+        exceptions on a missing pattern or a damaged element. */
+    static void writeSnapshot (tqk::Writer& writer, const TQTrackStateValues& values);
+    static void readSnapshot (tqk::Reader& reader, TQTrackStateValues& values);
 
     /** A track's sound besides its file, as a stored state, a preset and an undo record
         hold it. */
@@ -138,6 +147,7 @@ public:
         startPositionId = 0xc75e4e61, endPositionId = 0xbe47abca, fadeInId = 0xadb24940, fadeOutId = 0x82cb0e05,
         reverseId = 0x21506c05, rangeStartId = 0x652b04df, rangeEndId = 0x6a8e75aa, joinGroupsId = 0xf6a14f22,
         patternId = 0x873d0129, stepArrayId = 0x2c35b134, diceId = 0x5b37c0d6,
+        snapshotRangeStartId = 0xBD4FB077, snapshotRangeEndId = 0xC387A7D2,
 
         stepActiveId = 0xd975992f, stepDensityId = 0x72b9059b, stepPitchId = 0xbd324ab1, stepFlamId = 0xb7ea9f65,
         stepVolumeId = 0x2ee0698f, stepPanId = 0x4f55eeec, stepLockId = 0xef0d7842,

@@ -36,11 +36,8 @@ namespace
     enum SlotIds : std::uint32_t
     {
         savedId = 0x60785EF2, lockedId = 0xEF0D7842, validId = 0x5FC26BFD,
-        slotMasterVolumeId = 0xE35D330D, soloFlagsId = 0xCADED925, cueFlagsId = 0x048C2E33,
-        slotRangeStartId = 0xBD4FB077, slotRangeEndId = 0xC387A7D2
+        slotMasterVolumeId = 0xE35D330D, soloFlagsId = 0xCADED925, cueFlagsId = 0x048C2E33
     };
-
-    using Ids = TQTrackState;
 
     double limitDouble (double x, double lo, double hi, double fallback) noexcept
     {
@@ -910,29 +907,8 @@ void TQActionManager::serializeSnapshots (tqk::Writer& writer)
 
             for (size_t t = 0; t < r.tracks.size(); ++t)
             {
-                const auto& s = r.tracks[t];
                 auto track = element.beginElement (TQTrackState::trackElementIds[t]);
-                track.write (Ids::muteId, s.mute);
-                track.write (Ids::soloId, s.solo);
-                track.write (Ids::lockTrackId, s.lockTrack);
-                track.write (Ids::quantizationId, (std::int32_t) s.quantization);
-                track.write (Ids::shuffleId, s.shuffle);
-                track.write (Ids::volumeId, s.volume);
-                track.write (Ids::panId, s.pan);
-                track.write (Ids::delayId, (std::int32_t) s.delay);
-                track.write (Ids::tuneId, (std::int32_t) s.tune);
-                track.write (Ids::lockParamsId, s.sampleParametersLocked);
-                track.write (Ids::infinityId, s.infinity);
-                track.write (Ids::infinityTimesId, s.infinityTimes);
-                track.write (Ids::startPositionId, s.sampleStart);
-                track.write (Ids::endPositionId, s.sampleEnd);
-                track.write (Ids::fadeInId, s.fadeIn);
-                track.write (Ids::fadeOutId, s.fadeOut);
-                track.write (Ids::reverseId, s.reverse);
-                track.write (slotRangeStartId, s.rangeStart);
-                track.write (slotRangeEndId, s.rangeEnd);
-                track.writeRaw (Ids::joinGroupsId, s.joinGroups);
-                TQTrackState::writeSteps (track, s.steps);
+                TQTrackState::writeSnapshot (track, r.tracks[t]);
                 track.endElement();
             }
         }
@@ -988,42 +964,7 @@ std::unique_ptr<TQActionManager::StoredBank> TQActionManager::readSnapshots (tqk
                 for (size_t t = 0; t < tracks.size(); ++t)
                 {
                     auto track = element.openContainer (TQTrackState::trackElementIds[t]);
-                    auto& s = tracks[t];
-                    s.mute = track.readOr (Ids::muteId, false);
-                    s.solo = track.readOr (Ids::soloId, false);
-                    s.lockTrack = track.readOr (Ids::lockTrackId, false);
-
-                    const auto q = track.readOr (Ids::quantizationId, (std::int32_t) TQPlayhead::sixteenthNote);
-                    s.quantization = q >= 0 && q < TQPlayhead::numNoteLengths ? (TQNoteLength) q : TQPlayhead::sixteenthNote;
-                    s.shuffle = limitDouble (track.readOr (Ids::shuffleId, 0.0), 0.0, 100.0, 0.0);
-                    s.volume = (float) limitDouble (track.readOr (Ids::volumeId, 0.9f), 0.0, 1.0, 0.9);
-                    s.pan = juce::jlimit<std::int8_t> (-50, 50, track.readOr (Ids::panId, (std::int8_t) 0));
-                    s.delay = juce::jlimit (0, 250, (int) track.readOr (Ids::delayId, (std::int32_t) 0));
-                    s.tune = juce::jlimit (-48, 48, (int) track.readOr (Ids::tuneId, (std::int32_t) 0));
-                    s.sampleParametersLocked = track.readOr (Ids::lockParamsId, false);
-                    s.infinity = track.readOr (Ids::infinityId, false);
-                    s.infinityTimes = juce::jmax<std::uint8_t> (1, track.readOr (Ids::infinityTimesId, (std::uint8_t) 1));
-                    s.sampleStart = limitDouble (track.readOr (Ids::startPositionId, 0.0), 0.0, 1.0, 0.0);
-                    s.sampleEnd = limitDouble (track.readOr (Ids::endPositionId, 1.0), s.sampleStart, 1.0, 1.0);
-                    s.fadeOut = limitDouble (track.readOr (Ids::fadeOutId, 0.0), 0.0, 1.0, 0.0);
-                    s.fadeIn = limitDouble (track.readOr (Ids::fadeInId, 0.0), 0.0, 1.0 - s.fadeOut, 0.0);
-                    s.reverse = track.readOr (Ids::reverseId, false);
-
-                    auto start = juce::jmin<std::uint8_t> (track.readOr (slotRangeStartId, (std::uint8_t) 0), 31);
-                    auto end = juce::jmin<std::uint8_t> (track.readOr (slotRangeEndId, (std::uint8_t) 31), 31);
-
-                    if (start > end)
-                        std::swap (start, end);
-
-                    s.rangeStart = start;
-                    s.rangeEnd = end;
-
-                    TQTrackBase::JoinGroups groups {};
-
-                    if (track.readRawIfPresent (Ids::joinGroupsId, groups))
-                        s.joinGroups = TQTrackBase::validJoinGroups (groups);
-
-                    TQTrackState::readSteps (track, s.steps);
+                    TQTrackState::readSnapshot (track, tracks[t]);
                 }
 
                 r.valid = true;

@@ -262,6 +262,39 @@ TEST_F (TrackRoll, LinearGroupResetBeforeARollOfAllTracksKeepsLockedSteps)
     EXPECT_TRUE (grouped.getStep (2).active && grouped.getStep (2).lock);
 }
 
+TEST_F (TrackRoll, AResetGivesEveryGroupWithoutALockedStepItsDefaultJoin)
+{
+    // Triplet groups 2 and 6 joined whole, then straight groups 1 and 6 joined whole, with
+    // step 25 of straight group 6 locked.
+    track.setTripletMode (true);
+    track.cycleStepJoin (2, true);
+    track.cycleStepJoin (6, true);
+    track.setTripletMode (false);
+    track.cycleStepJoin (1, true);
+    track.cycleStepJoin (6, true);
+    track.setStepLock (25, true);
+    ASSERT_EQ (track.getJoinGroups()[0][1], 1);
+    ASSERT_EQ (track.getJoinGroups()[1][2], 1);
+    ASSERT_EQ (track.getStep (5).joinEnd, 7);
+
+    TQTrackRoll::resetKeepingLockedSteps (track);
+
+    // The locked step's group keeps its join on both grids; every other group is back to
+    // groups of four and three.
+    auto expected = TQTrackBase::defaultJoinGroups;
+    expected[0][6] = 1;
+    expected[1][6] = 1;
+    EXPECT_EQ (track.getJoinGroups(), expected);
+
+    for (std::uint8_t i = 4; i < 8; ++i)
+        EXPECT_TRUE (track.getStep (i).joinStart == i && track.getStep (i).joinEnd == i) << (int) i;
+
+    for (std::uint8_t i = 24; i < 28; ++i)
+        EXPECT_TRUE (track.getStep (i).joinStart == 24 && track.getStep (i).joinEnd == 27) << (int) i;
+
+    EXPECT_TRUE (track.getStep (25).lock);
+}
+
 TEST_F (TrackRoll, ResetsInsideARollKeepTheLockedLanes)
 {
     // Filed one level down, so that complexity 0 and 40 both find the four presets.

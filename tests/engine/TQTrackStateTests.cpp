@@ -1,5 +1,6 @@
 #include "TQPaths.h"
 #include "TQTrackState.h"
+#include "TQTrackStateValues.h"
 
 #include <gtest/gtest.h>
 
@@ -317,4 +318,101 @@ TEST (TrackState, AWrittenPatternReadsAsTheRecordReaderReadsIt)
         static_cast<std::uint8_t*> (damaged.getData())[arrayStart + change.offset] = change.value;
         readBoth (damaged, before);
     }
+}
+
+namespace
+{
+/** A track in a snapshot slot with no value at its default. */
+TQTrackStateValues unusualSnapshotTrack()
+{
+    TQTrackStateValues v;
+    v.mute = true;
+    v.lockTrack = true;
+    v.quantization = 4;
+    v.shuffle = 37.5;
+    v.volume = 0.625f;
+    v.pan = -23;
+    v.delay = 180;
+    v.tune = -11;
+    v.sampleParametersLocked = true;
+    v.infinity = true;
+    v.infinityTimes = 5;
+    v.sampleStart = 0.125;
+    v.sampleEnd = 0.75;
+    v.fadeIn = 0.0625;
+    v.fadeOut = 0.25;
+    v.reverse = true;
+    v.rangeStart = 3;
+    v.rangeEnd = 21;
+    v.joinGroups[0][1] = 1;
+    v.joinGroups[1][2] = 1;
+
+    for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
+    {
+        auto& s = v.steps[i];
+        s.active = i % 3 == 0;
+        s.density = (std::uint8_t) (i % 6);
+        s.pitch = (std::uint8_t) (30 + i);
+        s.flam = (std::uint8_t) (3 * i);
+        s.volume = (std::uint8_t) (127 - i);
+        s.pan = (std::int8_t) (i - 16);
+        s.lock = i % 7 == 0;
+        s.joinStart = i >= 4 && i < 8 ? 4 : i;
+        s.joinEnd = i >= 4 && i < 8 ? 7 : i;
+    }
+
+    return v;
+}
+
+juce::MemoryBlock snapshotDocument (const TQTrackStateValues& values)
+{
+    juce::MemoryOutputStream out;
+    {
+        tqk::Writer w (out);
+        auto track = w.beginElement (TQTrackState::trackElementIds[2]);
+        TQTrackState::writeSnapshot (track, values);
+        track.endElement();
+        EXPECT_TRUE (w.finish());
+    }
+    return out.getMemoryBlock();
+}
+} // namespace
+
+// Snapshot slots are kept in every saved project and host state: a track must keep the bytes
+// it has always been written as, and read back to the same bytes. Pinned are the bytes up to
+// its pattern as they are, and the whole document by its length and FNV-1a hash (the pattern's
+// 32 step records make up the most of it).
+TEST (TrackState, ASnapshotTrackKeepsItsStoredBytes)
+{
+    const juce::String settingsPart =
+        "747173740000000000540d0000000000001d63b5d35d00460d000000000000d1549f06d6100100014a4b63e910010000"
+        "d11ceab61001000104c88bfb100101044e290c791108000000030000000000c042408f69e02e1104000000030000203f"
+        "ecee554f100101e9d8f1d14e100201b400c08331c0100101f52e22cb50100100017955ad43100100010a52664e100102"
+        "05614e5ec7110800000003000000000000c03fcaab47be110800000003000000000000e83f4049b2ad11080000000300"
+        "0000000000b03f050ecb82110800000003000000000000d03f056c50211001000177b04fbd10010203d2a787c3100102"
+        "15224fa1f611100000001304010404040404040303010303030303";
+    constexpr size_t storedSize = 3430;
+    constexpr std::uint64_t storedHash = 0xc0a0b733c0f739b6;
+
+    const auto document = snapshotDocument (unusualSnapshotTrack());
+    const auto hex = juce::String::toHexString (document.getData(), (int) document.getSize(), 0);
+    std::uint64_t hash = 0xcbf29ce484222325;
+
+    for (size_t i = 0; i < document.getSize(); ++i)
+        hash = (hash ^ (std::uint8_t) document[i]) * 0x100000001b3;
+
+    EXPECT_EQ (hex.substring (0, settingsPart.length()), settingsPart);
+    EXPECT_EQ (document.getSize(), storedSize);
+    EXPECT_EQ (hash, storedHash) << hex;
+
+    juce::MemoryInputStream in (document, false);
+    tqk::Reader reader (in);
+    auto track = reader.openContainer (TQTrackState::trackElementIds[2]);
+    TQTrackStateValues read;
+    TQTrackState::readSnapshot (track, read);
+    EXPECT_EQ (snapshotDocument (read), document);
+    EXPECT_EQ (read.steps, unusualSnapshotTrack().steps);
+    EXPECT_EQ (read.joinGroups, unusualSnapshotTrack().joinGroups);
+    EXPECT_EQ (read.fadeIn, 0.0625);
+    EXPECT_EQ (read.rangeEnd, 21);
 }

@@ -296,3 +296,134 @@ TEST_F (TrackFixture, TuneBypassColourAndLaneRolls)
     track.randomizePitch (true);
     EXPECT_TRUE (events.events.isEmpty());
 }
+
+namespace
+{
+/** Every announcement of a setting, with the track it names. */
+struct SettingEvents : TQTrack::Listener
+{
+    void patternChanged (bool all) override                          { add ("pattern " + juce::String ((int) all)); }
+    void quantizationChanged (std::uint8_t t, TQNoteLength q) override { add (t, "quantization", juce::String (q)); }
+    void shuffleChanged (std::uint8_t t, double s) override          { add (t, "shuffle", juce::String (s, 1)); }
+    void delayChanged (std::uint8_t t, double ms) override           { add (t, "delay", juce::String (ms, 1)); }
+    void tuneChanged (std::uint8_t t, int semitones) override        { add (t, "tune", juce::String (semitones)); }
+    void volumeChanged (std::uint8_t t, double v) override           { add (t, "volume", juce::String (v, 2)); }
+    void panChanged (std::uint8_t t, double p) override              { add (t, "pan", juce::String (p, 1)); }
+    void muteChanged (std::uint8_t t, bool on) override              { add (t, "mute", juce::String ((int) on)); }
+    void soloChanged (std::uint8_t t, bool on) override              { add (t, "solo", juce::String ((int) on)); }
+    void lockTrackChanged (std::uint8_t t, bool on) override         { add (t, "lock track", juce::String ((int) on)); }
+    void lockStepsChanged (std::uint8_t t, bool on) override         { add (t, "lock steps", juce::String ((int) on)); }
+    void linearGroupChanged (std::uint8_t t, bool on) override       { add (t, "linear", juce::String ((int) on)); }
+    void chokeGroupChanged (std::uint8_t t, std::uint8_t g) override { add (t, "choke", juce::String (g)); }
+    void sampleLockChanged (std::uint8_t t, bool on) override        { add (t, "sample lock", juce::String ((int) on)); }
+    void infinityChanged (std::uint8_t t, bool on) override          { add (t, "infinity", juce::String ((int) on)); }
+    void infinityTimesChanged (std::uint8_t t, std::uint8_t n) override { add (t, "times", juce::String (n)); }
+    void tripletModeChanged (std::uint8_t t, bool on) override       { add (t, "triplet", juce::String ((int) on)); }
+    void filterFrequencyChanged (std::uint8_t t, float hz) override  { add (t, "cutoff", juce::String (hz, 1)); }
+    void filterResonanceChanged (std::uint8_t t, float q) override   { add (t, "resonance", juce::String (q, 1)); }
+    void filterTypeChanged (std::uint8_t t, TQFilterType type) override { add (t, "type", juce::String ((int) type)); }
+    void filterActiveChanged (std::uint8_t t, bool on) override      { add (t, "filter", juce::String ((int) on)); }
+    void iconNameChanged (std::uint8_t t, juce::String name) override { add (t, "icon", name); }
+
+    void add (std::uint8_t track, const char* what, const juce::String& value)
+    {
+        add (juce::String (what) + " " + juce::String (track) + " " + value);
+    }
+
+    void add (const juce::String& e)   { events.add (e); }
+
+    juce::StringArray take()   { auto e = events; events.clear(); return e; }
+
+    juce::StringArray events;
+};
+
+/** What the host is told: each parameter change as its index and value. */
+struct HostEvents : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        sent.add (juce::String (index) + " " + juce::String (value, 4));
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::StringArray take()   { auto e = sent; sent.clear(); return e; }
+
+    juce::StringArray sent;
+};
+} // namespace
+
+// One table for the setters that share a shape: what each announces, in order, and the value
+// each sends to the host (which hears nothing of a change it made itself).
+TEST (TrackSettings, EachSetterStoresSendsAndAnnouncesItsValue)
+{
+    TQProcessor processor (true);
+    TQTrack& track = *processor.getManager().getTrack (2);
+    SettingEvents heard;
+    HostEvents host;
+    track.listeners.add (&heard);
+    processor.addListener (&host);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        juce::StringArray announced;
+        juce::StringArray sent;   // the host parameters of track 3, by index
+        std::function<bool()> stored;
+    };
+
+    const auto& s = track.getSettings();
+    const std::vector<Case> cases
+    {
+        { "volume", [&] { track.setVolume (0.5f); }, { "volume 2 0.50" }, { "3 0.5000" }, [&] { return s.getVolume() == 0.5f; } },
+        { "volume from the host", [&] { track.setVolume (0.25f, true); }, { "volume 2 0.25" }, {}, [&] { return s.getVolume() == 0.25f; } },
+        { "pan", [&] { track.setPan (-20); }, { "pan 2 -20.0" }, { "11 0.3000" }, [&] { return s.getPan() == -20; } },
+        { "pan beyond its range", [&] { track.setPan (90, true); }, { "pan 2 50.0" }, {}, [&] { return s.getPan() == 50; } },
+        { "mute", [&] { track.setMute (true); }, { "mute 2 1" }, { "43 1.0000" }, [&] { return s.isMuted(); } },
+        { "solo unmutes", [&] { track.setSolo (true); }, { "solo 2 1", "mute 2 0" }, { "51 1.0000", "43 0.0000" }, [&] { return s.isSolo() && ! s.isMuted(); } },
+        { "mute unsolos", [&] { track.setMute (true); }, { "mute 2 1", "solo 2 0" }, { "43 1.0000", "51 0.0000" }, [&] { return s.isMuted() && ! s.isSolo(); } },
+        { "straight quantization", [&] { track.setQuantization (3, true, false); }, { "quantization 2 3" }, { "19 0.2727" }, [&] { return s.getQuantization() == 3; } },
+        { "triplet quantization", [&] { track.setQuantization (4, true, false); }, { "pattern 1", "triplet 2 1", "quantization 2 4", "pattern 1" },
+          { "19 0.3636" }, [&] { return s.getQuantization() == 4 && s.isTripletMode(); } },
+        { "quiet quantization", [&] { track.setQuantization (5, false, true); }, { "pattern 1", "triplet 2 0" }, {},
+          [&] { return s.getQuantization() == 5 && ! s.isTripletMode(); } },
+        { "shuffle", [&] { track.setShuffle (140.0); }, { "shuffle 2 100.0" }, {}, [&] { return s.getShuffle() == 100.0; } },
+        { "delay", [&] { track.setDelay (120.7); }, { "delay 2 120.0" }, {}, [&] { return s.getDelay() == 120; } },
+        { "tune", [&] { track.setTune (-7); }, { "tune 2 -7" }, {}, [&] { return s.getTune() == -7; } },
+        { "tune back for the sample", [&] { track.resetTuneForSample(); }, { "tune 2 0" }, {}, [&] { return s.getTune() == 0; } },
+        { "lock steps", [&] { track.setLockStepsModeActive (true); }, { "lock steps 2 1" }, {}, [&] { return s.isLockStepsModeActive(); } },
+        { "linear group", [&] { track.setLinearGroupActive (true); }, { "linear 2 1" }, {}, [&] { return s.isLinearGroupActive(); } },
+        { "choke group", [&] { track.setChokeGroup (3); }, { "choke 2 3" }, {}, [&] { return s.getChokeGroup() == 3; } },
+        { "sample lock", [&] { track.setSampleLock (true); }, { "sample lock 2 1" }, {}, [&] { return s.isSampleLocked(); } },
+        { "infinity", [&] { track.setInfinity (true, true); }, { "infinity 2 1" }, {}, [&] { return s.isInfinityOn() && track.getInfinityCount() == 0; } },
+        { "quiet infinity", [&] { track.setInfinity (false, false); }, {}, {}, [&] { return ! s.isInfinityOn(); } },
+        { "infinity times", [&] { track.setInfinityTimes (4, true); }, { "times 2 4" }, {}, [&] { return s.getInfinityTimes() == 4; } },
+        { "quiet infinity times", [&] { track.setInfinityTimes (6, false); }, {}, {}, [&] { return s.getInfinityTimes() == 6; } },
+        { "cutoff", [&] { track.setFilterFrequency (1018.0f, true, false); }, { "cutoff 2 1018.0" }, { "27 0.0499" },
+          [&] { return s.getCutoff() == 1018.0f && track.effects.getRequest().cutoff == 1018.0f; } },
+        { "quiet cutoff from the host", [&] { track.setFilterFrequency (2000.0f, false, true); }, {}, {},
+          [&] { return track.effects.getRequest().cutoff == 2000.0f; } },
+        { "resonance", [&] { track.setFilterResonance (4.5f, true, false); }, { "resonance 2 4.5" }, { "35 0.2500" },
+          [&] { return s.getResonance() == 4.5f && track.effects.getRequest().resonance == 4.5f; } },
+        { "filter type", [&] { track.setFilterType (TQFilterType::bandPass); }, { "type 2 1" }, {},
+          [&] { return s.getFilterType() == 1 && track.effects.getRequest().type == 1; } },
+        { "filter on", [&] { track.setFilterActive (true, true, false); }, { "filter 2 1" }, { "77 1.0000" },
+          [&] { return s.isFilterActive() && track.effects.getRequest().active; } },
+        { "filter reset", [&] { track.resetFilter(); }, { "filter 2 0", "cutoff 2 150.0", "resonance 2 1.0", "type 2 0" }, {},
+          [&] { return ! track.effects.getRequest().active && track.effects.getRequest().cutoff == 150.0f && track.effects.getRequest().type == 0; } },
+        { "icon", [&] { track.setIconName ("Cowbell"); }, { "icon 2 Cowbell" }, {}, [&] { return s.getIconName() == "Cowbell"; } },
+        { "track lock", [&] { track.setLockTrack (true); }, { "lock track 2 1" }, {}, [&] { return s.isTrackLocked(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.change();
+        EXPECT_EQ (heard.take(), c.announced) << c.name;
+        EXPECT_EQ (host.take(), c.sent) << c.name;
+        EXPECT_TRUE (c.stored()) << c.name;
+    }
+
+    processor.removeListener (&host);
+    track.listeners.remove (&heard);
+}
