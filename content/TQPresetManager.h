@@ -48,6 +48,7 @@ class TQSessionState;
       - TQPackCatalogue    adding, renaming and removing packs, their images and presets
       - TQPackImport       installing pack archives (with TQLegacyPackImport for the XML ones)
       - TQPackExport       writing a pack into an archive
+    The factory download (TQFactoryDownload) asks of the manager as its Library.
     Pack imports and exports run on the pool and hand what the catalogue learns to the message
     thread; packs are found by name when an answer arrives, never by a row kept from before.
 
@@ -374,9 +375,6 @@ public:
     /** SKIP (true) stops the download and clears the offer; false reports a failed download. */
     void cancelFactoryImport (bool skip);
 
-    /** The factory download, made on first use with the build's address. */
-    TQFactoryDownload& getFactoryDownload();
-
     /** Fetches the factory set from elsewhere from now on (another mirror, a test's server);
         ignored while a download runs. */
     void setFactoryDownloadAddress (const juce::String& url);
@@ -409,6 +407,9 @@ private:
     void finishContentLoad (TQPresetCatalogue& loaded, bool saveDue);
 
     void setPendingKey (const juce::String& key)   { browser.setPendingKey (key); }
+
+    /** The factory download, made on first use with the build's address. */
+    TQFactoryDownload& getFactoryDownload();
 
     // What the pack parts ask of the manager (TQPackHost).
     void showPopup (int type, const juce::String& text) override;
