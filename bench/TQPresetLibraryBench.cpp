@@ -47,7 +47,7 @@ void BM_RescanTenThousandPresets (benchmark::State& state)
     for (auto _ : state)
         presets.updateContent();
 
-    state.counters["presets"] = (double) presets.userPresets.size();
+    state.counters["presets"] = (double) presets.getUserPresets().size();
 }
 
 BENCHMARK (BM_RescanTenThousandPresets)->Unit (benchmark::kMillisecond)->Iterations (5);

@@ -28,10 +28,13 @@ TQPresetManager::TQPresetManager (TQSessionState& owner, const juce::File& prese
       folders (presetsRoot),
       catalogue (owner, folders, index),
       files (owner, folders),
-      browser (emptyPresetKey)
+      browser (emptyPresetKey),
+      imports (owner, folders, catalogue, *this),
+      packCatalogue (owner, folders, catalogue, browser, imports, *this),
+      exports (owner, catalogue, folders)
 {
     // The presets of the earlier XML packs are converted as those packs are imported.
-    legacyPresetConverter = [] (const juce::XmlElement& xml, const juce::File& target,
+    imports.legacyConverter = [] (const juce::XmlElement& xml, const juce::File& target,
                                 TQPackImport::Tags& tags, std::uint8_t& level)
     {
         return TQLegacyPresetConverter::convertLegacyPreset (xml, target, tags.data(), &level);
@@ -71,7 +74,25 @@ void TQPresetManager::setFactoryDownloadAddress (const juce::String& url)
 
 void TQPresetManager::importFactory()
 {
-    getFactoryDownload().importFactory (&imports.progressValue());
+    getFactoryDownload().importFactory();
+}
+
+void TQPresetManager::fileFactoryPreset (const juce::String& key)
+{
+    const juce::ScopedLock sl (catalogue.lock);
+    catalogue.factoryPresets.insert (key);
+}
+
+void TQPresetManager::stopOfferingFactoryContent()
+{
+    setFactoryContentOffered (false);
+    saveLibrary();
+}
+
+void TQPresetManager::factoryImportDone (bool ok)
+{
+    if (factoryImportDoneCallback)
+        factoryImportDoneCallback (ok);
 }
 
 void TQPresetManager::cancelFactoryImport (bool skip)
@@ -102,6 +123,75 @@ void TQPresetManager::createEmptyPreset()
 void TQPresetManager::showPopup (int type, const juce::String& text)
 {
     manager.getPopups().addPopupMessage ((TQPopupType) type, text);
+}
+
+//==============================================================================
+// What the pack parts ask of the manager
+
+void TQPresetManager::followPresetKey (const juce::String& oldKey, const juce::String& newKey)
+{
+    {
+        const juce::ScopedLock sl (catalogue.lock);
+
+        if (catalogue.favorites.erase (oldKey) > 0)
+            catalogue.favorites.insert (newKey);
+
+        index.renameSmart (oldKey, newKey);
+    }
+
+    if (const auto filing = index.getFiling (oldKey))
+    {
+        unindexPreset (oldKey, filing->first, filing->second);
+        indexPreset (newKey, filing->first, filing->second);
+    }
+
+    if (getCurrentPresetKey() == oldKey)
+    {
+        browser.setCurrentKey (newKey);
+        listeners.call ([this] (Listener& l) { l.currentPresetChanged (getCurrentPresetKey()); });
+    }
+
+    if (getPendingPresetKey() == oldKey)
+        setPendingKey (newKey);
+
+    if (files.preloadedPresetKey == oldKey)
+        files.preloadedPresetKey = newKey;
+}
+
+void TQPresetManager::notifyBrowserFolderChanged()
+{
+    listeners.call ([] (Listener& l) { l.presetBrowserFolderChanged(); });
+}
+
+void TQPresetManager::notifyPacksChanged()
+{
+    listeners.call ([] (Listener& l) { l.packsChanged(); });
+}
+
+void TQPresetManager::notifyPackRemoved()
+{
+    listeners.call ([] (Listener& l)
+    {
+        l.presetBrowserFolderChanged();
+        l.packsChanged();
+    });
+}
+
+void TQPresetManager::notifyPackImageChanged (short packIndex)
+{
+    listeners.call (&Listener::packImageChanged, packIndex);
+}
+
+void TQPresetManager::importProgressed()
+{
+    if (importProgressCallback)
+        importProgressCallback();
+}
+
+void TQPresetManager::importFinished()
+{
+    if (importFinishedCallback)
+        importFinishedCallback();
 }
 
 //==============================================================================
@@ -186,7 +276,7 @@ void TQPresetManager::finishContentLoad (TQPresetCatalogue& loaded, bool saveDue
     contentLoaded = true;
 
     if (saveDue)
-        saveContent (libraryFile);
+        saveContent (folders.libraryFile);
 
     // Everything the browser shows may have changed, as after a rescan.
     if (index.getGenreTags() != tagsBefore)
@@ -437,7 +527,7 @@ bool TQPresetManager::renamePreset (const juce::String& oldKey, const juce::Stri
         files.preloadedPresetKey = newKey;
 
     if (catalogueChanged)
-        saveContent (libraryFile);
+        saveContent (folders.libraryFile);
 
     return true;
 }
@@ -491,7 +581,7 @@ void TQPresetManager::deletePreset (const juce::String& key, bool skipPacks, boo
         unindexPreset (key, previous->first, previous->second);
 
     if (save && catalogueChanged)
-        saveContent (libraryFile);
+        saveContent (folders.libraryFile);
 }
 
 bool TQPresetManager::setPresetTags (const juce::String& key, const Tags& tags)
@@ -567,6 +657,68 @@ bool TQPresetManager::isUserPreset (const juce::String& key) const
     return catalogue.userPresets.count (key) > 0;
 }
 
+std::set<juce::String> TQPresetManager::getFactoryPresets() const
+{
+    const juce::ScopedLock sl (catalogue.lock);
+    return catalogue.factoryPresets;
+}
+
+std::set<juce::String> TQPresetManager::getUserPresets() const
+{
+    const juce::ScopedLock sl (catalogue.lock);
+    return catalogue.userPresets;
+}
+
+std::set<juce::String> TQPresetManager::getFavorites() const
+{
+    const juce::ScopedLock sl (catalogue.lock);
+    return catalogue.favorites;
+}
+
+std::set<juce::String> TQPresetManager::getSmartPresets() const
+{
+    const juce::ScopedLock sl (catalogue.lock);
+    return index.smartPresets;
+}
+
+void TQPresetManager::whileCatalogueLocked (const std::function<void()>& fn) const
+{
+    const juce::ScopedLock sl (catalogue.lock);
+    fn();
+}
+
+bool TQPresetManager::setPackAuthor (const juce::String& packName, const juce::String& author)
+{
+    {
+        const juce::ScopedLock sl (catalogue.lock);
+        const auto at = catalogue.findPack (packName);
+
+        if (at < 0)
+            return false;
+
+        catalogue.packs[(size_t) at]->author = author;
+    }
+
+    saveLibrary();
+    return true;
+}
+
+bool TQPresetManager::setPackDescription (const juce::String& packName, const juce::String& description)
+{
+    {
+        const juce::ScopedLock sl (catalogue.lock);
+        const auto at = catalogue.findPack (packName);
+
+        if (at < 0)
+            return false;
+
+        catalogue.packs[(size_t) at]->description = description;
+    }
+
+    saveLibrary();
+    return true;
+}
+
 int TQPresetManager::getNumPacks() const
 {
     const juce::ScopedLock sl (catalogue.lock);
@@ -600,7 +752,7 @@ void TQPresetManager::setFavorite (const juce::String& key, bool on)
     }
 
     listeners.call ([] (Listener& l) { l.presetFavoriteChanged(); });
-    saveContent (libraryFile);
+    saveContent (folders.libraryFile);
 }
 
 void TQPresetManager::setSmart (const juce::String& key, bool on)
@@ -613,7 +765,7 @@ void TQPresetManager::setSmart (const juce::String& key, bool on)
     }
 
     listeners.call ([] (Listener& l) { l.smartChanged(); });
-    saveContent (libraryFile);
+    saveContent (folders.libraryFile);
 }
 
 //==============================================================================

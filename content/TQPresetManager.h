@@ -2,8 +2,10 @@
 
 #include "TQLoadingMode.h"
 #include "TQBrowserState.h"
+#include "TQFactoryDownload.h"
 #include "TQPackCatalogue.h"
 #include "TQPackExport.h"
+#include "TQPackHost.h"
 #include "TQPackImport.h"
 #include "TQGenreIndex.h"
 #include "TQPresetCatalogue.h"
@@ -21,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -39,10 +42,13 @@ class TQSessionState;
       - TQGenreIndex       the genre index, the smart marks and the roll picker
       - TQPresetFiles      reading, writing, renaming and deleting preset files
       - TQBrowserState     what the browser shows, selects and searches
-    The pack parts sit beside these and reach them through the manager:
+    The pack parts sit beside these, each given the parts it works on; what reaches beyond
+    them (the genre index, the browser's keys, the listeners) they ask of the manager as
+    their TQPackHost:
       - TQPackCatalogue    adding, renaming and removing packs, their images and presets
       - TQPackImport       installing pack archives (with TQLegacyPackImport for the XML ones)
       - TQPackExport       writing a pack into an archive
+    The factory download (TQFactoryDownload) asks of the manager as its Library.
     Pack imports and exports run on the pool and hand what the catalogue learns to the message
     thread; packs are found by name when an answer arrives, never by a row kept from before.
 
@@ -63,24 +69,19 @@ class TQSessionState;
     level are taken with none of these held. Listeners may be called with the catalogue lock
     held (a rescan notifies from inside it), never with the index lock or a leaf lock held.
 */
-class TQFactoryDownload;
-
-class TQPresetManager
+class TQPresetManager : public TQFactoryDownload::Library,
+                        private TQPackHost
 {
-    // The parts come first, so that the references below are bound to built parts.
+    // The parts come first, each after the parts that it is given.
     TQSessionState& manager;
     TQPresetFolders folders;
     TQGenreIndex index;
     TQPresetCatalogue catalogue;
     TQPresetFiles files;
     TQBrowserState browser;
-    TQPackCatalogue packCatalogue { *this };
-    TQPackImport imports { *this };
-    TQPackExport exports { *this };
-
-    friend class TQPackCatalogue;
-    friend class TQPackImport;
-    friend class TQPackExport;
+    TQPackImport imports;
+    TQPackCatalogue packCatalogue;
+    TQPackExport exports;
 
 public:
     using Tags = TQGenreIndex::Tags;
@@ -124,7 +125,7 @@ public:
     // Catalogue
 
     /** Reads the library again, whole, on the calling thread (the message thread). */
-    void updateContent();
+    void updateContent() override;
 
     /** False from the start until the whole library has been read. A start files only what
         the catalogue file records (enough for the first roll); the folders and the preset
@@ -143,7 +144,11 @@ public:
     juce::File getPresetFile (const juce::String& key) const   { return folders.getPresetFile (key); }
 
     /** The library's factory preset folder, fixed from the start. */
-    juce::File getFactoryFolder() const               { return folders.factoryFolder; }
+    juce::File getFactoryFolder() const override      { return folders.factoryFolder; }
+
+    /** The library's user preset folder and its catalogue file, fixed from the start. */
+    juce::File getUserFolder() const                  { return folders.userFolder; }
+    juce::File getLibraryFile() const                 { return folders.libraryFile; }
     static juce::String getPresetDisplayName (const juce::String& key)   { return TQPresetFolders::getPresetDisplayName (key); }
 
     /** A name that may become a file or folder name inside one of the library's folders:
@@ -156,12 +161,12 @@ public:
 
     //==============================================================================
     // Single presets
-    bool savePreset (const juce::String& key, const Tags& tags, bool overwrite);
+    bool savePreset (const juce::String& key, const Tags& tags, bool overwrite) override;
     void loadPreset (const juce::String& key, LoadingMode mode);
     void previewPreset (const juce::String& key);
     void preloadPreset (const juce::String& key);
     bool renamePreset (const juce::String& oldKey, const juce::String& newKey);
-    void deletePreset (const juce::String& key, bool skipPacks, bool save);
+    void deletePreset (const juce::String& key, bool skipPacks, bool save) override;
     bool setPresetTags (const juce::String& key, const Tags& tags);
     void restoreCurrentPreset (const juce::String& key);
     void setFavorite (const juce::String& key, bool on);
@@ -201,7 +206,7 @@ public:
 
     //==============================================================================
     // Genre index and picker
-    void indexPreset (const juce::String& key, std::uint8_t level, const Tags& tags);
+    void indexPreset (const juce::String& key, std::uint8_t level, const Tags& tags) override;
     void unindexPreset (const juce::String& key, std::uint8_t level, const Tags& tags);
 
     /** Queues the keys of up to count source presets for the roll that follows; keys left
@@ -318,8 +323,17 @@ public:
         thread. */
     juce::String getBrowserPackName() const;
 
+    /** A copy of the pack at that index in the browser's order, taken under the catalogue's
+        lock; nothing when there is none. */
+    std::optional<Pack> getPack (int packIndex) const   { return catalogue.copyPack (packIndex); }
+
+    /** Sets the author or description of the pack of that name and saves the library; false
+        when no pack has that name. */
+    bool setPackAuthor (const juce::String& packName, const juce::String& author);
+    bool setPackDescription (const juce::String& packName, const juce::String& description);
+
     /** Saves the catalogue's sets, favourites and packs to "library.tqx" (on the save queue). */
-    void saveLibrary()   { saveContent (folders.libraryFile); }
+    void saveLibrary() override   { saveContent (folders.libraryFile); }
 
     /** Queues the import of a pack archive on the pool; the finished callback follows on the
         message thread, also after a failure. */
@@ -334,8 +348,11 @@ public:
         exports.exportPack (packName, target, std::move (onDone), convertToFlac);
     }
 
+    /** The progress (0 to 1) of the pack export that runs or ran last. */
+    double getExportProgress() const noexcept   { return exports.getProgress(); }
+
     /** Installs the downloaded factory archive on the calling pool thread (see TQPackImport). */
-    bool installFactoryArchive (const juce::File& archive, const juce::ThreadPoolJob& downloadJob, std::atomic<double>& progress)
+    bool installFactoryArchive (const juce::File& archive, const juce::ThreadPoolJob& downloadJob, std::atomic<double>& progress) override
     {
         return imports.installFactoryArchive (archive, downloadJob, progress);
     }
@@ -358,40 +375,29 @@ public:
     /** SKIP (true) stops the download and clears the offer; false reports a failed download. */
     void cancelFactoryImport (bool skip);
 
-    /** The factory download, made on first use with the build's address. */
-    TQFactoryDownload& getFactoryDownload();
-
     /** Fetches the factory set from elsewhere from now on (another mirror, a test's server);
         ignored while a download runs. */
     void setFactoryDownloadAddress (const juce::String& url);
 
     /** Turns a preset of the earlier XML format into a preset file during a legacy pack
-        import; presets are skipped while it is empty. */
-    TQPackImport::LegacyConverter& legacyPresetConverter { imports.legacyConverter };
+        import; presets are skipped while it is empty. Imports queued later use it. */
+    void setLegacyPresetConverter (TQPackImport::LegacyConverter converter)   { imports.legacyConverter = std::move (converter); }
 
     //==============================================================================
     std::function<void()> importProgressCallback;
     std::function<void()> importFinishedCallback;
     std::function<void (bool)> factoryImportDoneCallback;
 
-    // The parts' state as the callers have always reached it, under the parts' own rules.
-    std::set<juce::String>& factoryPresets { catalogue.factoryPresets };
-    std::set<juce::String>& userPresets { catalogue.userPresets };
-    std::set<juce::String>& favorites { catalogue.favorites };
-    std::set<juce::String>& smartPresets { index.smartPresets };
+    //==============================================================================
+    // Copies of the catalogue's sets, taken under its lock.
+    std::set<juce::String> getFactoryPresets() const;
+    std::set<juce::String> getUserPresets() const;
+    std::set<juce::String> getFavorites() const;
+    std::set<juce::String> getSmartPresets() const;
 
-    std::vector<std::unique_ptr<Pack>>& packs { catalogue.packs };
-
-    const juce::File& factoryFolder { folders.factoryFolder };
-    const juce::File& userFolder { folders.userFolder };
-    const juce::File& libraryFile { folders.libraryFile };
-    float packImageSize = 200.0f;
-
-    std::atomic<double>& importProgress { imports.progressValue() };
-    std::atomic<double>& exportProgress { exports.progress };
-
-    /** Guards the rescan and the catalogue sets; re-entrant on its own thread. */
-    juce::CriticalSection& contentLock { catalogue.lock };
+    /** Runs fn while holding the catalogue's lock, as a rescan holds it (for the checks that
+        nothing else waits for it). fn takes no other lock of the library. */
+    void whileCatalogueLocked (const std::function<void()>& fn) const;
 
 private:
     class LoadContentJob;
@@ -401,7 +407,26 @@ private:
     void finishContentLoad (TQPresetCatalogue& loaded, bool saveDue);
 
     void setPendingKey (const juce::String& key)   { browser.setPendingKey (key); }
-    void showPopup (int type, const juce::String& text);
+
+    /** The factory download, made on first use with the build's address. */
+    TQFactoryDownload& getFactoryDownload();
+
+    // What the pack parts ask of the manager (TQPackHost).
+    void showPopup (int type, const juce::String& text) override;
+    void followPresetKey (const juce::String& oldKey, const juce::String& newKey) override;
+    void showPackInBrowser (short packIndex) override   { setBrowserFolder (FolderId::Pack, packIndex); }
+    void notifyBrowserFolderChanged() override;
+    void notifyPacksChanged() override;
+    void notifyPackRemoved() override;
+    void notifyPackImageChanged (short packIndex) override;
+    void importProgressed() override;
+    void importFinished() override;
+
+    // What the factory download asks of the manager (TQFactoryDownload::Library).
+    std::atomic<double>& factoryProgress() noexcept override   { return imports.progressValue(); }
+    void fileFactoryPreset (const juce::String& key) override;
+    void stopOfferingFactoryContent() override;
+    void factoryImportDone (bool ok) override;
 
     tqk::ListenerList<Listener> listeners;
 

@@ -1,5 +1,5 @@
-# Fails when a source file includes a header of a higher layer, or when a tool or a benchmark
-# includes a test header. Run with: cmake -DROOT=<source tree> -P tools/check_layers.cmake
+# Fails when a source file includes a header of a higher layer, when a tool or a benchmark
+# includes a test header, or when a part of the preset library includes its facade. Run with: cmake -DROOT=<source tree> -P tools/check_layers.cmake
 #
 # The layers, lowest first; each may include its own headers and those of the layers below:
 #   foundation <- engine <- content, performance <- manager <- ui <- plugin <- standalone
@@ -104,6 +104,23 @@ file(GLOB_RECURSE outside "${ROOT}/tools/*.cpp" "${ROOT}/tools/*.h" "${ROOT}/ben
 list(APPEND outside ${shared_helpers})
 foreach(f ${outside})
     check_includes("${f}" "${layers}" "tool or benchmark")
+endforeach()
+
+# The preset library's facade is for the layers above: the parts it is made of (the files in
+# the subfolders of content/) are given what they need, never the facade.
+file(GLOB content_subfolders LIST_DIRECTORIES true "${ROOT}/content/*")
+foreach(sub ${content_subfolders})
+    if(NOT IS_DIRECTORY "${sub}")
+        continue()
+    endif()
+    file(GLOB_RECURSE parts "${sub}/*.h" "${sub}/*.cpp")
+    foreach(f ${parts})
+        file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*/)?TQPresetManager\\.h\"")
+        if(lines)
+            file(RELATIVE_PATH rel "${ROOT}" "${f}")
+            set(violations "${violations}\n  ${rel} (a part of the preset library) includes TQPresetManager.h")
+        endif()
+    endforeach()
 endforeach()
 
 if(violations)

@@ -1,6 +1,6 @@
 #include "TQFactoryDownload.h"
 
-#include "TQPresetManager.h"
+#include "TQPopups.h"
 #include "TQSession.h"
 #include "tqkReader.h"
 #include "tqkThreadPool.h"
@@ -49,9 +49,9 @@ namespace
     thread, where everything posted checks it). */
 struct TQFactoryDownload::State
 {
-    State (TQPresetManager& p, TQSessionServices& s, Setup setupIn) : presets (p), session (s), setup (std::move (setupIn)) {}
+    State (Library& l, TQSessionServices& s, Setup setupIn) : library (l), session (s), setup (std::move (setupIn)) {}
 
-    TQPresetManager& presets;
+    Library& library;
     TQSessionServices& session;
     const Setup setup;
     std::atomic<bool> alive { true };
@@ -71,8 +71,7 @@ struct TQFactoryDownload::State
     {
         post (state, [ok] (State& s)
         {
-            if (s.presets.factoryImportDoneCallback)
-                s.presets.factoryImportDoneCallback (ok);
+            s.library.factoryImportDone (ok);
         });
     }
 };
@@ -241,7 +240,7 @@ public:
                 part.deleteFile();
                 state->session.getPopups().addPopupMessage (TQPopupType::factoryDownloadFailed, {});
                 State::postDone (state, false);
-                State::post (state, [] (State& s) { s.presets.importProgress = 0.0; });
+                State::post (state, [] (State& s) { s.library.factoryProgress() = 0.0; });
                 progress = 0.0;
                 return jobHasFinished;
 
@@ -267,9 +266,8 @@ private:
         also writes the empty preset and then settles which content stays. */
     void install()
     {
-        auto& presets = state->presets;
         const auto& setup = state->setup;
-        const auto presetsFolder = presets.factoryFolder;
+        const auto presetsFolder = state->library.getFactoryFolder();
         // The library root of this moment: a move since the download was made takes it along.
         const auto samplesFolder = setup.samplesFolder != juce::File() ? setup.samplesFolder
                                                                        : TQPaths::instance().getFactorySamplesFolder();
@@ -294,7 +292,7 @@ private:
             moveBack (presetsFolder);
             moveBack (samplesFolder);
             progress = 0.0;
-            State::post (state, [] (State& s) { s.presets.updateContent(); });
+            State::post (state, [] (State& s) { s.library.updateContent(); });
 
             if (! shouldExit())
                 fail (TQPopupType::packImportFailed);
@@ -305,7 +303,7 @@ private:
         // The import's own catalogue additions were posted before this, so they arrive first.
         State::post (state, [presetsFolder, samplesFolder] (State& s)
         {
-            auto& p = s.presets;
+            auto& p = s.library;
             p.updateContent();
             const bool ok = p.savePreset (juce::String ("F") + emptyPresetName, { 0, 0, 0 }, false);
 
@@ -314,8 +312,7 @@ private:
                 asideFolderFor (presetsFolder).deleteRecursively();
                 asideFolderFor (samplesFolder).deleteRecursively();
 
-                const juce::ScopedLock sl (p.contentLock);
-                p.factoryPresets.insert (juce::String ("F") + emptyPresetName);
+                p.fileFactoryPreset (juce::String ("F") + emptyPresetName);
             }
             else
             {
@@ -326,10 +323,8 @@ private:
                 s.session.getPopups().addPopupMessage (TQPopupType::packImportFailed, {});
             }
 
-            p.importProgress = ok ? 1.0 : 0.0;
-
-            if (p.factoryImportDoneCallback)
-                p.factoryImportDoneCallback (ok);
+            p.factoryProgress() = ok ? 1.0 : 0.0;
+            p.factoryImportDone (ok);
         });
     }
 
@@ -346,16 +341,16 @@ private:
 };
 
 //==============================================================================
-TQFactoryDownload::TQFactoryDownload (TQPresetManager& presetsIn, TQSessionServices& sessionIn, Setup setup)
-    : presets (presetsIn), session (sessionIn)
+TQFactoryDownload::TQFactoryDownload (Library& libraryIn, TQSessionServices& sessionIn, Setup setup)
+    : library (libraryIn), session (sessionIn)
 {
     if (setup.installer == nullptr)
-        setup.installer = [&p = presets] (const juce::File& archive, juce::ThreadPoolJob& job, std::atomic<double>& progress)
+        setup.installer = [&p = library] (const juce::File& archive, juce::ThreadPoolJob& job, std::atomic<double>& progress)
         {
             return p.installFactoryArchive (archive, job, progress);
         };
 
-    state = std::make_shared<State> (presets, session, std::move (setup));
+    state = std::make_shared<State> (library, session, std::move (setup));
 }
 
 TQFactoryDownload::~TQFactoryDownload()
@@ -370,9 +365,9 @@ void TQFactoryDownload::stopJob()
     session.getThreadPool().stopJobsNamed (jobName, stopWaitMs);
 }
 
-void TQFactoryDownload::importFactory (std::atomic<double>* progress)
+void TQFactoryDownload::importFactory()
 {
-    session.getThreadPool().addJob (new ImportFactoryJob (state, progress), true);
+    session.getThreadPool().addJob (new ImportFactoryJob (state, &library.factoryProgress()), true);
 }
 
 void TQFactoryDownload::cancelFactoryImport (bool skip)
@@ -380,8 +375,7 @@ void TQFactoryDownload::cancelFactoryImport (bool skip)
     if (skip)
     {
         stopJob();
-        presets.setFactoryContentOffered (false);
-        presets.saveContent (presets.libraryFile);
+        library.stopOfferingFactoryContent();
     }
     else
     {
@@ -389,7 +383,7 @@ void TQFactoryDownload::cancelFactoryImport (bool skip)
     }
 
     State::postDone (state, false);
-    presets.importProgress = 0.0;
+    library.factoryProgress() = 0.0;
 }
 
 bool TQFactoryDownload::isFactoryArchive (const juce::File& archive)

@@ -3,6 +3,7 @@
 // content/factory/: the download and install of the factory sound set and the counts of its
 // files. Includes the rest of content/, the engine and the foundation.
 
+#include "TQGenreIndex.h"
 #include "TQPaths.h"
 
 #include <juce_core/juce_core.h>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-class TQPresetManager;
 class TQSessionServices;
 
 /** The download of the factory sound set: fetches the archive, and only once it has arrived
@@ -45,14 +45,45 @@ public:
         int connectionTimeoutMs = 20000;
     };
 
-    TQFactoryDownload (TQPresetManager& presets, TQSessionServices& session, Setup setup);
+    /** What the download asks of the preset library it installs into. */
+    class Library
+    {
+    public:
+        virtual ~Library() = default;
+
+        /** The folder of the factory presets, fixed from the start (any thread). */
+        virtual juce::File getFactoryFolder() const = 0;
+
+        /** Where the download and the install write their progress; it lives as long as the
+            library. */
+        virtual std::atomic<double>& factoryProgress() noexcept = 0;
+
+        /** The pack import's install of the factory archive (pool thread). */
+        virtual bool installFactoryArchive (const juce::File& archive, const juce::ThreadPoolJob& job,
+                                            std::atomic<double>& progress) = 0;
+
+        // Message thread from here on.
+        virtual void updateContent() = 0;
+        virtual bool savePreset (const juce::String& key, const TQGenreIndex::Tags& tags, bool overwrite) = 0;
+
+        /** Files the key in the catalogue's factory set. */
+        virtual void fileFactoryPreset (const juce::String& key) = 0;
+
+        /** Stops offering the factory set on the first-run panel, and saves that. */
+        virtual void stopOfferingFactoryContent() = 0;
+
+        /** Tells the panel how the download ended. */
+        virtual void factoryImportDone (bool ok) = 0;
+    };
+
+    TQFactoryDownload (Library& library, TQSessionServices& session, Setup setup);
 
     /** Calls off a running download and drops the callbacks it had posted. */
     ~TQFactoryDownload();
 
-    /** Starts the download and install on the pool; progress runs 0 to 0.8 while the archive
-        arrives and on to 1 through the install. */
-    void importFactory (std::atomic<double>* progress);
+    /** Starts the download and install on the pool; the library's factory progress runs 0 to
+        0.8 while the archive arrives and on to 1 through the install. */
+    void importFactory();
 
     /** skip true (SKIP): stops the job, clears and saves the offer. false: the download could
         not be made. Both post false to the panel's callback and reset the progress. */
@@ -72,7 +103,7 @@ private:
     /** Asks the job to stop and waits for it at most stopWaitMs. */
     void stopJob();
 
-    TQPresetManager& presets;
+    Library& library;
     TQSessionServices& session;
     std::shared_ptr<State> state;
 

@@ -4,7 +4,8 @@
 
 #include "TQPaths.h"
 #include "TQPresetFolders.h"
-#include "TQPresetManager.h"
+#include "TQBrowserState.h"
+#include "TQPackImport.h"
 #include "TQSession.h"
 
 //==============================================================================
@@ -94,8 +95,9 @@ private:
 };
 
 //==============================================================================
-TQPackCatalogue::TQPackCatalogue (TQPresetManager& p)
-    : presets (p), alive (std::make_shared<Alive>())
+TQPackCatalogue::TQPackCatalogue (TQSessionServices& s, const TQPresetFolders& f, TQPresetCatalogue& c,
+                                  TQBrowserState& b, const TQPackImport& i, TQPackHost& h)
+    : session (s), folders (f), catalogue (c), browser (b), imports (i), host (h), alive (std::make_shared<Alive>())
 {
     alive->owner = this;
 }
@@ -107,34 +109,28 @@ TQPackCatalogue::~TQPackCatalogue()
 
 int TQPackCatalogue::getPackIndex (const juce::String& name) const
 {
-    const juce::ScopedLock sl (presets.contentLock);
-
-    for (size_t i = 0; i < presets.packs.size(); ++i)
-        if (presets.packs[i]->name.equalsIgnoreCase (name))
-            return (int) i;
-
-    return -1;
+    return catalogue.findPack (name);
 }
 
 bool TQPackCatalogue::removePresetFromPack (const juce::String& packName, const juce::String& key)
 {
-    const juce::ScopedLock sl (presets.contentLock);
+    const juce::ScopedLock sl (catalogue.lock);
     const auto index = getPackIndex (packName);
 
-    if (! juce::isPositiveAndBelow (index, (int) presets.packs.size()))
+    if (! juce::isPositiveAndBelow (index, (int) catalogue.packs.size()))
         return false;
 
-    return presets.packs[(size_t) index]->presetKeys.erase (key) > 0;
+    return catalogue.packs[(size_t) index]->presetKeys.erase (key) > 0;
 }
 
 bool TQPackCatalogue::addPack (std::unique_ptr<Pack>& pack)
 {
-    if (pack == nullptr || ! TQPresetFolders::isValidItemName (pack->name) || presets.imports.isNameReserved (pack->name))
+    if (pack == nullptr || ! TQPresetFolders::isValidItemName (pack->name) || imports.isNameReserved (pack->name))
         return false;
 
     {
-        const juce::ScopedLock sl (presets.contentLock);
-        auto& packs = presets.packs;
+        const juce::ScopedLock sl (catalogue.lock);
+        auto& packs = catalogue.packs;
         size_t pos = 0;
 
         while (pos < packs.size() && packs[pos]->name.compareIgnoreCase (pack->name) < 0)
@@ -143,27 +139,27 @@ bool TQPackCatalogue::addPack (std::unique_ptr<Pack>& pack)
         if (pos < packs.size() && packs[pos]->name.equalsIgnoreCase (pack->name))
             return false;
 
-        presets.browser.setFolder (presets.getBrowserFolder(), (short) pos);
+        browser.setFolder (browser.getFolder(), (short) pos);
         packs.insert (packs.begin() + (std::ptrdiff_t) pos, std::move (pack));
     }
 
-    presets.saveContent (presets.libraryFile);
+    host.saveLibrary();
     return true;
 }
 
 bool TQPackCatalogue::setCurrentPackName (const juce::String& name)
 {
-    const int selected = presets.getBrowserPackIndex();
+    const int selected = browser.getPackIndex();
 
-    if (! TQPresetFolders::isValidItemName (name) || presets.imports.isNameReserved (name))
+    if (! TQPresetFolders::isValidItemName (name) || imports.isNameReserved (name))
         return false;
 
     juce::String oldName;
     std::vector<juce::String> movedKeys;
 
     {
-        const juce::ScopedLock sl (presets.contentLock);
-        auto& packs = presets.packs;
+        const juce::ScopedLock sl (catalogue.lock);
+        auto& packs = catalogue.packs;
 
         if (selected < 0 || selected >= (int) packs.size() || getPackIndex (name) >= 0)
             return false;
@@ -171,7 +167,7 @@ bool TQPackCatalogue::setCurrentPackName (const juce::String& name)
         oldName = packs[(size_t) selected]->name;
 
         // The preset folder goes with the name, and with it the keys of the imported presets.
-        const auto& imported = presets.folders.importedFolder;
+        const auto& imported = folders.importedFolder;
         const auto oldFolder = imported.getChildFile (oldName);
         const auto newFolder = imported.getChildFile (name);
 
@@ -209,45 +205,15 @@ bool TQPackCatalogue::setCurrentPackName (const juce::String& name)
             ++pos;
 
         packs.insert (packs.begin() + (std::ptrdiff_t) pos, std::move (record));
-        presets.browser.setFolder (presets.getBrowserFolder(), (short) pos);
+        browser.setFolder (browser.getFolder(), (short) pos);
     }
 
     for (auto& key : movedKeys)
-        followKey (key, "I" + name + "/" + TQPresetFolders::getPresetDisplayName (key));
+        host.followPresetKey (key, "I" + name + "/" + TQPresetFolders::getPresetDisplayName (key));
 
-    presets.listeners.call ([] (TQPresetManager::Listener& l) { l.presetBrowserFolderChanged(); });
-    presets.saveContent (presets.libraryFile);
+    host.notifyBrowserFolderChanged();
+    host.saveLibrary();
     return true;
-}
-
-void TQPackCatalogue::followKey (const juce::String& oldKey, const juce::String& newKey)
-{
-    {
-        const juce::ScopedLock sl (presets.contentLock);
-
-        if (presets.favorites.erase (oldKey) > 0)
-            presets.favorites.insert (newKey);
-
-        presets.index.renameSmart (oldKey, newKey);
-    }
-
-    if (const auto filing = presets.index.getFiling (oldKey))
-    {
-        presets.unindexPreset (oldKey, filing->first, filing->second);
-        presets.indexPreset (newKey, filing->first, filing->second);
-    }
-
-    if (presets.getCurrentPresetKey() == oldKey)
-    {
-        presets.browser.setCurrentKey (newKey);
-        presets.listeners.call ([this] (TQPresetManager::Listener& l) { l.currentPresetChanged (presets.getCurrentPresetKey()); });
-    }
-
-    if (presets.getPendingPresetKey() == oldKey)
-        presets.setPendingKey (newKey);
-
-    if (presets.files.preloadedPresetKey == oldKey)
-        presets.files.preloadedPresetKey = newKey;
 }
 
 void TQPackCatalogue::removePack (const juce::String& packName, bool deleteUserPresets, bool deleteSamples)
@@ -259,8 +225,8 @@ void TQPackCatalogue::removePack (const juce::String& packName, bool deleteUserP
 
     Pack copy;
     {
-        const juce::ScopedLock sl (presets.contentLock);
-        const auto& p = *presets.packs[(size_t) index];
+        const juce::ScopedLock sl (catalogue.lock);
+        const auto& p = *catalogue.packs[(size_t) index];
         copy.name = p.name;
         copy.samplesFolder = p.samplesFolder;
         copy.image.first = p.image.first;
@@ -269,10 +235,10 @@ void TQPackCatalogue::removePack (const juce::String& packName, bool deleteUserP
 
     for (auto& key : copy.presetKeys)
         if (key.startsWithChar ('I') || deleteUserPresets)
-            presets.deletePreset (key, true, true);
+            host.deletePreset (key, true, true);
 
     // Only the pack's own folders, and only names that stay inside their parents.
-    const auto& imported = presets.folders.importedFolder;
+    const auto& imported = folders.importedFolder;
     const auto presetFolder = imported.getChildFile (TQPresetFolders::itemNameFrom (copy.name));
 
     if (TQPresetFolders::isValidItemName (copy.name) && presetFolder.isAChildOf (imported) && presetFolder.isDirectory())
@@ -289,7 +255,7 @@ void TQPackCatalogue::removePack (const juce::String& packName, bool deleteUserP
 
     if (TQPresetFolders::isValidItemName (copy.image.first))
     {
-        const auto& cache = presets.folders.imageCacheFolder;
+        const auto& cache = folders.imageCacheFolder;
         const auto imageFile = cache.getChildFile (copy.image.first + ".png");
 
         if (imageFile.isAChildOf (cache))
@@ -297,23 +263,19 @@ void TQPackCatalogue::removePack (const juce::String& packName, bool deleteUserP
     }
 
     {
-        const juce::ScopedLock sl (presets.contentLock);
+        const juce::ScopedLock sl (catalogue.lock);
         index = getPackIndex (copy.name);
 
         if (index >= 0)
-            presets.packs.erase (presets.packs.begin() + index);
+            catalogue.packs.erase (catalogue.packs.begin() + index);
 
-        if (presets.getBrowserPackIndex() >= (int) presets.packs.size())
-            presets.browser.setFolder (presets.getBrowserFolder(), -1);
+        if (browser.getPackIndex() >= (int) catalogue.packs.size())
+            browser.setFolder (browser.getFolder(), -1);
     }
 
-    presets.listeners.call ([] (TQPresetManager::Listener& l)
-    {
-        l.presetBrowserFolderChanged();
-        l.packsChanged();
-    });
+    host.notifyPackRemoved();
 
-    presets.saveContent (presets.libraryFile);
+    host.saveLibrary();
 }
 
 void TQPackCatalogue::setPackImage (short packIndex, const juce::File& chosenFile, const juce::Image& image,
@@ -323,19 +285,19 @@ void TQPackCatalogue::setPackImage (short packIndex, const juce::File& chosenFil
 
     if (packIndex >= 0)
     {
-        const juce::ScopedLock sl (presets.contentLock);
+        const juce::ScopedLock sl (catalogue.lock);
 
-        if (packIndex >= (short) presets.packs.size())
+        if (packIndex >= (short) catalogue.packs.size())
             return;
 
-        packName = presets.packs[(size_t) packIndex]->name;
+        packName = catalogue.packs[(size_t) packIndex]->name;
     }
 
     if (chosenFile.existsAsFile() || image.isValid())
     {
-        presets.manager.getThreadPool().addJob (new CreateImageJob (alive, presets.manager, packIndex, packName, chosenFile, image,
+        session.getThreadPool().addJob (new CreateImageJob (alive, session, packIndex, packName, chosenFile, image,
                                                                     packIndex < 0 ? std::move (forNewPack) : ImageReceiver(),
-                                                                    presets.folders.imageCacheFolder, presets.packImageSize),
+                                                                    folders.imageCacheFolder, imageEdge),
                                                 true);
         return;
     }
@@ -352,23 +314,23 @@ void TQPackCatalogue::imageWritten (short packIndex, const juce::String& packNam
 
     if (packName.isNotEmpty())
     {
-        const juce::ScopedLock sl (presets.contentLock);
+        const juce::ScopedLock sl (catalogue.lock);
         index = (short) getPackIndex (packName);
 
         if (index < 0)
             return;
 
-        presets.packs[(size_t) index]->image = { imageName, image };
+        catalogue.packs[(size_t) index]->image = { imageName, image };
     }
     else if (forNewPack != nullptr)
     {
         forNewPack ({ imageName, image });
     }
 
-    presets.listeners.call (&TQPresetManager::Listener::packImageChanged, index);
+    host.notifyPackImageChanged (index);
 
     if (index >= 0)
-        presets.saveContent (presets.libraryFile);
+        host.saveLibrary();
 }
 
 void TQPackCatalogue::assignPresetToPack (juce::String key, short packIndex)
@@ -376,12 +338,12 @@ void TQPackCatalogue::assignPresetToPack (juce::String key, short packIndex)
     juce::String targetName;
 
     {
-        const juce::ScopedLock sl (presets.contentLock);
+        const juce::ScopedLock sl (catalogue.lock);
 
-        if (packIndex < 0 || packIndex >= (short) presets.packs.size())
+        if (packIndex < 0 || packIndex >= (short) catalogue.packs.size())
             return;
 
-        targetName = presets.packs[(size_t) packIndex]->name;
+        targetName = catalogue.packs[(size_t) packIndex]->name;
     }
 
     auto newKey = key;
@@ -393,8 +355,8 @@ void TQPackCatalogue::assignPresetToPack (juce::String key, short packIndex)
 
         if (newKey != key)
         {
-            const auto from = presets.getPresetFile (key);
-            const auto to = presets.getPresetFile (newKey);
+            const auto from = folders.getPresetFile (key);
+            const auto to = folders.getPresetFile (newKey);
 
             // A file that cannot be moved, or whose place is taken, stays where it is.
             if (from == juce::File() || to == juce::File() || to.exists()
@@ -404,17 +366,17 @@ void TQPackCatalogue::assignPresetToPack (juce::String key, short packIndex)
     }
 
     {
-        const juce::ScopedLock sl (presets.contentLock);
+        const juce::ScopedLock sl (catalogue.lock);
 
-        for (auto& p : presets.packs)
+        for (auto& p : catalogue.packs)
             p->presetKeys.erase (key);
 
         const int index = getPackIndex (targetName);
 
         if (index >= 0)
-            presets.packs[(size_t) index]->presetKeys.insert (newKey);
+            catalogue.packs[(size_t) index]->presetKeys.insert (newKey);
     }
 
     if (newKey != key)
-        followKey (key, newKey);
+        host.followPresetKey (key, newKey);
 }

@@ -4,6 +4,7 @@
 // (with the earlier XML packs) and export. Includes the rest of content/, the engine and the
 // foundation.
 
+#include "TQPackHost.h"
 #include "TQPresetCatalogue.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -12,7 +13,10 @@
 #include <memory>
 #include <utility>
 
-class TQPresetManager;
+class TQBrowserState;
+class TQPackImport;
+class TQPresetFolders;
+class TQSessionServices;
 
 /** The operations on the catalogue's packs: finding, adding, renaming and removing packs,
     their images and the presets assigned to them. Message thread; the image job scales and
@@ -27,7 +31,11 @@ class TQPackCatalogue
 public:
     using Pack = TQPresetCatalogue::Pack;
 
-    explicit TQPackCatalogue (TQPresetManager& presets);
+    /** Works on the packs of that catalogue and their folders; the browser's pack row
+        follows a pack that moves, and a name that an import of the imports reserves is
+        refused. */
+    TQPackCatalogue (TQSessionServices& session, const TQPresetFolders& folders, TQPresetCatalogue& catalogue,
+                     TQBrowserState& browser, const TQPackImport& imports, TQPackHost& host);
     ~TQPackCatalogue();
 
     /** The index of the pack of that name ignoring case, or -1. */
@@ -52,13 +60,18 @@ private:
     class CreateImageJob;
     struct Alive { TQPackCatalogue* owner = nullptr; };
 
-    /** Carries a preset's favourite and smart marks, filing and current, pending and preloaded
-        roles over to its new key. */
-    void followKey (const juce::String& oldKey, const juce::String& newKey);
+    /** The longest edge of a pack image as it is stored. */
+    static constexpr float imageEdge = 200.0f;
+
     void imageWritten (short packIndex, const juce::String& packName, const ImageReceiver& forNewPack,
                        const juce::String& imageName, const juce::Image& image);
 
-    TQPresetManager& presets;
+    TQSessionServices& session;
+    const TQPresetFolders& folders;
+    TQPresetCatalogue& catalogue;
+    TQBrowserState& browser;
+    const TQPackImport& imports;
+    TQPackHost& host;
     std::shared_ptr<Alive> alive;
 
     JUCE_DECLARE_NON_COPYABLE (TQPackCatalogue)

@@ -3,7 +3,7 @@
 #include "TQPackArchive.h"
 #include "TQPaths.h"
 #include "TQPresetFolders.h"
-#include "TQPresetManager.h"
+#include "TQPopups.h"
 #include "TQSampleManager.h"
 #include "TQSession.h"
 #include "TQTrackState.h"
@@ -287,8 +287,8 @@ private:
 };
 
 //==============================================================================
-TQPackExport::TQPackExport (TQPresetManager& p)
-    : presets (p)
+TQPackExport::TQPackExport (TQSessionServices& s, const TQPresetCatalogue& c, const TQPresetFolders& f)
+    : session (s), catalogue (c), folders (f)
 {
 }
 
@@ -308,33 +308,27 @@ juce::File TQPackExport::stagingFileFor (const juce::String& packName)
 void TQPackExport::exportPack (const juce::String& packName, const juce::File& target, std::function<void()> onDone,
                                bool convertToFlac)
 {
-    auto& popups = presets.manager.getPopups();
-    const int index = presets.getPackIndex (packName);
+    auto copy = catalogue.copyPack (packName);
 
-    if (index < 0 || (target.existsAsFile() && ! target.deleteFile()) || ! target.create().wasOk())
+    if (! copy || (target.existsAsFile() && ! target.deleteFile()) || ! target.create().wasOk())
     {
-        popups.addPopupMessage (TQPopupType::packExportFailed, {});
+        session.getPopups().addPopupMessage (TQPopupType::packExportFailed, {});
         return;
     }
 
-    Pack copy;
-    {
-        const juce::ScopedLock sl (presets.contentLock);
-        copy = *presets.packs[(size_t) index];
-    }
-
     shownProgress = 0.0;
-    progress.store (0.0);
+    state->value.store (0.0);
     startTimerHz (20);
 
-    presets.manager.getThreadPool().addJob (new Job (presets.manager, std::move (copy), presets.folders.imageCacheFolder,
-                                                     presets.factoryFolder.getParentDirectory(), target, state, convertToFlac, std::move (onDone), &shownProgress),
-                                            true);
+    session.getThreadPool().addJob (new Job (session, std::move (*copy), folders.imageCacheFolder,
+                                             folders.factoryFolder.getParentDirectory(), target, state, convertToFlac,
+                                             std::move (onDone), &shownProgress),
+                                    true);
 }
 
 void TQPackExport::timerCallback()
 {
-    shownProgress = progress.load();
+    shownProgress = state->value.load();
 
     if (state->running.load() == 0)
         stopTimer();

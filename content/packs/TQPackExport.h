@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-class TQPresetManager;
+class TQPresetFolders;
 class TQSessionServices;
 
 /** Writes one pack of the catalogue into a pack archive on a pool job: the index, the image,
@@ -25,13 +25,17 @@ class TQPackExport : private juce::Timer
 public:
     using Pack = TQPresetCatalogue::Pack;
 
-    explicit TQPackExport (TQPresetManager& presets);
+    /** Exports the packs of that catalogue, whose images and presets lie in those folders. */
+    TQPackExport (TQSessionServices& session, const TQPresetCatalogue& catalogue, const TQPresetFolders& folders);
     ~TQPackExport() override;
 
     /** Prepares the target and queues the export of the pack of that name (ignoring case);
         popup 3 when the target cannot be made or no pack has that name. */
     void exportPack (const juce::String& packName, const juce::File& target, std::function<void()> onDone,
                      bool convertToFlac);
+
+    /** The progress (0 to 1) of the export that runs or ran last. */
+    double getProgress() const noexcept   { return state->value.load(); }
 
     /** The staging file of a pack's index in the temporary folder. */
     static juce::File stagingFileFor (const juce::String& packName);
@@ -49,13 +53,11 @@ private:
 
     std::shared_ptr<Progress> state { std::make_shared<Progress>() };
 
-public:
-    std::atomic<double>& progress { state->value };
-
-private:
     void timerCallback() override;
 
-    TQPresetManager& presets;
+    TQSessionServices& session;
+    const TQPresetCatalogue& catalogue;
+    const TQPresetFolders& folders;
     double shownProgress = 0.0;   // message thread: what the popup reads
 
     JUCE_DECLARE_NON_COPYABLE (TQPackExport)

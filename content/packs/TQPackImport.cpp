@@ -8,7 +8,6 @@
 #include "TQPopups.h"
 #include "TQPresetFiles.h"
 #include "TQPresetFolders.h"
-#include "TQPresetManager.h"
 #include "TQSession.h"
 #include "tqkReader.h"
 #include "tqkZip.h"
@@ -35,8 +34,8 @@ struct TQPackImport::Shared
 };
 
 //==============================================================================
-TQPackImport::TQPackImport (TQPresetManager& p)
-    : presets (p), shared (std::make_shared<Shared>())
+TQPackImport::TQPackImport (TQSessionServices& s, const TQPresetFolders& f, TQPresetCatalogue& c, TQPackHost& h)
+    : session (s), folders (f), catalogue (c), host (h), shared (std::make_shared<Shared>())
 {
     shared->owner = this;
 }
@@ -49,7 +48,7 @@ TQPackImport::~TQPackImport()
 
 bool TQPackImport::importPack (const juce::URL& pack, const juce::String& name, const juce::String& displayName)
 {
-    presets.manager.getThreadPool().addJob (new Job (*this, pack, name, displayName, &presets.importProgress), true);
+    session.getThreadPool().addJob (new Job (*this, pack, name, displayName, &progressValue()), true);
     return true;
 }
 
@@ -80,8 +79,6 @@ bool TQPackImport::isNameReserved (const juce::String& packName) const
 
 void TQPackImport::finish (Outcome& outcome)
 {
-    auto& catalogue = presets.catalogue;
-
     if (outcome.installed)
     {
         if (outcome.factory)
@@ -94,17 +91,17 @@ void TQPackImport::finish (Outcome& outcome)
             }
 
             for (auto& [key, filing] : outcome.filings)
-                presets.indexPreset (key, filing.first, filing.second);
+                host.indexPreset (key, filing.first, filing.second);
 
-            presets.saveContent (presets.libraryFile);
+            host.saveLibrary();
         }
-        else if (presets.getPackIndex (outcome.pack->name) >= 0)
+        else if (catalogue.findPack (outcome.pack->name) >= 0)
         {
             // Installed meanwhile under another spelling: this copy gives way.
             for (auto& path : outcome.createdFiles)
                 juce::File (path).deleteFile();
 
-            presets.showPopup ((int) TQPopupType::packExists, outcome.pack->name);
+            host.showPopup ((int) TQPopupType::packExists, outcome.pack->name);
         }
         else
         {
@@ -116,11 +113,11 @@ void TQPackImport::finish (Outcome& outcome)
             }
 
             for (auto& [key, filing] : outcome.filings)
-                presets.indexPreset (key, filing.first, filing.second);
+                host.indexPreset (key, filing.first, filing.second);
 
-            presets.saveContent (presets.libraryFile);
-            presets.listeners.call ([] (TQPresetManager::Listener& l) { l.packsChanged(); });
-            presets.setBrowserFolder (TQPresetManager::FolderId::Pack, (short) (catalogue.packs.size() - 1));
+            host.saveLibrary();
+            host.notifyPacksChanged();
+            host.showPackInBrowser ((short) (catalogue.packs.size() - 1));
         }
     }
 
@@ -130,8 +127,7 @@ void TQPackImport::finish (Outcome& outcome)
         shared->reservedNames.removeString (outcome.reservedName, true);
     }
 
-    if (presets.importFinishedCallback)
-        presets.importFinishedCallback();
+    host.importFinished();
 }
 
 //==============================================================================
@@ -139,17 +135,17 @@ TQPackImport::Job::Job (TQPackImport& owner, const juce::URL& pack, const juce::
                         std::atomic<double>* p)
     : juce::ThreadPoolJob (jobNameFor (n)),
       shared (owner.shared),
-      session (owner.presets.manager),
+      session (owner.session),
       packUrl (pack), name (n), displayName (dn), progress (p),
       isRemote (! pack.isLocalFile() && n.isNotEmpty()),
-      importedFolder (owner.presets.folders.importedFolder),
-      factoryFolder (owner.presets.factoryFolder),
-      imageCacheFolder (owner.presets.folders.imageCacheFolder),
+      importedFolder (owner.folders.importedFolder),
+      factoryFolder (owner.folders.factoryFolder),
+      imageCacheFolder (owner.folders.imageCacheFolder),
       libraryRoot (TQPaths::instance().getLibraryRoot()),
       factoryNames ([&owner]
       {
-          const juce::ScopedLock sl (owner.presets.contentLock);
-          return owner.presets.factoryPresets;
+          const juce::ScopedLock sl (owner.catalogue.lock);
+          return owner.catalogue.factoryPresets;
       }()),
       legacyConverter (owner.legacyConverter)
 {
@@ -187,7 +183,7 @@ juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
         if (progress != nullptr)
             progress->store (0.1);
 
-        post ([] (TQPackImport& o) { if (o.presets.importProgressCallback) o.presets.importProgressCallback(); });
+        post ([] (TQPackImport& o) { o.host.importProgressed(); });
     }
 
     bool ok = false;
@@ -381,7 +377,7 @@ bool TQPackImport::Job::reserveName (const juce::String& packName)
         // finished import adds its pack before it gives up its reservation, so a name is
         // always seen in one of the two.
         const juce::ScopedLock sl (s->lock);
-        const bool inCatalogue = s->owner == nullptr || s->owner->presets.getPackIndex (packName) >= 0;
+        const bool inCatalogue = s->owner == nullptr || s->owner->catalogue.findPack (packName) >= 0;
 
         if (! inCatalogue && s->reserve (packName))
         {
@@ -438,9 +434,9 @@ bool TQPackImport::Job::prepareSampleFolder()
 
             if (s->owner != nullptr)
             {
-                const juce::ScopedLock cl (s->owner->presets.contentLock);
+                const juce::ScopedLock cl (s->owner->catalogue.lock);
 
-                for (auto& p : s->owner->presets.packs)
+                for (auto& p : s->owner->catalogue.packs)
                     claimed.add (p->samplesFolder);
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQGenreIndex.h"
+#include "TQPackHost.h"
 #include "TQPresetCatalogue.h"
 
 #include <juce_core/juce_core.h>
@@ -11,7 +12,7 @@
 #include <set>
 #include <vector>
 
-class TQPresetManager;
+class TQPresetFolders;
 class TQSessionServices;
 
 namespace tqk { class ZipReader; }
@@ -38,7 +39,9 @@ public:
     using LegacyConverter = std::function<bool (const juce::XmlElement& xml, const juce::File& target,
                                                 Tags& tags, std::uint8_t& level)>;
 
-    explicit TQPackImport (TQPresetManager& presets);
+    /** Installs into those folders; what an import adds goes into the catalogue, and the
+        host files its presets and tells its listeners. */
+    TQPackImport (TQSessionServices& session, const TQPresetFolders& folders, TQPresetCatalogue& catalogue, TQPackHost& host);
 
     /** Jobs still running afterwards hand their outcome to nobody. */
     ~TQPackImport();
@@ -76,7 +79,10 @@ public:
 private:
     void finish (Outcome& outcome);
 
-    TQPresetManager& presets;
+    TQSessionServices& session;
+    const TQPresetFolders& folders;
+    TQPresetCatalogue& catalogue;
+    TQPackHost& host;
     std::shared_ptr<Shared> shared;
 
     JUCE_DECLARE_NON_COPYABLE (TQPackImport)

@@ -145,6 +145,33 @@ TQPresetCatalogue::~TQPresetCatalogue()
         saveContentNow (folders.libraryFile);
 }
 
+int TQPresetCatalogue::findPack (const juce::String& name) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (size_t i = 0; i < packs.size(); ++i)
+        if (packs[i]->name.equalsIgnoreCase (name))
+            return (int) i;
+
+    return -1;
+}
+
+std::optional<TQPresetCatalogue::Pack> TQPresetCatalogue::copyPack (int index) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! juce::isPositiveAndBelow (index, (int) packs.size()))
+        return std::nullopt;
+
+    return *packs[(size_t) index];
+}
+
+std::optional<TQPresetCatalogue::Pack> TQPresetCatalogue::copyPack (const juce::String& name) const
+{
+    const juce::ScopedLock sl (lock);
+    return copyPack (findPack (name));
+}
+
 int TQPresetCatalogue::getPackIndexForPreset (const juce::String& key) const
 {
     const juce::ScopedLock sl (lock);

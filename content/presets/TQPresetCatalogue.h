@@ -86,6 +86,14 @@ public:
         first pack listing it; -1 when none. */
     int getPackIndexForPreset (const juce::String& key) const;
 
+    /** The index of the pack of that name ignoring case, or -1 (under the lock). */
+    int findPack (const juce::String& name) const;
+
+    /** A copy of the pack at that index or of that name (ignoring case), taken under the
+        lock; nothing when there is none. */
+    std::optional<Pack> copyPack (int index) const;
+    std::optional<Pack> copyPack (const juce::String& name) const;
+
     /** Takes the key out of its pack (for an imported key with ownPackForImported, the pack
         of its name; else the first pack listing it); sets changed when one held it. */
     void removeKeyFromPacks (const juce::String& key, bool ownPackForImported, bool& changed);

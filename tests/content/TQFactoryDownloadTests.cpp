@@ -152,9 +152,9 @@ struct FactoryDownload : ::testing::Test
         presets->factoryImportDoneCallback = [this] (bool ok) { results.push_back (ok); };
 
         // The old factory content, which only a whole, genuine archive may replace.
-        presets->factoryFolder.createDirectory();
+        presets->getFactoryFolder().createDirectory();
         samplesFolder.createDirectory();
-        presets->factoryFolder.getChildFile ("Old.tqp").replaceWithText ("old");
+        presets->getFactoryFolder().getChildFile ("Old.tqp").replaceWithText ("old");
         samplesFolder.getChildFile ("Old.wav").replaceWithText ("old");
     }
 
@@ -182,7 +182,7 @@ struct FactoryDownload : ::testing::Test
             const auto name = zip->getEntry (i)->name;
 
             if (name.startsWith ("_presets/"))
-                zip->extractEntry (i, presets->factoryFolder.getChildFile (name.fromFirstOccurrenceOf ("/", false, false)));
+                zip->extractEntry (i, presets->getFactoryFolder().getChildFile (name.fromFirstOccurrenceOf ("/", false, false)));
             else if (name.startsWith ("_samples/"))
                 zip->extractEntry (i, samplesFolder.getChildFile (name.fromFirstOccurrenceOf ("/", false, false) + ".wav"));
         }
@@ -206,7 +206,7 @@ struct FactoryDownload : ::testing::Test
         }
 
         download = std::make_unique<TQFactoryDownload> (*presets, manager, setup);
-        download->importFactory (&presets->importProgress);
+        download->importFactory();
     }
 
     void waitForResult()
@@ -217,8 +217,8 @@ struct FactoryDownload : ::testing::Test
 
     bool oldContentKept() const
     {
-        return presets->factoryFolder.getChildFile ("Old.tqp").existsAsFile() && samplesFolder.getChildFile ("Old.wav").existsAsFile()
-            && ! presets->factoryFolder.getChildFile ("p0.tqp").exists();
+        return presets->getFactoryFolder().getChildFile ("Old.tqp").existsAsFile() && samplesFolder.getChildFile ("Old.wav").existsAsFile()
+            && ! presets->getFactoryFolder().getChildFile ("p0.tqp").exists();
     }
 
     bool popupShown (TQPopupType type)
@@ -251,10 +251,10 @@ TEST_F (FactoryDownload, AWholeFactoryArchiveReplacesTheOldContent)
 
     EXPECT_EQ (results, std::vector<bool> { true });
     EXPECT_DOUBLE_EQ (installStartProgress.load(), (double) 0.8f);
-    EXPECT_DOUBLE_EQ (presets->importProgress.load(), 1.0);
-    EXPECT_FALSE (presets->factoryFolder.getChildFile ("Old.tqp").exists());
-    EXPECT_TRUE (presets->factoryFolder.getChildFile ("p2.tqp").existsAsFile());
-    EXPECT_TRUE (presets->factoryFolder.getChildFile ("Empty.tqp").existsAsFile());
+    EXPECT_DOUBLE_EQ (presets->getImportProgress(), 1.0);
+    EXPECT_FALSE (presets->getFactoryFolder().getChildFile ("Old.tqp").exists());
+    EXPECT_TRUE (presets->getFactoryFolder().getChildFile ("p2.tqp").existsAsFile());
+    EXPECT_TRUE (presets->getFactoryFolder().getChildFile ("Empty.tqp").existsAsFile());
     EXPECT_TRUE (samplesFolder.getChildFile ("s0.wav").existsAsFile());
     EXPECT_FALSE (temp.folder.getChildFile ("Tactera 4 - Factory Soundset.tqpack").exists());
     EXPECT_EQ (temp.folder.findChildFiles (juce::File::findDirectories, true, ".previous-*", juce::File::FollowSymlinks::no).size(), 0);
@@ -285,7 +285,7 @@ TEST_F (FactoryDownload, ADownloadMadeBeforeALibraryMoveReplacesTheSamplesAtTheN
     download = std::make_unique<TQFactoryDownload> (*presets, manager, setup);
 
     TQPaths::instance().setLibraryRoot (newRoot);
-    download->importFactory (&presets->importProgress);
+    download->importFactory();
     waitForResult();
     TQPaths::instance().setLibraryRoot (previousRoot);
 
@@ -320,7 +320,7 @@ TEST_F (FactoryDownload, EveryFailureKeepsTheOldContentAndReportsFalse)
         EXPECT_EQ (results, std::vector<bool> { false });
         EXPECT_TRUE (popupShown (c.popup));
         EXPECT_TRUE (oldContentKept());
-        EXPECT_DOUBLE_EQ (presets->importProgress.load(), 0.0);
+        EXPECT_DOUBLE_EQ (presets->getImportProgress(), 0.0);
         EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, false, "*.tqpack*").size(), 0);
     }
 }
@@ -330,8 +330,8 @@ TEST_F (FactoryDownload, SkipDuringTheDownloadStopsTheJobByNameAndKeepsTheOldCon
     LoopbackServer server (200, factoryArchive (4 << 20), -1, 10);
     start (server.url());
 
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->importProgress.load() > 0.0; }, 20000));
-    EXPECT_LE (presets->importProgress.load(), 0.8);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->getImportProgress() > 0.0; }, 20000));
+    EXPECT_LE (presets->getImportProgress(), 0.8);
 
     download->cancelFactoryImport (true);
     EXPECT_FALSE (manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName));
@@ -339,7 +339,7 @@ TEST_F (FactoryDownload, SkipDuringTheDownloadStopsTheJobByNameAndKeepsTheOldCon
 
     EXPECT_EQ (results, std::vector<bool> { false });
     EXPECT_FALSE (presets->isFactoryContentOffered());
-    EXPECT_DOUBLE_EQ (presets->importProgress.load(), 0.0);
+    EXPECT_DOUBLE_EQ (presets->getImportProgress(), 0.0);
     EXPECT_TRUE (oldContentKept());
     EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, false, "*.tqpack*").size(), 0);
 }
@@ -361,7 +361,7 @@ TEST_F (FactoryDownload, SkipAndCloseStopASlowOrStalledDownloadAtOnce)
         results.clear();
         LoopbackServer server (200, factoryArchive (1 << 20), c.sent, c.trickleMs, c.chunk, c.hold);
         start (server.url(), false, 60000);
-        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->importProgress.load() > 0.0; }, 20000));
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->getImportProgress() > 0.0; }, 20000));
 
         // Each waits for the job only its short bound; the job is gone when it returns.
         const auto before = juce::Time::getMillisecondCounterHiRes();
@@ -402,25 +402,25 @@ TEST_F (FactoryDownload, TheCatalogueIsRescannedOnTheMessageThread)
         return ok;
     };
     download = std::make_unique<TQFactoryDownload> (*presets, manager, setup);
-    download->importFactory (&presets->importProgress);
+    download->importFactory();
 
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return installed.load(); }, 20000));
 
+    presets->whileCatalogueLocked ([this]
     {
-        const juce::ScopedLock sl (presets->contentLock);
         const auto until = juce::Time::getMillisecondCounter() + 10000;
 
         while (manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName) && juce::Time::getMillisecondCounter() < until)
             juce::Thread::sleep (2);
 
         EXPECT_FALSE (manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName));
-    }
+    });
 
     waitForResult();
     EXPECT_EQ (results, std::vector<bool> { true });
-    const juce::ScopedLock sl (presets->contentLock);
-    EXPECT_EQ (presets->factoryPresets.count ("FEmpty"), 1u);
-    EXPECT_EQ (presets->factoryPresets.count ("Fp0"), 1u);
+    const auto factoryPresets = presets->getFactoryPresets();
+    EXPECT_EQ (factoryPresets.count ("FEmpty"), 1u);
+    EXPECT_EQ (factoryPresets.count ("Fp0"), 1u);
 }
 
 TEST_F (FactoryDownload, SkipWithoutAJobClearsTheOfferAndReportsFalse)
@@ -452,17 +452,14 @@ TEST_F (FactoryDownload, ALocalBuildInstallsTheArchiveItWroteFromItsFileAddress)
     tqtest::runMessageLoopUntil ([this] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }, 30000);
 
     EXPECT_EQ (results, std::vector<bool> { true });
-    EXPECT_DOUBLE_EQ (presets->importProgress.load(), 1.0);
-    EXPECT_EQ (presets->factoryFolder.findChildFiles (juce::File::findFiles, false, "*.tqp").size(), TQFactory::factoryFolderFileCount);
-    EXPECT_FALSE (presets->factoryFolder.getChildFile ("Old.tqp").exists());
+    EXPECT_DOUBLE_EQ (presets->getImportProgress(), 1.0);
+    EXPECT_EQ (presets->getFactoryFolder().findChildFiles (juce::File::findFiles, false, "*.tqp").size(), TQFactory::factoryFolderFileCount);
+    EXPECT_FALSE (presets->getFactoryFolder().getChildFile ("Old.tqp").exists());
     EXPECT_EQ (factorySamples.findChildFiles (juce::File::findFiles, true, "*.wav").size(), tqfactory::totalSamples());
     EXPECT_TRUE (url.getLocalFile().existsAsFile());   // the build's archive is read, never moved
 
     // The catalogue knows every installed preset.
-    {
-        const juce::ScopedLock sl (presets->contentLock);
-        EXPECT_EQ ((int) presets->factoryPresets.size(), TQFactory::factoryFolderFileCount);
-    }
+    EXPECT_EQ ((int) presets->getFactoryPresets().size(), TQFactory::factoryFolderFileCount);
 }
 
 TEST_F (FactoryDownload, RecognisesOnlyTheFactoryPack)

@@ -335,8 +335,8 @@ struct FactoryRender : ::testing::Test
     bool load (int i, const tqfactory::FactoryPreset& p)
     {
         auto& presets = manager().getPresetManager();
-        const auto file = presets.factoryFolder.getChildFile (p.name + presetExtension);
-        presets.factoryFolder.createDirectory();
+        const auto file = presets.getFactoryFolder().getChildFile (p.name + presetExtension);
+        presets.getFactoryFolder().createDirectory();
 
         if (! zip->extractEntry (zip->findEntry ("_presets/p" + juce::String (i) + presetExtension), file))
             return false;

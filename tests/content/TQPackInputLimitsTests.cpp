@@ -106,7 +106,7 @@ TEST_F (PackInput, AnEarlierPackWhoseIndexNestsDeepIsRefused)
     }
 
     import (archive);
-    EXPECT_TRUE (presets->packs.empty());
+    EXPECT_TRUE ((presets->getNumPacks() == 0));
     EXPECT_EQ (popupsOf (TQPopupType::packImportFailed).size(), 1u);
     EXPECT_TRUE (installedFiles().isEmpty()) << installedFiles().joinIntoString ("\n");
 }
@@ -141,7 +141,7 @@ TEST_F (PackInput, APackThatUnpacksPastTheLimitsIsRefusedWithNothingLeft)
     ASSERT_LT (archive.getSize(), 1 << 20);
 
     import (archive);
-    EXPECT_TRUE (presets->packs.empty());
+    EXPECT_TRUE ((presets->getNumPacks() == 0));
     const auto failures = popupsOf (TQPopupType::packImportFailed);
     ASSERT_EQ (failures.size(), 1u);
     EXPECT_EQ (failures[0].text, TQPackImport::tooLargeMessage);
@@ -160,6 +160,6 @@ TEST_F (PackInput, APackChosenAsAFifoIsRefusedWithoutBlockingThePool)
         EXPECT_FALSE (valve.opened());
     }
 
-    EXPECT_TRUE (presets->packs.empty());
+    EXPECT_TRUE ((presets->getNumPacks() == 0));
     EXPECT_EQ (popupsOf (TQPopupType::packImportFailed).size(), 1u);
 }

@@ -220,8 +220,8 @@ TEST_F (PackLibrary, APackInstallsWithItsSamplesAndIsSaved)
     ASSERT_TRUE (writeArchive (archive, normalPack()));
     import (archive);
 
-    ASSERT_EQ (presets->packs.size(), 1u);
-    const auto& pack = *presets->packs[0];
+    ASSERT_EQ (presets->getNumPacks(), 1);
+    const auto pack = presets->getPack (0).value();
     EXPECT_EQ (pack.name, "Drums");
     EXPECT_EQ (pack.samplesFolder, "Drums");
     EXPECT_EQ (pack.presetKeys, (std::set<juce::String> { "IDrums/Fill", "IDrums/Groove" }));
@@ -237,8 +237,8 @@ TEST_F (PackLibrary, APackInstallsWithItsSamplesAndIsSaved)
     // The catalogue on disk knows the pack.
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }, 30000));
     presets = std::make_unique<TQPresetManager> (manager, presetsRoot);
-    ASSERT_EQ (presets->packs.size(), 1u);
-    EXPECT_EQ (presets->packs[0]->presetKeys.size(), 2u);
+    ASSERT_EQ (presets->getNumPacks(), 1);
+    EXPECT_EQ (presets->getPack (0).value().presetKeys.size(), 2u);
 }
 
 TEST_F (PackLibrary, ImportsOfOnePackNameIgnoringCaseInstallOnce)
@@ -253,17 +253,17 @@ TEST_F (PackLibrary, ImportsOfOnePackNameIgnoringCaseInstallOnce)
     presets->importPack (juce::URL (second), {}, {});
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return finished >= 2; }, 30000));
 
-    EXPECT_EQ (presets->packs.size(), 1u);
+    EXPECT_EQ (presets->getNumPacks(), 1);
     EXPECT_EQ (popupCount (TQPopupType::packExists), 1u);
 
     // The refused one left none of its files.
-    const auto loser = presets->packs[0]->name == "Drums" ? juce::String ("DRUMS") : juce::String ("Drums");
+    const auto loser = presets->getPack (0).value().name == "Drums" ? juce::String ("DRUMS") : juce::String ("Drums");
     EXPECT_FALSE (presetsRoot.getChildFile ("Imported").getChildFile (loser).exists());
     EXPECT_FALSE (importedSamples (loser).exists());
 
     // And importing it again later is refused too, with nothing written.
     import (first);
-    EXPECT_EQ (presets->packs.size(), 1u);
+    EXPECT_EQ (presets->getNumPacks(), 1);
     EXPECT_EQ (popupCount (TQPopupType::packExists), 2u);
 }
 
@@ -307,7 +307,7 @@ TEST_F (PackLibrary, FailedImportsEndWithTheirCallbackAndLeaveNothing)
         const auto before = popupCount (TQPopupType::packImportFailed);
         import (archive);
 
-        EXPECT_TRUE (presets->packs.empty());
+        EXPECT_TRUE ((presets->getNumPacks() == 0));
         EXPECT_EQ (popupCount (TQPopupType::packImportFailed), before + 1);
         EXPECT_TRUE (presetsRoot.getChildFile ("Imported").findChildFiles (juce::File::findFiles, true).isEmpty());
         EXPECT_TRUE (libraryRoot.findChildFiles (juce::File::findFiles, true).isEmpty());
@@ -332,8 +332,8 @@ TEST_F (PackLibrary, HostileNamesStayInsideTheirFolders)
     const auto scratch = temp.folder.findChildFiles (juce::File::findFiles, false);
     import (archive);
 
-    ASSERT_EQ (presets->packs.size(), 1u);
-    EXPECT_EQ (presets->packs[0]->name, "Escape");
+    ASSERT_EQ (presets->getNumPacks(), 1);
+    EXPECT_EQ (presets->getPack (0).value().name, "Escape");
 
     const auto samples = importedSamples ("Escape");
     EXPECT_TRUE (samples.getChildFile ("evil.wav").existsAsFile());
@@ -367,8 +367,8 @@ TEST_F (PackLibrary, TheFactorySetInstallsAsFactoryPresets)
     ASSERT_TRUE (writeArchive (archive, a));
     import (archive);
 
-    EXPECT_TRUE (presets->packs.empty());
-    EXPECT_EQ (presets->factoryPresets.count ("FGroove"), 1u);
+    EXPECT_TRUE ((presets->getNumPacks() == 0));
+    EXPECT_EQ (presets->getFactoryPresets().count ("FGroove"), 1u);
     EXPECT_TRUE (presetsRoot.getChildFile ("Factory/Groove.tqp").existsAsFile());
     EXPECT_TRUE (libraryRoot.getChildFile ("Factory Samples/kick.wav").existsAsFile());
 
@@ -376,8 +376,8 @@ TEST_F (PackLibrary, TheFactorySetInstallsAsFactoryPresets)
     a.author = "ostrovane";
     ASSERT_TRUE (writeArchive (archive, a));
     import (archive);
-    ASSERT_EQ (presets->packs.size(), 1u);
-    EXPECT_EQ (presets->packs[0]->name, factorySoundsetName);
+    ASSERT_EQ (presets->getNumPacks(), 1);
+    EXPECT_EQ (presets->getPack (0).value().name, factorySoundsetName);
 }
 
 TEST_F (PackLibrary, ARenamedPackTakesItsFoldersAndRemovalDeletesOnlyItsOwn)
@@ -392,24 +392,24 @@ TEST_F (PackLibrary, ARenamedPackTakesItsFoldersAndRemovalDeletesOnlyItsOwn)
     EXPECT_FALSE (presets->setCurrentPackName ("beats"));
     EXPECT_FALSE (presets->setCurrentPackName ("../x"));
 
-    EXPECT_EQ (presets->packs[0]->presetKeys, (std::set<juce::String> { "IBeats/Fill", "IBeats/Groove" }));
+    EXPECT_EQ (presets->getPack (0).value().presetKeys, (std::set<juce::String> { "IBeats/Fill", "IBeats/Groove" }));
     EXPECT_TRUE (presets->getPresetFile ("IBeats/Groove").existsAsFile());
-    EXPECT_EQ (presets->favorites.count ("IBeats/Groove"), 1u);
+    EXPECT_EQ (presets->getFavorites().count ("IBeats/Groove"), 1u);
     EXPECT_EQ (presets->getPackIndexForPreset ("IBeats/Fill"), 0);
 
     // A new pack of the old name gets folders of its own.
     import (archive);
-    ASSERT_EQ (presets->packs.size(), 2u);
+    ASSERT_EQ (presets->getNumPacks(), 2);
 
     presets->removePack ("Beats", true, true);
-    ASSERT_EQ (presets->packs.size(), 1u);
-    EXPECT_EQ (presets->packs[0]->name, "Drums");
+    ASSERT_EQ (presets->getNumPacks(), 1);
+    EXPECT_EQ (presets->getPack (0).value().name, "Drums");
     EXPECT_FALSE (presetsRoot.getChildFile ("Imported/Beats").exists());
     EXPECT_TRUE (presets->getPresetFile ("IDrums/Groove").existsAsFile());
-    EXPECT_EQ (presets->packs[0]->samplesFolder, "Drums (2)");
+    EXPECT_EQ (presets->getPack (0).value().samplesFolder, "Drums (2)");
     EXPECT_TRUE (importedSamples ("Drums (2)").getChildFile ("kick.wav").existsAsFile());
     EXPECT_EQ (libraryRoot.getFileName(), "Tactera 4");
-    EXPECT_EQ (presets->favorites.count ("IBeats/Groove"), 0u);
+    EXPECT_EQ (presets->getFavorites().count ("IBeats/Groove"), 0u);
 }
 
 TEST_F (PackLibrary, RenamingAPresetNeverReplacesAnother)
@@ -457,15 +457,15 @@ TEST_F (PackLibrary, ExportThenImportGivesThePackBack)
     std::atomic<bool> done { false };   // set by the export's job
     presets->exportPack ("mine", archive, [&done] { done = true; }, false);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return done && ! manager.getThreadPool().hasJobNamed ("export-pack"); }, 30000));
-    EXPECT_EQ (presets->exportProgress.load(), 1.0);
+    EXPECT_EQ (presets->getExportProgress(), 1.0);
     EXPECT_EQ (popupCount (TQPopupType::packExportFailed), 0u);
 
     presets->removePack ("Mine", true, false);
-    ASSERT_TRUE (presets->packs.empty());
+    ASSERT_TRUE ((presets->getNumPacks() == 0));
     import (archive);
 
-    ASSERT_EQ (presets->packs.size(), 1u);
-    EXPECT_EQ (presets->packs[0]->presetKeys, (std::set<juce::String> { "IMine/A1", "IMine/C2" }));
+    ASSERT_EQ (presets->getNumPacks(), 1);
+    EXPECT_EQ (presets->getPack (0).value().presetKeys, (std::set<juce::String> { "IMine/A1", "IMine/C2" }));
 
     const auto a1 = samplePathIn (presets->getPresetFile ("IMine/A1"));
     const auto c2 = samplePathIn (presets->getPresetFile ("IMine/C2"));
@@ -517,8 +517,8 @@ TEST_F (PackLibrary, AnExportTakesAPackPresetsSamplesOnlyFromTheLibraryOrThePack
 TEST_F (PackLibrary, ALegacyPackConvertsItsPresets)
 {
     // A converter that writes an ordinary preset file: the conversion itself is not this part's.
-    presets->legacyPresetConverter = [] (const juce::XmlElement& xml, const juce::File& target, TQPresetManager::Tags& tags,
-                                         std::uint8_t& level)
+    presets->setLegacyPresetConverter ([] (const juce::XmlElement& xml, const juce::File& target, TQPresetManager::Tags& tags,
+                                           std::uint8_t& level)
     {
         if (xml.getIntAttribute ("version") > 3)
             return false;
@@ -527,7 +527,7 @@ TEST_F (PackLibrary, ALegacyPackConvertsItsPresets)
         c.level = level = 3;
         c.tags = tags = { 7, 255, 255 };
         return tqtest::PresetLibraryWriter::writePreset (target, c);
-    };
+    });
 
     tqk::ZipWriter zip;
     auto add = [&zip] (const juce::String& text, const juce::String& path)
@@ -553,8 +553,8 @@ TEST_F (PackLibrary, ALegacyPackConvertsItsPresets)
     }
 
     import (archive);
-    ASSERT_EQ (presets->packs.size(), 1u);
-    EXPECT_EQ (presets->packs[0]->presetKeys, (std::set<juce::String> { "IOld/One", "IOld/Two" }));
+    ASSERT_EQ (presets->getNumPacks(), 1);
+    EXPECT_EQ (presets->getPack (0).value().presetKeys, (std::set<juce::String> { "IOld/One", "IOld/Two" }));
     EXPECT_EQ (samplePathIn (presets->getPresetFile ("IOld/One")),
                juce::String ("Imported Samples/Old/hat.wav").replace ("/", juce::File::getSeparatorString()));
     EXPECT_EQ (samplePathIn (presets->getPresetFile ("IOld/Two")), "");
@@ -609,13 +609,16 @@ TEST_F (PackLibrary, ALegacyPacksDocumentsAreCheckedBeforeTheyAreParsed)
         import (archive);
         std::set<juce::String> keys;
 
-        for (auto& pack : presets->packs)
-            keys.insert (pack->presetKeys.begin(), pack->presetKeys.end());
+        for (int i = 0; i < presets->getNumPacks(); ++i)
+        {
+            const auto pack = presets->getPack (i).value();
+            keys.insert (pack.presetKeys.begin(), pack.presetKeys.end());
+        }
 
         EXPECT_EQ (keys, c.installed) << c.what;
 
         presets->removePack ("Old", true, true);
-        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->packs.empty(); }));
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return (presets->getNumPacks() == 0); }));
     }
 }
 
@@ -664,15 +667,15 @@ TEST_F (PackLibrary, APackImageIsScaledStoredAndRemovedWithItsPack)
 
     juce::Image image (juce::Image::RGB, 400, 100, true);
     presets->setPackImage (0, juce::File(), image, nullptr);
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->packs[0]->image.first.isNotEmpty(); }, 30000));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->getPack (0).value().image.first.isNotEmpty(); }, 30000));
 
-    EXPECT_EQ (presets->packs[0]->image.second.getWidth(), 200);
-    EXPECT_EQ (presets->packs[0]->image.second.getHeight(), 50);
-    const auto file = presetsRoot.getChildFile ("ImageCache").getChildFile (presets->packs[0]->image.first + ".png");
+    EXPECT_EQ (presets->getPack (0).value().image.second.getWidth(), 200);
+    EXPECT_EQ (presets->getPack (0).value().image.second.getHeight(), 50);
+    const auto file = presetsRoot.getChildFile ("ImageCache").getChildFile (presets->getPack (0).value().image.first + ".png");
     EXPECT_TRUE (file.existsAsFile());
 
     presets->removePack ("pictured", false, false);
-    EXPECT_TRUE (presets->packs.empty());
+    EXPECT_TRUE ((presets->getNumPacks() == 0));
     EXPECT_FALSE (file.exists());
     EXPECT_TRUE (presetsRoot.getChildFile ("User/P.tqp").existsAsFile());   // a user preset stays unless asked
 }

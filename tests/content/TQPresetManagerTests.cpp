@@ -163,12 +163,12 @@ TEST_F (PresetLibrary, FirstRunCreatesTheFoldersAndTheEmptyPresetButNoCatalogue)
     presets->createEmptyPreset();
 
     EXPECT_TRUE (presetsRoot.getChildFile ("Factory/Empty.tqp").existsAsFile());
-    EXPECT_EQ (presets->factoryPresets, std::set<juce::String> { "FEmpty" });
+    EXPECT_EQ (presets->getFactoryPresets(), std::set<juce::String> { "FEmpty" });
     EXPECT_EQ (presets->getCurrentPresetKey(), "FEmpty");
     EXPECT_FALSE (presetsRoot.getChildFile ("library.tqx").exists());
 
     presets->updateContent();
-    EXPECT_EQ (presets->factoryPresets.count ("FEmpty"), 1u);
+    EXPECT_EQ (presets->getFactoryPresets().count ("FEmpty"), 1u);
 }
 
 TEST_F (PresetLibrary, MarksAreSavedAndReadBackByTheNextInstance)
@@ -184,15 +184,15 @@ TEST_F (PresetLibrary, MarksAreSavedAndReadBackByTheNextInstance)
     EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "favorite", "smart" }).joinIntoString (" | "));
 
     waitForSaves();
-    ASSERT_TRUE (presets->libraryFile.existsAsFile());
-    EXPECT_TRUE (presets->libraryFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp*").isEmpty());
+    ASSERT_TRUE (presets->getLibraryFile().existsAsFile());
+    EXPECT_TRUE (presets->getLibraryFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp*").isEmpty());
 
     presets->setFactoryContentOffered (false);
-    presets->saveContentNow (presets->libraryFile);
+    presets->saveContentNow (presets->getLibraryFile());
     open();
 
-    EXPECT_EQ (presets->favorites, std::set<juce::String> { "UOne" });
-    EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UTwo" });
+    EXPECT_EQ (presets->getFavorites(), std::set<juce::String> { "UOne" });
+    EXPECT_EQ (presets->getSmartPresets(), std::set<juce::String> { "UTwo" });
     EXPECT_FALSE (presets->isFactoryContentOffered());
 }
 
@@ -200,7 +200,7 @@ TEST_F (PresetLibrary, AFailedCatalogueWriteIsReportedAndLeavesTheOldFile)
 {
     presets->setFavorite ("UOne", true);
     waitForSaves();
-    const auto before = bytesOf (presets->libraryFile);
+    const auto before = bytesOf (presets->getLibraryFile());
 
     // A folder standing where the new file would go cannot be replaced.
     const auto blocked = presetsRoot.getChildFile ("blocked.tqx");
@@ -208,8 +208,8 @@ TEST_F (PresetLibrary, AFailedCatalogueWriteIsReportedAndLeavesTheOldFile)
     EXPECT_FALSE (presets->saveContentNow (blocked));
     EXPECT_TRUE (blocked.isDirectory());
 
-    EXPECT_TRUE (presets->saveContentNow (presets->libraryFile));
-    EXPECT_EQ (bytesOf (presets->libraryFile), before);
+    EXPECT_TRUE (presets->saveContentNow (presets->getLibraryFile()));
+    EXPECT_EQ (bytesOf (presets->getLibraryFile()), before);
 }
 
 TEST_F (PresetLibrary, DamagedCatalogueKeepsWhatWasReadBefore)
@@ -232,13 +232,13 @@ TEST_F (PresetLibrary, DamagedCatalogueKeepsWhatWasReadBefore)
 
     presets->updateContent();
     EXPECT_FALSE (presets->isFactoryContentOffered());
-    EXPECT_EQ (presets->favorites, std::set<juce::String> { "UOne" });
-    EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UOne" });
+    EXPECT_EQ (presets->getFavorites(), std::set<juce::String> { "UOne" });
+    EXPECT_EQ (presets->getSmartPresets(), std::set<juce::String> { "UOne" });
 
     // Garbage: nothing read, the folders are still scanned.
     presetsRoot.getChildFile ("library.tqx").replaceWithText ("not a catalogue");
     presets->updateContent();
-    EXPECT_EQ (presets->userPresets, std::set<juce::String> { "UOne" });
+    EXPECT_EQ (presets->getUserPresets(), std::set<juce::String> { "UOne" });
 }
 
 TEST_F (PresetLibrary, PackRecordsAreCheckedOneByOne)
@@ -276,12 +276,12 @@ TEST_F (PresetLibrary, PackRecordsAreCheckedOneByOne)
 
     presets->updateContent();
 
-    ASSERT_EQ (presets->packs.size(), 2u);
-    EXPECT_EQ (presets->packs[0]->name, "Alpha");   // sorted ignoring case
-    EXPECT_EQ (presets->packs[1]->name, "beta");
-    EXPECT_EQ (presets->packs[1]->presetKeys, std::set<juce::String> { "Ibeta/Kick" });
-    EXPECT_EQ (presets->packs[1]->image.first, "");
-    EXPECT_EQ (presets->packs[1]->samplesFolder, "beta");
+    ASSERT_EQ (presets->getNumPacks(), 2);
+    EXPECT_EQ (presets->getPack (0).value().name, "Alpha");   // sorted ignoring case
+    EXPECT_EQ (presets->getPack (1).value().name, "beta");
+    EXPECT_EQ (presets->getPack (1).value().presetKeys, std::set<juce::String> { "Ibeta/Kick" });
+    EXPECT_EQ (presets->getPack (1).value().image.first, "");
+    EXPECT_EQ (presets->getPack (1).value().samplesFolder, "beta");
     EXPECT_EQ (presets->getPackIndexForPreset ("ULead"), 0);
     EXPECT_EQ (presets->getIndexedKeys (3, 0), (std::set<juce::String> { "IAlpha/Snare", "Ibeta/Kick" }));
 
@@ -318,9 +318,35 @@ TEST_F (PresetLibrary, APresetLeavesThePackOfThatNameAndStaysInTheLibrary)
     for (auto& c : cases)
         EXPECT_EQ (presets->removePresetFromPack (c.pack, c.key), c.removed) << c.pack << " " << c.key;
 
-    EXPECT_TRUE (presets->packs[0]->presetKeys.empty());
-    EXPECT_EQ (presets->userPresets.count ("ULead"), 1u);
+    EXPECT_TRUE (presets->getPack (0).value().presetKeys.empty());
+    EXPECT_EQ (presets->getUserPresets().count ("ULead"), 1u);
     EXPECT_TRUE (presets->getPresetFile ("ULead").existsAsFile());
+}
+
+TEST_F (PresetLibrary, APacksAuthorAndDescriptionAreSetByItsNameAndKept)
+{
+    writeUser ("Lead", 2, { 3, 255, 255 });
+    presets->updateContent();
+
+    auto pack = std::make_unique<TQPresetManager::Pack>();
+    pack->name = "Grooves";
+    pack->presetKeys = { "ULead" };
+    ASSERT_TRUE (presets->addPack (pack));
+
+    EXPECT_TRUE (presets->setPackAuthor ("grooves", "Me"));   // the name ignoring case
+    EXPECT_TRUE (presets->setPackDescription ("Grooves", "Loops"));
+    EXPECT_FALSE (presets->setPackAuthor ("Elsewhere", "Nobody"));
+    EXPECT_FALSE (presets->setPackDescription ("", "Nothing"));
+    EXPECT_FALSE (presets->getPack (1).has_value());
+    EXPECT_FALSE (presets->getPack (-1).has_value());
+
+    waitForSaves();
+    open();
+    ASSERT_EQ (presets->getNumPacks(), 1);
+    const auto kept = presets->getPack (0).value();
+    EXPECT_EQ (kept.name, "Grooves");
+    EXPECT_EQ (kept.author, "Me");
+    EXPECT_EQ (kept.description, "Loops");
 }
 
 TEST_F (PresetLibrary, SeveralInstancesWriteTheSharedCatalogueWithoutCorruptingIt)
@@ -329,17 +355,17 @@ TEST_F (PresetLibrary, SeveralInstancesWriteTheSharedCatalogueWithoutCorruptingI
 
     for (int i = 0; i < 20; ++i)
     {
-        presets->favorites.insert ("UFirst" + juce::String (i));
-        second->smartPresets.insert ("USecond" + juce::String (i));
-        presets->saveContent (presets->libraryFile);
-        second->saveContent (second->libraryFile);
+        presets->setFavorite ("UFirst" + juce::String (i), true);
+        second->setSmart ("USecond" + juce::String (i), true);
+        presets->saveContent (presets->getLibraryFile());
+        second->saveContent (second->getLibraryFile());
     }
 
     std::atomic<bool> failed { false };
     std::thread writer ([&]
     {
         for (int i = 0; i < 20; ++i)
-            if (! second->saveContentNow (second->libraryFile))
+            if (! second->saveContentNow (second->getLibraryFile()))
                 failed = true;
     });
 
@@ -348,7 +374,7 @@ TEST_F (PresetLibrary, SeveralInstancesWriteTheSharedCatalogueWithoutCorruptingI
     {
         juce::MemoryBlock data;
 
-        if (presets->libraryFile.loadFileAsData (data))
+        if (presets->getLibraryFile().loadFileAsData (data))
         {
             juce::MemoryInputStream in (data, false);
             tqk::Reader r (in);
@@ -363,7 +389,7 @@ TEST_F (PresetLibrary, SeveralInstancesWriteTheSharedCatalogueWithoutCorruptingI
     EXPECT_FALSE (failed.load());
 
     open();
-    EXPECT_TRUE (presets->favorites.empty() != presets->smartPresets.empty());
+    EXPECT_TRUE (presets->getFavorites().empty() != presets->getSmartPresets().empty());
 }
 
 //==============================================================================
@@ -375,7 +401,7 @@ TEST_F (PresetLibrary, AStartFilesTheCatalogueAtOnceAndTheRestArrivesLater)
 
     presets->updateContent();
     presets->setFavorite ("UKnown 4", true);
-    ASSERT_TRUE (presets->saveContentNow (presets->libraryFile));
+    ASSERT_TRUE (presets->saveContentNow (presets->getLibraryFile()));
     waitForSaves();
 
     std::set<juce::String> known, gone;
@@ -420,7 +446,7 @@ TEST_F (PresetLibrary, AStartFilesTheCatalogueAtOnceAndTheRestArrivesLater)
     EXPECT_TRUE (presets->isContentLoaded());
     EXPECT_EQ (presets->getIndexedKeys (2, 3), known);
     EXPECT_EQ (presets->getIndexedKeys (3, 4).size(), (size_t) late);
-    EXPECT_EQ (presets->userPresets.size(), known.size() + (size_t) late);
+    EXPECT_EQ (presets->getUserPresets().size(), known.size() + (size_t) late);
     EXPECT_TRUE (presets->isFavorite ("UKnown 4"));
 
     // The catalogue was written again whole: the next start files every preset at once.
@@ -433,10 +459,10 @@ TEST_F (PresetLibrary, AStartFilesTheCatalogueAtOnceAndTheRestArrivesLater)
     }
 
     // The same as a rescan on this thread finds.
-    const auto users = presets->userPresets;
+    const auto users = presets->getUserPresets();
     const auto entries = presets->getNumIndexEntries();
     presets->updateContent();
-    EXPECT_EQ (presets->userPresets, users);
+    EXPECT_EQ (presets->getUserPresets(), users);
     EXPECT_EQ (presets->getNumIndexEntries(), entries);
 }
 
@@ -509,7 +535,7 @@ TEST_F (PresetLibrary, RescanForgetsPresetsThatAreGoneAndKeepsSelections)
     writeUser ("Sub/Deep", 2, { 3, 255, 255 });
     userFile ("Other").withFileExtension ("txt").replaceWithText ("x");
     presets->updateContent();
-    EXPECT_EQ (presets->userPresets, std::set<juce::String> { "UKeep" });
+    EXPECT_EQ (presets->getUserPresets(), std::set<juce::String> { "UKeep" });
 }
 
 TEST_F (PresetLibrary, GenreSelectionSwitchesTheAiFlag)
@@ -818,7 +844,7 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackWholeOrInParts)
     track (manager, 0).setStepActive (3, true);
     track (manager, 0).setStepActive (4, true);
     ASSERT_TRUE (presets->savePreset ("UGroove", { 3, 255, 255 }, false));
-    EXPECT_EQ (presets->userPresets.count ("UGroove"), 1u);
+    EXPECT_EQ (presets->getUserPresets().count ("UGroove"), 1u);
     EXPECT_EQ (presets->getCurrentPresetTags(), (Tags { 3, 255, 255 }));
     EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "current UGroove" }).joinIntoString (" | "));
 
@@ -966,16 +992,16 @@ TEST_F (PresetLibrary, RenameAndDeleteFollowEveryMark)
     EXPECT_FALSE (userFile ("Old").exists());
     EXPECT_TRUE (userFile ("New").existsAsFile());
     EXPECT_EQ (presets->getCurrentPresetKey(), "UNew");
-    EXPECT_EQ (presets->favorites, std::set<juce::String> { "UNew" });
-    EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UNew" });
+    EXPECT_EQ (presets->getFavorites(), std::set<juce::String> { "UNew" });
+    EXPECT_EQ (presets->getSmartPresets(), std::set<juce::String> { "UNew" });
     EXPECT_EQ (presets->getIndexedKeys (2, 3), std::set<juce::String> { "UNew" });
     EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "current UNew" }).joinIntoString (" | "));
 
     presets->deletePreset ("UNew", false, true);
     EXPECT_FALSE (userFile ("New").exists());
-    EXPECT_TRUE (presets->favorites.empty());
-    EXPECT_TRUE (presets->smartPresets.empty());
-    EXPECT_EQ (presets->userPresets, std::set<juce::String> { "UTaken" });
+    EXPECT_TRUE (presets->getFavorites().empty());
+    EXPECT_TRUE (presets->getSmartPresets().empty());
+    EXPECT_EQ (presets->getUserPresets(), std::set<juce::String> { "UTaken" });
     EXPECT_TRUE (presets->getIndexedKeys (2, 3).empty());
 }
 
@@ -1069,10 +1095,9 @@ TEST_F (PresetLibrary, TheRollThreadNeverWaitsForARescan)
     std::atomic<bool> answered { false };
     std::thread roller;
 
+    // A rescan holds the catalogue lock while it reads the preset files.
+    presets->whileCatalogueLocked ([&]
     {
-        // A rescan holds the catalogue lock while it reads the preset files.
-        const juce::ScopedLock rescan (presets->contentLock);
-
         roller = std::thread ([&]
         {
             juce::Random rng (5);
@@ -1086,7 +1111,7 @@ TEST_F (PresetLibrary, TheRollThreadNeverWaitsForARescan)
             juce::Thread::sleep (1);
 
         EXPECT_TRUE (answered.load());
-    }
+    });
 
     roller.join();
 }
@@ -1100,8 +1125,8 @@ TEST_F (PresetLibrary, AChangeIsSavedEvenWhenItsQueuedSaveIsDropped)
 
     presets.reset();
     open();
-    EXPECT_EQ (presets->favorites, std::set<juce::String> { "UOne" });
-    EXPECT_EQ (presets->smartPresets, std::set<juce::String> { "UTwo" });
+    EXPECT_EQ (presets->getFavorites(), std::set<juce::String> { "UOne" });
+    EXPECT_EQ (presets->getSmartPresets(), std::set<juce::String> { "UTwo" });
 }
 
 //==============================================================================
@@ -1244,11 +1269,11 @@ TEST_F (PresetLibrary, UnchangedPresetsAreFiledFromTheCatalogueWithoutBeingRead)
     writeUser ("Two", 3, { 4, 255, 255 });
     presets->updateContent();
     waitForSaves();
-    ASSERT_TRUE (presets->libraryFile.existsAsFile());   // it keeps what the files held
+    ASSERT_TRUE (presets->getLibraryFile().existsAsFile());   // it keeps what the files held
 
     open();
     EXPECT_TRUE (presets->getPreloadedPresetKey().isEmpty());   // no preset file was read
-    EXPECT_EQ (presets->userPresets, (std::set<juce::String> { "UOne", "UTwo" }));
+    EXPECT_EQ (presets->getUserPresets(), (std::set<juce::String> { "UOne", "UTwo" }));
     EXPECT_EQ (presets->getIndexedKeys (2, 3), std::set<juce::String> { "UOne" });
     EXPECT_EQ (presets->getIndexedKeys (3, 4), std::set<juce::String> { "UTwo" });
 
@@ -1289,7 +1314,7 @@ TEST_F (PresetLibrary, StoredFilingsAreBroughtIntoRangeAndADamagedRecordListIsRe
 
     {
         juce::MemoryBlock data;
-        ASSERT_TRUE (presets->libraryFile.loadFileAsData (data));
+        ASSERT_TRUE (presets->getLibraryFile().loadFileAsData (data));
         juce::MemoryInputStream in (data, false);
         tqk::Reader r (in);
         r.readList<Item> (recordListId, [&items] (size_t, const Item& item) { items.push_back (item); });
@@ -1300,8 +1325,8 @@ TEST_F (PresetLibrary, StoredFilingsAreBroughtIntoRangeAndADamagedRecordListIsRe
 
     auto writeCatalogue = [this] (const std::function<void (tqk::Writer&)>& records)
     {
-        presets->libraryFile.deleteFile();
-        juce::FileOutputStream out (presets->libraryFile);
+        presets->getLibraryFile().deleteFile();
+        juce::FileOutputStream out (presets->getLibraryFile());
         tqk::Writer w (out);
         w.write (0x76D28A1A, (std::uint8_t) 1);
         w.write (0xCB25031C, true);

@@ -53,8 +53,8 @@ TQLibraryPanel::PackHeader::PackHeader (TQLibraryPanel& o) : owner (o), presetMa
     nameEditor.onEscapeKey = [this]
     {
         nameEditor.setVisible (false);
-        auto* pack = getShownPack();
-        nameEditor.setText (pack != nullptr ? pack->name : juce::String(), true);
+        const auto pack = getShownPack();
+        nameEditor.setText (pack ? pack->name : juce::String(), true);
         repaint();
     };
     nameEditor.onFocusLost = [this] { if (nameEditor.isVisible()) savePack(); };
@@ -77,8 +77,8 @@ TQLibraryPanel::PackHeader::PackHeader (TQLibraryPanel& o) : owner (o), presetMa
     descriptionEditor.onEscapeKey = [this]
     {
         descriptionEditor.setVisible (false);
-        auto* pack = getShownPack();
-        descriptionEditor.setText (pack != nullptr ? pack->description : juce::String(), true);
+        const auto pack = getShownPack();
+        descriptionEditor.setText (pack ? pack->description : juce::String(), true);
         repaint();
     };
     descriptionEditor.onFocusLost = [this] { if (descriptionEditor.isVisible()) saveDescription(); };
@@ -108,27 +108,17 @@ juce::String TQLibraryPanel::PackHeader::defaultAuthor()
     return juce::SystemStats::getLogonName().substring (0, 255);
 }
 
-TQPresetManager::Pack* TQLibraryPanel::PackHeader::getShownPack() const
+std::optional<TQPresetManager::Pack> TQLibraryPanel::PackHeader::getShownPack() const
 {
     if (presetManager->getBrowserFolder() != TQPresetManager::FolderId::Pack)
-        return nullptr;
+        return std::nullopt;
 
-    const auto index = (int) presetManager->getBrowserPackIndex();
-    auto& packs = presetManager->packs;
-
-    if (index < 0 || index >= (int) packs.size())
-        return nullptr;
-
-    return packs[(size_t) index].get();
+    return presetManager->getPack ((int) presetManager->getBrowserPackIndex());
 }
 
-std::pair<juce::String, juce::Image>* TQLibraryPanel::PackHeader::imageTarget()
+bool TQLibraryPanel::PackHeader::hasImageTarget() const
 {
-    if (presetManager->getBrowserPackIndex() < 0)
-        return &pendingImage;
-
-    auto* pack = getShownPack();
-    return pack != nullptr ? &pack->image : nullptr;
+    return presetManager->getBrowserPackIndex() < 0 || getShownPack().has_value();
 }
 
 TQPackCatalogue::ImageReceiver TQLibraryPanel::PackHeader::pendingImageReceiver()
@@ -185,7 +175,7 @@ void TQLibraryPanel::PackHeader::imageChosen (const juce::File& chosen)
     if (chosen.getFullPathName().isEmpty() || ! chosen.existsAsFile())
         return;
 
-    if (imageTarget() != nullptr)
+    if (hasImageTarget())
     {
         presetManager->setPackImage (presetManager->getBrowserPackIndex(), chosen, {}, pendingImageReceiver());
         owner.lastImageFolder = chosen.getParentDirectory();
@@ -194,7 +184,7 @@ void TQLibraryPanel::PackHeader::imageChosen (const juce::File& chosen)
 
 void TQLibraryPanel::PackHeader::removeImage()
 {
-    if (imageTarget() != nullptr)
+    if (hasImageTarget())
         presetManager->setPackImage (presetManager->getBrowserPackIndex(), {}, {}, pendingImageReceiver());
 
     updateImageButtons();
@@ -205,7 +195,7 @@ void TQLibraryPanel::PackHeader::savePack()
     nameEditor.setVisible (false);
     const auto n = nameEditor.getText().trim();
 
-    if (auto* pack = getShownPack())
+    if (const auto pack = getShownPack())
     {
         if (n.isNotEmpty() && n != pack->name)
         {
@@ -217,7 +207,7 @@ void TQLibraryPanel::PackHeader::savePack()
             {
                 owner.manager.getPopups().addPopupMessage (TQPopupType::packExists, n);
 
-                if (auto* still = getShownPack())
+                if (const auto still = getShownPack())
                     nameEditor.setText (still->name, false);
             }
         }
@@ -252,11 +242,8 @@ void TQLibraryPanel::PackHeader::saveAuthor()
 {
     authorEditor.setVisible (false);
 
-    if (auto* pack = getShownPack())
-    {
-        pack->author = authorEditor.getText();
-        presetManager->saveLibrary();
-    }
+    if (const auto pack = getShownPack())
+        presetManager->setPackAuthor (pack->name, authorEditor.getText());
 
     repaint();
 }
@@ -264,8 +251,8 @@ void TQLibraryPanel::PackHeader::saveAuthor()
 void TQLibraryPanel::PackHeader::restoreAuthor()
 {
     authorEditor.setVisible (false);
-    auto* pack = getShownPack();
-    authorEditor.setText (pack != nullptr ? pack->author : defaultAuthor(), false);
+    const auto pack = getShownPack();
+    authorEditor.setText (pack ? pack->author : defaultAuthor(), false);
     repaint();
 }
 
@@ -273,11 +260,8 @@ void TQLibraryPanel::PackHeader::saveDescription()
 {
     descriptionEditor.setVisible (false);
 
-    if (auto* pack = getShownPack())
-    {
-        pack->description = descriptionEditor.getText();
-        presetManager->saveLibrary();
-    }
+    if (const auto pack = getShownPack())
+        presetManager->setPackDescription (pack->name, descriptionEditor.getText());
 
     repaint();
 }
@@ -287,7 +271,7 @@ void TQLibraryPanel::PackHeader::presetBrowserFolderChanged()
     if (presetManager->getBrowserFolder() != TQPresetManager::FolderId::Pack)
         return;
 
-    if (auto* pack = getShownPack())
+    if (const auto pack = getShownPack())
     {
         nameEditor.setText (pack->name, false);
         authorEditor.setText (pack->author, false);
@@ -314,7 +298,7 @@ void TQLibraryPanel::PackHeader::packImageChanged (short packIndex)
 
     if (packIndex < 0)
         imageView.setImage (pendingImage.second);
-    else if (auto* pack = getShownPack())
+    else if (const auto pack = getShownPack())
         imageView.setImage (pack->image.second);
 
     updateImageButtons();

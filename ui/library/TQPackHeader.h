@@ -43,8 +43,9 @@ public:
     /** The add button shows while there is no image, the remove button while there is one. */
     void updateImageButtons();
 
-    /** The pack the header shows, or null (folder 5 without a valid pack index, or another folder). */
-    TQPresetManager::Pack* getShownPack() const;
+    /** A copy of the pack the header shows, or nothing (folder 5 without a valid pack index,
+        or another folder). */
+    std::optional<TQPresetManager::Pack> getShownPack() const;
 
     /** The user name a new pack's author starts with. */
     static juce::String defaultAuthor();
@@ -63,7 +64,8 @@ public:
 private:
     void startEditing (juce::TextEditor& editor);
     void styleField (juce::TextEditor& editor);
-    std::pair<juce::String, juce::Image>* imageTarget();
+    /** Whether a chosen image has somewhere to go: the pack shown, or the one not yet created. */
+    bool hasImageTarget() const;
     TQPackCatalogue::ImageReceiver pendingImageReceiver();
 
     TQLibraryPanel& owner;

@@ -107,7 +107,7 @@ TEST (ProcessorThreads, InstancesWritingTheSharedFilesAtOnceLeaveEachFileWhole)
 
     auto& settings = TQSettings::instance();
     auto& first = instances.front()->getManager();
-    const auto catalogueFile = first.getPresetManager().libraryFile;
+    const auto catalogueFile = first.getPresetManager().getLibraryFile();
     const auto mappingFile = first.getMidiLearnManager().getMappingFile();
 
     // What one writer alone leaves: every instance writes the same settings and mappings.

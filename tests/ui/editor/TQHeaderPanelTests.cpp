@@ -192,13 +192,13 @@ TEST_F (HeaderFixture, LoveAndSmartWithoutACurrentPresetDoNothing)
     // The current preset's file is gone (deleted outside the program): there is nothing to mark.
     presets.getPresetFile (presets.getCurrentPresetKey()).deleteFile();
     ASSERT_FALSE (controller.hasCurrentPreset());
-    const auto favouritesBefore = presets.favorites.size();
+    const auto favouritesBefore = presets.getFavorites().size();
 
     click (controller.getLoveButton());
     click (controller.getSmartButton());
     EXPECT_FALSE (controller.getLoveButton().getToggleState());
     EXPECT_FALSE (controller.getSmartButton().getToggleState());
-    EXPECT_EQ (presets.favorites.size(), favouritesBefore);
+    EXPECT_EQ (presets.getFavorites().size(), favouritesBefore);
     EXPECT_FALSE (presets.isFavorite (""));
     EXPECT_FALSE (presets.isSmart (""));
 }

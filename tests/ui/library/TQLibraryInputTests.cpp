@@ -148,7 +148,7 @@ TEST_F (LibraryInput, NamesOfAnyScriptAreTypedSavedListedSearchedExportedAndImpo
     ASSERT_EQ (pack->name, packName);
     pack->presetKeys = { "U" + latinCyrillic, "U" + cjk };
     ASSERT_TRUE (presets().addPack (pack));
-    ASSERT_TRUE (presets().saveContentNow (presets().libraryFile));
+    ASSERT_TRUE (presets().saveContentNow (presets().getLibraryFile()));
     editor.reset();
     SetUp();
 
@@ -167,7 +167,7 @@ TEST_F (LibraryInput, NamesOfAnyScriptAreTypedSavedListedSearchedExportedAndImpo
     library().answerChooser ({ juce::URL (target) });
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets().getPackIndex (packName) >= 0; }, 30000));
 
-    const auto& imported = *presets().packs[(size_t) presets().getPackIndex (packName)];
+    const auto imported = presets().getPack (presets().getPackIndex (packName)).value();
     EXPECT_EQ (imported.name, packName);
     EXPECT_EQ (imported.presetKeys, (std::set<juce::String> { "I" + packName + "/" + latinCyrillic, "I" + packName + "/" + cjk }));
 

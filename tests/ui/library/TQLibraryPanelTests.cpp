@@ -53,7 +53,7 @@ struct Library : ::testing::Test
         pack->author = author;
         pack->presetKeys.insert (key);
         ASSERT_TRUE (presets().addPack (pack)) << name;
-        ASSERT_TRUE (presets().saveContentNow (presets().libraryFile));
+        ASSERT_TRUE (presets().saveContentNow (presets().getLibraryFile()));
     }
 
     PresetItem& packRow (int i)   { return *dynamic_cast<PresetItem*> (library().packsItem->getSubItem (i)); }
@@ -192,7 +192,7 @@ TEST_F (Library, ThePresetTreeListsTheFoldersThePacksAndTheirRows)
     EXPECT_EQ (rowNames (*library().presetRoot).joinIntoString ("|"),
                "0:All|1:Factory Presets|2:User Presets|3:Favorites|4:Smart|17:Packs");
 
-    const auto factoryFiles = presets().factoryFolder.getNumberOfChildFiles (juce::File::findFiles);
+    const auto factoryFiles = presets().getFactoryFolder().getNumberOfChildFiles (juce::File::findFiles);
     EXPECT_EQ (rowNames (*library().packsItem).joinIntoString ("|"),
                juce::String ("5:alpha|5:Bravo|18:Create New Pack +|19:") + (factoryFiles != TQFactory::factoryFolderFileCount ? "|20:" : ""));
 
@@ -221,7 +221,7 @@ TEST_F (Library, ThePresetTreeListsTheFoldersThePacksAndTheirRows)
 TEST_F (Library, TheFactoryDownloadRowFollowsTheFactoryFileCount)
 {
     open();
-    auto& folder = presets().factoryFolder;
+    const auto folder = presets().getFactoryFolder();
 
     for (const auto count : { TQFactory::factoryFolderFileCount - 1, TQFactory::factoryFolderFileCount, TQFactory::factoryFolderFileCount + 1 })
     {
@@ -491,14 +491,14 @@ TEST_F (Library, AFailedOverwriteSaysSoAndKeepsThePanelOpen)
     open();
     auto& panel = library().savePanel;
     ASSERT_TRUE (presets().savePreset ("UKept", { 0, 0, 0 }, false));
+    library().showSavePresetPanel (true);   // reads the library again, the preset with it
+    ASSERT_TRUE (presets().isUserPreset ("UKept"));
 
     // The preset's file becomes a folder behind the catalogue's back: the overwrite cannot be written.
     const auto file = presets().getPresetFile ("UKept");
     ASSERT_TRUE (file.deleteFile());
     ASSERT_TRUE (file.getChildFile ("inside").create().wasOk());
 
-    library().showSavePresetPanel (true);
-    presets().userPresets.insert ("UKept");
     panel.getNameEditor().setText ("Kept", false);
     panel.save();
     answer (TQPopupType::confirmPresetOverwrite, TQPopups::resultYes);
@@ -545,12 +545,12 @@ TEST_F (Library, TheNewPackFormCreatesAPackUnderItsTrimmedName)
 
     header.nameEditor.setText ("   ", false);
     header.savePack();
-    EXPECT_EQ (presets().packs.size(), 1u);
+    EXPECT_EQ (presets().getNumPacks(), 1);
 
     header.nameEditor.setText ("  New Kit  ", false);
     header.savePack();
     ASSERT_EQ (presets().getPackIndex ("New Kit"), 0);
-    EXPECT_EQ (presets().packs[0]->author, "Me");
+    EXPECT_EQ (presets().getPack (0).value().author, "Me");
     EXPECT_EQ (presets().getBrowserPackIndex(), 0);
     EXPECT_TRUE (packRow (0).isSelected());
     EXPECT_EQ (packRow (0).name, "New Kit");
@@ -574,7 +574,7 @@ TEST_F (Library, APackIsRenamedOnlyToAFreeNameAndItsAuthorRestoredByEscape)
     header.savePack();
     EXPECT_EQ (lastPopup(), (int) TQPopupType::packExists);
     EXPECT_EQ (header.nameEditor.getText(), "One");
-    EXPECT_EQ (presets().packs[0]->name, "One");
+    EXPECT_EQ (presets().getPack (0).value().name, "One");
 
     header.nameEditor.setText ("Zed", false);
     header.savePack();
@@ -591,7 +591,7 @@ TEST_F (Library, APackIsRenamedOnlyToAFreeNameAndItsAuthorRestoredByEscape)
     header.authorEditor.insertTextAtCaret (juce::String::repeatedString ("a", 40));
     EXPECT_EQ (header.authorEditor.getText().length(), 30);
     header.saveAuthor();
-    EXPECT_EQ (presets().packs[0]->author, juce::String::repeatedString ("a", 30));
+    EXPECT_EQ (presets().getPack (0).value().author, juce::String::repeatedString ("a", 30));
 }
 
 TEST_F (Library, ErasingAPackFollowsTheAnswerAndFindsThePackByName)
@@ -605,7 +605,7 @@ TEST_F (Library, ErasingAPackFollowsTheAnswerAndFindsThePackByName)
 
     row.erasePack();
     answer (TQPopupType::confirmPackRemove, TQPopups::resultCancel);
-    EXPECT_EQ (presets().packs.size(), 2u);
+    EXPECT_EQ (presets().getNumPacks(), 2);
 
     // The list changes while the question is open: the answer still removes "Lose".
     row.erasePack();
@@ -649,7 +649,7 @@ TEST_F (Library, AnExportGoesToAFileAfterTheFlacQuestionAndNeverToAFolder)
     library().answerChooser ({ juce::URL (target), juce::URL (temp.folder), juce::URL (target) });
     EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets().getPackIndex ("Exported") >= 0; }));
     tqtest::runMessageLoopFor (300);
-    EXPECT_EQ (presets().packs.size(), 1u);
+    EXPECT_EQ (presets().getNumPacks(), 1);
 }
 
 TEST_F (Library, SeveralChosenPacksAllImportAndTheRefusedChoicesAreNamed)
@@ -810,7 +810,7 @@ TEST_F (Library, PresetsDroppedOnAPackRowJoinItAndTheShownPackTakesNone)
 
     targetRow.itemDropped (drag);
     EXPECT_FALSE (row.dragOver);
-    const auto& pack = *presets().packs[(size_t) presets().getPackIndex ("Target")];
+    const auto pack = presets().getPack (presets().getPackIndex ("Target")).value();
     EXPECT_EQ (pack.presetKeys.count ("UOne"), 1u);
     EXPECT_EQ (pack.presetKeys.count ("UTwo"), 1u);
 }
@@ -866,7 +866,7 @@ TEST_F (Library, AnImageChosenBeforeThePackExistsBecomesItsImage)
     header.nameEditor.setText ("Covered", false);
     header.savePack();
     ASSERT_EQ (presets().getPackIndex ("Covered"), 0);
-    EXPECT_TRUE (presets().packs[0]->image.second.isValid());
+    EXPECT_TRUE (presets().getPack (0).value().image.second.isValid());
 
     header.removeImage();
     EXPECT_TRUE (header.addImageButton.isVisible());

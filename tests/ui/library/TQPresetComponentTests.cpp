@@ -67,7 +67,7 @@ TEST_F (PresetListFixture, RenameTrimsRefusesEmptyAndTakenNamesAndEscapeKeepsThe
         rc->nameEditor->setText (c.typed, false);
         rc->commitRename();
         EXPECT_FALSE (rc->nameEditor->isVisible());
-        EXPECT_TRUE (presets().userPresets.count (c.keyAfter) > 0) << c.typed;
+        EXPECT_TRUE (presets().getUserPresets().count (c.keyAfter) > 0) << c.typed;
     }
 
     EXPECT_TRUE (presetsFolder().getChildFile ("User/Yours.tqp").existsAsFile());
@@ -147,13 +147,13 @@ TEST_F (PresetListFixture, DraggingPresetsOutOfAPackUnassignsAndDeletesImportedO
     for (auto* under : { &lanePart, &packRow, static_cast<juce::Component*> (list) })
     {
         component (0)->presetDragEnded (under);
-        EXPECT_EQ (presets().packs[0]->presetKeys.size(), 3u);
+        EXPECT_EQ (presets().getPack (0).value().presetKeys.size(), 3u);
         EXPECT_FALSE (list->isDraggingPresets);
     }
 
     component (0)->presetDragEnded (nullptr);
-    EXPECT_EQ (presets().packs[0]->presetKeys.count ("UMine"), 0u);   // unassigned at once
-    EXPECT_TRUE (presets().userPresets.count ("UMine") > 0);          // and kept
+    EXPECT_EQ (presets().getPack (0).value().presetKeys.count ("UMine"), 0u);   // unassigned at once
+    EXPECT_TRUE (presets().getUserPresets().count ("UMine") > 0);          // and kept
     ASSERT_EQ (popups().getLast().text, "Beat 2");
     EXPECT_TRUE (presetsFolder().getChildFile ("Imported/PackA/Beat 2.tqp").existsAsFile());
 

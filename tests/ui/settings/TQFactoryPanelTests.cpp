@@ -19,17 +19,17 @@ struct FactoryPanelFixture : ::testing::Test
 
     int factoryFiles() const
     {
-        return presets.factoryFolder.getNumberOfChildFiles (juce::File::findFiles, "*");
+        return presets.getFactoryFolder().getNumberOfChildFiles (juce::File::findFiles, "*");
     }
 
     /** Fills the Factory folder with stand-in files up to that many. */
     void padFactoryFolderTo (int count)
     {
-        presets.factoryFolder.createDirectory();
+        presets.getFactoryFolder().createDirectory();
 
         for (int i = 0; factoryFiles() < count; ++i)
         {
-            auto f = presets.factoryFolder.getChildFile ("padding " + juce::String (i) + ".bin");
+            auto f = presets.getFactoryFolder().getChildFile ("padding " + juce::String (i) + ".bin");
 
             if (! f.exists())
             {
