@@ -81,8 +81,10 @@ void TQPerformanceManager::pressKey (int key, float velocity)
     {
         const TQRenderLock::ScopedLockType cl (callbackLock);
         changeKey (key, true, velocity);
-        queueEvent (unshown, { velocity, true, key });
     }
+
+    if (key < 64)
+        unshownKeys.fetch_or (bitOf (key));
 
     showKeys();
 }
@@ -95,8 +97,10 @@ void TQPerformanceManager::releaseKey (int key)
     {
         const TQRenderLock::ScopedLockType cl (callbackLock);
         changeKey (key, false, 0.0f);
-        queueEvent (unshown, { 1.0f, false, key });
     }
+
+    if (key < 64)
+        unshownKeys.fetch_or (bitOf (key));
 
     showKeys();
 }
@@ -135,25 +139,20 @@ void TQPerformanceManager::showKeys()
         return;
     }
 
-    EventQueue keys;
-
-    {
-        const TQRenderLock::ScopedLockType cl (callbackLock);
-        keys = unshown;
-        unshown.clear();
-    }
-
+    // Each key is shown as it is now (a press and its release in between are not shown).
     // These keys were performed already: the listener leaves them alone.
+    const auto keys = unshownKeys.exchange (0);
     showingThread = juce::Thread::getCurrentThreadId();
 
-    for (int i = 0; i < keys.size(); ++i)
+    for (int key = 0; key < 64; ++key)
     {
-        const auto& e = keys[i];
+        if ((keys & bitOf (key)) == 0)
+            continue;
 
-        if (e.press)
-            keyboardState.noteOn (1, e.key, e.velocity);
-        else
-            keyboardState.noteOff (1, e.key, 0.0f);
+        if (isKeyDown (key) && ! keyboardState.isNoteOn (1, key))
+            keyboardState.noteOn (1, key, 1.0f);
+        else if (! isKeyDown (key) && keyboardState.isNoteOn (1, key))
+            keyboardState.noteOff (1, key, 0.0f);
     }
 
     showingThread = nullptr;

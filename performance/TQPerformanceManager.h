@@ -115,10 +115,10 @@ public:
         here once it reaches the message thread. */
     juce::MidiKeyboardState& getKeyboardState() noexcept   { return keyboardState; }
 
-    /** Press and release a key (0 to 127), performed at once on any thread, and shown on the
-        keyboard state. A release of a key that is not down does nothing. Nothing is allocated
-        and the keyboard state's lock is not taken unless called on the message thread outside
-        every render lock. Velocity 0..1. */
+    /** Press and release a key (0 to 127), performed at once on any thread; keys 0 to 63 are
+        shown on the keyboard state as they are then. A release of a key that is not down does
+        nothing. Nothing is allocated and the keyboard state's lock is not taken unless called
+        on the message thread outside every render lock. Velocity 0..1. */
     void pressKey (int key, float velocity);
     void releaseKey (int key);
 
@@ -224,9 +224,9 @@ private:
     juce::SpinLock deferredLock;
     EventQueue deferred;
 
-    // Keys pressed through pressKey and releaseKey, waiting to be shown on the keyboard state
-    // (under the callback lock); the drainer's flag says the message thread should look.
-    EventQueue unshown;
+    // Keys 0 to 63 pressed or released through pressKey and releaseKey since the keyboard
+    // state last showed them; the drainer's flag says the message thread should look.
+    std::atomic<std::uint64_t> unshownKeys { 0 };
     std::atomic<bool> unshownPending { false };
     std::atomic<juce::Thread::ThreadID> showingThread { nullptr };   // the message thread while it shows keys
 
