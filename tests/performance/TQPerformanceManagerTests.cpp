@@ -318,8 +318,8 @@ TEST_F (Performance, OnScreenKeysNeverWaitForTheCallbackLockInsideTheKeyboardSta
     EXPECT_TRUE (returnedBeforeTheLockWasFree);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return processor().getPerformanceSolo (5); }));
 
-    // MIDI keys on the audio thread (under the callback lock, inside the keyboard state's
-    // lock) and on-screen keys at the same time: neither waits for the other for ever.
+    // MIDI keys on the audio thread (under the callback lock) and on-screen keys at the same
+    // time: neither waits for the other for ever.
     std::atomic<bool> done { false };
 
     std::thread midi ([&]
