@@ -8,10 +8,12 @@
 #include <cstdint>
 
 /** A lock that the render takes: the processor's callback lock seen through this wrapper,
-    the action manager's lock, a track's lock or a sample's lock (TQRenderSpinLock is the
-    filter's).
+    the performance manager's lock, the action manager's lock, a track's lock, a sample's
+    lock, the MIDI manager's lock (TQRenderSpinLock is the filter's and a MIDI output
+    queue's).
 
-    The locks have ranks, taken in one order: callback, action, track, sample, filter. Two
+    The locks have ranks, taken in one order: callback, performance, action, track, sample,
+    filter, midi, midiQueue. Two
     locks of one rank nest only where the code takes them in a fixed order (the filter
     stages of a group of tracks, by their place in the group: see setOrder).
 
@@ -37,7 +39,7 @@ class TQRenderLock
 {
 public:
     /** The order in which the render's locks are taken. */
-    enum class Rank : std::uint8_t { callback, action, track, sample, filter };
+    enum class Rank : std::uint8_t { callback, performance, action, track, sample, filter, midi, midiQueue };
 
     /** A lock of its own. */
     explicit TQRenderLock (Rank r = Rank::track) noexcept : section (&own), rank (r) {}

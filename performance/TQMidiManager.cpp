@@ -5,7 +5,6 @@
 #include "TQRunMode.h"
 #include "TQSession.h"
 #include "TQTrack.h"
-#include "tqkMidiRoom.h"
 
 namespace
 {
@@ -49,7 +48,6 @@ TQMidiManager::TQMidiManager (TQTracks& owner, TQPerformanceManager& performance
     for (size_t i = 0; i < outputs.size(); ++i)
         outputs[i].channel = (std::uint8_t) (i + 1);
 
-    tqk::reserveMidiMessages (keyEvent, 1);
     selfRef = this;   // the weak reference's anchor, made here and not on a host thread
 
     availableInputs = juce::MidiInput::getAvailableDevices();
@@ -64,7 +62,7 @@ TQMidiManager::~TQMidiManager()
         std::unique_ptr<OutputSlot::Sender> old;
 
         {
-            const juce::ScopedLock sl (lock);
+            const TQRenderLock::ScopedLockType sl (lock);
             old = std::move (slot.sender);
         }
 
@@ -92,39 +90,39 @@ void TQMidiManager::processIncomingMidi (const juce::MidiMessage& message, int)
     const auto status = data[0];
     const int kind = status >> 4;
 
+    if ((kind == 0x8 || kind == 0x9) && size >= 3)
     {
-        const juce::ScopedLock sl (lock);
+        // The rows are read under the lock and the key is performed after it: performing
+        // takes the callback lock and the performance manager's, which come before this one.
+        decltype (performanceRows) rows;
 
-        if ((kind == 0x8 || kind == 0x9) && size >= 3)
         {
-            const int note = data[1] & 0x7f;
-            const int octave = note / 12;
-            const int pitchClass = note % 12;
-            int row = -1;
+            const TQRenderLock::ScopedLockType sl (lock);
+            rows = performanceRows;
+        }
 
-            for (int i = 0; i < (int) performanceRows.size() && row < 0; ++i)
-                if (performanceRows[(size_t) i].octave == octave)
-                    row = i;
+        const int note = data[1] & 0x7f;
+        const int octave = note / 12;
+        const int pitchClass = note % 12;
+        int row = -1;
 
-            // Rows 0 and 1 use only the first nine keys of their octaves.
-            if (row >= 0 && passesChannel (performanceRows[(size_t) row].channel, status) && ! (row <= 1 && pitchClass > 8))
-            {
-                const int key = row * 12 + pitchClass;
-                const int velocity = data[2] & 0x7f;
-                // Through the keyboard state's buffer entry, which takes its lock but, unlike
-                // its noteOn, keeps no history that would allocate. A press has velocity / 127,
-                // and a release of a key that is not down does nothing.
-                keyEvent.clear();
+        for (int i = 0; i < (int) rows.size() && row < 0; ++i)
+            if (rows[(size_t) i].octave == octave)
+                row = i;
 
-                if (kind == 0x9 && velocity > 0)
-                    keyEvent.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) velocity), 0);
-                else
-                    keyEvent.addEvent (juce::MidiMessage::noteOff (1, key, (juce::uint8) 0), 0);
+        // Rows 0 and 1 use only the first nine keys of their octaves.
+        if (row >= 0 && passesChannel (rows[(size_t) row].channel, status) && ! (row <= 1 && pitchClass > 8))
+        {
+            // A press has velocity / 127; a release of a key that is not down does nothing.
+            const int key = row * 12 + pitchClass;
+            const int velocity = data[2] & 0x7f;
 
-                performanceManager.getKeyboardState().processNextMidiBuffer (keyEvent, 0, 1, false);
-                keyEvent.clear();
-                return;
-            }
+            if (kind == 0x9 && velocity > 0)
+                performanceManager.pressKey (key, (float) velocity / 127.0f);
+            else
+                performanceManager.releaseKey (key);
+
+            return;
         }
     }
 
@@ -213,7 +211,7 @@ void TQMidiManager::endHostNotes (juce::MidiBuffer& hostOut, int samplePosition)
 
 void TQMidiManager::endDeviceNotes()
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     for (auto& slot : outputs)
         if (slot.sender != nullptr)
@@ -234,7 +232,7 @@ void TQMidiManager::sendTrackMidi (std::uint8_t track, const juce::MidiBuffer& t
         return;
 
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
 
         if (auto* sender = outputs[track].sender.get())
             sender->queue (trackMidi, juce::Time::getMillisecondCounterHiRes(), sampleRate);
@@ -270,7 +268,7 @@ void TQMidiManager::serveAllNotesOff (juce::MidiBuffer& hostOut, int numSamples)
     }
 
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
 
         for (auto& slot : outputs)
         {
@@ -290,7 +288,7 @@ void TQMidiManager::setSampleRate (double rate)
     if (! std::isfinite (rate) || rate <= 0.0)
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (sampleRate != rate)
         sampleRate = rate;
@@ -298,7 +296,7 @@ void TQMidiManager::setSampleRate (double rate)
 
 double TQMidiManager::getSampleRate() const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return sampleRate;
 }
 
@@ -358,21 +356,22 @@ bool TQMidiManager::setTrackOutputDevice (std::uint8_t track, std::uint8_t devic
             opened = std::make_unique<OutputSlot::Sender> (std::move (output));
     }
 
+    // The new values are swapped in, and the old ones (their strings too) go after the lock.
     std::unique_ptr<OutputSlot::Sender> old;
     const bool ok = opened != nullptr;
+    auto device = ok ? info : juce::MidiDeviceInfo();
+    juce::String name;   // a choice made here replaces a device remembered from a state
 
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
 
         if (off.sounding && plugin)
             queueHostNoteOff (off.bytes);
 
         old = std::move (slot.sender);
         slot.sender = std::move (opened);
-        slot.device = ok ? info : juce::MidiDeviceInfo();
-
-        // A choice made here replaces a device remembered from a state.
-        outputNames[track] = {};
+        std::swap (slot.device, device);
+        std::swap (outputNames[track], name);
     }
 
     old.reset();   // ends the notes it has sounding, sends its last queued messages, stops its thread
@@ -385,7 +384,7 @@ void TQMidiManager::setTrackOutputChannel (std::uint8_t track, int channel)
         return;
 
     const auto off = soundingNoteOff (track);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (off.sounding)
     {
@@ -404,7 +403,7 @@ void TQMidiManager::setPluginMidiOutputTrack (std::uint8_t option)
     if (option > allTracksOutput)
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     pluginMidiOutput = option;
 
     // The notes of the tracks left out would never get their note-offs.
@@ -416,7 +415,7 @@ void TQMidiManager::setPluginMidiOutputTrack (std::uint8_t option)
 
 void TQMidiManager::setLearnChannel (std::uint8_t channel)
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     learnChannel = juce::jmin<std::uint8_t> (channel, 16);
 }
 
@@ -425,7 +424,7 @@ void TQMidiManager::setPerformanceRowChannel (std::uint8_t row, std::uint8_t cha
     if (row >= performanceRows.size())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     performanceRows[row].channel = juce::jmin<std::uint8_t> (channel, 16);
 }
 
@@ -434,7 +433,7 @@ void TQMidiManager::setPerformanceRowOctave (std::uint8_t row, std::uint8_t octa
     if (row >= performanceRows.size())
         return;
 
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     performanceRows[row].octave = juce::jmin<std::uint8_t> (octave, 10);
 }
 
@@ -444,7 +443,7 @@ void TQMidiManager::setMidiImportNotes (std::uint8_t track, std::uint8_t note)
         return;
 
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
 
         if (importNotes[track] == note)
             return;
@@ -457,13 +456,13 @@ void TQMidiManager::setMidiImportNotes (std::uint8_t track, std::uint8_t note)
 
 juce::MidiDeviceInfo TQMidiManager::getTrackOutputDevice (std::uint8_t track) const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return track < outputs.size() ? outputs[track].device : juce::MidiDeviceInfo();
 }
 
 bool TQMidiManager::isTrackOutputOpen (std::uint8_t track) const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return track < outputs.size() && outputs[track].sender != nullptr;
 }
 
@@ -474,13 +473,13 @@ std::uint8_t TQMidiManager::getTrackOutputChannel (std::uint8_t track) const noe
 
 TQMidiManager::PerformanceRow TQMidiManager::getPerformanceRow (std::uint8_t row) const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return row < performanceRows.size() ? performanceRows[row] : PerformanceRow();
 }
 
 std::array<std::uint8_t, 8> TQMidiManager::getMidiImportNotes() const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return importNotes;
 }
 
@@ -518,7 +517,7 @@ void TQMidiManager::saveState (tqk::Writer& w)
     decltype (importNotes) notes;
 
     {
-        const juce::ScopedLock sl (lock);
+        const TQRenderLock::ScopedLockType sl (lock);
 
         for (size_t i = 0; i < outputs.size(); ++i)
         {
@@ -582,7 +581,7 @@ void TQMidiManager::loadState (tqk::Reader& r)
         std::array<PerformanceRow, 4> readRows;
 
         {
-            const juce::ScopedLock sl (lock);
+            const TQRenderLock::ScopedLockType sl (lock);
             readRows = performanceRows;
         }
 
@@ -593,7 +592,7 @@ void TQMidiManager::loadState (tqk::Reader& r)
         });
 
         {
-            const juce::ScopedLock sl (lock);
+            const TQRenderLock::ScopedLockType sl (lock);
             performanceRows = readRows;
         }
 
@@ -605,7 +604,7 @@ void TQMidiManager::loadState (tqk::Reader& r)
             n = juce::jmin<std::uint8_t> (n, 127);
 
         {
-            const juce::ScopedLock sl (lock);
+            const TQRenderLock::ScopedLockType sl (lock);
             importNotes = notes;
         }
 
@@ -648,11 +647,13 @@ void TQMidiManager::applyStoredOutputs (const std::array<StoredOutput, 8>& store
         }
         else
         {
-            // Not here now: the slot keeps its device, and the name is kept for the next save.
-            const juce::ScopedLock sl (lock);
+            // Not here now: the slot keeps its device, and the name is kept for the next save
+            // (the name it had goes after the lock).
+            auto kept = name;
+            const TQRenderLock::ScopedLockType sl (lock);
 
             if (outputs[(size_t) i].sender == nullptr)
-                outputNames[(size_t) i] = name;
+                std::swap (outputNames[(size_t) i], kept);
         }
 
         // The channel read with it stands, also after the device change.

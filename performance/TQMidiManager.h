@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQMidiOutputSlot.h"
+#include "TQRenderLock.h"
 #include "tqkListenerList.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
@@ -23,7 +24,9 @@ class TQTracks;
 
     Threads: devices are opened and closed on the message thread, outside the lock; the audio
     thread routes the incoming MIDI and queues the tracks' notes, and takes the lock only for
-    short, allocation-free work that other threads also keep short. */
+    short, allocation-free work that other threads also keep short. The lock is a render lock
+    of the midi rank: nothing of the render's other locks is taken inside it, nothing inside
+    it allocates or notifies, and it is never held while a key is performed. */
 class TQMidiManager : private juce::Timer,
                       private juce::AsyncUpdater
 {
@@ -168,7 +171,7 @@ public:
     std::array<OutputSlot, 8> outputs;
     std::array<std::uint8_t, 8> importNotes { 24, 25, 26, 27, 28, 29, 30, 31 };   // under the lock
 
-    juce::CriticalSection lock;   // the slots' outputs, the rows, the import notes, the rate
+    TQRenderLock lock { TQRenderLock::Rank::midi };   // the slots' outputs, the rows, the import notes, the rate
 
 private:
     struct NoteOff
@@ -212,7 +215,6 @@ private:
     TQPerformanceManager& performanceManager;
     TQMidiLearnManager* learnManager;
 
-    juce::MidiBuffer keyEvent;   // one key at a time for the keyboard state, under the lock
     std::array<PerformanceRow, 4> performanceRows { { { 0, 3 }, { 0, 4 }, { 0, 5 }, { 0, 6 } } };
     double sampleRate = 44100.0;
 

@@ -124,7 +124,7 @@ TQMidiOutputSlot::Sender::~Sender()
 
 void TQMidiOutputSlot::Sender::push (const std::uint8_t* data, int size, double due) noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (producerLock);
+    const TQRenderSpinLock::ScopedLockType sl (producerLock);
 
     if (! events.push (data, size, due))
         dropped.fetch_add (1);
@@ -157,7 +157,7 @@ void TQMidiOutputSlot::Sender::queueNow (const juce::MidiMessage& message) noexc
 void TQMidiOutputSlot::Sender::endSoundingNotes() noexcept
 {
     {
-        const juce::SpinLock::ScopedLockType sl (producerLock);
+        const TQRenderSpinLock::ScopedLockType sl (producerLock);
         events.endSoundingNotes();
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TQRenderLock.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <array>
@@ -104,7 +106,7 @@ public:
         void run() override;
 
         std::unique_ptr<juce::MidiOutput> output;
-        juce::SpinLock producerLock;   // several threads queue; the sending thread alone reads
+        TQRenderSpinLock producerLock { TQRenderLock::Rank::midiQueue };   // several threads queue; the sending thread alone reads
         Queue events;
         std::atomic<int> dropped { 0 };
         std::atomic<bool> idle { false };   // the thread waits with nothing queued

@@ -5,10 +5,10 @@
 /** The performance cue and solo flags, kept by whoever renders them (the processor, which
     reads the solo flags in its audio callback) and written by the performance manager.
 
-    A setter stores the flag under the owner's key-flag lock and announces a change to the
-    owner's TQProcessorListener list; an unchanged flag is neither stored nor announced. The
-    key-flag lock is the innermost lock of a key press: nothing is taken while it is held.
-    The getters read without a lock from any thread. */
+    A setter swaps the flag in without a lock and announces a change to the owner's
+    TQProcessorListener list; an unchanged flag is not announced. The performance manager
+    calls the setters under its own lock, which puts the announcements in the order of the
+    changes. The getters read without a lock from any thread. */
 class TQPerformanceFlags
 {
 public:

@@ -2,7 +2,6 @@
 
 #include "TQPlayhead.h"
 #include "TQSession.h"
-#include "tqkMidiRoom.h"
 #include "tqkRealtimeScope.h"
 
 #include <cmath>
@@ -49,26 +48,27 @@ TQPerformanceManager::TQPerformanceManager (TQTracks& owner, TQActionManager& ac
       actionManager (actions),
       callbackLock (renderLock)
 {
-    tqk::reserveMidiMessages (realtimeKeys, 1);
     keyboardState.addListener (this);
+    tqk::RealtimeQueueDrainer::add (*this, unshownPending);
 }
 
 TQPerformanceManager::~TQPerformanceManager()
 {
+    tqk::RealtimeQueueDrainer::remove (*this);
     cancelPendingUpdate();
     keyboardState.removeListener (this);
 }
 
 //==============================================================================
-// Keys on the keyboard state
+// Keys
 
-void TQPerformanceManager::pressOnKeyboard (const juce::MidiMessage& message)
+namespace
 {
-    // The caller holds the callback lock, which guards the buffer.
-    realtimeKeys.clear();
-    realtimeKeys.addEvent (message, 0);
-    keyboardState.processNextMidiBuffer (realtimeKeys, 0, 1, false);
-    realtimeKeys.clear();
+    bool onMessageThread() noexcept
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        return mm == nullptr || mm->isThisTheMessageThread();
+    }
 }
 
 void TQPerformanceManager::pressKey (int key, float velocity)
@@ -77,21 +77,16 @@ void TQPerformanceManager::pressKey (int key, float velocity)
         return;
 
     velocity = juce::jlimit (0.0f, 1.0f, std::isfinite (velocity) ? velocity : 0.0f);
-    const TQRenderLock::ScopedLockType cl (callbackLock);
 
-    // The keyboard state's own noteOn keeps a history of events that grows and shrinks: not
-    // on the audio thread.
-    if (tqk::RealtimeScope::isActive())
     {
-        pressOnKeyboard (juce::MidiMessage::noteOn (1, key, velocity));
+        const TQRenderLock::ScopedLockType cl (callbackLock);
+        changeKey (key, true, velocity);
     }
-    else
-    {
-        // Still inside the callback lock, since the audio thread takes the keyboard state's
-        // lock inside it and the keyboard calls back into this manager; its history grows.
-        const TQRenderLock::ScopedAllocationAllowed keyboardHistory;
-        keyboardState.noteOn (1, key, velocity);
-    }
+
+    if (key < 64)
+        unshownKeys.fetch_or (bitOf (key));
+
+    showKeys();
 }
 
 void TQPerformanceManager::releaseKey (int key)
@@ -99,17 +94,68 @@ void TQPerformanceManager::releaseKey (int key)
     if (! juce::isPositiveAndBelow (key, 128))
         return;
 
+    {
+        const TQRenderLock::ScopedLockType cl (callbackLock);
+        changeKey (key, false, 0.0f);
+    }
+
+    if (key < 64)
+        unshownKeys.fetch_or (bitOf (key));
+
+    showKeys();
+}
+
+void TQPerformanceManager::changeKey (int key, bool press, float velocity)
+{
     const TQRenderLock::ScopedLockType cl (callbackLock);
 
-    if (tqk::RealtimeScope::isActive())
+    if (key < 64)
     {
-        pressOnKeyboard (juce::MidiMessage::noteOff (1, key));
+        const auto before = keysDown.load();
+
+        if (! press && (before & bitOf (key)) == 0)
+            return;   // not down: nothing to release
+
+        keysDown = press ? (before | bitOf (key)) : (before & ~bitOf (key));
     }
+
+    if (! hasEffect (key))
+        return;
+
+    if (press)
+        keyPressed (key, velocity);
     else
+        keyReleased (key);
+}
+
+void TQPerformanceManager::showKeys()
+{
+    // The keyboard state allocates and calls its listeners inside its own lock: only the
+    // message thread outside every render lock goes in. Anywhere else the drainer's next
+    // visit brings the message thread here.
+    if (! onMessageThread() || TQRenderLock::isMessageThreadHolding())
     {
-        const TQRenderLock::ScopedAllocationAllowed keyboardHistory;   // as in pressKey
-        keyboardState.noteOff (1, key, 0.0f);
+        unshownPending = true;
+        return;
     }
+
+    // Each key is shown as it is now (a press and its release in between are not shown).
+    // These keys were performed already: the listener leaves them alone.
+    const auto keys = unshownKeys.exchange (0);
+    showingThread = juce::Thread::getCurrentThreadId();
+
+    for (int key = 0; key < 64; ++key)
+    {
+        if ((keys & bitOf (key)) == 0)
+            continue;
+
+        if (isKeyDown (key) && ! keyboardState.isNoteOn (1, key))
+            keyboardState.noteOn (1, key, 1.0f);
+        else if (! isKeyDown (key) && keyboardState.isNoteOn (1, key))
+            keyboardState.noteOff (1, key, 0.0f);
+    }
+
+    showingThread = nullptr;
 }
 
 bool TQPerformanceManager::defer (int key, bool press, float velocity)
@@ -130,48 +176,49 @@ bool TQPerformanceManager::defer (int key, bool press, float velocity)
 
 void TQPerformanceManager::handleAsyncUpdate()
 {
-    const TQRenderLock::ScopedLockType cl (callbackLock);
-
-    for (;;)
     {
-        PendingEvent e;
+        const TQRenderLock::ScopedLockType cl (callbackLock);
 
+        for (;;)
         {
-            const juce::SpinLock::ScopedLockType sl (deferredLock);
+            PendingEvent e;
 
-            if (! deferred.pop (e))
-                break;
+            {
+                const juce::SpinLock::ScopedLockType sl (deferredLock);
+
+                if (! deferred.pop (e))
+                    break;
+            }
+
+            changeKey (e.key, e.press, e.velocity);
         }
-
-        if (e.press)
-            keyPressed (e.key, e.velocity);
-        else
-            keyReleased (e.key);
     }
+
+    showKeys();
 }
 
 void TQPerformanceManager::handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int key, float velocity)
 {
-    if (midiChannel != 1 || ! hasEffect (key))
+    if (midiChannel != 1 || ! juce::isPositiveAndBelow (key, 128) || showingThread.load() == juce::Thread::getCurrentThreadId())
         return;
 
     if (! defer (key, true, velocity))
-        keyPressed (key, velocity);
+        changeKey (key, true, velocity);
 }
 
 void TQPerformanceManager::handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int key, float)
 {
-    if (midiChannel != 1 || ! hasEffect (key))
+    if (midiChannel != 1 || ! juce::isPositiveAndBelow (key, 128) || showingThread.load() == juce::Thread::getCurrentThreadId())
         return;
 
     if (! defer (key, false, 1.0f))
-        keyReleased (key);
+        changeKey (key, false, 0.0f);
 }
 
 void TQPerformanceManager::keyPressed (int key, float velocity)
 {
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (isSnapshotKey (key))
     {
@@ -196,7 +243,7 @@ void TQPerformanceManager::keyPressed (int key, float velocity)
 void TQPerformanceManager::keyReleased (int key)
 {
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (quantMode.load() && playhead.playing.load())
         queueEvent (key, false, 1.0f);
@@ -239,7 +286,7 @@ void TQPerformanceManager::queueEvent (int key, bool press, float velocity)
 void TQPerformanceManager::performNoteOn (int key, float velocity)
 {
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (isSnapshotKey (key))
     {
@@ -289,7 +336,7 @@ void TQPerformanceManager::performNoteOn (int key, float velocity)
 void TQPerformanceManager::performNoteOff (int key, bool force)
 {
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (isSnapshotKey (key))
     {
@@ -445,7 +492,7 @@ bool TQPerformanceManager::getSoloFlag (int index) const noexcept
 
 std::uint64_t TQPerformanceManager::getQueuedPresses() const
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     std::uint64_t bits = 0;
 
     for (int i = 0; i < pendingEvents.size(); ++i)
@@ -461,7 +508,7 @@ std::uint64_t TQPerformanceManager::getQueuedPresses() const
 
 bool TQPerformanceManager::isKeyInEffect (int key) const noexcept
 {
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
     return isHeld (key);
 }
 
@@ -479,7 +526,7 @@ void TQPerformanceManager::applyPendingEvents (bool force)
         return;
 
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (! force && (! quantMode.load() || (pendingEvents.isEmpty() && pendingSnapshot.load() == noPendingSnapshot)))
         return;
@@ -519,7 +566,7 @@ void TQPerformanceManager::applyPendingLocked()
 void TQPerformanceManager::setHoldCue (bool on)
 {
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (holdCue.load() == on)
         return;
@@ -538,7 +585,7 @@ void TQPerformanceManager::setHoldCue (bool on)
 void TQPerformanceManager::setHoldSolo (bool on)
 {
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (holdSolo.load() == on)
         return;
@@ -556,7 +603,7 @@ void TQPerformanceManager::setHoldSolo (bool on)
 void TQPerformanceManager::setHoldSnapshot (bool on)
 {
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (holdSnapshot.load() == on)
         return;
@@ -572,7 +619,7 @@ void TQPerformanceManager::setHoldSnapshot (bool on)
 void TQPerformanceManager::setQuantMode (bool on)
 {
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (quantMode.load() == on)
         return;
@@ -588,7 +635,7 @@ void TQPerformanceManager::setQuantMode (bool on)
 void TQPerformanceManager::setRetriggerMode (bool on)
 {
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (retriggerMode.load() == on)
         return;
@@ -616,7 +663,7 @@ void TQPerformanceManager::clearSnapshot (std::uint8_t slot)
         return;
 
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     actionManager.resetSnapshot (slot);
 
@@ -645,7 +692,7 @@ void TQPerformanceManager::clearSnapshot (std::uint8_t slot)
 void TQPerformanceManager::clearAllSnapshots()
 {
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     for (std::uint8_t slot = 0; slot < TQActionManager::numSlots; ++slot)
         clearSnapshot (slot);
@@ -654,7 +701,7 @@ void TQPerformanceManager::clearAllSnapshots()
 void TQPerformanceManager::releaseAllKeys()
 {
     const TQRenderLock::ScopedLockType cl (callbackLock);
-    const juce::ScopedLock sl (lock);
+    const TQRenderLock::ScopedLockType sl (lock);
 
     if (const int slot = activeSnapshot.load(); slot >= 0)
         performNoteOff (slot + firstSnapshotKey, true);

@@ -36,17 +36,20 @@ enum class TQSnapshotAction : std::uint8_t
     nothing, 12 solos all sequencers, 13..20 the sequencers of tracks 1..8, 24..47 are the
     snapshot slots 0..23; every other key does nothing.
 
-    Threads and locks. Keys are pressed on the audio thread (MIDI) and on the message thread
-    (the on-screen keyboard), always through the keyboard state, which calls its listeners
-    inside its own lock. Performing a key takes the processor's callback lock, then this
-    manager's lock, then (inside the flag setters) the processor's key-flag lock; nothing here
-    takes them the other way round. The audio thread holds the callback lock whenever it
-    presses a key, so it performs the key at once. Another thread that presses a key on the
-    keyboard state without holding the callback lock must not wait for it inside the keyboard
-    state's lock (the audio thread may hold the callback lock and wait for the keyboard
-    state): its key is queued and performed moments later on the message thread, under the
-    callback lock. pressKey and releaseKey take the callback lock first and so perform at once
-    on any thread.
+    Threads and locks. Keys are pressed through pressKey and releaseKey (the MIDI manager on
+    the audio thread, and any other thread), which take the processor's callback lock and
+    perform the key at once, and on the keyboard state (the on-screen keyboard). Performing a
+    key takes the callback lock, then this manager's lock (a render lock of the performance
+    rank), then the action manager's and the tracks' locks; nothing here takes them the other
+    way round.
+
+    The audio thread never touches the keyboard state, whose own lock is held while it
+    allocates and calls its listeners: which keys are down is kept here (isKeyDown), and the
+    keys pressed through pressKey reach the keyboard state on the message thread (at once
+    when pressed there, else with the realtime queue drainer's next visit). A key pressed on
+    the keyboard state by a thread that does not hold the callback lock is queued and
+    performed moments later on the message thread, under the callback lock, so that nobody
+    waits for the callback lock inside the keyboard state's lock.
 
     Nothing here allocates or touches a file on the audio thread: the queues are fixed-size,
     the notifications go through the listener lists' preallocated queues, and a snapshot
@@ -107,14 +110,24 @@ public:
     void setFlags (TQPerformanceFlags* flags) noexcept   { performanceFlags.store (flags); }
     TQPerformanceFlags* getFlags() const noexcept        { return performanceFlags.load(); }
 
-    /** The 48 keys. The on-screen keyboard and the MIDI manager press and release them here. */
+    /** The 48 keys as the on-screen keyboard shows and plays them (message thread): a key
+        pressed here is performed moments later, and a key pressed through pressKey is shown
+        here once it reaches the message thread. */
     juce::MidiKeyboardState& getKeyboardState() noexcept   { return keyboardState; }
 
-    /** Press and release a key on the keyboard state, performed at once on any thread: the
-        callback lock is taken before the keyboard state's. On the audio thread (inside a
-        realtime scope) nothing is allocated. Velocity 0..1. */
+    /** Press and release a key (0 to 127), performed at once on any thread; keys 0 to 63 are
+        shown on the keyboard state as they are then. A release of a key that is not down does
+        nothing. Nothing is allocated and the keyboard state's lock is not taken unless called
+        on the message thread outside every render lock. Velocity 0..1. */
     void pressKey (int key, float velocity);
     void releaseKey (int key);
+
+    /** True while the key (0 to 63) is down: pressed through pressKey, or on the keyboard state
+        and performed since. */
+    bool isKeyDown (int key) const noexcept
+    {
+        return juce::isPositiveAndBelow (key, 64) && (keysDown.load() >> key & 1u) != 0;
+    }
 
     //==============================================================================
     // Options. A setter given the current value does nothing.
@@ -194,6 +207,7 @@ private:
     std::atomic<int> activeSnapshot { -1 };
     std::atomic<int> pendingSnapshot { noPendingSnapshot };
     juce::MidiKeyboardState keyboardState;
+    std::atomic<std::uint64_t> keysDown { 0 };   // one bit for each key 0 to 63 down, written under the callback lock
     std::uint64_t heldKeys = 0;   // one bit for each cue and sequencer key in effect
     EventQueue pendingEvents;
     std::atomic<int> numPendingEvents { 0 };
@@ -203,16 +217,21 @@ private:
     std::atomic<TQSnapshotAction> snapshotAction { TQSnapshotAction::none };
     std::atomic<bool> quantMode { false };
     std::atomic<bool> retriggerMode { false };
-    juce::CriticalSection lock;
+    TQRenderLock lock { TQRenderLock::Rank::performance };
 
     // Keys pressed on the keyboard state by a thread without the callback lock, waiting for
     // the message thread.
     juce::SpinLock deferredLock;
     EventQueue deferred;
 
-    // The audio thread's presses through pressKey, kept at a fixed size.
-    juce::MidiBuffer realtimeKeys;
+    // Keys 0 to 63 pressed or released through pressKey and releaseKey since the keyboard
+    // state last showed them; the drainer's flag says the message thread should look.
+    std::atomic<std::uint64_t> unshownKeys { 0 };
+    std::atomic<bool> unshownPending { false };
+    std::atomic<juce::Thread::ThreadID> showingThread { nullptr };   // the message thread while it shows keys
 
+    void changeKey (int key, bool press, float velocity);
+    void showKeys();
     void keyPressed (int key, float velocity);
     void keyReleased (int key);
     void performNoteOn (int key, float velocity);
@@ -221,12 +240,11 @@ private:
     void releaseSnapshot (int key, bool force);
     void queueEvent (int key, bool press, float velocity);
     void applyPendingLocked();
-    void pressOnKeyboard (const juce::MidiMessage& message);
 
     void setCue (int trackIndex, bool on);
     void setSolo (int index, bool on);
     bool isHeld (int key) const noexcept   { return key >= 0 && key < numKeys && (heldKeys >> key & 1u) != 0; }
-    bool isPhysicallyDown (int key) const noexcept   { return keyboardState.isNoteOn (1, key); }
+    bool isPhysicallyDown (int key) const noexcept   { return isKeyDown (key); }
     void startTransport();
     void stopTransport();
 

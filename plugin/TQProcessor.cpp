@@ -418,12 +418,9 @@ void TQProcessor::setPerformanceCue (int trackIndex, bool on)
     if (! juce::isPositiveAndBelow (trackIndex, numTracks))
         return;
 
-    const juce::ScopedLock sl (flagLock);
-
-    if (cueFlags[(size_t) trackIndex].load() == on)
+    if (cueFlags[(size_t) trackIndex].exchange (on) == on)
         return;
 
-    cueFlags[(size_t) trackIndex] = on;
     listeners.call (&TQProcessorListener::performanceCueChanged, (std::uint8_t) trackIndex, on);
 }
 
@@ -432,12 +429,9 @@ void TQProcessor::setPerformanceSolo (int index, bool on)
     if (! juce::isPositiveAndBelow (index, numTracks + 1))
         return;
 
-    const juce::ScopedLock sl (flagLock);
-
-    if (soloFlags[(size_t) index].load() == on)
+    if (soloFlags[(size_t) index].exchange (on) == on)
         return;
 
-    soloFlags[(size_t) index] = on;
     listeners.call (&TQProcessorListener::performanceSoloChanged, (std::uint8_t) index, on);
 }
 

@@ -134,10 +134,10 @@ private:
     juce::MidiBuffer chunkMidi;
     juce::MidiBuffer chunkOutMidi;
 
-    // Written by the performance manager through the setters, under the key-flag lock.
+    // Written by the performance manager through the setters, which it calls under its own
+    // lock (so that the notifications come in the order of the changes); read by the render.
     std::array<std::atomic<bool>, numTracks> cueFlags {};
     std::array<std::atomic<bool>, numTracks + 1> soloFlags {};
-    juce::CriticalSection flagLock;
     tqk::ListenerList<TQProcessorListener> listeners;
 
     std::atomic<float> masterPeakLeft { 0.0f };

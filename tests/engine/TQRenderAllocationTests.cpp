@@ -868,7 +868,7 @@ TEST (RenderAllocation, IncomingMidiAndLearnedActionsNeverMakeTheRenderAllocate)
             midi.addEvents (b % 2 == 0 ? even : odd, 0, -1, 0);
             rig.processor.processBlock (block, midi);
 
-            if (b % 2 == 0 && manager.getPerformanceManager().getKeyboardState().isNoteOn (1, 24))
+            if (b % 2 == 0 && manager.getPerformanceManager().isKeyDown (24))
                 keyWasDown = true;
         }
 

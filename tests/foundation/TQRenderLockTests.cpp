@@ -127,14 +127,18 @@ TEST (RenderLock, EveryAcquisitionChecksTheRankOrder)
     TQRenderSpinLock filter1, filter2;
     filter1.setOrder (1);
     filter2.setOrder (2);
+    TQRenderLock performance (Rank::performance), midi (Rank::midi);
+    TQRenderSpinLock midiQueue (Rank::midiQueue);
 
     std::vector<std::function<void()>> enter {
         [&] { callback.enter(); }, [&] { action.enter(); }, [&] { trackA.enter(); }, [&] { trackB.enter(); },
         [&] { sample.enter(); }, [&] { filter1.enter(); }, [&] { filter2.enter(); }, [&] { trackA.tryEnter(); },
+        [&] { performance.enter(); }, [&] { midi.enter(); }, [&] { midiQueue.enter(); },
     };
     std::vector<std::function<void()>> exit {
         [&] { callback.exit(); }, [&] { action.exit(); }, [&] { trackA.exit(); }, [&] { trackB.exit(); },
         [&] { sample.exit(); }, [&] { filter1.exit(); }, [&] { filter2.exit(); }, [&] { trackA.exit(); },
+        [&] { performance.exit(); }, [&] { midi.exit(); }, [&] { midiQueue.exit(); },
     };
 
     const RankCase cases[] {
@@ -149,6 +153,15 @@ TEST (RenderLock, EveryAcquisitionChecksTheRankOrder)
         { "two track locks", { 2, 3 }, false },
         { "filters out of their order", { 6, 5 }, false },
         { "a try-lock out of order counts too", { 4, 7 }, false },
+        { "a key performed: callback, performance, action, track", { 0, 8, 1, 2 }, true },
+        { "a MIDI output queue under the MIDI lock", { 9, 10 }, true },
+        { "the MIDI lock under a track's and a filter's", { 2, 5, 9 }, true },
+        { "the performance lock under the action lock", { 1, 8 }, false },
+        { "the callback lock under the performance lock", { 8, 0 }, false },
+        { "the callback lock under the MIDI lock", { 9, 0 }, false },
+        { "the performance lock under the MIDI lock", { 9, 8 }, false },
+        { "a track lock under the MIDI lock", { 9, 2 }, false },
+        { "the MIDI lock under a MIDI output queue", { 10, 9 }, false },
     };
 
     for (const auto& c : cases)

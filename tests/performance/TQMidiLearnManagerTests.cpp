@@ -4,7 +4,9 @@
 #include "TQMidiLearnManager.h"
 #include "TQPopupController.h"
 #include "TQProcessor.h"
+#include "TQRenderLock.h"
 #include "TQTrack.h"
+#include "tqkRealtimeScope.h"
 #include "tqkWriter.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +114,31 @@ TEST (MidiRouting, ANoteOnOfVelocityZeroReleasesItsKeyAndTheFirstOfTwoEqualRowsT
     midi.processIncomingMidi (on (1, 61, 90));
     EXPECT_TRUE (keys.isNoteOn (1, 25));
     EXPECT_FALSE (keys.isNoteOn (1, 37));
+}
+
+TEST (MidiRouting, AKeyFromTheAudioThreadIsPerformedOutsideTheMidiManagersLock)
+{
+    // Performing takes the callback lock, which comes before the MIDI manager's: a key
+    // performed inside it would be taken out of order (and would wait for the callback lock
+    // with the MIDI manager's held).
+    TQProcessor p;
+    auto& midi = p.getManager().getMidiManager();
+    const auto before = TQRenderLock::getNumViolations();
+
+    std::thread audio ([&]
+    {
+        const tqk::RealtimeScope realtime;
+        midi.processIncomingMidi (on (1, 48, 100));   // key 12, all sequencers
+        midi.processIncomingMidi (on (1, 37, 100));   // key 1, the cue of track 2
+        midi.processIncomingMidi (off (1, 37));
+    });
+    audio.join();
+
+    EXPECT_EQ (TQRenderLock::getNumViolations(), before) << TQRenderLock::getLastViolation();
+    EXPECT_TRUE (p.getPerformanceSolo (0));
+    EXPECT_TRUE (p.getManager().getPerformanceManager().isKeyDown (12));
+    EXPECT_FALSE (p.getManager().getPerformanceManager().isKeyDown (1));
+    EXPECT_FALSE (p.getPerformanceCue (1));
 }
 
 //==============================================================================

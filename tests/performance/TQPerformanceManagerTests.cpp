@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace tqtest;
@@ -317,8 +318,8 @@ TEST_F (Performance, OnScreenKeysNeverWaitForTheCallbackLockInsideTheKeyboardSta
     EXPECT_TRUE (returnedBeforeTheLockWasFree);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return processor().getPerformanceSolo (5); }));
 
-    // MIDI keys on the audio thread (under the callback lock, inside the keyboard state's
-    // lock) and on-screen keys at the same time: neither waits for the other for ever.
+    // MIDI keys on the audio thread (under the callback lock) and on-screen keys at the same
+    // time: neither waits for the other for ever.
     std::atomic<bool> done { false };
 
     std::thread midi ([&]
@@ -433,4 +434,90 @@ TEST_F (Performance, OptionsTravelWithTheStateAndDamagedOnesKeepTheirValues)
     processor().setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (pm().getNumPendingEvents(), 0);
     EXPECT_TRUE (processor().getPerformanceSolo (7));
+}
+
+TEST_F (Performance, MidiKeysArePerformedWhileTheMessageThreadIsInsideTheKeyboardState)
+{
+    // The keyboard state calls its listeners (and allocates) inside its own lock; a key from
+    // MIDI on the audio thread meanwhile is performed at once, without that lock.
+    struct Inside : juce::MidiKeyboardState::Listener
+    {
+        std::function<void()> whileInside;
+
+        void handleNoteOn (juce::MidiKeyboardState*, int, int key, float) override
+        {
+            if (key == 10 && whileInside)
+                whileInside();
+        }
+
+        void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+    };
+
+    Inside inside;
+    std::thread audio;
+    std::atomic<bool> performed { false };
+    bool performedInside = false;
+
+    inside.whileInside = [&]
+    {
+        audio = std::thread ([&]
+        {
+            const tqk::RealtimeScope realtime;
+            rig.manager().getMidiManager().processIncomingMidi (juce::MidiMessage::noteOn (1, 49, (juce::uint8) 100));
+            performed = true;
+        });
+
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+        while (! performed.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+
+        performedInside = performed.load();
+    };
+
+    pm().getKeyboardState().addListener (&inside);
+    pm().getKeyboardState().noteOn (1, 10, 1.0f);   // key 10 does nothing itself
+    audio.join();
+    pm().getKeyboardState().removeListener (&inside);
+
+    EXPECT_TRUE (performedInside);
+    EXPECT_TRUE (processor().getPerformanceSolo (1));   // note 49 is key 13
+    EXPECT_TRUE (pm().isKeyDown (13));
+
+    // The key reaches the on-screen keyboard with the message thread.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return pm().getKeyboardState().isNoteOn (1, 13); }));
+}
+
+TEST_F (Performance, KeysPressedOffTheMessageThreadAreShownOnTheKeyboardAndNotPerformedAgain)
+{
+    // With hold, a second press of a soloing key would release it.
+    pm().setHoldSolo (true);
+
+    std::thread audio ([&]
+    {
+        const tqk::RealtimeScope realtime;
+        const TQRenderLock::ScopedLockType block (processor().getCallbackLock());
+        pm().pressKey (14, 1.0f);
+    });
+    audio.join();
+
+    EXPECT_TRUE (processor().getPerformanceSolo (2));
+    EXPECT_FALSE (pm().getKeyboardState().isNoteOn (1, 14));   // the audio thread left it alone
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return pm().getKeyboardState().isNoteOn (1, 14); }));
+
+    // Whatever the keyboard state set going runs before this message.
+    std::atomic<bool> later { false };
+    juce::MessageManager::callAsync ([&later] { later = true; });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return later.load(); }));
+
+    EXPECT_TRUE (processor().getPerformanceSolo (2));
+    EXPECT_TRUE (pm().isKeyDown (14));
+
+    // Pressed and released on the message thread: shown at once, either way.
+    pm().pressKey (15, 1.0f);
+    EXPECT_TRUE (pm().getKeyboardState().isNoteOn (1, 15));
+    EXPECT_TRUE (processor().getPerformanceSolo (3));
+    pm().releaseKey (15);
+    EXPECT_FALSE (pm().getKeyboardState().isNoteOn (1, 15));
+    EXPECT_FALSE (pm().isKeyDown (15));
 }
