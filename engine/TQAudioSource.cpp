@@ -252,6 +252,7 @@ void TQAudioSource::release()
 
 void TQAudioSource::flushBuffers() noexcept
 {
+    endRun();
     count = 0;
     position = 1.0;
     silentPulls = 0;
@@ -326,79 +327,135 @@ void TQAudioSource::pull (int numSamples) noexcept
 
 void TQAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info) noexcept
 {
-    auto& buffer = *info.buffer;
+    beginRun (*info.buffer, info.startSample, info.numSamples);
+    finishRun();
+}
+
+void TQAudioSource::endRun() noexcept
+{
+    runBuffer = nullptr;
+    runNext = runEnd = pieceStart = pieceEnd = 0;
+}
+
+void TQAudioSource::beginRun (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    endRun();
     const int channels = juce::jmin (2, buffer.getNumChannels());
 
-    if (info.numSamples <= 0 || channels == 0)
+    if (numSamples <= 0 || channels == 0)
         return;
 
-    const bool filterRinging = filtering && ! lowPass.isSilent();
+    runBuffer = &buffer;
+    runChannels = channels;
+    runNext = pieceStart = pieceEnd = startSample;
+    runEnd = startSample + numSamples;
 
     // The sample has ended and everything read ahead of it has been played: silence.
-    if (capacity == 0 || (silentPulls >= historyLength && ! filterRinging && position >= (double) count - 1.0))
-    {
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.clear (ch, info.startSample, info.numSamples);
+    const bool filterRinging = filtering && ! lowPass.isSilent();
+    runSilent = capacity == 0 || (silentPulls >= historyLength && ! filterRinging && position >= (double) count - 1.0);
 
-        return;
+    runLeft = gain * (pan > 0.0f ? 1.0f - pan : 1.0f);
+    runRight = gain * (pan < 0.0f ? 1.0f + pan : 1.0f);
+}
+
+void TQAudioSource::finishRun() noexcept
+{
+    renderRunTo (runEnd);
+    endRun();
+}
+
+int TQAudioSource::renderRunTo (int endSample) noexcept
+{
+    if (runBuffer == nullptr)
+        return endSample;
+
+    endSample = juce::jmin (endSample, runEnd);
+
+    if (runSilent)
+    {
+        if (endSample > runNext)
+            for (int ch = 0; ch < runChannels; ++ch)
+                runBuffer->clear (ch, runNext, endSample - runNext);
+
+        runNext = juce::jmax (runNext, endSample);
+        return runNext;
     }
 
-    const float left = gain * (pan > 0.0f ? 1.0f - pan : 1.0f);
-    const float right = gain * (pan < 0.0f ? 1.0f + pan : 1.0f);
-
-    for (int done = 0; done < info.numSamples;)
+    while (runNext < endSample)
     {
-        const int n = juce::jmin (maxBlock, info.numSamples - done);
-        const int needed = (int) (position + (double) (n - 1) * ratio) + 3;
-
-        if (needed > count)
-            pull (juce::jmin (needed, capacity) - count);
-
-        const float* srcL = source.getReadPointer (0);
-        const float* srcR = source.getReadPointer (1);
-        float* outL = buffer.getWritePointer (0, info.startSample + done);
-        float* outR = channels > 1 ? buffer.getWritePointer (1, info.startSample + done) : nullptr;
-        const int last = count - 3;
-
-        // The read position in 32.32 fixed point: an exact ratio of 1 stays on whole samples.
-        const auto step = (std::int64_t) std::llround (ratio * fixedOne);
-        auto fixed = (std::int64_t) std::llround (position * fixedOne);
-
-        if (step == (std::int64_t) fixedOne && (fixed & fixedMask) == 0)
+        if (runNext == pieceEnd)
         {
-            const int k = (int) (fixed >> 32);
-            scale (outL, srcL + k, left, n);
+            // A new piece: pull at once all that it reads.
+            pieceStart = runNext;
+            pieceEnd = runNext + juce::jmin (maxBlock, runEnd - runNext);
+            const int needed = (int) (position + (double) (pieceEnd - pieceStart - 1) * ratio) + 3;
 
-            if (outR != nullptr)
-                scale (outR, srcR + k, right, n);
-
-            fixed += step * n;
-        }
-        else
-        {
-            renderCubic (srcL, srcR, outL, outR, n, fixed, step, last, left, right);
-            fixed += step * n;
+            if (needed > count)
+                pull (juce::jmin (needed, capacity) - count);
         }
 
-        const double pos = (double) fixed / fixedOne;
-        position = pos;
-        done += n;
+        // The vector loops go in groups from the piece's start: stop at the end of a group.
+        int upTo = pieceEnd;
 
-        // Keep one sample before the read position as the interpolator's history.
-        const int keepFrom = juce::jlimit (0, count, (int) position - 1);
+        if (endSample < pieceEnd)
+            upTo = juce::jmin (pieceEnd, pieceStart + (endSample - pieceStart + runGrain - 1) / runGrain * runGrain);
 
-        if (keepFrom > 0)
+        renderPiece (runNext, upTo - runNext);
+        runNext = upTo;
+
+        if (runNext == pieceEnd)
+            keepHistory();
+    }
+
+    return runNext;
+}
+
+void TQAudioSource::renderPiece (int startSample, int n) noexcept
+{
+    const float* srcL = source.getReadPointer (0);
+    const float* srcR = source.getReadPointer (1);
+    float* outL = runBuffer->getWritePointer (0, startSample);
+    float* outR = runChannels > 1 ? runBuffer->getWritePointer (1, startSample) : nullptr;
+    const int last = count - 3;
+
+    // The read position in 32.32 fixed point: an exact ratio of 1 stays on whole samples.
+    // Between the pieces of a pull the position goes through a double unchanged.
+    const auto step = (std::int64_t) std::llround (ratio * fixedOne);
+    auto fixed = (std::int64_t) std::llround (position * fixedOne);
+
+    if (step == (std::int64_t) fixedOne && (fixed & fixedMask) == 0)
+    {
+        const int k = (int) (fixed >> 32);
+        scale (outL, srcL + k, runLeft, n);
+
+        if (outR != nullptr)
+            scale (outR, srcR + k, runRight, n);
+    }
+    else
+    {
+        renderCubic (srcL, srcR, outL, outR, n, fixed, step, last, runLeft, runRight);
+    }
+
+    fixed += step * n;
+    position = (double) fixed / fixedOne;
+}
+
+void TQAudioSource::keepHistory() noexcept
+{
+    // Keep one sample before the read position as the interpolator's history.
+    const int keepFrom = juce::jlimit (0, count, (int) position - 1);
+
+    if (keepFrom > 0)
+    {
+        const int remaining = count - keepFrom;
+
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const int remaining = count - keepFrom;
-
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                auto* d = source.getWritePointer (ch);
-                std::memmove (d, d + keepFrom, sizeof (float) * (size_t) remaining);
-            }
-
-            count = remaining;
-            position -= keepFrom;
+            auto* d = source.getWritePointer (ch);
+            std::memmove (d, d + keepFrom, sizeof (float) * (size_t) remaining);
         }
+
+        count = remaining;
+        position -= keepFrom;
     }
 }

@@ -33,6 +33,24 @@ public:
         sample has stopped and whose read-ahead has run out writes silence. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) noexcept;
 
+    /** Starts a run: the numSamples from startSample of buffer that getNextAudioBlock would
+        write, written piece by piece by renderRunTo as far as the caller needs them. The
+        pieces together are the same, sample for sample, as the whole range in one call, and
+        a run that is left unfinished (a new note restarts the voice) costs nothing past
+        where it got to. The buffer stays in place until the run is finished or replaced. */
+    void beginRun (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
+    /** Writes the run on up to at least endSample (never past the run's end) and returns the
+        sample it reached: up to runGrain - 1 further than asked, so that the pieces keep in
+        step with the vector loops. Without a run it writes nothing. */
+    int renderRunTo (int endSample) noexcept;
+
+    /** Writes what is left of the run and ends it. */
+    void finishRun() noexcept;
+
+    /** The pieces of a run are multiples of this, counted from where a pull serves them. */
+    static constexpr int runGrain = 8;
+
     /** The largest and smallest ratios a note may play at. */
     static constexpr double preparedRatio = 64.0;
     static constexpr double minRatio = 1.0 / 64.0;
@@ -43,6 +61,9 @@ public:
 private:
     void pull (int numSamples) noexcept;
     void setLowPass() noexcept;
+    void renderPiece (int startSample, int numSamples) noexcept;
+    void keepHistory() noexcept;
+    void endRun() noexcept;
 
     TQSampleBase* sample;
     juce::AudioBuffer<float> source;   // two channels of file-rate samples, index 0 = history
@@ -52,6 +73,15 @@ private:
     double position = 1.0;             // read position inside source
     double ratio = 1.0;
     int silentPulls = 0;               // samples pulled since the sample last sounded
+
+    // The run being written: samples runNext .. runEnd - 1 of runBuffer are still to come. A
+    // run goes in pieces of at most maxBlock, each served by one pull (pieceStart .. pieceEnd).
+    juce::AudioBuffer<float>* runBuffer = nullptr;
+    int runChannels = 0;
+    int runNext = 0, runEnd = 0;
+    int pieceStart = 0, pieceEnd = 0;
+    bool runSilent = false;
+    float runLeft = 1.0f, runRight = 1.0f;
 
     // Two-pole low-pass applied to the file-rate samples while the ratio is above 1.
     bool filtering = false;

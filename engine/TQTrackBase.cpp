@@ -100,10 +100,13 @@ void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int of
     if (r <= 0 || fadeBuffer.getNumSamples() < crossfadeLength || buffer.getNumChannels() < 2)
         return;
 
+    // The voice that is cut is needed only as far as its tail reaches.
+    const int m = juce::jmin (crossfadeLength, r);
+    voice->renderRunTo (s + offset + m);
+
     // A sounding voice is cut: keep its next 16 samples as a tail that fades out.
     if (voiceSample->isPlaying())
     {
-        const int m = juce::jmin (crossfadeLength, r);
         const bool silent = buffer.hasBeenCleared();
 
         for (int ch = 0; ch < 2; ++ch)
@@ -115,7 +118,10 @@ void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int of
         }
 
         if (r < crossfadeLength)
+        {
+            voice->finishRun();
             voice->getNextAudioBlock (juce::AudioSourceChannelInfo (&fadeBuffer, m, crossfadeLength - m));
+        }
 
         for (int ch = 0; ch < 2; ++ch)
             fadeBuffer.applyGainRamp (ch, 0, crossfadeLength, 1.0f, 0.0f);
@@ -141,9 +147,11 @@ void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int of
         voice->pan = settings.isPanBypassed() ? 0.0f : (float) step->pan / 50.0f;
     }
 
-    voice->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, s + offset, r));
-
+    // The new note runs to the end of the range; here only its crossfade is needed, the
+    // renderer writes the rest when it gets there (or a later note cuts it short).
     fadePosition = juce::jmin (r, crossfadeLength);
+    voice->beginRun (buffer, s + offset, r);
+    voice->renderRunTo (s + offset + (int) fadePosition);
 
     for (int ch = 0; ch < 2; ++ch)
         buffer.applyGainRamp (ch, s + offset, (int) fadePosition, 0.0f, (float) fadePosition / (float) crossfadeLength);

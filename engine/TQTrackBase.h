@@ -104,7 +104,8 @@ public:
 
     /** Plays the step's note (or, without a step, the preview note at the given velocity)
         from offset inside the render range, crossfading a voice that is still sounding over
-        16 samples. */
+        16 samples. The voice's run of the range is left open from the crossfade on: the
+        renderer finishes it before anything else reads the range. */
     void triggerVoice (const juce::AudioSourceChannelInfo& info, int offset, bool halve,
                        const Step* step, std::uint8_t note, float velocity);
 

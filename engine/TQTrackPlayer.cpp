@@ -218,13 +218,18 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
 
     const bool loaded = sample.loaded.load() && track.voice != nullptr;
 
+    // The voice is written only as far as the block needs it at each point: a note that
+    // starts cuts the run short instead of overwriting what was written past it.
     if (loaded)
-        track.voice->getNextAudioBlock (info);
+        track.voice->beginRun (buffer, s, n);
 
     // The tail of a voice cut near the end of the previous block.
     if (track.fadePosition < TQTrackBase::crossfadeLength)
     {
         const int m = (int) juce::jmin ((std::int64_t) n, TQTrackBase::crossfadeLength - track.fadePosition);
+
+        if (loaded)
+            track.voice->renderRunTo (s + m);
 
         for (int ch = 0; ch < 2; ++ch)
             buffer.applyGainRamp (ch, s, m, (float) (track.fadePosition + 1) / TQTrackBase::crossfadeLength, 1.0f);
@@ -460,6 +465,10 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
     {
         samplesSinceStart = 0;
     }
+
+    // The rest of the voice that sounds at the block's end.
+    if (track.voice != nullptr)
+        track.voice->finishRun();
 
     if (running && ! previewPlaying)
     {

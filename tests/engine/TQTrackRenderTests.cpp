@@ -1,3 +1,4 @@
+#include "TQAudioSource.h"
 #include "TQRenderRig.h"
 #include "TQRunAs.h"
 
@@ -606,6 +607,129 @@ TEST_F (TrackRender, ANoteThatCutsASoundingVoiceCrossfadesWithoutAJump)
 
     EXPECT_GT (std::abs (x[5513 + 100]), 0.2f);
     EXPECT_LT (largestStep, 0.05f);
+}
+
+TEST_F (TrackRender, NotesThatCutASoundingVoiceInsideABlockSoundAsAReferenceRenderOfTheSameNotes)
+{
+    // Notes of many pitches, velocities and repeats over a long tone: nearly every note cuts
+    // a sounding voice inside a block, some within a crossfade of the block's end and several
+    // in one block. The reference plays the same notes (taken from the track's MIDI) with a
+    // voice of its own, each note written to the end of its block in one call and the
+    // 16-sample crossfades made by hand. The track must sound the same, sample for sample.
+    const auto tone = folder.file ("tone.wav");
+    ASSERT_TRUE (writeAudioFile (tone, makeSine (30000, 190.0, 44100.0, 0.5f, 2), 44100.0));
+
+    const int block = 1103;   // several notes in some blocks, some notes within 16 samples of a block's end
+    const int length = 66150;
+    RenderRig rig (44100.0, block);
+    ASSERT_TRUE (rig.load (0, tone));
+    auto& track = rig.track (0);
+    juce::Random random (5);
+
+    for (int s = 0; s < 32; ++s)
+    {
+        track.setStepActive ((std::uint8_t) s, true);
+        track.setStepDensity ((std::uint8_t) s, (std::uint8_t) random.nextInt (6));
+        track.setStepPitch ((std::uint8_t) s, (std::uint8_t) (40 + random.nextInt (40)));
+        track.setStepVolume ((std::uint8_t) s, (std::uint8_t) (60 + random.nextInt (68)));
+    }
+
+    track.setVolume (1.0f);
+    track.player.startAtVolume (1.0f);
+    rig.start();
+    const auto out = rig.renderTrack (0, length);
+    const auto notes = out.noteOns();
+    ASSERT_GT (notes.size(), 30u);
+
+    TQSampleBase sample (nullptr);
+    const auto decoded = track.sample.shareDecodedSamples();
+    ASSERT_NE (decoded, nullptr);
+    [[maybe_unused]] const auto none = sample.installReader (std::make_unique<TQSampleBase::MemoryReader> (juce::AudioBuffer<float> (*decoded), 44100.0), {});
+    TQAudioSource voice (&sample);
+    voice.prepare (block);
+
+    constexpr int fadeLength = TQTrackBase::crossfadeLength;
+    juce::AudioBuffer<float> expected (2, length), tail (2, fadeLength);
+    expected.clear();
+    bool tailHeld = false;       // the cut voice's faded tail, still to be added
+    int fadeDone = fadeLength;   // how much of the last crossfade has been made
+    bool sounding = false;
+    int cutsNearTheEnd = 0, blocksWithSeveralNotes = 0;
+    size_t next = 0;
+
+    auto ramp = [] (juce::AudioBuffer<float>& b, int from, int n, float g0, float g1)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            b.applyGainRamp (ch, from, n, g0, g1);
+    };
+
+    for (int pos = 0; pos < length; pos += block)
+    {
+        const int n = juce::jmin (block, length - pos);
+        voice.getNextAudioBlock (juce::AudioSourceChannelInfo (&expected, pos, n));
+
+        // The rest of a crossfade cut off by the previous block's end.
+        if (fadeDone < fadeLength)
+        {
+            const int m = juce::jmin (n, fadeLength - fadeDone);
+            ramp (expected, pos, m, (float) (fadeDone + 1) / fadeLength, 1.0f);
+
+            for (int ch = 0; ch < 2 && tailHeld; ++ch)
+                expected.addFrom (ch, pos, tail, ch, fadeDone, m);
+
+            tailHeld = false;
+            fadeDone = fadeLength;
+        }
+
+        int inBlock = 0;
+
+        for (; next < notes.size() && notes[next].first < pos + n; ++next, ++inBlock)
+        {
+            const int at = notes[next].first;
+            const int r = pos + n - at;
+            const int m = juce::jmin (fadeLength, r);
+
+            if (sounding)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    tail.copyFrom (ch, 0, expected, ch, at, m);
+
+                if (r < fadeLength)
+                    voice.getNextAudioBlock (juce::AudioSourceChannelInfo (&tail, m, fadeLength - m));
+
+                ramp (tail, 0, fadeLength, 1.0f, 0.0f);
+                tailHeld = true;
+                cutsNearTheEnd += r < fadeLength ? 1 : 0;
+            }
+
+            const auto& note = notes[next].second;
+            sample.restart();
+            voice.flushBuffers();
+            voice.setResamplingRatio (std::pow (2.0, (note.getNoteNumber() - 60) / 12.0));
+            voice.gain = TQTrackBase::velocityToGain (note.getVelocity());
+            voice.pan = 0.0f;
+            voice.getNextAudioBlock (juce::AudioSourceChannelInfo (&expected, at, r));
+
+            fadeDone = m;
+            ramp (expected, at, m, 0.0f, (float) m / fadeLength);
+
+            for (int ch = 0; ch < 2 && tailHeld; ++ch)
+                expected.addFrom (ch, at, tail, ch, 0, m);
+
+            tailHeld = tailHeld && m < fadeLength;
+            sounding = true;
+        }
+
+        blocksWithSeveralNotes += inBlock > 1 ? 1 : 0;
+    }
+
+    EXPECT_GT (cutsNearTheEnd, 0);
+    EXPECT_GT (blocksWithSeveralNotes, 0);
+    EXPECT_GT (expected.getMagnitude (0, 0, length), 0.2f);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (out.channel (ch)[i], expected.getSample (ch, i)) << "channel " << ch << " sample " << i;
 }
 
 TEST_F (TrackRender, PluginSendsTheChosenTracksNotesToTheHost)
