@@ -324,8 +324,10 @@ int TQRenderLock::getNumWaits (Role role) noexcept      { return waits[(size_t) 
 //==============================================================================
 bool TQRenderLock::onMessageThread() noexcept
 {
+    // Every acquisition and release asks this: the thread's id is compared with the message
+    // manager's without isThisTheMessageThread, which takes a mutex for each answer.
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
+    return mm != nullptr && mm->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
 }
 
 void TQRenderLock::messageThreadEntered() noexcept

@@ -263,8 +263,9 @@ private:
 
     static bool isOnMessageThread()
     {
+        // Asked on every call: compared without isThisTheMessageThread, which takes a mutex.
         if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-            return mm->isThisTheMessageThread();
+            return mm->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
 
         // Without a message manager no user interface exists to protect.
         return true;
