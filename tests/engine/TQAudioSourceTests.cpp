@@ -16,7 +16,7 @@ struct PlayingVoice
     PlayingVoice (const juce::AudioBuffer<float>& audio, double ratio)
     {
         auto copy = audio;
-        [[maybe_unused]] auto none = sample.installReader (std::make_unique<TQSampleBase::MemoryReader> (std::move (copy), 44100.0), {});
+        sample.installReader (std::make_unique<TQSampleBase::MemoryReader> (std::move (copy), 44100.0), {});
         voice.prepare (voiceBlock);
         voice.setResamplingRatio (ratio);
         voice.gain = 0.8f;
