@@ -644,7 +644,7 @@ TEST_F (TrackRender, NotesThatCutASoundingVoiceInsideABlockSoundAsAReferenceRend
     TQSampleBase sample (nullptr);
     const auto decoded = track.sample.shareDecodedSamples();
     ASSERT_NE (decoded, nullptr);
-    [[maybe_unused]] const auto none = sample.installReader (std::make_unique<TQSampleBase::MemoryReader> (juce::AudioBuffer<float> (*decoded), 44100.0), {});
+    sample.installReader (std::make_unique<TQSampleBase::MemoryReader> (juce::AudioBuffer<float> (*decoded), 44100.0), {});
     TQAudioSource voice (&sample);
     voice.prepare (block);
 
