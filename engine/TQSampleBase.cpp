@@ -165,7 +165,10 @@ void TQSampleBase::publish (Sound* sound, Retired& retired) noexcept
 
 void TQSampleBase::releaseRetired()
 {
-    TQRenderLock::expectNoneHeld ("freeing decoded samples");
+    // Never inside a render lock: a long sample takes milliseconds to free. What the render
+    // let go then waits for the next install or visit.
+    if (TQRenderLock::isMessageThreadHolding() || TQRenderLock::isHeldByThisThread())
+        return;
 
     for (auto& slot : letGo)
         delete slot.exchange (nullptr, std::memory_order_acq_rel);

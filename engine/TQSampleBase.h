@@ -158,7 +158,8 @@ public:
         without allocating or freeing; `loaded` is set last. */
     void installPrepared (Prepared& prepared) noexcept;
 
-    /** Frees the sounds that the renderer has let go (loading side, no render lock held). */
+    /** Frees the sounds that the renderer has let go (loading side; nothing while the thread
+        holds a render lock). */
     void releaseRetired();
 
     /** A share of the decoded samples of the loaded file (null when none), taken under `lock`
