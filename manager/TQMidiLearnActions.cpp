@@ -61,7 +61,7 @@ void TQMidiLearnActions::post (const Request& r)
     }
 
     if (tqk::RealtimeScope::isActive())
-        pendingFromOtherThread = true;   // the drainer wakes us: posting could allocate
+        tqk::RealtimeQueueDrainer::markPending (pendingFromOtherThread);   // posting could allocate
     else
         triggerAsyncUpdate();
 }

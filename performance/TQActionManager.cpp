@@ -235,7 +235,7 @@ void TQActionManager::captureInto (TQStateRecord& r, bool forRing)
         // The audio thread copies no strings: the files are taken on the message thread,
         // before anything reads this record. Until then they change nowhere else.
         r.filesPending = true;
-        flushRequested = true;
+        tqk::RealtimeQueueDrainer::markPending (flushRequested);
         return;
     }
 

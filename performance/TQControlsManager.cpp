@@ -139,7 +139,7 @@ void TQControlsManager::queueEcho (TQExposedParameterId id, float value)
     if (isMessageThread())
         triggerAsyncUpdate();
     else
-        pendingFromOtherThread = true;
+        tqk::RealtimeQueueDrainer::markPending (pendingFromOtherThread);
 }
 
 void TQControlsManager::dropQueuedEcho (TQExposedParameterId id)
@@ -177,7 +177,7 @@ void TQControlsManager::post (const Request& request)
     if (isMessageThread())
         triggerAsyncUpdate();
     else
-        pendingFromOtherThread = true;
+        tqk::RealtimeQueueDrainer::markPending (pendingFromOtherThread);
 }
 
 void TQControlsManager::dropWaitingHostSwitches()

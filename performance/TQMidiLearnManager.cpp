@@ -243,7 +243,7 @@ bool TQMidiLearnManager::writeStateToFile()
         saveRequested = true;
 
         if (tqk::RealtimeScope::isActive())
-            pendingFromOtherThread = true;
+            tqk::RealtimeQueueDrainer::markPending (pendingFromOtherThread);
         else
             triggerAsyncUpdate();
 

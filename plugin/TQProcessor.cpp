@@ -7,6 +7,7 @@
 #include "tqkRealtimeScope.h"
 #include "tqkWriter.h"
 #include "TQTrack.h"
+#include "TQVolumeMeterView.h"
 
 #include <cmath>
 
@@ -304,6 +305,19 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         const float right = channels > 1 ? TQSpanOps::magnitude (mainBus.getReadPointer (1), n) : left;
         masterPeakLeft.exchange (left);
         masterPeakRight.exchange (right);
+
+        // The meters' timer sleeps while every level they read is silent: a level that rises
+        // from there wakes it.
+        const auto floor = TQVolumeMeterView::floorLevel;
+        bool sounding = left >= floor || right >= floor;
+
+        for (auto& track : manager.getTracks())
+            sounding = sounding || track->getPeakLeft() >= floor || track->getPeakRight() >= floor;
+
+        if (sounding && ! levelsSounding)
+            TQVolumeMeterView::levelsRose();
+
+        levelsSounding = sounding;
     }
 
     midiManager->serveAllNotesOff (midi, n);

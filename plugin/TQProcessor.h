@@ -144,6 +144,7 @@ private:
     std::atomic<float> masterPeakRight { 0.0f };
     float lastMasterGain = 1.0f;
     bool transportWasPlaying = false;   // at the end of the last block
+    bool levelsSounding = false;        // a meter's reading stood above its floor after the last block
     int preparedBlockSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TQProcessor)

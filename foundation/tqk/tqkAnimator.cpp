@@ -3,10 +3,7 @@
 namespace tqk
 {
 
-Animator::Animator()
-{
-    startTimer (20);
-}
+Animator::Animator() = default;
 
 Animator::~Animator()
 {
@@ -25,10 +22,13 @@ void Animator::addAnimation (juce::Component* component, StepFunction step)
             found->second.replaced = true;
 
         addedDuringTick[component] = std::move (animation);
-        return;
+        return;   // started, if need be, when the tick ends
     }
 
     animations[component] = std::move (animation);
+
+    if (! isTimerRunning())
+        startTimer (tickMilliseconds);
 }
 
 void Animator::timerCallback()
@@ -66,6 +66,12 @@ void Animator::timerCallback()
         animations[component] = std::move (animation);
 
     addedDuringTick.clear();
+
+    // Nothing left to animate: no more ticks until the next animation is added.
+    if (animations.empty())
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (tickMilliseconds);
 }
 
 size_t Animator::getNumAnimations() const noexcept

@@ -12,6 +12,9 @@ namespace tqk
     bound to a component: it is called every tick until it returns false or the
     component no longer exists. A component has at most one animation at a time.
 
+    The timer runs only while there is something to animate: adding an animation starts
+    it, and the tick that ends the last one stops it.
+
     A step function may add or replace animations (its own included) while it runs: an
     animation added during a tick starts at the next tick, and one it replaces is not
     called again. Message thread only. */
@@ -19,6 +22,8 @@ class Animator : public juce::Timer
 {
 public:
     using StepFunction = std::function<bool()>;
+
+    static constexpr int tickMilliseconds = 20;
 
     struct Animation
     {
@@ -35,7 +40,7 @@ public:
         accepted; its animation is dropped at the next tick. */
     void addAnimation (juce::Component* component, StepFunction step);
 
-    /** One tick. */
+    /** One tick; the last one when no animation is left. */
     void timerCallback() override;
 
     /** The number of registered animations, counting those added during the running tick. */

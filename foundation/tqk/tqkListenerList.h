@@ -111,7 +111,7 @@ constexpr int queueCapacityFor = QueueCapacityOf<ListenerClass>::value;
 
     The queue is a ring of queueCapacity preallocated records, so that queueing never
     allocates: the call is stored inline. Off the message thread not even a message is
-    posted (posting allocates): RealtimeQueueDrainer wakes the list. A full queue makes room
+    posted (posting allocates): the call raises a flag, and RealtimeQueueDrainer wakes the list. A full queue makes room
     by dropping its oldest call that a later queued call supersedes (see CallKey); when none
     is, it drops its oldest call. The calls that stay keep their order. Destroying the list
     drops every queued call.
@@ -354,7 +354,7 @@ private:
         // that the render takes (the audio thread, a host thread loading a state). For the
         // others the drainer's timer wakes this list.
         if (RealtimeScope::isActive() || ! isOnMessageThread())
-            realtimePending = true;
+            RealtimeQueueDrainer::markPending (realtimePending);
         else
             triggerAsyncUpdate();
     }

@@ -30,10 +30,10 @@ TEST (tqkAnimator, StepFunctionsRunUntilTheyFinish)
     EXPECT_EQ (callsB, 3);
     EXPECT_EQ (animator.getNumAnimations(), 0u);
 
-    // With nothing to animate the timer keeps running and a tick does nothing.
-    EXPECT_TRUE (animator.isTimerRunning());
-    EXPECT_EQ (animator.getTimerInterval(), 20);
+    // With nothing left to animate the timer has stopped, and a tick does nothing.
+    EXPECT_FALSE (animator.isTimerRunning());
     animator.timerCallback();
+    EXPECT_FALSE (animator.isTimerRunning());
 }
 
 TEST (tqkAnimator, ReplacingAndDeletedComponents)
@@ -125,4 +125,36 @@ TEST (tqkAnimator, TicksOnTheMessageLoopAndDestroysWithoutCalling)
     EXPECT_EQ (flag.use_count(), 1);
     tqtest::runMessageLoopFor (50);
     EXPECT_EQ (calls, callsAtDestruction);
+}
+
+TEST (tqkAnimator, TimerRunsOnlyWhileSomethingIsAnimated)
+{
+    tqk::Animator animator;
+    juce::Component a, b;
+    EXPECT_FALSE (animator.isTimerRunning());   // an idle editor's animator wakes nobody
+
+    int callsA = 0;
+    animator.addAnimation (&a, [&] { return ++callsA < 3; });
+    EXPECT_TRUE (animator.isTimerRunning());
+    EXPECT_EQ (animator.getTimerInterval(), tqk::Animator::tickMilliseconds);
+
+    // The tick that ends the last animation stops the timer.
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return callsA == 3; }, 3000));
+    EXPECT_FALSE (animator.isTimerRunning());
+
+    // A step function that hands over to another component keeps it going; one whose
+    // component goes before its first tick ends it too.
+    int callsB = 0;
+    auto doomed = std::make_unique<juce::Component>();
+    animator.addAnimation (doomed.get(), [] { ADD_FAILURE() << "called after its component went"; return true; });
+    animator.addAnimation (&a, [&]
+    {
+        animator.addAnimation (&b, [&] { return ++callsB < 2; });
+        return false;
+    });
+    doomed.reset();
+
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return callsB == 2; }, 3000));
+    EXPECT_FALSE (animator.isTimerRunning());
+    EXPECT_EQ (animator.getNumAnimations(), 0u);
 }

@@ -14,7 +14,7 @@ auto& desktopAnimator()   { return juce::Desktop::getInstance().getAnimator(); }
 TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     : juce::AudioProcessorEditor (p), processor (p), manager (m), state (s), inPlugin (isRunningAsPlugin())
 {
-    tooltipWindow.setOpaque (false);
+    addMouseListener (&tooltipHost, true);
 
     if (inPlugin)
         setLookAndFeel (&look);
@@ -168,6 +168,8 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
 TQEditor::~TQEditor()
 {
     stopTimer();
+    removeMouseListener (&tooltipHost);
+    tooltipWindow.reset();
 
     // Every slide ends where it was going; none may outlive the panels.
     finishSlides();
@@ -324,6 +326,30 @@ bool TQEditor::applySizeLimits (int displayHeight)
     const auto minH = juce::jmax (0, (int) ((float) displayHeight * 30.0f / 100.0f));
     getConstrainer()->setSizeLimits (minW, minH, juce::jmax (minW, maxW), juce::jmax (minH, maxH));
     return true;
+}
+
+void TQEditor::showTooltips (bool shouldShow)
+{
+    if (shouldShow == (tooltipWindow != nullptr))
+        return;
+
+    if (shouldShow)
+    {
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 1000);
+        tooltipWindow->setOpaque (false);
+    }
+    else
+    {
+        tooltipWindow.reset();
+    }
+}
+
+void TQEditor::TooltipHost::mouseExit (const juce::MouseEvent& e)
+{
+    // Going from one child to the next leaves one inside the editor; only a position outside
+    // it has left the editor.
+    if (! editor.getLocalBounds().contains (e.getEventRelativeTo (&editor).getPosition()))
+        editor.showTooltips (false);
 }
 
 void TQEditor::updateSizeLimits()

@@ -109,6 +109,9 @@ public:
     /** Where each slide-in overlay shows. */
     juce::Rectangle<int> getShownBounds (TQOverlay overlay) const;
 
+    /** The tooltip window while the mouse is over the editor; null otherwise. */
+    juce::TooltipWindow* getTooltipWindow() const noexcept   { return tooltipWindow.get(); }
+
 private:
     void timerCallback() override   { updateSizeLimits(); }
     void slide (juce::Component& c, juce::Rectangle<int> target);
@@ -147,7 +150,23 @@ private:
     TQOverlay openOverlay = TQOverlay::none;
     juce::Rectangle<int> settingsRect, styleRect, infoRect, libraryRect, exportRect;
     juce::ColourGradient gradient;
-    juce::TooltipWindow tooltipWindow { this, 1000 };
+
+    /** Makes the tooltip window when the mouse comes over the editor and drops it when the
+        mouse leaves: the window looks at the mouse eight times a second and keeps the
+        desktop's mouse timer going, which an editor that nobody points at does not need. */
+    struct TooltipHost : juce::MouseListener
+    {
+        explicit TooltipHost (TQEditor& e) : editor (e)   {}
+        void mouseEnter (const juce::MouseEvent&) override   { editor.showTooltips (true); }
+        void mouseMove (const juce::MouseEvent&) override    { editor.showTooltips (true); }
+        void mouseExit (const juce::MouseEvent& e) override;
+        TQEditor& editor;
+    };
+
+    void showTooltips (bool shouldShow);
+
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;   // while the mouse is over the editor
+    TooltipHost tooltipHost { *this };
     bool midiLearnActive = false;
     const bool inPlugin;
 

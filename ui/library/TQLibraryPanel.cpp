@@ -158,7 +158,14 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     };
     addAndMakeVisible (savePanel);
 
-    presetsHeader->triggerClick();
+    // The presets view comes with a click of its header, delivered once the panel is built. Not
+    // through the button's own triggerClick: that holds the button down until it is painted,
+    // which a panel out of sight never is, and its release timer would tick for good.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<TQLibraryPanel> (this)]
+    {
+        if (safe != nullptr && safe->presetsHeader->onClick)
+            safe->presetsHeader->onClick();
+    });
 
     presetManager.addListener (this);
     sampleManager.addListener (this);

@@ -5,8 +5,15 @@
 #include "TQMasterLevels.h"
 #include "TQPalette.h"
 #include "TQTrack.h"
+#include "tqkRealtimeScope.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+    // Raised by levelsRose on any thread; the drainer hands it to the meters' clock.
+    std::atomic<bool> levelsRosePending { false };
+}
 
 TQVolumeMeterView::TQVolumeMeterView (TQManager& m, std::uint8_t ch, bool narrow)
     : manager (m), channel (ch), narrowBars (narrow)
@@ -19,10 +26,28 @@ TQVolumeMeterView::~TQVolumeMeterView()
     clock->remove (*this);
 }
 
+void TQVolumeMeterView::levelsRose() noexcept
+{
+    tqk::RealtimeQueueDrainer::markPending (levelsRosePending);
+}
+
+TQVolumeMeterView::Clock::Clock()
+{
+    tqk::RealtimeQueueDrainer::add (*this, levelsRosePending);
+}
+
+TQVolumeMeterView::Clock::~Clock()
+{
+    tqk::RealtimeQueueDrainer::remove (*this);
+    cancelPendingUpdate();
+    stopTimer();
+}
+
 void TQVolumeMeterView::Clock::add (TQVolumeMeterView& meter)
 {
     meters.addIfNotAlreadyThere (&meter);
 
+    // A new meter may have something to show at once; the first quiet tick stops the timer.
     if (! isTimerRunning())
         startTimer (tickMilliseconds);
 }
@@ -37,8 +62,23 @@ void TQVolumeMeterView::Clock::remove (TQVolumeMeterView& meter)
 
 void TQVolumeMeterView::Clock::timerCallback()
 {
+    bool busy = false;
+
     for (int i = 0; i < meters.size(); ++i)
-        meters.getUnchecked (i)->update();
+        busy = meters.getUnchecked (i)->update() || busy;
+
+    // Every reading silent and every bar down: nothing moves until a level rises again.
+    if (! busy)
+        stopTimer();
+}
+
+void TQVolumeMeterView::Clock::handleAsyncUpdate()
+{
+    if (meters.isEmpty() || isTimerRunning())
+        return;
+
+    startTimer (tickMilliseconds);
+    timerCallback();
 }
 
 const TQMasterLevels* TQVolumeMeterView::findMasterLevels() const
@@ -68,30 +108,35 @@ bool TQVolumeMeterView::isInShownWindow() const
     return false;
 }
 
-void TQVolumeMeterView::update()
+std::pair<float, float> TQVolumeMeterView::readLevels() const
 {
-    if (! isInShownWindow())
-    {
-        // Shown again, the meter is painted whole, from zero.
-        levelA = levelB = 0.0f;
-        shownA = shownB = 0.0f;
-        return;
-    }
-
-    float left = 0.0f, right = 0.0f;
-
     if (channel == masterChannel)
     {
         if (auto* source = findMasterLevels())
-        {
-            left = source->getMasterPeakLeft();
-            right = source->getMasterPeakRight();
-        }
+            return { source->getMasterPeakLeft(), source->getMasterPeakRight() };
     }
     else if (auto* track = manager.getTrack (channel))
     {
-        left = track->getPeakLeft();
-        right = track->getPeakRight();
+        return { track->getPeakLeft(), track->getPeakRight() };
+    }
+
+    return { 0.0f, 0.0f };
+}
+
+bool TQVolumeMeterView::update()
+{
+    const auto [left, right] = readLevels();
+
+    // Readings under the floor never raise a bar: the levels only ever approach them.
+    const bool sounding = left >= floorLevel || right >= floorLevel;
+
+    if (! isInShownWindow())
+    {
+        // Shown again, the meter is painted whole, from zero. While its source sounds the
+        // ticks go on, so that it follows at once when shown.
+        levelA = levelB = 0.0f;
+        shownA = shownB = 0.0f;
+        return sounding;
     }
 
     levelA = levelA - (levelA - right) * 0.5f;
@@ -100,14 +145,16 @@ void TQVolumeMeterView::update()
     const auto a = shownLevel (levelA), b = shownLevel (levelB);
     const auto colour = a > 0.0f || b > 0.0f ? getBarColour() : shownColour;
 
-    if (a == shownA && b == shownB && colour == shownColour)
-        return;
+    if (a != shownA || b != shownB || colour != shownColour)
+    {
+        shownA = a;
+        shownB = b;
+        shownColour = colour;
+        ++repaintsAsked;
+        repaint();
+    }
 
-    shownA = a;
-    shownB = b;
-    shownColour = colour;
-    ++repaintsAsked;
-    repaint();
+    return sounding || a > 0.0f || b > 0.0f;
 }
 
 juce::Colour TQVolumeMeterView::getBarColour() const

@@ -197,6 +197,43 @@ TEST_F (EditorFixture, APopupRaisedBeforeTheWindowOpensTakesTheFocusWhenItShows)
     EXPECT_FALSE (popups.isOpen (TQPopupType::confirmPresetOverwrite));
 }
 
+TEST_F (EditorFixture, TheTooltipWindowLivesOnlyWhileTheMouseIsOverTheEditor)
+{
+    open();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // The mouse as the window system reports it, in the window's coordinates.
+    const auto moveTo = [peer] (float x, float y)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { x, y }, {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    moveTo (-40.0f, -40.0f);
+    EXPECT_EQ (editor->getTooltipWindow(), nullptr);   // nobody points at it: nothing polls the mouse
+
+    moveTo (500.0f, 400.0f);
+    auto* tips = editor->getTooltipWindow();
+    ASSERT_NE (tips, nullptr);
+    EXPECT_EQ (tips->getParentComponent(), editor.get());
+    EXPECT_FALSE (tips->isOpaque());
+
+    // From one panel to another the window stays; out of the editor it goes.
+    moveTo (20.0f, 20.0f);
+    EXPECT_EQ (editor->getTooltipWindow(), tips);
+    moveTo (1100.0f, 400.0f);
+    EXPECT_EQ (editor->getTooltipWindow(), nullptr);
+
+    moveTo (300.0f, 700.0f);
+    EXPECT_NE (editor->getTooltipWindow(), nullptr);
+    moveTo (-40.0f, -40.0f);
+    EXPECT_EQ (editor->getTooltipWindow(), nullptr);
+}
+
 TEST_F (EditorFixture, ThePaletteAndTheBackgroundArePaintedInTheirColours)
 {
     open();

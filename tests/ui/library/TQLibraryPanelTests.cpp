@@ -397,6 +397,21 @@ TEST_F (Library, FilterTagsShowOnePerSlotAndARemovalKeepsTheOtherSlots)
     EXPECT_EQ (tags.getTagComponents()[0]->tag, 7);
 }
 
+TEST_F (Library, AnUnseenPanelShowsThePresetsViewWithoutHoldingItsHeaderDown)
+{
+    // Built with the editor and never painted (the library is not opened), the panel still
+    // shows the presets view, and its header is not left pressed: a button held down by a
+    // click waits, with a timer, for a paint to let it go.
+    editor.reset (dynamic_cast<TQEditor*> (processor.createEditor()));
+    editor->setSize (1024, 768);
+    auto& lib = library();
+    ASSERT_TRUE (tqtest::deliverPostedCalls());
+    EXPECT_TRUE (lib.presetsHeader->getToggleState());
+    EXPECT_FALSE (lib.isShowingSamples());
+    EXPECT_TRUE (lib.presetList->isVisible());
+    EXPECT_EQ (lib.presetsHeader->getState(), juce::Button::buttonNormal);
+}
+
 TEST_F (Library, TheHeadersSwitchTheViewAndADoubleClickAsksForTheOther)
 {
     open();

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 /** A real processor and a window on the desktop that the widgets under test live in. */
@@ -801,6 +803,72 @@ TEST_F (WidgetFixture, TrackMetersUseTheTrackColourAndEditorMetersFindTheMaster)
     editor->removeChildComponent (&master);
 
     processor.getPlayhead().setPlaying (false, false);
+    processor.releaseResources();
+}
+
+TEST_F (WidgetFixture, MetersTimerSleepsInSilenceAndTheRenderWakesIt)
+{
+    auto& track = *manager.getTrack (2);
+    TQVolumeMeterView meter (manager, 2, false);
+    place (meter, 50, 100);
+
+    // Nothing sounds: after a quiet tick the meters' timer stops.
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! meter.isClockRunning(); }));
+
+    tqtest::TempFolder folder;
+    const auto tone = folder.file ("tone.wav");
+    ASSERT_TRUE (tqtest::writeAudioFile (tone, tqtest::makeSine (44100, 440.0, 44100.0, 0.9f), 44100.0));
+    track.sample.loadFile (tqk::File (tone), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded(); }));
+
+    for (int i = 0; i < TQTrackBase::numSteps; ++i)
+        track.setStepActive ((std::uint8_t) i, true);
+
+    processor.getPlayhead().setSyncToHost (false);
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> block (processor.getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+
+    const auto render = [&] (int blocks)
+    {
+        std::thread audio ([&]
+        {
+            for (int i = 0; i < blocks; ++i)
+            {
+                midi.clear();
+                processor.processBlock (block, midi);
+            }
+        });
+        audio.join();
+    };
+
+    // The audio thread's first loud block wakes it, and the meter follows the track.
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! meter.isClockRunning(); }));
+    processor.getPlayhead().setPlaying (true, true);
+    render (16);
+    ASSERT_GT (track.getPeakLeft(), 0.1f);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return meter.getLevelB() > 0.1f; }));
+    EXPECT_TRUE (meter.isClockRunning());
+
+    // Hidden while its track sounds, the meter keeps the timer going (a tick clears its
+    // bars), so that it follows again as soon as it is shown.
+    meter.setVisible (false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return meter.getLevelB() == 0.0f; }));
+    EXPECT_TRUE (meter.isClockRunning());
+    meter.setVisible (true);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return meter.getLevelB() > 0.1f; }));
+
+    // Stopped and rung out: the bars fall and the timer stops again.
+    processor.getPlayhead().setPlaying (false, false);
+
+    for (int i = 0; i < 200 && (track.getPeakLeft() > 0.0f || track.getPeakRight() > 0.0f); ++i)
+        render (1);
+
+    ASSERT_EQ (track.getPeakLeft(), 0.0f);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! meter.isClockRunning(); }));
+    EXPECT_LT (meter.getLevelB(), TQVolumeMeterView::floorLevel);
+    EXPECT_EQ (pixel (meter, 45, 99), 0x00000000u);
+
     processor.releaseResources();
 }
 
