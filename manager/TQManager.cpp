@@ -33,6 +33,11 @@ std::shared_ptr<juce::AudioThumbnailCache> TQManager::sharedThumbnailCache()
     if (cache == nullptr)
     {
         cache = std::make_shared<juce::AudioThumbnailCache> (8 * numTracks);
+
+        // The cache's own thread reads the files of thumbnails given a source; the waveforms
+        // here are drawn from the samples already decoded in memory and never are, so it
+        // would only idle.
+        cache->getTimeSliceThread().stopThread (1000);
         shared = cache;
     }
 
