@@ -24,6 +24,10 @@ double emptyInstrumentSeconds = 0.0;   // mean creation time of the empty instru
 juce::PluginDescription describeOrSkip (benchmark::State& state, const char* bundlePath, juce::String& error)
 {
     TQBenchHome::ensureRollLibrary();
+
+    // A host has its windows, and with them its desktop, before it creates a plug-in.
+    juce::ignoreUnused (juce::Desktop::getInstance());
+
     const auto description = tqtest::describeBundle (juce::File (bundlePath), error);
 
     if (error.isNotEmpty())

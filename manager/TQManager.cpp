@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <memory>
-#include <mutex>
 
 namespace
 {
@@ -22,20 +21,15 @@ namespace
     }
 }
 
-std::shared_ptr<juce::AudioThumbnailCache> TQManager::sharedThumbnailCache()
+juce::AudioThumbnailCache& TQManager::sharedThumbnailCache()
 {
-    static std::mutex mutex;
-    static std::weak_ptr<juce::AudioThumbnailCache> shared;
-
-    const std::lock_guard<std::mutex> guard (mutex);
-    auto cache = shared.lock();
-
-    if (cache == nullptr)
-    {
-        cache = std::make_shared<juce::AudioThumbnailCache> (8 * numTracks);
-        shared = cache;
-    }
-
+    // The cache's own thread reads the files of thumbnails given a source; the waveforms here
+    // are drawn from the samples already decoded in memory and are never given one, so the
+    // thread would only idle. It is stopped once, and the cache then serves every instance
+    // for the life of the process: nothing is ever stored in it.
+    static juce::AudioThumbnailCache cache (8 * numTracks);
+    static const bool threadStopped = cache.getTimeSliceThread().stopThread (1000);
+    juce::ignoreUnused (threadStopped);
     return cache;
 }
 

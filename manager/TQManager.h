@@ -97,7 +97,7 @@ public:
     std::array<std::unique_ptr<TQTrack>, numTracks>& getTracks() noexcept   { return tracks; }
 
     juce::AudioFormatManager& getFormatManager() noexcept    { return formatManager; }
-    juce::AudioThumbnailCache& getThumbnailCache() noexcept override  { return *thumbnailCache; }
+    juce::AudioThumbnailCache& getThumbnailCache() noexcept override  { return thumbnailCache; }
     tqk::SamplePlayer& getPreviewPlayer() noexcept           { return previewPlayer; }
 
     std::uint8_t getGlobalComplexityPercentage() const noexcept override   { return globalComplexityPercentage.load(); }
@@ -231,15 +231,14 @@ private:
     TQPerformanceManager performanceManager;
     TQMidiManager midiManager;
     TQControlsManager controlsManager;
-    /** The thumbnail cache of the instances alive in this process, made with the first. */
-    static std::shared_ptr<juce::AudioThumbnailCache> sharedThumbnailCache();
+    /** The one thumbnail cache of the process, made with the first instance. */
+    static juce::AudioThumbnailCache& sharedThumbnailCache();
 
     juce::AudioFormatManager formatManager;   // before the sample manager, which takes its wildcard
     TQPresetManager presetManager;
     TQSampleManager sampleManager;
     TQMidiLearnActions midiLearnActions { *this };
-    // One cache, with its one thread, for every instance in the process.
-    std::shared_ptr<juce::AudioThumbnailCache> thumbnailCache = sharedThumbnailCache();
+    juce::AudioThumbnailCache& thumbnailCache = sharedThumbnailCache();
     tqk::SamplePlayer previewPlayer { 0.708f };
     std::array<std::unique_ptr<TQTrack>, numTracks> tracks;
 

@@ -33,14 +33,14 @@ std::uint8_t TQGenreIndex::levelForComplexity (int percent) noexcept
 }
 
 //==============================================================================
-std::vector<std::uint8_t> TQGenreIndex::filedTags (const Tags& tags)
+TQGenreIndex::FiledTags TQGenreIndex::filedTags (const Tags& tags)
 {
-    std::vector<std::uint8_t> result;
+    FiledTags result;
 
     auto add = [&result] (std::uint8_t t)
     {
         if (std::find (result.begin(), result.end(), t) == result.end())
-            result.push_back (t);
+            result.tags[result.count++] = t;
     };
 
     auto isNone = [] (std::uint8_t t) { return t == 0 || t == emptyTagSlot; };
@@ -66,8 +66,10 @@ void TQGenreIndex::indexPreset (const juce::String& key, std::uint8_t level, con
     const juce::ScopedLock sl (lock);
     level = juce::jmin (level, maxLevel);
 
-    // One filing per key: a key filed differently before leaves its old place.
-    auto it = indexedKeys.lower_bound (key);
+    // One filing per key: a key filed differently before leaves its old place. A key past
+    // the last one filed (a start files the catalogue's sorted record) is not filed yet.
+    auto it = ! indexedKeys.empty() && indexedKeys.rbegin()->first < key ? indexedKeys.end()
+                                                                         : indexedKeys.lower_bound (key);
     const bool filed = it != indexedKeys.end() && it->first == key;
 
     if (filed && (it->second.first != level || it->second.second != tags))

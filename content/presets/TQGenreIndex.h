@@ -133,7 +133,17 @@ private:
         size_t operator() (const PickRequest& r) const noexcept;
     };
 
-    static std::vector<std::uint8_t> filedTags (const Tags& tags);
+    /** The distinct tags a filing files its key under, in their order. */
+    struct FiledTags
+    {
+        std::array<std::uint8_t, 3> tags {};
+        size_t count = 0;
+
+        const std::uint8_t* begin() const noexcept   { return tags.data(); }
+        const std::uint8_t* end() const noexcept     { return tags.data() + count; }
+    };
+
+    static FiledTags filedTags (const Tags& tags);
     void unindexLocked (const juce::String& key, std::uint8_t level, const Tags& tags);
     void collectLevelCandidates (std::uint8_t level, const std::vector<std::uint8_t>& selected, bool aiActive,
                                  std::vector<const std::set<juce::String>*>& out) const;

@@ -2,11 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace
 {
+/** The names of the threads this process runs now, by thread id. */
+std::map<juce::String, juce::String> threadsNow()
+{
+    std::map<juce::String, juce::String> threads;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        threads[task.getFileName()] = task.getChildFile ("comm").loadFileAsString().trim();
+
+    return threads;
+}
+
 /** The built VST3 bundle, loaded the way a host loads it. */
 struct HostedPlugin : ::testing::Test
 {
@@ -116,4 +128,23 @@ TEST_F (HostedPlugin, StateSurvivesARoundTripAndBadBytes)
     juce::MemoryBlock after;
     instance->getStateInformation (after);
     EXPECT_EQ (after, state);
+}
+
+// What one instance starts of its own, counted with no other instance alive: the threads it
+// shares with the other instances of the process come with the first one.
+TEST (HostedPluginThreads, OneInstanceStartsAtMostSixThreads)
+{
+    const auto description = tqtest::describeBuiltPlugin();
+    const auto before = threadsNow();
+    auto instance = tqtest::createHostedInstance (description);
+    ASSERT_NE (instance, nullptr);
+    const auto with = threadsNow();
+
+    juce::StringArray added;
+
+    for (const auto& [id, name] : with)
+        if (before.count (id) == 0)
+            added.add (name);
+
+    EXPECT_LE (added.size(), 6) << added.joinIntoString (", ");
 }

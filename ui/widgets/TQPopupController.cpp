@@ -315,13 +315,15 @@ TQPopupController::TQPopupController()
     // Made here, on the message thread; other threads only copy it.
     selfReference = this;
     showWatcher = std::make_unique<ShowWatcher> (*this);
-    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 TQPopupController::~TQPopupController()
 {
     cancelPendingUpdate();
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    if (watchingFocus)
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+
     showWatcher.reset();
     masterReference.clear();
     closed.clear();
@@ -501,6 +503,17 @@ void TQPopupController::focusTopPopup()
 {
     if (isShowing() && ! popups.empty() && ! popups.back()->hasKeyboardFocus (true))
         popups.back()->grabKeyboardFocus();
+}
+
+void TQPopupController::parentHierarchyChanged()
+{
+    // The focus matters only inside a window, so the desktop is asked for it only once the
+    // overlay is placed in one: a processor without an editor never makes the desktop.
+    if (! watchingFocus && (getParentComponent() != nullptr || isOnDesktop()))
+    {
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+        watchingFocus = true;
+    }
 }
 
 void TQPopupController::globalFocusChanged (juce::Component* focused)

@@ -132,6 +132,7 @@ private:
     /** Focus that lands elsewhere in this window while a popup is open goes on to the popup;
         the window itself only gets the focus when the system gives it (it may come later). */
     void globalFocusChanged (juce::Component* focused) override;
+    void parentHierarchyChanged() override;
 
     /** Hands the newest popup the focus once the overlay reaches the screen: an editor may
         hold popups before its window exists or is shown. */
@@ -157,6 +158,7 @@ private:
     juce::Array<Message> messages;
     juce::WeakReference<TQPopupController> selfReference;   // set once by the constructor
     std::unique_ptr<ShowWatcher> showWatcher;
+    bool watchingFocus = false;   // listening to the desktop's focus changes
     JUCE_DECLARE_WEAK_REFERENCEABLE (TQPopupController)
     JUCE_DECLARE_NON_COPYABLE (TQPopupController)
 };
