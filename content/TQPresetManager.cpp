@@ -687,7 +687,7 @@ void TQPresetManager::whileCatalogueLocked (const std::function<void()>& fn) con
     fn();
 }
 
-bool TQPresetManager::setPackAuthor (const juce::String& packName, const juce::String& author)
+bool TQPresetManager::editPack (const juce::String& packName, const std::function<void (Pack&)>& edit)
 {
     {
         const juce::ScopedLock sl (catalogue.lock);
@@ -696,27 +696,21 @@ bool TQPresetManager::setPackAuthor (const juce::String& packName, const juce::S
         if (at < 0)
             return false;
 
-        catalogue.packs[(size_t) at]->author = author;
+        edit (*catalogue.packs[(size_t) at]);
     }
 
     saveLibrary();
     return true;
 }
 
+bool TQPresetManager::setPackAuthor (const juce::String& packName, const juce::String& author)
+{
+    return editPack (packName, [&author] (Pack& p) { p.author = author; });
+}
+
 bool TQPresetManager::setPackDescription (const juce::String& packName, const juce::String& description)
 {
-    {
-        const juce::ScopedLock sl (catalogue.lock);
-        const auto at = catalogue.findPack (packName);
-
-        if (at < 0)
-            return false;
-
-        catalogue.packs[(size_t) at]->description = description;
-    }
-
-    saveLibrary();
-    return true;
+    return editPack (packName, [&description] (Pack& p) { p.description = description; });
 }
 
 int TQPresetManager::getNumPacks() const

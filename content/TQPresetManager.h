@@ -400,6 +400,10 @@ public:
     void whileCatalogueLocked (const std::function<void()>& fn) const;
 
 private:
+    /** Finds the pack by its name, edits it under the catalogue lock and saves the library;
+        false when no pack has that name. */
+    bool editPack (const juce::String& packName, const std::function<void (Pack&)>& edit);
+
     class LoadContentJob;
 
     void loadContentAtStart();

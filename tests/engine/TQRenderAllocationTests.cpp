@@ -914,27 +914,11 @@ TEST (RenderAllocation, ReplacingALongSampleFreesItsBufferOutsideTheRenderLocks)
     rig.start();
 
     const auto before = TQRenderLock::getNumViolations();
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
+    RenderThread audio (rig.processor, 512);
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> block (rig.processor.getTotalNumOutputChannels(), 512);
-        juce::MidiBuffer midi;
-        midi.ensureSize (4096);
-
-        while (! stop.load())
-        {
-            midi.clear();
-            rig.processor.processBlock (block, midi);
-            ++blocks;
-        }
-    });
-
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return blocks.load() > 10; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return audio.blocks.load() > 10; }, 10000));
     const bool loaded = rig.load (0, second);
-    stop = true;
-    audio.join();
+    audio.stop();
     runMessageLoopFor (20);
 
     ASSERT_TRUE (loaded);

@@ -425,19 +425,7 @@ TEST_F (SampleFixture, LoadingClearingAndResettingWhileTheAudioThreadRenders)
         track.setStepActive ((std::uint8_t) s, true);
 
     rig.start();
-    std::atomic<bool> stop { false };
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> block (rig.processor.getTotalNumOutputChannels(), 512);
-        juce::MidiBuffer midi;
-
-        while (! stop.load())
-        {
-            midi.clear();
-            rig.processor.processBlock (block, midi);
-        }
-    });
+    RenderThread audio (rig.processor, 512);
 
     // The same locks in the same order on both threads: the track lock, then the sample's.
     for (int i = 0; i < 12; ++i)
@@ -454,8 +442,7 @@ TEST_F (SampleFixture, LoadingClearingAndResettingWhileTheAudioThreadRenders)
 
     sample().loadFile (tqk::File (b), false);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return sample().isLoaded(); }));
-    stop = true;
-    audio.join();
+    audio.stop();
     runMessageLoopFor (10);
     EXPECT_EQ (sample().getFile().fullPath, b.getFullPathName());
 }
@@ -478,22 +465,7 @@ TEST_F (SampleFixture, ALongSampleReplacedWhileTheRenderPlaysNeverMakesTheRender
     rig.start();
     const auto waitsBefore = TQRenderLock::getNumWaits (TQRenderLock::Role::audio);
     const auto violationsBefore = TQRenderLock::getNumViolations();
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> block (rig.processor.getTotalNumOutputChannels(), 256);
-        juce::MidiBuffer midi;
-        midi.ensureSize (8192);
-
-        while (! stop.load())
-        {
-            midi.clear();
-            rig.processor.processBlock (block, midi);
-            ++blocks;
-        }
-    });
+    RenderThread audio (rig.processor, 256);
 
     // Each replacement comes with the edits a user makes meanwhile: steps, window, fades, tune.
     for (int i = 0; i < 8; ++i)
@@ -507,12 +479,11 @@ TEST_F (SampleFixture, ALongSampleReplacedWhileTheRenderPlaysNeverMakesTheRender
         sample().setFades (0.01 * i, 0.01);
         track.setTune (i % 3);
 
-        const auto played = blocks.load();
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return blocks.load() > played + 8; }));
+        const auto played = audio.blocks.load();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return audio.blocks.load() > played + 8; }));
     }
 
-    stop = true;
-    audio.join();
+    audio.stop();
 
     EXPECT_EQ (TQRenderLock::getNumWaits (TQRenderLock::Role::audio), waitsBefore);
     EXPECT_EQ (TQRenderLock::getNumViolations(), violationsBefore) << TQRenderLock::getLastViolation();

@@ -5,6 +5,8 @@
 #include "TQProcessor.h"
 #include "TQTrack.h"
 
+#include <atomic>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -154,6 +156,42 @@ struct RenderRig
     TQProcessor processor;
     double sampleRate;
     int blockSize;
+};
+
+/** The processor's blocks played on a thread of their own as fast as they go, as an audio
+    thread plays them, until stop() or the end of its life; `blocks` counts them. */
+struct RenderThread
+{
+    RenderThread (TQProcessor& p, int blockSize)
+        : thread ([this, &p, blockSize]
+          {
+              juce::AudioBuffer<float> block (p.getTotalNumOutputChannels(), blockSize);
+              juce::MidiBuffer midi;
+              midi.ensureSize (8192);   // as a host's buffer is
+
+              while (! stopped.load())
+              {
+                  midi.clear();
+                  p.processBlock (block, midi);
+                  ++blocks;
+              }
+          })
+    {
+    }
+
+    ~RenderThread()   { stop(); }
+
+    void stop()
+    {
+        stopped = true;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> stopped { false };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
 };
 
 /** Switches on the given steps of a track (and nothing else). */
