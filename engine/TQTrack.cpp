@@ -50,7 +50,7 @@ TQTrack::TQTrack (TQTrackHost& m, juce::AudioFormatManager& fm, std::uint8_t tra
 {
     random.setSeedRandomly();
 
-    voiceSample = &sample;
+    setVoiceSample (sample);
     effects.setGroupOrder (trackIndex);   // the render filters the tracks as a group, in their order
 
     for (std::uint8_t i = 0; i < numSteps; ++i)

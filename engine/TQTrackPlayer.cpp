@@ -85,7 +85,7 @@ void TQTrackPlayer::takeRequests() noexcept
         playOffset = 0;
 
     if (track.takeVoiceFadeOutRequest())
-        track.voiceGain.setTargetValue (0.0f);
+        track.getRenderVoice().gain.setTargetValue (0.0f);
 }
 
 void TQTrackPlayer::realign (std::uint8_t first, std::uint8_t last) noexcept
@@ -151,7 +151,7 @@ void TQTrackPlayer::applySmoothedGain (juce::AudioBuffer<float>& buffer, int sta
 void TQTrackPlayer::updatePlayingStep (double cellLength)
 {
     const double swing = track.getSettings().getSwingRatio();
-    const auto t = TQStepClock::split (((double) track.playhead->getPosition() + 2.0 * track.blockSize - track.getSettings().getDelaySamples()) / cellLength, swing);
+    const auto t = TQStepClock::split (((double) track.playhead->getPosition() + 2.0 * track.getRenderVoice().blockSize - track.getSettings().getDelaySamples()) / cellLength, swing);
     const auto z = t.counter;
 
     // The step and join count that the render will reach there, by its own rules.
@@ -207,41 +207,42 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
     auto& buffer = *info.buffer;
     const int s = info.startSample;
     const int n = info.numSamples;
-    auto& sample = *track.voiceSample;
+    auto& voice = track.getRenderVoice();
+    auto& sample = *voice.sample;
     wasPlaying = sample.isPlayingInWindow();
 
     if (n <= 0 || buffer.getNumChannels() < 2)
         return false;
 
-    if (chokeRequested.exchange (false) && sample.loaded.load() && track.voiceGain.getTargetValue() != 0.0f)
-        track.voiceGain.setTargetValue (0.0f);
+    if (chokeRequested.exchange (false) && sample.loaded.load() && voice.gain.getTargetValue() != 0.0f)
+        voice.gain.setTargetValue (0.0f);
 
-    const bool loaded = sample.loaded.load() && track.voice != nullptr;
+    const bool loaded = sample.loaded.load() && voice.source != nullptr;
 
     // The voice is written only as far as the block needs it at each point: a note that
     // starts cuts the run short instead of overwriting what was written past it.
     if (loaded)
-        track.voice->beginRun (buffer, s, n);
+        voice.source->beginRun (buffer, s, n);
 
     // The tail of a voice cut near the end of the previous block.
-    if (track.fadePosition < TQTrackBase::crossfadeLength)
+    if (voice.fadePosition < TQTrackBase::crossfadeLength)
     {
-        const int m = (int) juce::jmin ((std::int64_t) n, TQTrackBase::crossfadeLength - track.fadePosition);
+        const int m = (int) juce::jmin ((std::int64_t) n, TQTrackBase::crossfadeLength - voice.fadePosition);
 
         if (loaded)
-            track.voice->renderRunTo (s + m);
+            voice.source->renderRunTo (s + m);
 
         for (int ch = 0; ch < 2; ++ch)
-            buffer.applyGainRamp (ch, s, m, (float) (track.fadePosition + 1) / TQTrackBase::crossfadeLength, 1.0f);
+            buffer.applyGainRamp (ch, s, m, (float) (voice.fadePosition + 1) / TQTrackBase::crossfadeLength, 1.0f);
 
-        if (! track.fadeBuffer.hasBeenCleared() && track.fadeBuffer.getNumSamples() >= TQTrackBase::crossfadeLength)
+        if (! voice.fadeBuffer.hasBeenCleared() && voice.fadeBuffer.getNumSamples() >= TQTrackBase::crossfadeLength)
             for (int ch = 0; ch < 2; ++ch)
-                buffer.addFrom (ch, s, track.fadeBuffer, ch, (int) track.fadePosition, m);
+                buffer.addFrom (ch, s, voice.fadeBuffer, ch, (int) voice.fadePosition, m);
 
-        if (track.fadeBuffer.getNumSamples() > 0)
-            track.fadeBuffer.clear();
+        if (voice.fadeBuffer.getNumSamples() > 0)
+            voice.fadeBuffer.clear();
 
-        track.fadePosition += TQTrackBase::crossfadeLength;
+        voice.fadePosition += TQTrackBase::crossfadeLength;
     }
 
     if (live != nullptr && live->previewReleaseRequested.exchange (false))
@@ -338,7 +339,7 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
 
             if (! running && (at.c >= 0.0 || newNote))
             {
-                track.voiceGain.setCurrentAndTargetValue (1.0f);
+                voice.gain.setCurrentAndTargetValue (1.0f);
                 outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
                 startNote = true;
             }
@@ -467,8 +468,8 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
     }
 
     // The rest of the voice that sounds at the block's end.
-    if (track.voice != nullptr)
-        track.voice->finishRun();
+    if (voice.source != nullptr)
+        voice.source->finishRun();
 
     if (running && ! previewPlaying)
     {
@@ -477,19 +478,19 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
         else if (outputGain.getTargetValue() == 0.0f)
             buffer.clear (s, n);
 
-        if (track.voiceGain.isSmoothing())
+        if (voice.gain.isSmoothing())
         {
-            applySmoothedGain (buffer, s, n, track.voiceGain);
+            applySmoothedGain (buffer, s, n, voice.gain);
         }
-        else if (track.voiceGain.getTargetValue() == 0.0f)
+        else if (voice.gain.getTargetValue() == 0.0f)
         {
             // A choke has faded the voice out: stop it for good.
             sample.stop();
 
-            if (track.voice != nullptr)
-                track.voice->flushBuffers();
+            if (voice.source != nullptr)
+                voice.source->flushBuffers();
 
-            track.voiceGain.setCurrentAndTargetValue (1.0f);
+            voice.gain.setCurrentAndTargetValue (1.0f);
             buffer.clear (s, n);
         }
     }
@@ -509,8 +510,8 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
         {
             sample.stop();
 
-            if (track.voice != nullptr)
-                track.voice->flushBuffers();
+            if (voice.source != nullptr)
+                voice.source->flushBuffers();
         }
 
         sendNoteOff (midi, s + n - 1);
@@ -537,8 +538,8 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
             {
                 sample.stop();
 
-                if (track.voice != nullptr)
-                    track.voice->flushBuffers();
+                if (voice.source != nullptr)
+                    voice.source->flushBuffers();
             }
         }
 
