@@ -981,6 +981,21 @@ void TQTrack::prepareInfinityRemix()
     remixPrepared = true;
 }
 
+void TQTrack::announceLoopRestarted()
+{
+    notify ([this] (Listener& l) { l.loopRestarted (index.load(), infinityCount.load()); });
+}
+
+void TQTrack::announceTemporaryRollEnded()
+{
+    notify ([this] (Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (index.load() + 1), false); });
+}
+
+void TQTrack::announceSamplePlaybackFinished()
+{
+    notify ([this] (Listener& l) { l.samplePlaybackFinished (index.load()); });
+}
+
 void TQTrack::applyInfinityRemix()
 {
     if (settings.isTrackLocked() || dice.isLaneLocked (TQSequencerMode::steps))

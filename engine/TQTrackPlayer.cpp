@@ -164,7 +164,7 @@ void TQTrackPlayer::updatePlayingStep (double cellLength)
         count = TQStepClock::nextJoinCount (count, j, stepY.joinStart == y);
 
     const bool newNote = lastStepCounter != z && lastNotePhase > t.joinPhase (j, count);
-    live->playingStep = newNote ? y : currentStep;
+    live->reportPlayingStep (newNote ? y : currentStep);
 }
 
 bool TQTrackPlayer::renderVoice (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
@@ -199,7 +199,7 @@ bool TQTrackPlayer::applyInfinityRemix()
 
 void TQTrackPlayer::announcePlaybackFinished()
 {
-    live->listeners.call ([this] (TQTrack::Listener& l) { l.samplePlaybackFinished (live->index.load()); });
+    live->announceSamplePlaybackFinished();
 }
 
 bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
@@ -245,13 +245,16 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
         voice.fadePosition += TQTrackBase::crossfadeLength;
     }
 
-    if (live != nullptr && live->previewReleaseRequested.exchange (false))
+    if (live != nullptr && live->takePreviewRelease())
         previewGain.setTargetValue (0.0f);
 
-    if (live != nullptr && live->previewRequested.exchange (false))
+    std::uint8_t previewNote = 60;
+    float previewVelocity = 1.0f;
+
+    if (live != nullptr && live->takePreviewRequest (previewNote, previewVelocity))
     {
         previewGain.setCurrentAndTargetValue (1.0f);
-        track.triggerVoice (info, 0, false, nullptr, live->previewNote.load(), live->previewVelocity.load());
+        track.triggerVoice (info, 0, false, nullptr, previewNote, previewVelocity);
         previewPlaying = true;
     }
 
@@ -355,20 +358,18 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
                     if (track.getSettings().isInfinityOn())
                     {
                         // A count of 0, or one lowered below the passes already made, re-rolls now.
-                        live->infinityCount = (std::uint8_t) juce::jmin (255, live->infinityCount.load() + 1);
-
-                        if (live->infinityCount.load() >= track.getSettings().getInfinityTimes() && applyInfinityRemix())
+                        if (live->countLoopForInfinity() >= track.getSettings().getInfinityTimes() && applyInfinityRemix())
                         {
-                            live->infinityCount = 0;
+                            live->resetInfinityCount();
 
                             // While INSTANT is held its backup stays: releasing it still returns
                             // to the pattern from before the press.
                             if (! track.getSettings().isTemporarilyRandom())
-                                live->listeners.call ([this] (TQTrack::Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (live->index.load() + 1), false); });
+                                live->announceTemporaryRollEnded();
                         }
                     }
 
-                    live->listeners.call ([this] (TQTrack::Listener& l) { l.loopRestarted (live->index.load(), live->infinityCount.load()); });
+                    live->announceLoopRestarted();
                 }
 
                 // Samples from the note's beginning: a clock that has only just started
@@ -392,7 +393,7 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
                 running = true;
 
                 if (live != nullptr)
-                    live->running = true;
+                    live->reportRunning (true);
             }
             else if (running && sounding.active && (hits > 1 || flam != 0) && q < 1.0)
             {
@@ -516,11 +517,11 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
 
         sendNoteOff (midi, s + n - 1);
         if (live != nullptr)
-            live->infinityCount = 0;
+            live->resetInfinityCount();
         running = false;
 
         if (live != nullptr)
-            live->running = false;
+            live->reportRunning (false);
     }
 
     if (previewPlaying && previewGain.getTargetValue() == 0.0f)
@@ -575,10 +576,7 @@ bool TQTrackPlayer::finishNow (const juce::AudioSourceChannelInfo& info, bool wa
                 peaks[ch] = TQSpanOps::multiplyAndMeasure (buffer.getWritePointer (ch, s), gains[ch], n);
 
             if (live != nullptr)
-            {
-                live->peakLeft.exchange (peaks[0]);
-                live->peakRight.exchange (peaks[1]);
-            }
+                live->reportPeaks (peaks[0], peaks[1]);
         }
         else
         {
@@ -595,8 +593,8 @@ bool TQTrackPlayer::finishNow (const juce::AudioSourceChannelInfo& info, bool wa
             if (live != nullptr)
             {
                 const bool silent = buffer.hasBeenCleared();
-                live->peakLeft.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (0, s), n));
-                live->peakRight.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (1, s), n));
+                live->reportPeaks (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (0, s), n),
+                                   silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (1, s), n));
             }
         }
     }
