@@ -46,7 +46,7 @@ bool TQRenderSample::open (const std::function<bool()>& shouldExit)
 TQRenderTrack::TQRenderTrack (TQPlayhead& clock, juce::AudioFormatManager* formats, TQOfflineProcessor* o)
     : TQTrackBase (clock), renderSample (formats), owner (o)
 {
-    voiceSample = &renderSample;
+    setVoiceSample (renderSample);
 }
 
 TQRenderTrack::~TQRenderTrack() = default;

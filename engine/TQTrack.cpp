@@ -50,7 +50,7 @@ TQTrack::TQTrack (TQTrackHost& m, juce::AudioFormatManager& fm, std::uint8_t tra
 {
     random.setSeedRandomly();
 
-    voiceSample = &sample;
+    setVoiceSample (sample);
     effects.setGroupOrder (trackIndex);   // the render filters the tracks as a group, in their order
 
     for (std::uint8_t i = 0; i < numSteps; ++i)
@@ -979,6 +979,21 @@ void TQTrack::prepareInfinityRemix()
     preparedRemix = steps;
     TQPatternEditor::remixPattern (*this, preparedRemix.data(), mask);
     remixPrepared = true;
+}
+
+void TQTrack::announceLoopRestarted()
+{
+    notify ([this] (Listener& l) { l.loopRestarted (index.load(), infinityCount.load()); });
+}
+
+void TQTrack::announceTemporaryRollEnded()
+{
+    notify ([this] (Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (index.load() + 1), false); });
+}
+
+void TQTrack::announceSamplePlaybackFinished()
+{
+    notify ([this] (Listener& l) { l.samplePlaybackFinished (index.load()); });
 }
 
 void TQTrack::applyInfinityRemix()

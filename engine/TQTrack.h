@@ -230,6 +230,62 @@ public:
     float getPeakLeft() const noexcept             { return peakLeft.load(); }
     float getPeakRight() const noexcept            { return peakRight.load(); }
 
+    //==============================================================================
+    // What the render reports to the views and takes in from the message thread
+    // (renderer only).
+
+    /** The step clock started or stopped. */
+    void reportRunning (bool clockRuns) noexcept                { running = clockRuns; }
+
+    /** The step that the view shows as playing. */
+    void reportPlayingStep (std::uint8_t step) noexcept         { playingStep = step; }
+
+    /** The peak levels of the block just rendered. */
+    void reportPeaks (float left, float right) noexcept
+    {
+        peakLeft.exchange (left);
+        peakRight.exchange (right);
+    }
+
+    /** Counts one more loop towards the infinity re-roll (at most 255) and returns the loops
+        counted since the last one. */
+    std::uint8_t countLoopForInfinity() noexcept
+    {
+        infinityCount = (std::uint8_t) juce::jmin (255, infinityCount.load() + 1);
+        return infinityCount.load();
+    }
+
+    /** The infinity count starts again: after a re-roll, or when the transport stops. */
+    void resetInfinityCount() noexcept                          { infinityCount = 0; }
+
+    /** The infinity re-roll at a loop restart (track lock held). */
+    void applyInfinityRemix();
+
+    /** True once after the message thread let go of the preview note. */
+    bool takePreviewRelease() noexcept                          { return previewReleaseRequested.exchange (false); }
+
+    /** True once after the message thread asked for a preview note, with its note and
+        velocity. */
+    bool takePreviewRequest (std::uint8_t& note, float& velocity) noexcept
+    {
+        if (! previewRequested.exchange (false))
+            return false;
+
+        note = previewNote.load();
+        velocity = previewVelocity.load();
+        return true;
+    }
+
+    /** Tells the listeners that the loop started again from the first step of the range,
+        with the loops counted towards the infinity re-roll. */
+    void announceLoopRestarted();
+
+    /** Tells the listeners that an infinity re-roll ended the temporary roll's pattern. */
+    void announceTemporaryRollEnded();
+
+    /** Tells the listeners that the sample of a held cue has played to its end. */
+    void announceSamplePlaybackFinished();
+
     /** Sets the lock flag alone: no notification, no lock taken. For settings that are taken
         over whether or not the track is locked; the caller lifts the flag and puts it back,
         holding the track lock. */
@@ -275,9 +331,6 @@ private:
     std::atomic<std::uint8_t> previewNote { 60 };
     std::atomic<float> previewVelocity { 1.0f };
 
-    /** The infinity re-roll at a loop restart (audio thread, track lock held). */
-    void applyInfinityRemix();
-
     // The prepared variation and what it was worked out from, under `lock`.
     Pattern preparedRemix;
     Pattern preparedFrom;
@@ -315,10 +368,6 @@ private:
     void storeRange (TQTrackRange newRange);
     void realign (const TQTrackRange& newRange);
     void rollLane (TQSequencerMode lane, bool notify);
-
-    // The render's player writes the render-side state above (playing step, running flag,
-    // loop count, peaks), takes the preview requests and plays the infinity remix in place.
-    friend class TQTrackPlayer;
 
     JUCE_DECLARE_NON_COPYABLE (TQTrack)
 };

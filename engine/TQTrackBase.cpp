@@ -7,7 +7,7 @@
 TQTrackBase::TQTrackBase (TQPlayhead& p)
     : playhead (&p)
 {
-    voiceGain.setCurrentAndTargetValue (1.0f);
+    voice.gain.setCurrentAndTargetValue (1.0f);
 
     lastPublished = { steps, joinGroups, range };
     playedPattern = lastPublished;
@@ -52,7 +52,7 @@ float TQTrackBase::velocityToGain (int velocity) noexcept
 
 void TQTrackBase::prepareToPlay (int newBlockSize)
 {
-    blockSize = newBlockSize;
+    voice.blockSize = newBlockSize;
 
     // Whatever reached the pattern without its lock is the render's from the first block.
     {
@@ -64,105 +64,105 @@ void TQTrackBase::prepareToPlay (int newBlockSize)
 
     // The voice lives as long as the track and reads whatever file its sample holds, so a
     // newly loaded file needs nothing built on the audio thread.
-    if (voice == nullptr && voiceSample != nullptr)
-        voice = std::make_unique<TQAudioSource> (voiceSample);
+    if (voice.source == nullptr && voice.sample != nullptr)
+        voice.source = std::make_unique<TQAudioSource> (voice.sample);
 
-    if (voice != nullptr)
-        voice->prepare (juce::jmax (1, blockSize));
+    if (voice.source != nullptr)
+        voice.source->prepare (juce::jmax (1, voice.blockSize));
 
-    if (fadeBuffer.getNumChannels() != 2 || fadeBuffer.getNumSamples() != crossfadeLength)
-        fadeBuffer.setSize (2, crossfadeLength);
+    if (voice.fadeBuffer.getNumChannels() != 2 || voice.fadeBuffer.getNumSamples() != crossfadeLength)
+        voice.fadeBuffer.setSize (2, crossfadeLength);
 
-    fadeBuffer.clear();
-    fadePosition = crossfadeLength;
-    voiceGain.reset (playhead->sampleRate, gainRampSeconds);
-    voiceGain.setCurrentAndTargetValue (voiceGain.getTargetValue());
+    voice.fadeBuffer.clear();
+    voice.fadePosition = crossfadeLength;
+    voice.gain.reset (playhead->sampleRate, gainRampSeconds);
+    voice.gain.setCurrentAndTargetValue (voice.gain.getTargetValue());
 }
 
 void TQTrackBase::releaseResources()
 {
-    if (voice != nullptr)
-        voice->release();
+    if (voice.source != nullptr)
+        voice.source->release();
 
-    fadeBuffer.setSize (0, 0);
+    voice.fadeBuffer.setSize (0, 0);
 }
 
 void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int offset, bool halve,
                                 const Step* step, std::uint8_t note, float velocity)
 {
-    if (voiceSample == nullptr || ! voiceSample->loaded.load() || voice == nullptr)
+    if (voice.sample == nullptr || ! voice.sample->loaded.load() || voice.source == nullptr)
         return;
 
     auto& buffer = *info.buffer;
     const int s = info.startSample;
     const int r = info.numSamples - offset;
 
-    if (r <= 0 || fadeBuffer.getNumSamples() < crossfadeLength || buffer.getNumChannels() < 2)
+    if (r <= 0 || voice.fadeBuffer.getNumSamples() < crossfadeLength || buffer.getNumChannels() < 2)
         return;
 
     // The voice that is cut is needed only as far as its tail reaches.
     const int m = juce::jmin (crossfadeLength, r);
-    voice->renderRunTo (s + offset + m);
+    voice.source->renderRunTo (s + offset + m);
 
     // A sounding voice is cut: keep its next 16 samples as a tail that fades out.
-    if (voiceSample->isPlaying())
+    if (voice.sample->isPlaying())
     {
         const bool silent = buffer.hasBeenCleared();
 
         for (int ch = 0; ch < 2; ++ch)
         {
             if (silent)
-                fadeBuffer.clear (ch, 0, m);
+                voice.fadeBuffer.clear (ch, 0, m);
             else
-                fadeBuffer.copyFrom (ch, 0, buffer, ch, s + offset, m);
+                voice.fadeBuffer.copyFrom (ch, 0, buffer, ch, s + offset, m);
         }
 
         if (r < crossfadeLength)
         {
-            voice->finishRun();
-            voice->getNextAudioBlock (juce::AudioSourceChannelInfo (&fadeBuffer, m, crossfadeLength - m));
+            voice.source->finishRun();
+            voice.source->getNextAudioBlock (juce::AudioSourceChannelInfo (&voice.fadeBuffer, m, crossfadeLength - m));
         }
 
         for (int ch = 0; ch < 2; ++ch)
-            fadeBuffer.applyGainRamp (ch, 0, crossfadeLength, 1.0f, 0.0f);
+            voice.fadeBuffer.applyGainRamp (ch, 0, crossfadeLength, 1.0f, 0.0f);
     }
 
     const int pitch = step == nullptr ? note : step->pitch;
-    const double ratio = (voiceSample->getPlayingSampleRate() / playhead->sampleRate)
+    const double ratio = (voice.sample->getPlayingSampleRate() / playhead->sampleRate)
                          * std::pow (2.0, (double) (settings.getTune() + pitch - 60) / 12.0);
 
-    voiceSample->restart();
-    voice->flushBuffers();
-    voice->setResamplingRatio (juce::jmax (1.0e-6, ratio));
+    voice.sample->restart();
+    voice.source->flushBuffers();
+    voice.source->setResamplingRatio (juce::jmax (1.0e-6, ratio));
 
     if (step == nullptr)
     {
-        voice->gain = velocity;
-        voice->pan = 0.0f;
+        voice.source->gain = velocity;
+        voice.source->pan = 0.0f;
     }
     else
     {
         const int v = halve ? (step->volume >> 1) : step->volume;
-        voice->gain = velocityToGain (v);
-        voice->pan = settings.isPanBypassed() ? 0.0f : (float) step->pan / 50.0f;
+        voice.source->gain = velocityToGain (v);
+        voice.source->pan = settings.isPanBypassed() ? 0.0f : (float) step->pan / 50.0f;
     }
 
     // The new note runs to the end of the range; here only its crossfade is needed, the
     // renderer writes the rest when it gets there (or a later note cuts it short).
-    fadePosition = juce::jmin (r, crossfadeLength);
-    voice->beginRun (buffer, s + offset, r);
-    voice->renderRunTo (s + offset + (int) fadePosition);
+    voice.fadePosition = juce::jmin (r, crossfadeLength);
+    voice.source->beginRun (buffer, s + offset, r);
+    voice.source->renderRunTo (s + offset + (int) voice.fadePosition);
 
     for (int ch = 0; ch < 2; ++ch)
-        buffer.applyGainRamp (ch, s + offset, (int) fadePosition, 0.0f, (float) fadePosition / (float) crossfadeLength);
+        buffer.applyGainRamp (ch, s + offset, (int) voice.fadePosition, 0.0f, (float) voice.fadePosition / (float) crossfadeLength);
 
-    if (! fadeBuffer.hasBeenCleared())
+    if (! voice.fadeBuffer.hasBeenCleared())
     {
         for (int ch = 0; ch < 2; ++ch)
-            buffer.addFrom (ch, s + offset, fadeBuffer, ch, 0, (int) fadePosition);
+            buffer.addFrom (ch, s + offset, voice.fadeBuffer, ch, 0, (int) voice.fadePosition);
 
-        if (fadePosition == crossfadeLength)
-            fadeBuffer.clear();
+        if (voice.fadePosition == crossfadeLength)
+            voice.fadeBuffer.clear();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "TQRenderLock.h"
 #include "TQSampleBase.h"
 #include "TQTrackSettings.h"
+#include "TQTrackVoice.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -93,7 +94,7 @@ public:
     static constexpr std::array<std::uint8_t, 2> maxLastStep { 31, 23 };
 
     static constexpr std::array<int, 6> densityHits { 1, 2, 3, 4, 6, 8 };
-    static constexpr int crossfadeLength = 16;
+    static constexpr int crossfadeLength = TQTrackVoice::crossfadeLength;
     static constexpr double gainRampSeconds = 0.05;
 
     explicit TQTrackBase (TQPlayhead& playhead);
@@ -125,7 +126,11 @@ public:
     TQPlayhead* playhead;
 
     /** The sample that the voice plays. */
-    const TQSampleBase* getVoiceSample() const noexcept   { return voiceSample; }
+    const TQSampleBase* getVoiceSample() const noexcept   { return voice.sample; }
+
+    /** The voice as the render plays it: triggerVoice starts its notes, the player renders
+        the rest of each block through it (renderer only). */
+    TQTrackVoice& getRenderVoice() noexcept   { return voice; }
 
     /** The play and mixer settings and the user's flags, to read; the track's setters
         change them. */
@@ -187,13 +192,8 @@ public:
     }
 
 protected:
-    // The voice: set up by the renderers, played by their player.
-    TQSampleBase* voiceSample = nullptr;
-    std::unique_ptr<TQAudioSource> voice;
-    int blockSize = 0;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> voiceGain;
-    juce::AudioBuffer<float> fadeBuffer;
-    std::int64_t fadePosition = crossfadeLength;
+    /** The sample that the voice plays: the renderer's own, set once while it is built. */
+    void setVoiceSample (TQSampleBase& s) noexcept   { voice.sample = &s; }
 
     TQTrackSettings settings;
     Pattern steps;
@@ -205,9 +205,9 @@ protected:
         with the track not yet rendering. */
     void publishPattern() noexcept;
 
-    friend class TQTrackPlayer;
-
 private:
+    TQTrackVoice voice;
+
     // Three copies of the pattern handed from the editing side to the render without either
     // waiting: the editing side writes its back copy and swaps it with the middle one, the
     // render swaps its front copy with the middle one when that is newer.

@@ -85,7 +85,7 @@ void TQTrackPlayer::takeRequests() noexcept
         playOffset = 0;
 
     if (track.takeVoiceFadeOutRequest())
-        track.voiceGain.setTargetValue (0.0f);
+        track.getRenderVoice().gain.setTargetValue (0.0f);
 }
 
 void TQTrackPlayer::realign (std::uint8_t first, std::uint8_t last) noexcept
@@ -151,7 +151,7 @@ void TQTrackPlayer::applySmoothedGain (juce::AudioBuffer<float>& buffer, int sta
 void TQTrackPlayer::updatePlayingStep (double cellLength)
 {
     const double swing = track.getSettings().getSwingRatio();
-    const auto t = TQStepClock::split (((double) track.playhead->getPosition() + 2.0 * track.blockSize - track.getSettings().getDelaySamples()) / cellLength, swing);
+    const auto t = TQStepClock::split (((double) track.playhead->getPosition() + 2.0 * track.getRenderVoice().blockSize - track.getSettings().getDelaySamples()) / cellLength, swing);
     const auto z = t.counter;
 
     // The step and join count that the render will reach there, by its own rules.
@@ -164,7 +164,7 @@ void TQTrackPlayer::updatePlayingStep (double cellLength)
         count = TQStepClock::nextJoinCount (count, j, stepY.joinStart == y);
 
     const bool newNote = lastStepCounter != z && lastNotePhase > t.joinPhase (j, count);
-    live->playingStep = newNote ? y : currentStep;
+    live->reportPlayingStep (newNote ? y : currentStep);
 }
 
 bool TQTrackPlayer::renderVoice (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
@@ -199,7 +199,7 @@ bool TQTrackPlayer::applyInfinityRemix()
 
 void TQTrackPlayer::announcePlaybackFinished()
 {
-    live->listeners.call ([this] (TQTrack::Listener& l) { l.samplePlaybackFinished (live->index.load()); });
+    live->announceSamplePlaybackFinished();
 }
 
 bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
@@ -207,50 +207,54 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
     auto& buffer = *info.buffer;
     const int s = info.startSample;
     const int n = info.numSamples;
-    auto& sample = *track.voiceSample;
+    auto& voice = track.getRenderVoice();
+    auto& sample = *voice.sample;
     wasPlaying = sample.isPlayingInWindow();
 
     if (n <= 0 || buffer.getNumChannels() < 2)
         return false;
 
-    if (chokeRequested.exchange (false) && sample.loaded.load() && track.voiceGain.getTargetValue() != 0.0f)
-        track.voiceGain.setTargetValue (0.0f);
+    if (chokeRequested.exchange (false) && sample.loaded.load() && voice.gain.getTargetValue() != 0.0f)
+        voice.gain.setTargetValue (0.0f);
 
-    const bool loaded = sample.loaded.load() && track.voice != nullptr;
+    const bool loaded = sample.loaded.load() && voice.source != nullptr;
 
     // The voice is written only as far as the block needs it at each point: a note that
     // starts cuts the run short instead of overwriting what was written past it.
     if (loaded)
-        track.voice->beginRun (buffer, s, n);
+        voice.source->beginRun (buffer, s, n);
 
     // The tail of a voice cut near the end of the previous block.
-    if (track.fadePosition < TQTrackBase::crossfadeLength)
+    if (voice.fadePosition < TQTrackBase::crossfadeLength)
     {
-        const int m = (int) juce::jmin ((std::int64_t) n, TQTrackBase::crossfadeLength - track.fadePosition);
+        const int m = (int) juce::jmin ((std::int64_t) n, TQTrackBase::crossfadeLength - voice.fadePosition);
 
         if (loaded)
-            track.voice->renderRunTo (s + m);
+            voice.source->renderRunTo (s + m);
 
         for (int ch = 0; ch < 2; ++ch)
-            buffer.applyGainRamp (ch, s, m, (float) (track.fadePosition + 1) / TQTrackBase::crossfadeLength, 1.0f);
+            buffer.applyGainRamp (ch, s, m, (float) (voice.fadePosition + 1) / TQTrackBase::crossfadeLength, 1.0f);
 
-        if (! track.fadeBuffer.hasBeenCleared() && track.fadeBuffer.getNumSamples() >= TQTrackBase::crossfadeLength)
+        if (! voice.fadeBuffer.hasBeenCleared() && voice.fadeBuffer.getNumSamples() >= TQTrackBase::crossfadeLength)
             for (int ch = 0; ch < 2; ++ch)
-                buffer.addFrom (ch, s, track.fadeBuffer, ch, (int) track.fadePosition, m);
+                buffer.addFrom (ch, s, voice.fadeBuffer, ch, (int) voice.fadePosition, m);
 
-        if (track.fadeBuffer.getNumSamples() > 0)
-            track.fadeBuffer.clear();
+        if (voice.fadeBuffer.getNumSamples() > 0)
+            voice.fadeBuffer.clear();
 
-        track.fadePosition += TQTrackBase::crossfadeLength;
+        voice.fadePosition += TQTrackBase::crossfadeLength;
     }
 
-    if (live != nullptr && live->previewReleaseRequested.exchange (false))
+    if (live != nullptr && live->takePreviewRelease())
         previewGain.setTargetValue (0.0f);
 
-    if (live != nullptr && live->previewRequested.exchange (false))
+    std::uint8_t previewNote = 60;
+    float previewVelocity = 1.0f;
+
+    if (live != nullptr && live->takePreviewRequest (previewNote, previewVelocity))
     {
         previewGain.setCurrentAndTargetValue (1.0f);
-        track.triggerVoice (info, 0, false, nullptr, live->previewNote.load(), live->previewVelocity.load());
+        track.triggerVoice (info, 0, false, nullptr, previewNote, previewVelocity);
         previewPlaying = true;
     }
 
@@ -338,7 +342,7 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
 
             if (! running && (at.c >= 0.0 || newNote))
             {
-                track.voiceGain.setCurrentAndTargetValue (1.0f);
+                voice.gain.setCurrentAndTargetValue (1.0f);
                 outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
                 startNote = true;
             }
@@ -354,20 +358,18 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
                     if (track.getSettings().isInfinityOn())
                     {
                         // A count of 0, or one lowered below the passes already made, re-rolls now.
-                        live->infinityCount = (std::uint8_t) juce::jmin (255, live->infinityCount.load() + 1);
-
-                        if (live->infinityCount.load() >= track.getSettings().getInfinityTimes() && applyInfinityRemix())
+                        if (live->countLoopForInfinity() >= track.getSettings().getInfinityTimes() && applyInfinityRemix())
                         {
-                            live->infinityCount = 0;
+                            live->resetInfinityCount();
 
                             // While INSTANT is held its backup stays: releasing it still returns
                             // to the pattern from before the press.
                             if (! track.getSettings().isTemporarilyRandom())
-                                live->listeners.call ([this] (TQTrack::Listener& l) { l.temporarilyRandomChanged ((std::uint8_t) (live->index.load() + 1), false); });
+                                live->announceTemporaryRollEnded();
                         }
                     }
 
-                    live->listeners.call ([this] (TQTrack::Listener& l) { l.loopRestarted (live->index.load(), live->infinityCount.load()); });
+                    live->announceLoopRestarted();
                 }
 
                 // Samples from the note's beginning: a clock that has only just started
@@ -391,7 +393,7 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
                 running = true;
 
                 if (live != nullptr)
-                    live->running = true;
+                    live->reportRunning (true);
             }
             else if (running && sounding.active && (hits > 1 || flam != 0) && q < 1.0)
             {
@@ -467,8 +469,8 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
     }
 
     // The rest of the voice that sounds at the block's end.
-    if (track.voice != nullptr)
-        track.voice->finishRun();
+    if (voice.source != nullptr)
+        voice.source->finishRun();
 
     if (running && ! previewPlaying)
     {
@@ -477,19 +479,19 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
         else if (outputGain.getTargetValue() == 0.0f)
             buffer.clear (s, n);
 
-        if (track.voiceGain.isSmoothing())
+        if (voice.gain.isSmoothing())
         {
-            applySmoothedGain (buffer, s, n, track.voiceGain);
+            applySmoothedGain (buffer, s, n, voice.gain);
         }
-        else if (track.voiceGain.getTargetValue() == 0.0f)
+        else if (voice.gain.getTargetValue() == 0.0f)
         {
             // A choke has faded the voice out: stop it for good.
             sample.stop();
 
-            if (track.voice != nullptr)
-                track.voice->flushBuffers();
+            if (voice.source != nullptr)
+                voice.source->flushBuffers();
 
-            track.voiceGain.setCurrentAndTargetValue (1.0f);
+            voice.gain.setCurrentAndTargetValue (1.0f);
             buffer.clear (s, n);
         }
     }
@@ -509,17 +511,17 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
         {
             sample.stop();
 
-            if (track.voice != nullptr)
-                track.voice->flushBuffers();
+            if (voice.source != nullptr)
+                voice.source->flushBuffers();
         }
 
         sendNoteOff (midi, s + n - 1);
         if (live != nullptr)
-            live->infinityCount = 0;
+            live->resetInfinityCount();
         running = false;
 
         if (live != nullptr)
-            live->running = false;
+            live->reportRunning (false);
     }
 
     if (previewPlaying && previewGain.getTargetValue() == 0.0f)
@@ -537,8 +539,8 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
             {
                 sample.stop();
 
-                if (track.voice != nullptr)
-                    track.voice->flushBuffers();
+                if (voice.source != nullptr)
+                    voice.source->flushBuffers();
             }
         }
 
@@ -574,10 +576,7 @@ bool TQTrackPlayer::finishNow (const juce::AudioSourceChannelInfo& info, bool wa
                 peaks[ch] = TQSpanOps::multiplyAndMeasure (buffer.getWritePointer (ch, s), gains[ch], n);
 
             if (live != nullptr)
-            {
-                live->peakLeft.exchange (peaks[0]);
-                live->peakRight.exchange (peaks[1]);
-            }
+                live->reportPeaks (peaks[0], peaks[1]);
         }
         else
         {
@@ -594,8 +593,8 @@ bool TQTrackPlayer::finishNow (const juce::AudioSourceChannelInfo& info, bool wa
             if (live != nullptr)
             {
                 const bool silent = buffer.hasBeenCleared();
-                live->peakLeft.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (0, s), n));
-                live->peakRight.exchange (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (1, s), n));
+                live->reportPeaks (silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (0, s), n),
+                                   silent ? 0.0f : TQSpanOps::magnitude (buffer.getReadPointer (1, s), n));
             }
         }
     }
