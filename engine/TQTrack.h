@@ -343,9 +343,14 @@ private:
         parameter, or a change the host made itself, tells the host nothing. */
     struct HostValue
     {
-        int parameter = -1;
-        float value = 0.0f;
-        bool fromHost = false;
+        // Constructors rather than member initializers: a default argument of the enclosing
+        // class takes one, which some compilers refuse before the class is complete.
+        HostValue() noexcept : parameter (-1), value (0.0f), fromHost (false) {}
+        HostValue (int p, float v, bool h) noexcept : parameter (p), value (v), fromHost (h) {}
+
+        int parameter;
+        float value;
+        bool fromHost;
     };
 
     /** What most setters do once the value is checked, the caller holding the lock that the
