@@ -407,12 +407,9 @@ TQSampleBase::Prepared TQSampleBase::prepare (std::unique_ptr<MemoryReader> read
     jassert (reader != nullptr);
 
     Prepared p;
-    p.sampleRate = reader->sampleRate;
     p.samples = std::make_shared<juce::AudioBuffer<float>> (std::move (reader->samples));
-    p.numChannels = (std::uint8_t) juce::jmin (2, p.samples->getNumChannels());
-    p.length = (juce::int64) p.samples->getNumSamples();
     p.file = source;
-    p.sound = std::make_unique<Sound> (Sound { p.samples, p.sampleRate, p.length, p.samples->getNumChannels() });
+    p.sound = std::make_unique<Sound> (Sound { p.samples, reader->sampleRate, (juce::int64) p.samples->getNumSamples(), p.samples->getNumChannels() });
     return p;
 }
 
@@ -424,9 +421,9 @@ void TQSampleBase::installPrepared (Prepared& p) noexcept
     loaded = false;
     std::swap (decoded, p.samples);
     std::swap (file, p.file);
-    sampleRate = p.sampleRate;
-    lengthInSamples = p.length;
-    numChannels = p.numChannels;
+    sampleRate = p.sound->sampleRate;
+    lengthInSamples = p.sound->length;
+    numChannels = (std::uint8_t) juce::jmin (2, p.sound->numChannels);
     publish (p.sound.release(), p.retired);
     loaded = true;
 }

@@ -142,9 +142,6 @@ public:
     {
         std::shared_ptr<const juce::AudioBuffer<float>> samples;
         std::unique_ptr<Sound> sound;
-        double sampleRate = 0.0;
-        juce::int64 length = 0;
-        std::uint8_t numChannels = 0;
         tqk::File file;
         Retired retired;
     };
