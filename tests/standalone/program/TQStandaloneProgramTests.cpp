@@ -157,28 +157,41 @@ struct WindowInfo
     int width = 0, height = 0;
 };
 
-/** The top-level window of that title (its name is a UTF-8 string, which only the tree
-    listing of xwininfo shows), with its size and whether it is on the screen. */
-std::optional<WindowInfo> findWindow (const VirtualDisplay& display, const std::string& title)
+/** The top-level window of that title made by the process `pid` (its name is a UTF-8 string,
+    which only the tree listing of xwininfo shows), with its size and whether it is on the
+    screen. The owner matters: a program that has already ended can leave its window behind for
+    a moment, while the server works through requests it sent before it went. */
+std::optional<WindowInfo> findWindow (const VirtualDisplay& display, const std::string& title, pid_t pid)
 {
     const auto tree = juce::StringArray::fromLines (runAndRead ("xwininfo -display " + display.name() + " -root -children 2>/dev/null"));
-    juce::String id;
+    const auto owner = "_NET_WM_PID(CARDINAL) = " + juce::String (pid);
 
     for (const auto& line : tree)
-        if (line.contains ("\"" + juce::String (title) + "\":"))
-            id = line.trim().upToFirstOccurrenceOf (" ", false, false);
-
-    if (! id.startsWith ("0x"))
-        return {};
-
-    const auto text = juce::String (runAndRead ("xwininfo -display " + display.name() + " -id " + id.toStdString() + " 2>/dev/null"));
-
-    auto value = [&text] (const char* key)
     {
-        return text.fromFirstOccurrenceOf (key, false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getIntValue();
-    };
+        if (! line.contains ("\"" + juce::String (title) + "\":"))
+            continue;
 
-    return WindowInfo { text.contains ("IsViewable"), value ("Width:"), value ("Height:") };
+        const auto id = line.trim().upToFirstOccurrenceOf (" ", false, false);
+
+        if (! id.startsWith ("0x"))
+            continue;
+
+        const auto property = juce::String (runAndRead ("xprop -display " + display.name() + " -id " + id.toStdString() + " _NET_WM_PID 2>/dev/null")).trim();
+
+        if (property != owner)
+            continue;
+
+        const auto text = juce::String (runAndRead ("xwininfo -display " + display.name() + " -id " + id.toStdString() + " 2>/dev/null"));
+
+        auto value = [&text] (const char* key)
+        {
+            return text.fromFirstOccurrenceOf (key, false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getIntValue();
+        };
+
+        return WindowInfo { text.contains ("IsViewable"), value ("Width:"), value ("Height:") };
+    }
+
+    return {};
 }
 
 struct ProgramRun
@@ -200,7 +213,7 @@ struct ProgramRun
 
         while (program.isRunning() && juce::Time::getMillisecondCounter() < end)
         {
-            if (auto info = findWindow (display, "Tactera 4"); info && info->viewable)
+            if (auto info = findWindow (display, "Tactera 4", program.id()); info && info->viewable)
                 return info;
 
             juce::Thread::sleep (100);
@@ -216,8 +229,8 @@ struct StandaloneProgram : ::testing::Test
 {
     void SetUp() override
     {
-        if (! onPath ("Xvfb") || ! onPath ("xwininfo"))
-            GTEST_FAIL() << "Xvfb and xwininfo are needed (tools/install-deps.sh installs them)";
+        if (! onPath ("Xvfb") || ! onPath ("xwininfo") || ! onPath ("xprop"))
+            GTEST_FAIL() << "Xvfb, xwininfo and xprop are needed (tools/install-deps.sh installs them)";
 
         ASSERT_TRUE (juce::File (programPath).existsAsFile()) << programPath;
         ASSERT_TRUE (home.createDirectory().wasOk());
