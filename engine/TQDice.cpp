@@ -3,7 +3,6 @@
 #include "TQDiceState.h"
 
 #include "TQSession.h"
-#include "TQTrack.h"
 #include "TQComplexity.h"
 #include "TQScales.h"
 
@@ -21,8 +20,9 @@ namespace
     }
 }
 
-TQDice::TQDice (TQTrackHost& m, std::uint8_t index)
+TQDice::TQDice (TQTrackHost& m, std::uint8_t index, Track& t)
     : manager (m),
+      track (t),
       trackIndex (index),
       random (diceSeed (index))
 {
@@ -141,17 +141,15 @@ void TQDice::setPitchScaleId (std::uint16_t id)
 //==============================================================================
 void TQDice::writeFixedValueToSteps (TQSequencerMode lane, std::int32_t value, bool pitchAllowed)
 {
-    auto* track = manager.getTrack (trackIndex.load());
-
-    if (track == nullptr || lane == TQSequencerMode::steps)
+    if (lane == TQSequencerMode::steps)
         return;
 
     for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
     {
-        if (track->getSettings().isTrackLocked())
+        if (track.isTrackLockedForDice())
             return;
 
-        const auto& step = track->getStep (i);
+        const auto& step = track.getStepForDice (i);
         bool condition = false;
 
         switch (lane)
@@ -169,10 +167,10 @@ void TQDice::writeFixedValueToSteps (TQSequencerMode lane, std::int32_t value, b
         // The track's step setters leave a locked step alone and announce the change.
         switch (lane)
         {
-            case TQSequencerMode::density: track->setStepDensity (i, (std::uint8_t) value); break;
-            case TQSequencerMode::pitch:   track->setStepPitch (i, (std::uint8_t) value); break;
-            case TQSequencerMode::volume:  track->setStepVolume (i, (std::uint8_t) value); break;
-            case TQSequencerMode::pan:     track->setStepPan (i, (std::int8_t) value); break;
+            case TQSequencerMode::density: track.setStepDensity (i, (std::uint8_t) value); break;
+            case TQSequencerMode::pitch:   track.setStepPitch (i, (std::uint8_t) value); break;
+            case TQSequencerMode::volume:  track.setStepVolume (i, (std::uint8_t) value); break;
+            case TQSequencerMode::pan:     track.setStepPan (i, (std::int8_t) value); break;
             case TQSequencerMode::steps:   break;
         }
     }
@@ -246,21 +244,7 @@ void TQDice::generateStepMask (std::uint32_t& mask, bool linearGroup)
 
     std::uint32_t freeSteps = 0xffffffffu;
     int groupSize = 1;
-    const auto ownIndex = trackIndex.load();
-
-    for (std::uint8_t t = 0; t < 8; ++t)
-    {
-        auto* other = manager.getTrack (t);
-
-        if (t == ownIndex || other == nullptr || ! other->getSettings().isLinearGroupActive())
-            continue;
-
-        ++groupSize;
-
-        for (int i = 0; i < TQTrackBase::numSteps; ++i)
-            if (other->getStep (i).active)
-                freeSteps &= ~((std::uint32_t) 1 << i);
-    }
+    track.getLinearGroupSteps (freeSteps, groupSize);
 
     std::array<std::uint8_t, TQTrackBase::numSteps> list {};
     int listSize = 0;

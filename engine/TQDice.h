@@ -2,6 +2,7 @@
 
 #include "TQScales.h"
 #include "TQSequencerMode.h"
+#include "TQTrackBase.h"
 #include "tqkListenerList.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
@@ -42,7 +43,29 @@ public:
     static constexpr std::array<std::int32_t, numLanes> defaultFixedValues { 3, 2, 60, 100, 0 };
     static juce::Range<int> defaultFixedPitchRange()   { return { 52, 67 }; }
 
-    TQDice (TQTrackHost& manager, std::uint8_t trackIndex);
+    /** What the dice ask of the track they belong to: its steps, which a fixed value is
+        written to through the track's step setters, and the other tracks of its linear
+        group. */
+    class Track
+    {
+    public:
+        virtual ~Track() = default;
+
+        virtual bool isTrackLockedForDice() const noexcept = 0;
+        virtual const TQTrackBase::Step& getStepForDice (std::uint8_t step) const noexcept = 0;
+
+        // The step setters leave a locked step alone and announce the change.
+        virtual void setStepDensity (std::uint8_t step, std::uint8_t density) = 0;
+        virtual void setStepPitch (std::uint8_t step, std::uint8_t pitch) = 0;
+        virtual void setStepVolume (std::uint8_t step, std::uint8_t volume) = 0;
+        virtual void setStepPan (std::uint8_t step, std::int8_t pan) = 0;
+
+        /** Bit i cleared when another track of the linear group plays step i; groupSize
+            counts those tracks and this one. */
+        virtual void getLinearGroupSteps (std::uint32_t& freeSteps, int& groupSize) const = 0;
+    };
+
+    TQDice (TQTrackHost& manager, std::uint8_t trackIndex, Track& track);
 
     void reset();
 
@@ -92,6 +115,7 @@ public:
     static std::size_t laneIndex (TQSequencerMode lane) noexcept   { return (std::size_t) lane % numLanes; }
 
     TQTrackHost& manager;
+    Track& track;
     std::atomic<std::uint8_t> trackIndex;
     juce::Random random;
     tqk::ListenerList<Listener> listeners;

@@ -2,35 +2,29 @@
 
 #include "TQRegularFileInput.h"
 
-#include "TQSession.h"
-#include "TQPatternEditor.h"
-#include "TQTrack.h"
-
 #include <cfenv>
 #include <cmath>
 
 //==============================================================================
-void TQMidiFileTransfer::importFile (TQTrackHost& manager, const juce::File& file)
+std::optional<TQMidiFileTransfer::Patterns> TQMidiFileTransfer::readFile (const juce::File& file, const ImportNotes& importNotes)
 {
     const auto stream = TQRegularFileInput::open (file, TQRegularFileInput::maxMidiFileBytes);
 
     if (stream == nullptr)
-        return;
+        return std::nullopt;
 
     juce::MidiFile midi;
 
     if (! midi.readFrom (*stream, true))
-        return;
+        return std::nullopt;
 
-    const auto importNotes = manager.getMidiImportNotes();
-
-    std::array<TQTrackBase::Pattern, TQSession::numTracks> working {};
+    Patterns working {};
 
     const auto timeFormat = midi.getTimeFormat();
 
     // SMPTE timing has no quarter notes; below 4 ticks a quarter a sixteenth has no length.
     if (timeFormat <= 0 || timeFormat / 4 == 0)
-        return;
+        return std::nullopt;
 
     const float stepLength = (float) (timeFormat / 4);
 
@@ -63,54 +57,21 @@ void TQMidiFileTransfer::importFile (TQTrackHost& manager, const juce::File& fil
         }
     }
 
-    for (int t = 0; t < TQSession::numTracks; ++t)
-    {
-        auto& track = *manager.getTrack (t);
-
-        if (track.getSettings().isTrackLocked())
-            continue;
-
-        TQPatternEditor::reset (track);
-
-        for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
-        {
-            track.setStep (i, working[(size_t) t][i]);
-
-            const auto pitch = track.dice.fixedValues[TQDice::laneIndex (TQSequencerMode::pitch)].load();
-
-            if (manager.getLockMidiOutputNotes() && pitch >= 0 && pitch <= 127)
-                track.setStepPitch (i, (std::uint8_t) pitch);
-        }
-    }
+    return working;
 }
 
 //==============================================================================
-void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageSequence& sequence)
+void TQMidiFileTransfer::createTrackSequence (const TQTrackBase::Pattern& steps, const TQTrackRange& range,
+                                              const TQTrackSettings& settings, const TQPlayhead& playhead,
+                                              int midiChannel, juce::MidiMessageSequence& sequence)
 {
-    // Read before the track lock.
-    const int channel = juce::jlimit (0, 15, track.manager->getMidiOutputChannel (track.getIndex() % 8) - 1);
-
-    // The pattern and its range copied under the track lock; the sequence, which allocates,
-    // is built after it.
-    TQTrackBase::Pattern steps;
-    TQTrackRange range;
-
-    {
-        const TQRenderLock::ScopedLockType sl (track.lock);
-        steps = track.getSteps();
-        range = track.getRange();
-    }
-
-    auto& playhead = *track.playhead;
-    const auto q = (int) juce::jlimit<TQNoteLength> (0, TQPlayhead::numNoteLengths - 1, track.getSettings().getQuantization());
+    const auto q = (int) juce::jlimit<TQNoteLength> (0, TQPlayhead::numNoteLengths - 1, settings.getQuantization());
     const double cell = TQStepClock::cellTicks (q);
-    const double swing = track.getSettings().getSwingRatio();
+    const double swing = settings.getSwingRatio();
     const double tempo = playhead.tempo.load();
 
-    const int midiChannel = channel + 1;
-
     // A delay in milliseconds as ticks at the playhead's tempo.
-    double e = track.getSettings().getDelay() * (double) ticksPerQuarter * tempo / 60000.0;
+    double e = settings.getDelay() * (double) ticksPerQuarter * tempo / 60000.0;
 
     const int start = range.start, end = range.end;
     const double cellSamples = playhead.getCellLength (q);
@@ -160,11 +121,9 @@ void TQMidiFileTransfer::createTrackSequence (TQTrack& track, juce::MidiMessageS
     }
 }
 
-bool TQMidiFileTransfer::buildSequence (TQTrackHost& manager, std::uint8_t trackIndex, juce::MidiMessageSequence& out)
+bool TQMidiFileTransfer::startSequence (double tempo, juce::MidiMessageSequence& out)
 {
-    const double tempo = manager.getPlayhead().tempo.load();
-
-    if (! TQPlayhead::isValidTempo (tempo) || trackIndex > TQSession::numTracks)
+    if (! TQPlayhead::isValidTempo (tempo))
         return false;
 
     // Rounded to the nearest, halves to even.
@@ -176,41 +135,11 @@ bool TQMidiFileTransfer::buildSequence (TQTrackHost& manager, std::uint8_t track
     out.clear();
     out.addEvent (juce::MidiMessage::tempoMetaEvent (microseconds), 0.0);
 
-    if (trackIndex > 0)
-    {
-        createTrackSequence (*manager.getTrack (trackIndex - 1), out);
-        return true;
-    }
-
-    for (int t = 0; t < TQSession::numTracks; ++t)
-    {
-        auto& track = *manager.getTrack (t);
-
-        if (track.getSettings().isMuted())
-            continue;
-
-        juce::MidiMessageSequence trackSequence;
-        createTrackSequence (track, trackSequence);
-        out.addSequence (trackSequence, 0.0);
-        out.sort();
-        out.updateMatchedPairs();
-    }
-
     return true;
 }
 
-bool TQMidiFileTransfer::exportFile (TQTrackHost& manager, const juce::File& file, std::uint8_t trackIndex)
+bool TQMidiFileTransfer::writeFile (const juce::File& file, const juce::MidiMessageSequence& sequence, int format)
 {
-    if (file == juce::File() || file.isDirectory())
-        return false;
-
-    juce::MidiMessageSequence sequence;
-
-    // Each track's pattern is copied whole under its own lock (between two of its blocks);
-    // the sequence and the file, which allocate, are made after.
-    if (! buildSequence (manager, trackIndex, sequence))
-        return false;
-
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote (ticksPerQuarter);
     midi.addTrack (sequence);
@@ -223,7 +152,7 @@ bool TQMidiFileTransfer::exportFile (TQTrackHost& manager, const juce::File& fil
         if (! out.openedOk())
             return false;
 
-        if (! midi.writeTo (out, trackIndex == 0 ? 1 : 0))
+        if (! midi.writeTo (out, format))
             return false;
 
         out.flush();

@@ -1,33 +1,42 @@
 #pragma once
 
+#include "TQSession.h"
 #include "TQStepClock.h"
+#include "TQTrackBase.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
-class TQTrackHost;
-class TQTrack;
-
-/** Standard MIDI files in and out of the pattern: import of hits by the tracks' import
-    notes, and export of one track or of every unmuted track at 960 ticks per quarter. */
+/** Standard MIDI files and patterns, on the values they are given: the hits of a file by the
+    tracks' import notes, one track's pattern as MIDI events at 960 ticks per quarter, and
+    the file written from a sequence. */
 class TQMidiFileTransfer
 {
 public:
     static constexpr int ticksPerQuarter = TQStepClock::ticksPerQuarter;
+    static constexpr int numTracks = TQTracks::numTracks;
 
-    /** Replaces the patterns of the unlocked tracks with the file's hits. A file that cannot
-        be read, uses SMPTE timing or has fewer than 4 ticks per quarter changes nothing. */
-    static void importFile (TQTrackHost& manager, const juce::File& file);
+    using Patterns = std::array<TQTrackBase::Pattern, numTracks>;
+    using ImportNotes = std::array<std::uint8_t, numTracks>;
 
-    /** Writes the export; true when the whole file was written. The old file at the path is
-        replaced only by a complete new one; a folder at the path is never touched. */
-    static bool exportFile (TQTrackHost& manager, const juce::File& file, std::uint8_t trackIndex);
+    /** The file's hits as one pattern per track, by the tracks' import notes (a step's
+        volume is its hit's velocity); nullopt for a file that cannot be read, uses SMPTE
+        timing or has fewer than 4 ticks per quarter. */
+    static std::optional<Patterns> readFile (const juce::File& file, const ImportNotes& importNotes);
 
-    /** The export sequence without writing it; false for a tempo the transport cannot run at
-        or a track index above 8. Runs under the processor's callback lock. */
-    static bool buildSequence (TQTrackHost& manager, std::uint8_t trackIndex, juce::MidiMessageSequence& out);
+    /** Starts an export sequence with its tempo; false for a tempo the transport cannot run at. */
+    static bool startSequence (double tempo, juce::MidiMessageSequence& out);
 
-    /** Adds one track's pattern as MIDI events (under the track's lock). */
-    static void createTrackSequence (TQTrack& track, juce::MidiMessageSequence& sequence);
+    /** Adds a pattern's steps inside its range as MIDI events on that channel (1 to 16), at
+        the settings' note length, swing and delay and the playhead's tempo. */
+    static void createTrackSequence (const TQTrackBase::Pattern& steps, const TQTrackRange& range,
+                                     const TQTrackSettings& settings, const TQPlayhead& playhead,
+                                     int midiChannel, juce::MidiMessageSequence& sequence);
+
+    /** Writes the sequence as a file of that format; true when the whole file was written.
+        The old file at the path is replaced only by a complete new one. */
+    static bool writeFile (const juce::File& file, const juce::MidiMessageSequence& sequence, int format);
 };

@@ -1,7 +1,6 @@
 #include "TQPatternEditor.h"
 
-#include "TQRunMode.h"
-#include "TQSession.h"
+#include "TQDice.h"
 
 #include <boost/container/static_vector.hpp>
 
@@ -10,18 +9,10 @@
 namespace
 {
     using Step = TQTrackBase::Step;
-    using Listener = TQTrack::Listener;
 
     // Step lists live on the stack: remixes also run on the audio thread (infinity re-rolls).
     template <typename T>
     using PerStep = boost::container::static_vector<T, TQTrackBase::numSteps>;
-
-    void notifyPattern (TQTrack& track)
-    {
-        track.listeners.call ([] (Listener& l) { l.patternChanged (true); });
-    }
-
-    int groupSize (const TQTrack& track) noexcept   { return track.getSettings().isTripletMode() ? 3 : 4; }
 
     template <typename Vector>
     void shuffleList (Vector& list, std::uint32_t seed)
@@ -34,79 +25,21 @@ namespace
             std::swap (list[i - 1], list[pick (rng)]);
         }
     }
-
-    /** Runs fn with the track's lock flag lifted, for settings that are taken over whether
-        or not the track is locked. The caller holds the track lock. */
-    template <typename Fn>
-    void whileUnlocked (TQTrack& track, Fn&& fn)
-    {
-        const bool wasLocked = track.getSettings().isTrackLocked();
-        track.setLockTrackQuietly (false);
-        fn();
-        track.setLockTrackQuietly (wasLocked);
-    }
 }
 
-Step TQPatternEditor::defaultStep (const TQTrack& track, std::uint8_t index)
+Step TQPatternEditor::defaultStep (std::uint8_t trackIndex, std::uint8_t index)
 {
     Step s;
-    s.pitch = TQDice::defaultTrackPitches[track.getIndex() % 8];
+    s.pitch = TQDice::defaultTrackPitches[trackIndex % 8];
     s.joinStart = s.joinEnd = index;
     return s;
 }
 
 //==============================================================================
-void TQPatternEditor::reset (TQTrack& track)
+void TQPatternEditor::copyGroups (Pattern& steps, const Pattern& source, std::uint8_t fromGroup, std::uint8_t toGroup,
+                                  int s, int n)
 {
-    if (track.getSettings().isTrackLocked())
-        return;
-
-    const TQRenderLock::ScopedLockType sl (track.lock);
-    track.resetLockSteps();
-
-    track.setJoinGroupsQuietly (TQTrackBase::defaultJoinGroups);
-
-    for (std::uint8_t g = 0; g < 8; ++g)
-        track.cycleStepJoin (g, false);
-
-    auto steps = track.getSteps();
-
-    for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
-        steps[i] = defaultStep (track, i);
-
-    if (track.manager->getLockMidiOutputNotes())
-        for (auto& s : steps)
-            s.pitch = track.dice.fixedPitch();
-
-    track.setStepsQuietly (steps);
-    notifyPattern (track);
-}
-
-//==============================================================================
-void TQPatternEditor::copyFromOther (TQTrack& track, TQTrack* other, std::uint8_t fromGroup, std::uint8_t toGroup,
-                                     std::uint8_t count, bool all)
-{
-    if (other == nullptr)
-        return;
-
-    if (all)
-        fromGroup = toGroup = 0;
-
-    if (fromGroup >= 8 || toGroup >= 8)
-        return;
-
-    // The other track's pattern is copied under its own lock first, so that the two track
-    // locks are never held together; the copy inside one track reads the steps as they were.
-    const auto copied = other->getPatternState();
-    const auto& source = copied.steps;
-    const auto& sourceJoinGroups = copied.joinGroups;
-    const auto& sourceRange = copied.range;
-
-    const TQRenderLock::ScopedLockType sl (track.lock);
-    const int s = groupSize (track);
-    const int n = all ? TQTrackBase::numSteps : s * count;
     const int shift = ((int) toGroup - (int) fromGroup) * s;
-    auto steps = track.getSteps();
 
     for (int i = 0; i < n; ++i)
     {
@@ -132,75 +65,19 @@ void TQPatternEditor::copyFromOther (TQTrack& track, TQTrack* other, std::uint8_
 
         steps[(size_t) to] = step;
     }
-
-    track.setStepsQuietly (steps);
-
-    if (other == &track)
-    {
-        auto groups = track.getJoinGroups();
-        groups[0][toGroup] = groups[0][fromGroup];
-        groups[1][toGroup] = groups[1][fromGroup];
-        track.setJoinGroupsQuietly (groups);
-        track.cycleStepJoin (toGroup, false);
-    }
-    else
-    {
-        track.setJoinGroupsQuietly (sourceJoinGroups);
-    }
-
-    notifyPattern (track);
-
-    if (! all)
-        return;
-
-    const auto index = track.getIndex();
-    const auto q = other->getSettings().getQuantization();
-
-    if (q != track.getSettings().getQuantization() && ! track.getSettings().isTrackLocked())
-    {
-        track.setQuantizationQuietly (q);
-        track.setTripletMode (q != 0 && q % 2 == 0);
-
-        if (isRunningAsPlugin())
-            track.manager->setValueNotifyingHost (17 + index, (float) q / 11.0f);
-
-        if (track.getSettings().isTripletMode())
-            notifyPattern (track);
-    }
-
-    track.listeners.call ([&track] (Listener& l) { l.quantizationChanged (track.getIndex(), track.getSettings().getQuantization()); });
-
-    whileUnlocked (track, [&] { track.setRange (sourceRange); });
-    track.setVolume (other->getSettings().getVolume(), true);
-    track.setPan (other->getSettings().getPan(), true);
-
-    // Shuffle and delay are written here directly: the render reads them under this track's
-    // lock, so the callback lock is not needed (and must not be taken inside a track lock).
-    track.setShuffleQuietly (other->getSettings().getShuffle());
-    track.listeners.call ([&track] (Listener& l) { l.shuffleChanged (track.getIndex(), track.getSettings().getShuffle()); });
-
-    track.setDelayQuietly (other->getSettings().getDelay());
-    track.listeners.call ([&track] (Listener& l) { l.delayChanged (track.getIndex(), (double) track.getSettings().getDelay()); });
 }
 
 //==============================================================================
-void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
+bool TQPatternEditor::shiftPattern (Pattern& steps, JoinGroups& groups, const TQTrackRange& range, bool triplet, bool left)
 {
-    if (track.getSettings().isTrackLocked() || track.dice.isLaneLocked (TQSequencerMode::steps))
-        return;
-
-    const TQRenderLock::ScopedLockType sl (track.lock);
-    const auto range = track.getRange();
     const int start = range.start, end = range.end;
 
     if (start >= end)
-        return;
+        return false;
 
-    const int s = groupSize (track);
-    const auto row = (size_t) (track.getSettings().isTripletMode() ? 1 : 0);
+    const int s = triplet ? 3 : 4;
+    const auto row = (size_t) (triplet ? 1 : 0);
     const int firstGroup = start / s, lastGroup = juce::jmin (7, end / s);
-    auto steps = track.getSteps();
-    auto groups = track.getJoinGroups();
     bool joined = false;
 
     for (int g = firstGroup; g <= lastGroup; ++g)
@@ -215,7 +92,7 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
                 unlocked.push_back (i);
 
         if (unlocked.empty())
-            return;
+            return false;
 
         PerStep<Step> contents;
 
@@ -234,7 +111,7 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
     else
     {
         if (firstGroup == lastGroup)
-            return;
+            return false;
 
         // Whole groups move, with every step they hold, so a group of two joined notes
         // keeps its second note.
@@ -252,7 +129,7 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
         }
 
         if (movable.size() < 2)
-            return;
+            return false;
 
         struct GroupContent
         {
@@ -289,28 +166,16 @@ void TQPatternEditor::shiftPattern (TQTrack& track, bool left)
         }
     }
 
-    track.setStepsQuietly (steps);
-    track.setJoinGroupsQuietly (groups);
-
-    for (std::uint8_t g = 0; g < 8; ++g)
-        track.cycleStepJoin (g, false);
-
-    notifyPattern (track);
+    return true;
 }
 
 //==============================================================================
-void TQPatternEditor::fitPitchToScale (TQTrack& track)
+bool TQPatternEditor::fitPitchToScale (Pattern& steps, int root, const TQScaleDegrees& degrees)
 {
-    const TQRenderLock::ScopedLockType sl (track.lock);
-    const auto root = (int) track.dice.scaleRoot.load();
-    const auto degrees = track.dice.pitchScale.degrees;
-
     if (degrees.empty())
-        return;
+        return false;
 
     auto inScale = [&] (int note) { return degrees.contains ((note - root + 12 * 12) % 12); };
-
-    auto steps = track.getSteps();
 
     for (auto& s : steps)
     {
@@ -330,37 +195,21 @@ void TQPatternEditor::fitPitchToScale (TQTrack& track)
         }
     }
 
-    track.setStepsQuietly (steps);
-    notifyPattern (track);
+    return true;
 }
 
 //==============================================================================
-void TQPatternEditor::randomizeSteps (TQTrack& track, bool notifyRandomized)
+void TQPatternEditor::applyStepMask (Pattern& steps, std::uint32_t mask)
 {
-    if (track.getSettings().isTrackLocked())
-        return;
-
-    const TQRenderLock::ScopedLockType sl (track.lock);
-    std::uint32_t mask = 0;
-    track.dice.generateStepMask (mask, track.getSettings().isLinearGroupActive());
-
-    auto steps = track.getSteps();
-
     for (int i = 0; i < TQTrackBase::numSteps; ++i)
         if (! steps[(size_t) i].lock)
             steps[(size_t) i].active = ((mask >> i) & 1u) != 0;
-
-    track.setStepsQuietly (steps);
-    notifyPattern (track);
-
-    if (notifyRandomized)
-        track.listeners.call ([&track] (Listener& l) { l.stepsRandomized (track.getIndex()); });
 }
 
 //==============================================================================
-void TQPatternEditor::remixPattern (TQTrack& track, Step* steps, std::uint32_t mask)
+void TQPatternEditor::remixPattern (Step* steps, std::uint32_t mask, bool useMask, juce::Random& random)
 {
-    if (track.getSettings().isTrackLocked() || steps == nullptr)
+    if (steps == nullptr)
         return;
 
     PerStep<int> active;
@@ -372,7 +221,7 @@ void TQPatternEditor::remixPattern (TQTrack& track, Step* steps, std::uint32_t m
     if (active.empty())
         return;
 
-    shuffleList (active, (std::uint32_t) track.random.nextInt());
+    shuffleList (active, (std::uint32_t) random.nextInt());
     const auto n = juce::jmax<size_t> (1, active.size() / 5);
 
     for (size_t k = 0; k < n; ++k)
@@ -380,21 +229,20 @@ void TQPatternEditor::remixPattern (TQTrack& track, Step* steps, std::uint32_t m
 
     // In the linear group the mask names the steps no other grouped track plays: an empty
     // one leaves nothing to switch on.
-    const bool useMask = track.getSettings().isLinearGroupActive();
     PerStep<int> free;
 
     for (int i = 0; i < TQTrackBase::numSteps; ++i)
         if (! steps[i].active && ! steps[i].lock && (! useMask || ((mask >> i) & 1u) != 0))
             free.push_back (i);
 
-    shuffleList (free, (std::uint32_t) track.random.nextInt());
+    shuffleList (free, (std::uint32_t) random.nextInt());
 
     for (size_t k = 0; k < n && k < free.size(); ++k)
         steps[free[k]].active = true;
 }
 
 //==============================================================================
-void TQPatternEditor::generateTripletTemplate (TQTrack& track, Step* steps, std::uint8_t trackIndex)
+void TQPatternEditor::generateTripletTemplate (Step* steps, std::uint8_t trackIndex, juce::Random& random)
 {
     if (steps == nullptr || trackIndex > 1)
         return;
@@ -412,7 +260,7 @@ void TQPatternEditor::generateTripletTemplate (TQTrack& track, Step* steps, std:
         steps[i].joinStart = steps[i].joinEnd = i;
     }
 
-    const auto variant = (size_t) track.random.nextInt (4);
+    const auto variant = (size_t) random.nextInt (4);
 
     for (auto i : templates[trackIndex][variant])
         if (i >= 0)

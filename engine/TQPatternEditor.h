@@ -1,38 +1,46 @@
 #pragma once
 
-#include "TQTrack.h"
+#include "TQScales.h"
+#include "TQTrackBase.h"
 
-/** The operations that rewrite a track's pattern as a whole: reset, copy, shift, the pitch
-    snap to the dice's scale, a new on/off lane, the REMIX variation and the triplet
-    template. Each works under the track's lock and announces its change through the
-    track's listeners (remix and template only change the array they are given). */
+#include <juce_core/juce_core.h>
+
+/** The rewrites of a pattern as a whole, on the arrays they are given: the default steps,
+    the copy of step groups, the shift, the pitch snap to a scale, a new on/off lane, the
+    REMIX variation and the triplet template. The track takes its lock, hands them its
+    pattern and announces what changed. None allocates: remixes also run on the audio
+    thread (infinity re-rolls). */
 class TQPatternEditor
 {
 public:
-    /** An empty pattern: no step locks, default joins and steps; nothing on a locked track. */
-    static void reset (TQTrack& track);
+    using Step = TQTrackBase::Step;
+    using Pattern = TQTrackBase::Pattern;
+    using JoinGroups = TQTrackBase::JoinGroups;
 
-    /** Copies count groups of steps from another track (or this one), or with all the whole
-        pattern, its joins and its play settings. Never holds two track locks. */
-    static void copyFromOther (TQTrack& track, TQTrack* other, std::uint8_t fromGroup, std::uint8_t toGroup,
-                               std::uint8_t count, bool all);
+    /** A default step of the track at that position, at that index. */
+    static Step defaultStep (std::uint8_t trackIndex, std::uint8_t index);
 
-    /** Rotates the pattern by one step (or by one join group) inside the range. */
-    static void shiftPattern (TQTrack& track, bool left);
+    /** Copies n steps from the group fromGroup of source to the group toGroup of steps
+        (groups of groupSize steps); a join that would not hold the copied step there is
+        dropped. source is read as it was, even when it is steps itself. */
+    static void copyGroups (Pattern& steps, const Pattern& source, std::uint8_t fromGroup, std::uint8_t toGroup,
+                            int groupSize, int n);
 
-    /** Moves every unlocked step's pitch to the nearest note of the dice's scale. */
-    static void fitPitchToScale (TQTrack& track);
+    /** Rotates the pattern by one step (or by one join group, with its join) inside the range;
+        false when nothing moves, with steps and groups as they were. */
+    static bool shiftPattern (Pattern& steps, JoinGroups& groups, const TQTrackRange& range, bool triplet, bool left);
 
-    /** A new on/off lane from the dice; locked steps keep their state. */
-    static void randomizeSteps (TQTrack& track, bool notifyRandomized);
+    /** Moves every unlocked step's pitch to the nearest note of the scale at that root; false
+        for a scale without degrees, which changes nothing. */
+    static bool fitPitchToScale (Pattern& steps, int root, const TQScaleDegrees& degrees);
+
+    /** The on/off lane from the mask (bit i for step i); locked steps keep their state. */
+    static void applyStepMask (Pattern& steps, std::uint32_t mask);
 
     /** Moves about a fifth of the active unlocked steps of the array to free unlocked places;
-        in the linear group only places of the availability mask are free (none for 0). */
-    static void remixPattern (TQTrack& track, TQTrackBase::Step* steps, std::uint32_t availabilityMask);
+        with useMask only places of the availability mask are free (none for 0). */
+    static void remixPattern (Step* steps, std::uint32_t availabilityMask, bool useMask, juce::Random& random);
 
     /** The built-in triplet pattern of track 0 or 1 into the array. */
-    static void generateTripletTemplate (TQTrack& track, TQTrackBase::Step* steps, std::uint8_t trackIndex);
-
-    /** A default step of that track at that index. */
-    static TQTrackBase::Step defaultStep (const TQTrack& track, std::uint8_t index);
+    static void generateTripletTemplate (Step* steps, std::uint8_t trackIndex, juce::Random& random);
 };

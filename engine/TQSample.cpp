@@ -1,7 +1,6 @@
 #include "TQSample.h"
 
 #include "TQSession.h"
-#include "TQTrack.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -24,7 +23,7 @@ namespace
     }
 }
 
-TQSample::TQSample (juce::AudioFormatManager* fm, std::uint8_t trackIndex, TQTrack& owner, TQSessionServices& m)
+TQSample::TQSample (juce::AudioFormatManager* fm, std::uint8_t trackIndex, Track& owner, TQSessionServices& m)
     : TQSampleBase (fm),
       jobIndex (trackIndex),
       track (&owner),
@@ -150,7 +149,7 @@ void TQSample::unloadFile()
 
     {
         // The track lock comes first, then the sample lock.
-        const TQRenderLock::ScopedLockType trackLock (track->lock);
+        const TQRenderLock::ScopedLockType trackLock (track->getTrackLock());
 
         removeReader (old);
 
@@ -174,7 +173,7 @@ void TQSample::resetParameters()
     if (lockParams.load())
         return;
 
-    const TQRenderLock::ScopedLockType trackLock (track->lock);
+    const TQRenderLock::ScopedLockType trackLock (track->getTrackLock());
 
     setWindow (0.0, 1.0);
     setFades (0.0, 0.0);

@@ -7,7 +7,6 @@
 #include <juce_events/juce_events.h>
 
 class TQSessionServices;
-class TQTrack;
 
 /** A live track's sample: loads files on the manager's pool, reports the end of a load on the
     message thread, keeps the waveform thumbnail and tells its listeners about every change. */
@@ -31,7 +30,26 @@ public:
         virtual void reverseChanged (TQSample&) {}
     };
 
-    TQSample (juce::AudioFormatManager* formatManager, std::uint8_t trackIndex, TQTrack& track, TQSessionServices& manager);
+    /** What a sample asks of the track that holds it: the track's lock, which it takes
+        before its own, and the track's parts of the sound that go back to their defaults
+        with the sample's. */
+    class Track
+    {
+    public:
+        virtual ~Track() = default;
+
+        /** The lock of the track's pattern and settings. */
+        virtual TQRenderLock& getTrackLock() noexcept = 0;
+
+        /** The tune back to 0 with its notification, whatever the sample's parameter lock;
+            the caller holds the track lock. */
+        virtual void resetTuneForSample() = 0;
+
+        /** The filter back to its defaults; the caller holds the track lock. */
+        virtual void resetFilter() = 0;
+    };
+
+    TQSample (juce::AudioFormatManager* formatManager, std::uint8_t trackIndex, Track& track, TQSessionServices& manager);
     ~TQSample() override;
 
     /** Starts loading a file on the manager's pool; a missing file (or anything that is not a
@@ -127,7 +145,7 @@ public:
     std::atomic<bool> callOnFileLoaded { false };
     std::function<void (const tqk::File&)> onFileLoaded;
     std::atomic<int> jobIndex;
-    TQTrack* track;
+    Track* track;
     TQSessionServices* manager;
     juce::String name;   // under the sample lock
     tqk::File pendingFile;   // the requested file until its load ends; under the sample lock

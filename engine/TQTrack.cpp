@@ -46,7 +46,7 @@ TQTrack::TQTrack (TQTrackHost& m, juce::AudioFormatManager& fm, std::uint8_t tra
       formatManager (&fm),
       index (trackIndex),
       sample (&fm, trackIndex, *this, m),
-      dice (m, trackIndex)
+      dice (m, trackIndex, *this)
 {
     random.setSeedRandomly();
 
@@ -75,6 +75,35 @@ void TQTrack::setIndex (std::uint8_t newIndex)
     effects.setGroupOrder (newIndex);
     sample.setIndex (newIndex);
     dice.trackIndex = newIndex;
+}
+
+void TQTrack::getLinearGroupSteps (std::uint32_t& freeSteps, int& groupSize) const
+{
+    const auto ownIndex = index.load();
+
+    for (std::uint8_t t = 0; t < 8; ++t)
+    {
+        auto* other = manager->getTrack (t);
+
+        if (t == ownIndex || other == nullptr || ! other->getSettings().isLinearGroupActive())
+            continue;
+
+        ++groupSize;
+
+        for (int i = 0; i < numSteps; ++i)
+            if (other->getStep (i).active)
+                freeSteps &= ~((std::uint32_t) 1 << i);
+    }
+}
+
+int TQTrack::getMidiOutputChannel() const noexcept
+{
+    return manager->getMidiOutputChannel ((int) index.load() % 8);
+}
+
+bool TQTrack::isCueHeld() const noexcept
+{
+    return manager->isCueHeld();
 }
 
 void TQTrack::pushToHost (int parameterIndex, float value, bool fromHost)
@@ -977,7 +1006,7 @@ void TQTrack::prepareInfinityRemix()
     preparedFrom = steps;
     preparedMask = mask;
     preparedRemix = steps;
-    TQPatternEditor::remixPattern (*this, preparedRemix.data(), mask);
+    remixPattern (preparedRemix.data(), mask);
     remixPrepared = true;
 }
 
@@ -1008,7 +1037,7 @@ void TQTrack::applyInfinityRemix()
     if (remixPrepared && preparedFrom == steps && preparedMask == mask)
         steps = preparedRemix;
     else
-        TQPatternEditor::remixPattern (*this, steps.data(), mask);
+        remixPattern (steps.data(), mask);
 
     remixPrepared = false;
     notify ([] (Listener& l) { l.patternChanged (true); });
@@ -1017,24 +1046,179 @@ void TQTrack::applyInfinityRemix()
 //==============================================================================
 // Pattern as a whole, stored state and MIDI export
 
-void TQTrack::reset()                                { TQPatternEditor::reset (*this); }
-void TQTrack::shiftPattern (bool left)               { TQPatternEditor::shiftPattern (*this, left); }
-void TQTrack::fitPitchToScale()                      { TQPatternEditor::fitPitchToScale (*this); }
-void TQTrack::randomizeSteps (bool notifyRandomized) { TQPatternEditor::randomizeSteps (*this, notifyRandomized); }
+void TQTrack::notifyPattern()
+{
+    notify ([] (Listener& l) { l.patternChanged (true); });
+}
+
+void TQTrack::reset()
+{
+    if (settings.isTrackLocked())
+        return;
+
+    const TQRenderLock::ScopedLockType sl (lock);
+    resetLockSteps();
+
+    setJoinGroupsQuietly (defaultJoinGroups);
+
+    for (std::uint8_t g = 0; g < 8; ++g)
+        cycleStepJoin (g, false);
+
+    auto pattern = getSteps();
+
+    for (std::uint8_t i = 0; i < numSteps; ++i)
+        pattern[i] = TQPatternEditor::defaultStep (getIndex(), i);
+
+    if (manager->getLockMidiOutputNotes())
+        for (auto& s : pattern)
+            s.pitch = dice.fixedPitch();
+
+    setStepsQuietly (pattern);
+    notifyPattern();
+}
+
+void TQTrack::shiftPattern (bool left)
+{
+    if (settings.isTrackLocked() || dice.isLaneLocked (TQSequencerMode::steps))
+        return;
+
+    const TQRenderLock::ScopedLockType sl (lock);
+    auto pattern = getSteps();
+    auto groups = getJoinGroups();
+
+    if (! TQPatternEditor::shiftPattern (pattern, groups, getRange(), settings.isTripletMode(), left))
+        return;
+
+    setStepsQuietly (pattern);
+    setJoinGroupsQuietly (groups);
+
+    for (std::uint8_t g = 0; g < 8; ++g)
+        cycleStepJoin (g, false);
+
+    notifyPattern();
+}
+
+void TQTrack::fitPitchToScale()
+{
+    const TQRenderLock::ScopedLockType sl (lock);
+    const auto root = (int) dice.scaleRoot.load();
+    const auto degrees = dice.pitchScale.degrees;
+    auto pattern = getSteps();
+
+    if (! TQPatternEditor::fitPitchToScale (pattern, root, degrees))
+        return;
+
+    setStepsQuietly (pattern);
+    notifyPattern();
+}
+
+void TQTrack::randomizeSteps (bool notifyRandomized)
+{
+    if (settings.isTrackLocked())
+        return;
+
+    const TQRenderLock::ScopedLockType sl (lock);
+    std::uint32_t mask = 0;
+    dice.generateStepMask (mask, settings.isLinearGroupActive());
+
+    auto pattern = getSteps();
+    TQPatternEditor::applyStepMask (pattern, mask);
+
+    setStepsQuietly (pattern);
+    notifyPattern();
+
+    if (notifyRandomized)
+        notify ([this] (Listener& l) { l.stepsRandomized (getIndex()); });
+}
 
 void TQTrack::copyFromOther (TQTrack* other, std::uint8_t fromGroup, std::uint8_t toGroup, std::uint8_t count, bool all)
 {
-    TQPatternEditor::copyFromOther (*this, other, fromGroup, toGroup, count, all);
+    if (other == nullptr)
+        return;
+
+    if (all)
+        fromGroup = toGroup = 0;
+
+    if (fromGroup >= 8 || toGroup >= 8)
+        return;
+
+    // The other track's pattern is copied under its own lock first, so that the two track
+    // locks are never held together; the copy inside one track reads the steps as they were.
+    const auto copied = other->getPatternState();
+
+    const TQRenderLock::ScopedLockType sl (lock);
+    const int s = settings.isTripletMode() ? 3 : 4;
+    auto pattern = getSteps();
+    TQPatternEditor::copyGroups (pattern, copied.steps, fromGroup, toGroup, s, all ? numSteps : s * count);
+    setStepsQuietly (pattern);
+
+    if (other == this)
+    {
+        auto groups = getJoinGroups();
+        groups[0][toGroup] = groups[0][fromGroup];
+        groups[1][toGroup] = groups[1][fromGroup];
+        setJoinGroupsQuietly (groups);
+        cycleStepJoin (toGroup, false);
+    }
+    else
+    {
+        setJoinGroupsQuietly (copied.joinGroups);
+    }
+
+    notifyPattern();
+
+    if (! all)
+        return;
+
+    const auto trackIndex = getIndex();
+    const auto q = other->getSettings().getQuantization();
+
+    if (q != settings.getQuantization() && ! settings.isTrackLocked())
+    {
+        setQuantizationQuietly (q);
+        setTripletMode (q != 0 && q % 2 == 0);
+
+        if (isRunningAsPlugin())
+            manager->setValueNotifyingHost (17 + trackIndex, (float) q / 11.0f);
+
+        if (settings.isTripletMode())
+            notifyPattern();
+    }
+
+    notify ([this] (Listener& l) { l.quantizationChanged (getIndex(), getSettings().getQuantization()); });
+
+    // The range is taken over whether or not the track is locked: the lock flag is lifted
+    // for it (the track lock is held).
+    {
+        const bool wasLocked = settings.isTrackLocked();
+        setLockTrackQuietly (false);
+        setRange (copied.range);
+        setLockTrackQuietly (wasLocked);
+    }
+
+    setVolume (other->getSettings().getVolume(), true);
+    setPan (other->getSettings().getPan(), true);
+
+    // Shuffle and delay are written here directly: the render reads them under this track's
+    // lock, so the callback lock is not needed (and must not be taken inside a track lock).
+    setShuffleQuietly (other->getSettings().getShuffle());
+    notify ([this] (Listener& l) { l.shuffleChanged (getIndex(), getSettings().getShuffle()); });
+
+    setDelayQuietly (other->getSettings().getDelay());
+    notify ([this] (Listener& l) { l.delayChanged (getIndex(), (double) getSettings().getDelay()); });
 }
 
 void TQTrack::remixPattern (Step* stepsToRemix, std::uint32_t availabilityMask)
 {
-    TQPatternEditor::remixPattern (*this, stepsToRemix, availabilityMask);
+    if (settings.isTrackLocked() || stepsToRemix == nullptr)
+        return;
+
+    TQPatternEditor::remixPattern (stepsToRemix, availabilityMask, settings.isLinearGroupActive(), random);
 }
 
 void TQTrack::generateTripletTemplate (Step* stepsToFill, std::uint8_t trackIndex)
 {
-    TQPatternEditor::generateTripletTemplate (*this, stepsToFill, trackIndex);
+    TQPatternEditor::generateTripletTemplate (stepsToFill, trackIndex, random);
 }
 
 void TQTrack::saveState (tqk::Writer& writer)       { TQTrackState::save (*this, writer); }
@@ -1049,5 +1233,19 @@ void TQTrack::loadState (tqk::Reader& reader, LoadingMode mode)
 
 void TQTrack::createMidiSequence (juce::MidiMessageSequence& sequence)
 {
-    TQMidiFileTransfer::createTrackSequence (*this, sequence);
+    // Read before the track lock.
+    const int channel = juce::jlimit (0, 15, manager->getMidiOutputChannel (getIndex() % 8) - 1);
+
+    // The pattern and its range copied under the track lock; the sequence, which allocates,
+    // is built after it.
+    Pattern pattern;
+    TQTrackRange range;
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        pattern = getSteps();
+        range = getRange();
+    }
+
+    TQMidiFileTransfer::createTrackSequence (pattern, range, settings, *playhead, channel + 1, sequence);
 }

@@ -24,7 +24,10 @@ class TQTrackHost;
     user's flags and its appearance, read through getSettings()), its sample, dice and filter
     stage. Its setters check each change, take the locks it needs, push it to the host and
     announce it to the listeners. */
-class TQTrack : public TQTrackBase
+class TQTrack : public TQTrackBase,
+                private TQSample::Track,
+                private TQDice::Track,
+                private TQTrackPlayer::LiveTrack
 {
 public:
     class Listener
@@ -81,7 +84,7 @@ public:
     void prepareToPlay (int blockSize) override;
 
     /** The audio-thread player: step clock, voice triggers, gains, choke. */
-    TQTrackPlayer player { *this };
+    TQTrackPlayer player { *this, *this };
 
     /** Asks every other track of the same choke group to fade out. */
     void chokeOtherTracks() override;
@@ -91,10 +94,10 @@ public:
     // Step edits
     void setStep (std::uint8_t step, const Step& value);
     void setStepActive (std::uint8_t step, bool active);
-    void setStepDensity (std::uint8_t step, std::uint8_t density);
-    void setStepPitch (std::uint8_t step, std::uint8_t pitch);
-    void setStepVolume (std::uint8_t step, std::uint8_t volume);
-    void setStepPan (std::uint8_t step, std::int8_t pan);
+    void setStepDensity (std::uint8_t step, std::uint8_t density) override;
+    void setStepPitch (std::uint8_t step, std::uint8_t pitch) override;
+    void setStepVolume (std::uint8_t step, std::uint8_t volume) override;
+    void setStepPan (std::uint8_t step, std::int8_t pan) override;
     void setStepFlam (std::uint8_t step, std::uint8_t flam);
     void setStepLock (std::uint8_t step, bool locked);
     void resetStep (std::uint8_t step);
@@ -147,7 +150,7 @@ public:
     void setFilterResonance (float q, bool notify, bool fromHost);
     void setFilterType (TQFilterType type, bool notify = true);
     void setFilterActive (bool on, bool notify, bool fromHost);
-    void resetFilter();
+    void resetFilter() override;
 
     // Appearance, preview and lane rolls
     void setColourIndex (std::uint8_t newIndex);
@@ -186,7 +189,7 @@ public:
 
     /** Sets the tune back to 0 with its notification, whatever the sample's parameter lock
         (used by the sample when it drops its file or resets its parameters). */
-    void resetTuneForSample();
+    void resetTuneForSample() override;
 
     /** A copy of the whole pattern, taken under the track lock. */
     PatternState getPatternState() const;
@@ -235,13 +238,13 @@ public:
     // (renderer only).
 
     /** The step clock started or stopped. */
-    void reportRunning (bool clockRuns) noexcept                { running = clockRuns; }
+    void reportRunning (bool clockRuns) noexcept override       { running = clockRuns; }
 
     /** The step that the view shows as playing. */
-    void reportPlayingStep (std::uint8_t step) noexcept         { playingStep = step; }
+    void reportPlayingStep (std::uint8_t step) noexcept override { playingStep = step; }
 
     /** The peak levels of the block just rendered. */
-    void reportPeaks (float left, float right) noexcept
+    void reportPeaks (float left, float right) noexcept override
     {
         peakLeft.exchange (left);
         peakRight.exchange (right);
@@ -249,24 +252,24 @@ public:
 
     /** Counts one more loop towards the infinity re-roll (at most 255) and returns the loops
         counted since the last one. */
-    std::uint8_t countLoopForInfinity() noexcept
+    std::uint8_t countLoopForInfinity() noexcept override
     {
         infinityCount = (std::uint8_t) juce::jmin (255, infinityCount.load() + 1);
         return infinityCount.load();
     }
 
     /** The infinity count starts again: after a re-roll, or when the transport stops. */
-    void resetInfinityCount() noexcept                          { infinityCount = 0; }
+    void resetInfinityCount() noexcept override                 { infinityCount = 0; }
 
     /** The infinity re-roll at a loop restart (track lock held). */
-    void applyInfinityRemix();
+    void applyInfinityRemix() override;
 
     /** True once after the message thread let go of the preview note. */
-    bool takePreviewRelease() noexcept                          { return previewReleaseRequested.exchange (false); }
+    bool takePreviewRelease() noexcept override                 { return previewReleaseRequested.exchange (false); }
 
     /** True once after the message thread asked for a preview note, with its note and
         velocity. */
-    bool takePreviewRequest (std::uint8_t& note, float& velocity) noexcept
+    bool takePreviewRequest (std::uint8_t& note, float& velocity) noexcept override
     {
         if (! previewRequested.exchange (false))
             return false;
@@ -278,13 +281,13 @@ public:
 
     /** Tells the listeners that the loop started again from the first step of the range,
         with the loops counted towards the infinity re-roll. */
-    void announceLoopRestarted();
+    void announceLoopRestarted() override;
 
     /** Tells the listeners that an infinity re-roll ended the temporary roll's pattern. */
-    void announceTemporaryRollEnded();
+    void announceTemporaryRollEnded() override;
 
     /** Tells the listeners that the sample of a held cue has played to its end. */
-    void announceSamplePlaybackFinished();
+    void announceSamplePlaybackFinished() override;
 
     /** Sets the lock flag alone: no notification, no lock taken. For settings that are taken
         over whether or not the track is locked; the caller lifts the flag and puts it back,
@@ -313,8 +316,21 @@ public:
     void setSampleLock (bool locked);
 
 private:
+    TQRenderLock& getTrackLock() noexcept override   { return lock; }
+
+    bool isTrackLockedForDice() const noexcept override   { return settings.isTrackLocked(); }
+    const Step& getStepForDice (std::uint8_t step) const noexcept override   { return getStep (step); }
+    void getLinearGroupSteps (std::uint32_t& freeSteps, int& groupSize) const override;
+
+    int getMidiOutputChannel() const noexcept override;
+    bool isSamplePlayingInWindow() override   { return sample.isPlayingInWindow(); }
+    bool isCueHeld() const noexcept override;
+
     template <typename Fn>
     void notify (Fn&& fn)   { listeners.call (std::forward<Fn> (fn)); }
+
+    /** Announces a change of the steps or joins. */
+    void notifyPattern();
 
     Pattern backupSteps;
 

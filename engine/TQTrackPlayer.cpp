@@ -3,7 +3,7 @@
 #include "TQSession.h"
 #include "TQSpanOps.h"
 #include "TQStepClock.h"
-#include "TQTrack.h"
+#include "TQTrackBase.h"
 
 #include <cmath>
 
@@ -42,8 +42,8 @@ namespace
     }
 }
 
-TQTrackPlayer::TQTrackPlayer (TQTrack& t)
-    : track (t), live (&t)
+TQTrackPlayer::TQTrackPlayer (TQTrackBase& t, LiveTrack& l)
+    : track (t), live (&l)
 {
     outputGain.setCurrentAndTargetValue (1.0f);
     previewGain.setCurrentAndTargetValue (1.0f);
@@ -103,7 +103,7 @@ void TQTrackPlayer::realign (std::uint8_t first, std::uint8_t last) noexcept
 
 int TQTrackPlayer::midiChannel() const noexcept
 {
-    const int byte = live->manager->getMidiOutputChannel ((int) live->index.load() % 8);
+    const int byte = live->getMidiOutputChannel();
     return byte == 0 ? 1 : juce::jmin (byte, 16);
 }
 
@@ -599,6 +599,6 @@ bool TQTrackPlayer::finishNow (const juce::AudioSourceChannelInfo& info, bool wa
         }
     }
 
-    return live != nullptr && wasPlaying && ! live->sample.isPlayingInWindow() && live->manager->isCueHeld();
+    return live != nullptr && wasPlaying && ! live->isSamplePlayingInWindow() && live->isCueHeld();
 }
 

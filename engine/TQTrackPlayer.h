@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 
-class TQTrack;
 class TQTrackBase;
 
 /** The audio-thread part of a track: its step clock, the notes it starts on the voice, the
@@ -20,7 +19,41 @@ class TQTrackBase;
 class TQTrackPlayer
 {
 public:
-    explicit TQTrackPlayer (TQTrack& track);
+    /** What the render asks of the live track it plays, besides the pattern and settings
+        every track has: its MIDI channel, the preview the message thread asked for, the
+        infinity remix and its count, and the reports and announcements of what it played. */
+    class LiveTrack
+    {
+    public:
+        virtual ~LiveTrack() = default;
+
+        /** The track's MIDI output channel as the settings hold it (0: the default). */
+        virtual int getMidiOutputChannel() const noexcept = 0;
+
+        virtual bool takePreviewRelease() noexcept = 0;
+        virtual bool takePreviewRequest (std::uint8_t& note, float& velocity) noexcept = 0;
+
+        virtual std::uint8_t countLoopForInfinity() noexcept = 0;
+        virtual void resetInfinityCount() noexcept = 0;
+        /** The infinity re-roll at a loop restart (track lock held). */
+        virtual void applyInfinityRemix() = 0;
+
+        virtual void reportRunning (bool clockRuns) noexcept = 0;
+        virtual void reportPlayingStep (std::uint8_t step) noexcept = 0;
+        virtual void reportPeaks (float left, float right) noexcept = 0;
+
+        virtual void announceLoopRestarted() = 0;
+        virtual void announceTemporaryRollEnded() = 0;
+        virtual void announceSamplePlaybackFinished() = 0;
+
+        /** True when the sample plays inside its window. */
+        virtual bool isSamplePlayingInWindow() = 0;
+        /** True while a cue is held. */
+        virtual bool isCueHeld() const noexcept = 0;
+    };
+
+    /** The player of a live track: track is the same object as live. */
+    TQTrackPlayer (TQTrackBase& track, LiveTrack& live);
 
     /** How an offline track differs from a live one. */
     struct Offline
@@ -151,7 +184,7 @@ private:
     void updatePlayingStep (double cellLength);
 
     TQTrackBase& track;
-    TQTrack* live;   // null for an offline track
+    LiveTrack* live;   // null for an offline track
 
     JUCE_DECLARE_NON_COPYABLE (TQTrackPlayer)
 };

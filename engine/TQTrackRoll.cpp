@@ -77,7 +77,7 @@ void TQTrackRoll::resetPatternKeepingLocks (TQTrack& track)
             if (was.lock)
                 continue;
 
-            auto s = TQPatternEditor::defaultStep (track, (std::uint8_t) i);
+            auto s = TQPatternEditor::defaultStep (track.getIndex(), (std::uint8_t) i);
 
             if (fixedNotes)
                 s.pitch = track.dice.fixedPitch();
@@ -107,7 +107,7 @@ void TQTrackRoll::resetPatternKeepingLocks (TQTrack& track)
         if (old[(size_t) i].lock)
             continue;
 
-        auto s = TQPatternEditor::defaultStep (track, (std::uint8_t) i);
+        auto s = TQPatternEditor::defaultStep (track.getIndex(), (std::uint8_t) i);
 
         if (fixedNotes)
             s.pitch = track.dice.fixedPitch();
@@ -259,7 +259,7 @@ void TQTrackRoll::applyPresetPattern (TQTrack& track, const PreparedPreset& prep
     if (triplet && ! stored.triplet && index <= 1 && track.random.nextInt (5) != 0)
     {
         auto steps = track.getSteps();
-        TQPatternEditor::generateTripletTemplate (track, steps.data(), index);
+        track.generateTripletTemplate (steps.data(), index);
         track.setStepsQuietly (steps);
     }
     else
@@ -348,7 +348,7 @@ namespace
     void remixOwnPattern (TQTrack& track, std::uint32_t mask)
     {
         auto steps = track.getSteps();
-        TQPatternEditor::remixPattern (track, steps.data(), mask);
+        track.remixPattern (steps.data(), mask);
         track.setStepsQuietly (steps);
     }
 }

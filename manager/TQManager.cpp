@@ -1,6 +1,6 @@
 #include "TQManager.h"
 
-#include "TQMidiFileTransfer.h"
+#include "TQSessionMidiFiles.h"
 #include "TQPlayhead.h"
 #include "TQRunMode.h"
 #include "TQProjectState.h"
@@ -321,12 +321,12 @@ void TQManager::loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode)
 
 void TQManager::importMidiFile (const juce::File& file)
 {
-    TQMidiFileTransfer::importFile (*this, file);
+    TQSessionMidiFiles::importFile (*this, file);
 }
 
 bool TQManager::exportMidiFile (const juce::File& file, std::uint8_t trackIndex)
 {
-    return TQMidiFileTransfer::exportFile (*this, file, trackIndex);
+    return TQSessionMidiFiles::exportFile (*this, file, trackIndex);
 }
 
 bool TQManager::exportAudio (std::uint8_t trackIndex, const juce::File& file, std::function<void()> onDone)

@@ -1,5 +1,6 @@
 # Fails when a source file includes a header of a higher layer, when a tool or a benchmark
-# includes a test header, or when a part of the preset library includes its facade. Run with: cmake -DROOT=<source tree> -P tools/check_layers.cmake
+# includes a test header, when a part of the preset library includes its facade, or when a
+# collaborator of the live track includes the track. Run with: cmake -DROOT=<source tree> -P tools/check_layers.cmake
 #
 # The layers, lowest first; each may include its own headers and those of the layers below:
 #   foundation <- engine <- content, performance <- manager <- ui <- plugin <- standalone
@@ -119,6 +120,28 @@ foreach(sub ${content_subfolders})
         if(lines)
             file(RELATIVE_PATH rel "${ROOT}" "${f}")
             set(violations "${violations}\n  ${rel} (a part of the preset library) includes TQPresetManager.h")
+        endif()
+    endforeach()
+endforeach()
+
+# The live track composes its collaborators; each is given the values it works on, or the
+# narrow interface of the few calls it needs, never the track: so no collaborator's unit
+# includes TQTrack.h or declares the track, and the track and its parts form no cycle.
+set(track_collaborators TQSample TQDice TQTrackPlayer TQPatternEditor TQMidiFileTransfer)
+foreach(unit ${track_collaborators})
+    foreach(ext h cpp)
+        set(f "${ROOT}/engine/${unit}.${ext}")
+        if(NOT EXISTS "${f}")
+            continue()
+        endif()
+        file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*/)?TQTrack\\.h\"")
+        if(lines)
+            set(violations "${violations}\n  engine/${unit}.${ext} (a collaborator of the track) includes TQTrack.h")
+        endif()
+        # Nor does it declare the track ahead to hold a pointer or reference to it.
+        file(STRINGS "${f}" lines REGEX "^[ \t]*(class|struct)[ \t]+TQTrack[ \t]*;")
+        if(lines)
+            set(violations "${violations}\n  engine/${unit}.${ext} (a collaborator of the track) declares class TQTrack")
         endif()
     endforeach()
 endforeach()

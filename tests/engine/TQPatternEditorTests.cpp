@@ -1,6 +1,6 @@
 #include "TQMessageLoop.h"
-#include "TQPatternEditor.h"
 #include "TQProcessor.h"
+#include "TQTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST_F (PatternEdits, RemixMovesAFifthOfTheActiveSteps)
     {
         // Ten active unlocked steps: two move, so ten stay active.
         auto p = pattern ({ 0, 2, 4, 6, 8, 10, 12, 14, 16, 18 }, { 1 });
-        TQPatternEditor::remixPattern (track (0), p.data(), 0);
+        track (0).remixPattern (p.data(), 0);
         EXPECT_EQ (active (p).size(), 10u);
         EXPECT_FALSE (p[1].active);
 
@@ -75,13 +75,13 @@ TEST_F (PatternEdits, RemixMovesAFifthOfTheActiveSteps)
     for (int i = 0; i < 32; ++i)
         if (! p[(size_t) i].active)
             p[(size_t) i].lock = true;
-    TQPatternEditor::remixPattern (track (0), p.data(), 0);
+    track (0).remixPattern (p.data(), 0);
     EXPECT_EQ (active (p), (std::vector<int> { 3, 9, 20, 31 }));
 
     // All 32 active: the six switched off are the only free places.
     p = pattern ({});
     for (auto& s : p) s.active = true;
-    TQPatternEditor::remixPattern (track (0), p.data(), 0);
+    track (0).remixPattern (p.data(), 0);
     EXPECT_EQ (active (p).size(), 32u);
 }
 
@@ -90,13 +90,13 @@ TEST_F (PatternEdits, RemixRespectsTheLinearGroupMaskAndTheTrackLock)
     track (1).setLinearGroupActive (true);
     auto p = pattern ({ 0, 1, 2, 3, 4 });
     // The mask leaves only step 31 free: one step goes off and the hit lands there.
-    TQPatternEditor::remixPattern (track (1), p.data(), 1u << 31);
+    track (1).remixPattern (p.data(), 1u << 31);
     EXPECT_EQ (active (p).size(), 5u);
     EXPECT_TRUE (p[31].active);
 
     track (2).setLockTrack (true);
     auto q = pattern ({ 5, 6 });
-    TQPatternEditor::remixPattern (track (2), q.data(), 0);
+    track (2).remixPattern (q.data(), 0);
     EXPECT_EQ (active (q), (std::vector<int> { 5, 6 }));
 }
 
@@ -108,12 +108,12 @@ TEST_F (PatternEdits, TripletTemplatesOfTheFirstTwoTracks)
     for (int round = 0; round < 30; ++round)
     {
         auto p = pattern ({ 1, 2, 30 }, { 1 });
-        TQPatternEditor::generateTripletTemplate (track (0), p.data(), 0);
+        track (0).generateTripletTemplate (p.data(), 0);
         EXPECT_NE (std::find (track0.begin(), track0.end(), active (p)), track0.end());
         EXPECT_FALSE (p[1].lock);
         EXPECT_EQ (p[1].pitch, 60);
 
-        TQPatternEditor::generateTripletTemplate (track (1), p.data(), 1);
+        track (1).generateTripletTemplate (p.data(), 1);
         EXPECT_NE (std::find (track1.begin(), track1.end(), active (p)), track1.end());
     }
 }
@@ -128,12 +128,12 @@ TEST_F (PatternEdits, ResetGivesAnEmptyPatternUnlessTheTrackIsLocked)
     rec.patterns = 0;
 
     t.setLockTrack (true);
-    TQPatternEditor::reset (t);
+    t.reset();
     EXPECT_EQ (rec.patterns, 0);
     EXPECT_EQ (active (0), (std::vector<int> { 1, 5 }));
 
     t.setLockTrack (false);
-    TQPatternEditor::reset (t);
+    t.reset();
     EXPECT_TRUE (active (0).empty());
     EXPECT_EQ (rec.lockSteps, 1);
     EXPECT_GE (rec.patterns, 1);
@@ -150,7 +150,7 @@ TEST_F (PatternEdits, ResetGivesAnEmptyPatternUnlessTheTrackIsLocked)
 
     processor.getManager().setLockMidiOutputNotes (true);
     t.dice.setFixedValueStepper (TQSequencerMode::pitch, 36, false, true, true);
-    TQPatternEditor::reset (t);
+    t.reset();
     for (auto& s : t.getSteps()) EXPECT_EQ (s.pitch, 36);
     t.listeners.remove (&rec);
 }
@@ -169,7 +169,7 @@ TEST_F (PatternEdits, CopyTakesPatternJoinsAndSettingsEvenOntoALockedTrack)
     from.setDelay (40.0);
     to.setLockTrack (true);
 
-    TQPatternEditor::copyFromOther (to, &from, 0, 0, 8, true);
+    to.copyFromOther (&from, 0, 0, 8, true);
 
     EXPECT_EQ (active (1), (std::vector<int> { 0, 9 }));
     EXPECT_EQ (to.getJoinGroups(), from.getJoinGroups());
@@ -189,14 +189,14 @@ TEST_F (PatternEdits, CopyTakesPatternJoinsAndSettingsEvenOntoALockedTrack)
     t.loadPattern (pattern ({ 1 }), false);
     t.setJoined (0, 3);
     t.cycleStepJoin (0, true);   // 4 -> 1: the group joined whole
-    TQPatternEditor::copyFromOther (t, &t, 0, 3, 1, false);
+    t.copyFromOther (&t, 0, 3, 1, false);
     EXPECT_TRUE (t.getStep (13).active);
     EXPECT_EQ (t.getStep (13).joinStart, 12);
     EXPECT_EQ (t.getStep (13).joinEnd, 15);
     EXPECT_EQ (t.getJoinGroups()[0][3], 1);
 
     // Groups past the last step are never written.
-    TQPatternEditor::copyFromOther (t, &from, 6, 7, 8, false);
+    t.copyFromOther (&from, 6, 7, 8, false);
     EXPECT_EQ (t.getSteps().size(), 32u);
 }
 
@@ -205,21 +205,21 @@ TEST_F (PatternEdits, ShiftRotatesInsideTheRange)
     auto& t = track (0);
     t.setRange ({ 0, 7 });
     t.loadPattern (pattern ({ 0, 4 }), false);
-    TQPatternEditor::shiftPattern (t, true);
+    t.shiftPattern (true);
     EXPECT_EQ (active (0), (std::vector<int> { 3, 7 }));
 
     // Locked step 2 stays; step 1 moves past it to step 3.
     t.loadPattern (pattern ({ 1, 2 }, { 2 }), false);
-    TQPatternEditor::shiftPattern (t, false);
+    t.shiftPattern (false);
     EXPECT_EQ (active (0), (std::vector<int> { 2, 3 }));
 
     Recorder rec;
     t.listeners.add (&rec);
     t.setRange ({ 5, 5 });
-    TQPatternEditor::shiftPattern (t, true);
+    t.shiftPattern (true);
     t.setRange ({ 0, 7 });
     t.dice.setLockSteps (true);
-    TQPatternEditor::shiftPattern (t, true);
+    t.shiftPattern (true);
     EXPECT_EQ (rec.patterns, 0);
     EXPECT_EQ (active (0), (std::vector<int> { 2, 3 }));
     t.listeners.remove (&rec);
@@ -236,7 +236,7 @@ TEST_F (PatternEdits, GroupShiftMovesWholeJoinGroups)
     t.cycleStepJoin (0, true);   // 1 -> 2
     ASSERT_EQ (t.getJoinGroups()[0][0], 2);
 
-    TQPatternEditor::shiftPattern (t, false);
+    t.shiftPattern (false);
 
     EXPECT_EQ (active (0), (std::vector<int> { 4, 6 }));
     EXPECT_EQ (t.getStep (6).pitch, 70);
@@ -257,7 +257,7 @@ TEST_F (PatternEdits, FitPitchToScaleAndRandomSteps)
     t.setStepPitch (3, 66);
     t.setStepPitch (4, 61);
     t.setStepLock (4, true);
-    TQPatternEditor::fitPitchToScale (t);
+    t.fitPitchToScale();
     EXPECT_EQ (t.getStep (0).pitch, 62);
     EXPECT_EQ (t.getStep (1).pitch, 127);
     EXPECT_EQ (t.getStep (2).pitch, 0);
@@ -270,7 +270,7 @@ TEST_F (PatternEdits, FitPitchToScaleAndRandomSteps)
     t.setStepLock (3, true);
     for (int round = 0; round < 10; ++round)
     {
-        TQPatternEditor::randomizeSteps (t, true);
+        t.randomizeSteps (true);
         EXPECT_TRUE (t.getStep (3).active);
     }
     EXPECT_EQ (rec.randomized, 10);
@@ -353,7 +353,7 @@ TEST_F (PatternEdits, CopiesTakeWholePatternsWhileTheSourceIsEditedAndCopiedBack
     {
         for (int i = 0; i < 300; ++i)
         {
-            TQPatternEditor::copyFromOther (b, &a, 0, 0, 8, false);
+            b.copyFromOther (&a, 0, 0, 8, false);
 
             TQTrackBase::Pattern steps;
 
@@ -369,7 +369,7 @@ TEST_F (PatternEdits, CopiesTakeWholePatternsWhileTheSourceIsEditedAndCopiedBack
 
     // The other direction at the same time: neither copy may wait for the other.
     for (int i = 0; i < 300; ++i)
-        TQPatternEditor::copyFromOther (a, &b, 0, 0, 8, false);
+        a.copyFromOther (&b, 0, 0, 8, false);
 
     copier.join();
     done = true;
