@@ -997,7 +997,7 @@ void TQTrack::prepareInfinityRemix()
         return;
 
     // The other grouped tracks' locks are taken one at a time, before this track's own.
-    const auto mask = TQTrackRoll::availabilityMask (*manager, *this);
+    const auto mask = availabilityMask();
     const TQRenderLock::ScopedLockType sl (lock);
 
     if (remixPrepared && preparedFrom == steps && preparedMask == mask)
@@ -1030,7 +1030,7 @@ void TQTrack::applyInfinityRemix()
     if (settings.isTrackLocked() || dice.isLaneLocked (TQSequencerMode::steps))
         return;
 
-    const auto mask = TQTrackRoll::availabilityMask (*manager, *this);
+    const auto mask = availabilityMask();
 
     // The variation worked out ahead is played when the pattern and the group are still what
     // it was made from; an edit in the last moments before the restart rolls it here.
@@ -1221,14 +1221,183 @@ void TQTrack::generateTripletTemplate (Step* stepsToFill, std::uint8_t trackInde
     TQPatternEditor::generateTripletTemplate (stepsToFill, trackIndex, random);
 }
 
-void TQTrack::saveState (tqk::Writer& writer)       { TQTrackState::save (*this, writer); }
-void TQTrack::loadSampleFile (juce::String path)    { TQTrackState::loadSampleFile (*this, std::move (path)); }
+void TQTrack::loadSampleFile (juce::String path)
+{
+    if (path.isEmpty())
+    {
+        sample.clearFile();
+        return;
+    }
+
+    const auto found = TQTrackState::resolveStoredSample (path, getIndex());
+    const auto& resolved = found.file;
+    const bool unresolved = found.unresolved, climbs = found.climbs;
+
+    // The file loaded already stays, as loadFile would keep it: its sound is in memory, so the
+    // disk is not asked again. The reference (with its URL) is only built for a file that is
+    // really requested.
+    if (! unresolved && ! climbs && sample.isLoadedFromPath (resolved.getFullPathName()))
+        return;
+
+    if (unresolved || climbs || ! TQSample::isRegularFile (resolved))
+    {
+        manager->getPopups().addPopupMessage (TQPopupType::missingSamples,
+                                              unresolved ? path : resolved.getFullPathName());
+        return;
+    }
+
+    sample.loadFile (tqk::File (resolved), false);
+}
+
+void TQTrack::saveState (tqk::Writer& writer)
+{
+    // The pattern and the sound are copied under the lock (plain values and shared strings:
+    // no allocation) and written after it, since the writer allocates; the settings are
+    // atomics, read as they are written.
+    TQTrackState::Copied copied;
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        copied.path = sample.getPathToSave();
+        copied.steps = getSteps();
+        copied.range = getRange();
+        copied.joinGroups = getJoinGroups();
+        copied.startPosition = sample.getStartPosition();
+        copied.endPosition = sample.getEndPosition();
+        copied.fadeIn = sample.getFadeIn();
+        copied.fadeOut = sample.getFadeOut();
+        copied.reversed = sample.isReversed();
+    }
+
+    TQTrackState::save (writer, copied, settings, sample, dice);
+}
 
 void TQTrack::loadState (tqk::Reader& reader, LoadingMode mode)
 {
     // Read and checked whole first, so that a damaged element changes nothing.
     const auto data = TQTrackState::read (reader, mode, index.load());
-    TQTrackState::apply (*this, data, mode);
+
+    // The render hears the loaded pattern whole, never a part of it.
+    const PatternBatch batch (*this);
+    applyStoredSample (data, mode);
+    applyStoredSettings (data, mode);
+}
+
+void TQTrack::applyStoredSample (const TQTrackState::Data& d, LoadingMode mode)
+{
+    if (mode == LoadingMode::allButSample)
+        return;
+
+    loadSampleFile (d.samplePath);
+
+    TQTrackState::Sound sound;
+    sound.start = d.startPosition;
+    sound.end = d.endPosition;
+    sound.fadeIn = d.fadeIn;
+    sound.fadeOut = d.fadeOut;
+    sound.reverse = d.reverse;
+    sound.lockParams = d.lockParams;
+    sound.tune = d.tune;
+    sound.cutoff = d.cutoff;
+    sound.resonance = d.resonance;
+    sound.filterType = d.filterType;
+    sound.filterActive = d.filterActive;
+    applySound (sound);
+}
+
+void TQTrack::applySound (const TQTrackState::Sound& s)
+{
+    // Lifted without a word: only the stored lock, set at the end, is news.
+    const bool wasLocked = sample.lockParams.exchange (false);
+
+    sample.setWindow (s.start, s.end);
+    sample.setFades (s.fadeIn, s.fadeOut);
+    sample.setReverse (s.reverse);
+    setTune (s.tune);
+
+    setFilterFrequency (s.cutoff, true, false);
+    setFilterResonance (s.resonance, true, false);
+    setFilterType ((TQFilterType) juce::jmin<std::uint8_t> ((std::uint8_t) s.filterType, 2), true);
+    setFilterActive (s.filterActive, true, false);
+
+    sample.lockParams = wasLocked;
+    sample.setLockParams (s.lockParams);
+}
+
+void TQTrack::applyStoredSettings (const TQTrackState::Data& d, LoadingMode mode)
+{
+    if (mode == LoadingMode::samplePartOnly)
+        return;
+
+    if (mode != LoadingMode::allButSample && d.dice)
+        TQDiceState::apply (dice, *d.dice, manager->getLockMidiOutputNotes());
+
+    setMute (d.mute);
+    setSolo (d.solo);
+
+    // The stored note length, shuffle and delay belong to the stored track whether or not
+    // it is locked: lift a current lock while they are applied, then set the stored one.
+    const bool wasLocked = getSettings().isTrackLocked();
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        setLockTrackQuietly (false);
+    }
+
+    setQuantization (d.quantization, true, false);
+    setShuffle (d.shuffle);
+    setVolume (d.volume);
+    setPan (d.pan);
+    setLinearGroupActive (d.linearGroupActive);
+    setDelay (d.delay);
+    setChokeGroup (d.chokeGroup);
+    setInfinity (d.infinity, true);
+    setInfinityTimes (d.infinityTimes, true);
+    setBypass (TQSequencerMode::density, d.densityBypass);
+    setBypass (TQSequencerMode::pan, d.panBypass);
+
+    setIconName (d.iconName);
+    setColourIndex (d.colourIndex);
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        setJoinGroupsQuietly (d.joinGroups);
+
+        // The groups join the steps kept from before; a stored whole pattern replaces every
+        // step below, joins included, so for it there is nothing to rebuild.
+        if (d.numStoredSteps < TQTrackBase::numSteps)
+            for (std::uint8_t g = 0; g < 8; ++g)
+                cycleStepJoin (g, false);
+    }
+
+    // Limited to what the current mode plays.
+    setRange (d.range);
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        setLockTrackQuietly (wasLocked);
+    }
+
+    setLockTrack (d.lockTrack);
+
+    const TQRenderLock::ScopedLockType sl (lock);
+
+    auto pattern = getSteps();
+
+    for (int i = 0; i < d.numStoredSteps; ++i)
+        pattern[(size_t) i] = d.steps[(size_t) i];
+
+    if (manager->getLockMidiOutputNotes())
+    {
+        const auto note = dice.fixedPitch();
+
+        for (auto& s : pattern)
+            s.pitch = note;
+    }
+
+    setStepsQuietly (pattern);
+
+    notifyPattern();
 }
 
 void TQTrack::createMidiSequence (juce::MidiMessageSequence& sequence)
@@ -1239,13 +1408,291 @@ void TQTrack::createMidiSequence (juce::MidiMessageSequence& sequence)
     // The pattern and its range copied under the track lock; the sequence, which allocates,
     // is built after it.
     Pattern pattern;
-    TQTrackRange range;
+    TQTrackRange playRange;
 
     {
         const TQRenderLock::ScopedLockType sl (lock);
         pattern = getSteps();
-        range = getRange();
+        playRange = getRange();
     }
 
-    TQMidiFileTransfer::createTrackSequence (pattern, range, settings, *playhead, channel + 1, sequence);
+    TQMidiFileTransfer::createTrackSequence (pattern, playRange, settings, *playhead, channel + 1, sequence);
+}
+
+//==============================================================================
+// The main roll: REMIX, or pattern and sound from a preset
+
+void TQTrack::resetPatternKeepingLocks()
+{
+    const bool triplet = getSettings().isTripletMode();
+    const int size = triplet ? 3 : 4;
+    const auto old = getSteps();
+    const bool fixedNotes = manager->getLockMidiOutputNotes();
+
+    auto lockedIn = [&old] (int first, int count)
+    {
+        for (int i = first; i < first + count && i < TQTrackBase::numSteps; ++i)
+            if (old[(size_t) i].lock)
+                return true;
+
+        return false;
+    };
+
+    // A group holding a locked step keeps its join: its other steps become default steps
+    // joined as before, the locked ones stay whole. The other groups take the default join.
+    const auto kept = getJoinGroups();
+    auto groups = TQTrackBase::defaultJoinGroups;
+
+    for (size_t g = 0; g < 8; ++g)
+        if (lockedIn ((int) g * size, size))
+            for (size_t row = 0; row < groups.size(); ++row)
+                groups[row][g] = kept[row][g];
+
+    setJoinGroupsQuietly (groups);
+
+    for (std::uint8_t g = 0; g < 8; ++g)
+    {
+        const bool keepJoin = lockedIn (g * size, size);
+        auto pattern = getSteps();
+
+        for (int i = g * size; i < g * size + size; ++i)
+        {
+            const auto& was = old[(size_t) i];
+
+            if (was.lock)
+                continue;
+
+            auto s = TQPatternEditor::defaultStep (getIndex(), (std::uint8_t) i);
+
+            if (fixedNotes)
+                s.pitch = dice.fixedPitch();
+
+            TQTrackRoll::keepLockedLanes (dice, s, was);
+
+            if (keepJoin)
+            {
+                s.joinStart = was.joinStart;
+                s.joinEnd = was.joinEnd;
+            }
+
+            pattern[(size_t) i] = s;
+        }
+
+        setStepsQuietly (pattern);
+
+        if (! keepJoin)
+            cycleStepJoin (g, false);
+    }
+
+    // Steps beyond the groups (the last ones in triplet mode).
+    auto pattern = getSteps();
+
+    for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
+    {
+        if (old[(size_t) i].lock)
+            continue;
+
+        auto s = TQPatternEditor::defaultStep (getIndex(), (std::uint8_t) i);
+
+        if (fixedNotes)
+            s.pitch = dice.fixedPitch();
+
+        TQTrackRoll::keepLockedLanes (dice, s, old[(size_t) i]);
+        pattern[(size_t) i] = s;
+    }
+
+    setStepsQuietly (pattern);
+}
+
+std::uint32_t TQTrack::availabilityMask() const
+{
+    if (! getSettings().isLinearGroupActive())
+        return 0;
+
+    std::uint32_t mask = 0xffffffffu;
+
+    for (int i = 0; i < TQSession::numTracks; ++i)
+    {
+        auto* other = manager->getTrack (i);
+
+        if (other == nullptr || other == this || ! other->getSettings().isLinearGroupActive())
+            continue;
+
+        // One track lock at a time, before the rolling track's own is taken.
+        const TQRenderLock::ScopedLockType sl (other->lock);
+
+        for (int s = 0; s < TQTrackBase::numSteps; ++s)
+            if (other->getStep (s).active)
+                mask &= ~(1u << s);
+    }
+
+    return mask;
+}
+
+void TQTrack::resetKeepingLockedSteps()
+{
+    if (getSettings().isTrackLocked())
+        return;
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        resetPatternKeepingLocks();
+    }
+
+    notifyPattern();
+}
+
+void TQTrack::applyPresetPattern (const TQTrackRoll::PreparedPreset& prepared, std::uint32_t mask)
+{
+    if (! prepared.stored || ! prepared.wantPattern)
+        return;
+
+    if (prepared.complexityZero)
+    {
+        resetPatternKeepingLocks();
+        return;
+    }
+
+    const auto& stored = *prepared.stored;
+    const auto trackIndex = getIndex();
+    const auto oldSteps = getSteps();
+    const auto oldGroups = getJoinGroups();
+    const bool triplet = getSettings().isTripletMode();
+
+    setJoinGroupsQuietly (stored.joinGroups);
+
+    if (triplet && ! stored.triplet && trackIndex <= 1 && random.nextInt (5) != 0)
+    {
+        auto pattern = getSteps();
+        generateTripletTemplate (pattern.data(), trackIndex);
+        setStepsQuietly (pattern);
+    }
+    else
+    {
+        auto pattern = getSteps();
+
+        for (int i = 0; i < stored.numStoredSteps; ++i)
+            pattern[(size_t) i] = (*stored.steps)[(size_t) i];
+
+        setStepsQuietly (pattern);
+
+        if (triplet != stored.triplet)
+            for (std::uint8_t g = 0; g < 8; ++g)
+                cycleStepJoin (g, false);
+    }
+
+    const int size = triplet ? 3 : 4;
+    const auto row = (size_t) (triplet ? 1 : 0);
+    const bool linear = getSettings().isLinearGroupActive();
+
+    auto stepFree = [linear, mask] (int i) { return ! linear || ((mask >> i) & 1u) != 0; };
+    auto pattern = getSteps();
+    auto groups = getJoinGroups();
+
+    for (int g = 0; g < 8; ++g)
+    {
+        bool anyLocked = false;
+
+        for (int i = g * size; i < g * size + size; ++i)
+            anyLocked |= oldSteps[(size_t) i].lock;
+
+        if (groups[row][(size_t) g] != oldGroups[row][(size_t) g] && anyLocked)
+        {
+            groups[row][(size_t) g] = oldGroups[row][(size_t) g];
+
+            for (int i = g * size; i < g * size + size; ++i)
+                pattern[(size_t) i] = oldSteps[(size_t) i];
+
+            continue;
+        }
+
+        for (int i = g * size; i < g * size + size; ++i)
+            TQTrackRoll::mergeStep (dice, manager->getLockMidiOutputNotes(), pattern[(size_t) i], oldSteps[(size_t) i], stepFree (i));
+    }
+
+    // The steps after the last group of a triplet track follow the same step rules.
+    for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
+        TQTrackRoll::mergeStep (dice, manager->getLockMidiOutputNotes(), pattern[(size_t) i], oldSteps[(size_t) i], stepFree (i));
+
+    setStepsQuietly (pattern);
+    setJoinGroupsQuietly (groups);
+}
+
+void TQTrack::requestPresetSample (const TQTrackRoll::PreparedPreset& prepared)
+{
+    // A locked sound stays; the load cancels the track's pending one and starts a pool job,
+    // so it runs with no render lock held.
+    if (prepared.stored && prepared.wantSample && prepared.stored->samplePath.isNotEmpty() && ! getSettings().isSampleLocked())
+    {
+        // A pack preset's samples resolve inside the library or the pack's own folder.
+        const TQTrackState::PackSampleScope sampleScope (prepared.key, prepared.presetFile);
+        loadSampleFile (prepared.stored->samplePath);
+    }
+}
+
+void TQTrack::generateFromPreset (TQGenerationSelection selection, TQDiceMode mode, std::uint32_t mask)
+{
+    if (getSettings().isTrackLocked())
+        return;
+
+    const auto prepared = TQTrackRoll::preparePreset (*manager, random, getIndex(), selection, mode);
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        applyPresetPattern (prepared, mask);
+    }
+
+    requestPresetSample (prepared);
+}
+
+void TQTrack::remixOwnPattern (std::uint32_t mask)
+{
+    auto pattern = getSteps();
+    remixPattern (pattern.data(), mask);
+    setStepsQuietly (pattern);
+}
+
+void TQTrack::randomizeAll (TQDiceMode mode, TQGenerationSelection selection)
+{
+    if (getSettings().isTrackLocked())
+        return;
+
+    const bool stepsLocked = dice.isLaneLocked (TQSequencerMode::steps);
+
+    if (mode == TQDiceMode::remix && stepsLocked)
+        return;
+
+    const auto mask = availabilityMask();
+
+    // The preset is picked and read before the track lock; under it only the prepared
+    // pattern is applied.
+    std::optional<TQTrackRoll::PreparedPreset> prepared;
+
+    if (mode != TQDiceMode::remix)
+        prepared = TQTrackRoll::preparePreset (*manager, random, getIndex(), selection, mode);
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+
+        if (! prepared)
+        {
+            remixOwnPattern (mask);
+        }
+        else
+        {
+            if (isRunning() && selection != TQGenerationSelection::pattern)
+                requestVoiceFadeOut();
+
+            applyPresetPattern (*prepared, mask);
+
+            // A locked steps lane keeps its on/off states through the variation too.
+            if (prepared->fewCandidates && selection != TQGenerationSelection::sounds && ! stepsLocked)
+                remixOwnPattern (mask);
+        }
+    }
+
+    notifyPattern();
+
+    if (prepared)
+        requestPresetSample (*prepared);
 }

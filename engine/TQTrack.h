@@ -11,6 +11,8 @@
 #include "TQTrackBase.h"
 #include "TQTrackEffects.h"
 #include "TQTrackPlayer.h"
+#include "TQTrackRoll.h"
+#include "TQTrackState.h"
 #include "tqkListenerList.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
@@ -178,14 +180,67 @@ public:
     void generateTripletTemplate (Step* stepsToFill, std::uint8_t trackIndex);
 
     // Stored state and MIDI export
+    /** Writes the track's elements into the writer's open container. */
     void saveState (tqk::Writer& writer);
+
+    /** Reads the container the reader is on whole, then applies what the mode takes. Throws
+        the reader's exceptions when a required element is missing or damaged, changing
+        nothing. */
     void loadState (tqk::Reader& reader, LoadingMode mode);
+
+    /** Loads the sample a stored path names, or clears the sample for "". A path that
+        climbs out of its folder or names something that is not a regular file is reported
+        missing. */
     void loadSampleFile (juce::String path);
+
+    /** The sample part of the mode of checked stored data: the file (a disk check, and a
+        load that cancels the pending one and starts a pool job), its window, fades and lock,
+        the filter and tune. The caller holds no lock that the render takes. */
+    void applyStoredSample (const TQTrackState::Data& data, LoadingMode mode);
+
+    /** Everything else of the mode: dice, flags, play settings, appearance and pattern,
+        through the setters; short work with no file or pool, so that a state load runs it
+        under the processor's callback lock. */
+    void applyStoredSettings (const TQTrackState::Data& data, LoadingMode mode);
+
+    /** The one way every caller (a state or preset load, undo and redo) gives the track its
+        sound: with the sample's lock lifted, the window as a whole (its start never limited
+        by the end it replaces), both fades together, reverse and tune; the filter's values
+        before its switch, so that a block between them never plays the old values; and the
+        stored lock last. The sample's file is the caller's, before this. */
+    void applySound (const TQTrackState::Sound& sound);
     void createMidiSequence (juce::MidiMessageSequence& sequence);
 
-    // The main roll (TQTrackRoll): REMIX, or pattern and sound from a preset.
+    // The main roll: REMIX, or pattern and sound from a preset (see TQTrackRoll), and the
+    // parts of a roll of several tracks in one undo step, as the dice entry points run it.
+
+    /** One roll. A locked track, and REMIX on a track whose steps lane is locked, are left
+        alone without a notification. The preset is read before the track lock is taken and
+        the sample requested after it is released; the caller holds no lock that the render
+        takes, except for REMIX (which reads nothing and waits for nothing). */
     void randomizeAll (TQDiceMode mode, TQGenerationSelection selection);
+
+    /** Takes the pattern and/or sample from a preset: read first, applied under the track
+        lock, the sample requested after it. The caller holds no lock that the render takes.
+        A preset that cannot be read whole leaves the track exactly as it was. */
     void generateFromPreset (TQGenerationSelection selection, TQDiceMode mode, std::uint32_t availabilityMask);
+
+    /** Bit i set when step i is free for this track: empty outside the linear group, else
+        every step that no other grouped track plays (one track lock at a time). */
+    std::uint32_t availabilityMask() const;
+
+    /** Default steps and joins for a fresh pattern, keeping every locked step whole and the
+        values of every lane the dice lock; a join group holding a locked step keeps its join.
+        Nothing on a locked track. */
+    void resetKeepingLockedSteps();
+
+    /** Applies a prepared preset's pattern; the caller holds the track lock. Bounded work on
+        the track's own arrays: no file, no pool, no allocation. */
+    void applyPresetPattern (const TQTrackRoll::PreparedPreset& prepared, std::uint32_t availabilityMask);
+
+    /** Requests a prepared preset's sample, unless the track's sound is locked; no render
+        lock held. */
+    void requestPresetSample (const TQTrackRoll::PreparedPreset& prepared);
 
     /** Sets the tune back to 0 with its notification, whatever the sample's parameter lock
         (used by the sample when it drops its file or resets its parameters). */
@@ -331,6 +386,14 @@ private:
 
     /** Announces a change of the steps or joins. */
     void notifyPattern();
+
+    /** The reset of resetKeepingLockedSteps without its notification; the caller holds the
+        track lock. */
+    void resetPatternKeepingLocks();
+
+    /** A REMIX of the track's own pattern, written back in place (the caller holds the
+        track lock). */
+    void remixOwnPattern (std::uint32_t mask);
 
     Pattern backupSteps;
 

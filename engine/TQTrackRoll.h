@@ -1,40 +1,24 @@
 #pragma once
 
+#include "TQDice.h"
 #include "TQDiceMode.h"
 #include "TQGenerationSelection.h"
-#include "TQTrack.h"
+#include "TQTrackBase.h"
+
+#include <juce_core/juce_core.h>
 
 #include <optional>
 
 class TQTrackHost;
 
-/** The main roll of a track: a REMIX variation of its pattern, or its pattern and sound taken
-    from a preset of the library (the next picked preset in RANDOM mode, a random smart
-    preset in SMART mode). Also the roll of several tracks in one undo step, as the dice
-    entry points run it. */
+/** The parts of a track's main roll that work on the values they are given: the preset
+    track a RANDOM or SMART roll takes (the next picked preset in RANDOM mode, a random smart
+    preset in SMART mode), read before any lock, and the rules by which a rolled step keeps
+    what the locks protect. The track composes them into its rolls. */
 class TQTrackRoll
 {
 public:
-    /** One track's roll. A locked track, and REMIX on a track whose steps lane is locked,
-        are left alone without a notification. The preset is read before the track lock is
-        taken and the sample requested after it is released; the caller holds no lock that
-        the render takes, except for REMIX (which reads nothing and waits for nothing). */
-    static void randomizeAll (TQTrack& track, TQDiceMode mode, TQGenerationSelection selection);
-
-    /** Takes the track's pattern and/or sample from a preset: read first, applied under the
-        track lock, the sample requested after it. The caller holds no lock that the render
-        takes. A preset that cannot be read whole leaves the track exactly as it was. */
-    static void generateFromPreset (TQTrack& track, TQGenerationSelection selection, TQDiceMode mode,
-                                    std::uint32_t availabilityMask);
-
-    /** Bit i set when step i is free for this track: empty outside the linear group, else
-        every step that no other grouped track plays. */
-    static std::uint32_t availabilityMask (const TQTrackHost& manager, const TQTrack& track);
-
-    /** Default steps and joins for a fresh pattern, keeping every locked step whole and the
-        values of every lane the dice lock; a join group holding a locked step keeps its join.
-        Nothing on a locked track. */
-    static void resetKeepingLockedSteps (TQTrack& track);
+    using Step = TQTrackBase::Step;
 
     /** The stored parts of a preset track that a roll takes. */
     struct PresetTrack
@@ -61,18 +45,15 @@ public:
         bool fewCandidates = false;   // the picker had few presets to choose from
     };
 
-    /** Picks the track's preset (the next picked key, or a random smart one) and reads it. */
-    static PreparedPreset preparePreset (TQTrack& track, TQGenerationSelection selection, TQDiceMode mode);
+    /** Picks the preset of the track at that index (the next picked key, or a random smart
+        one) and reads it; no lock is taken. */
+    static PreparedPreset preparePreset (TQTrackHost& manager, juce::Random& random, std::uint8_t trackIndex,
+                                         TQGenerationSelection selection, TQDiceMode mode);
 
-    /** Applies the prepared pattern; the caller holds the track lock. Bounded work on the
-        track's own arrays: no file, no pool, no allocation. */
-    static void applyPresetPattern (TQTrack& track, const PreparedPreset& prepared, std::uint32_t availabilityMask);
+    /** Takes back from the old step the lanes that the dice keep locked. */
+    static void keepLockedLanes (const TQDice& dice, Step& now, const Step& old);
 
-    /** Requests the prepared sample, unless the track's sound is locked; no render lock held. */
-    static void requestPresetSample (TQTrack& track, const PreparedPreset& prepared);
-
-private:
-    /** The reset without its notification; the caller holds the track lock. Locked steps
-        stay whole and locked lanes keep their values, as in every other roll. */
-    static void resetPatternKeepingLocks (TQTrack& track);
+    /** Takes back from the old step what the locks protect (and its pitch with fixedNotes);
+        the new step's own lock clears. Outside stepFree the old on/off state stays. */
+    static void mergeStep (const TQDice& dice, bool fixedNotes, Step& now, const Step& old, bool stepFree);
 };

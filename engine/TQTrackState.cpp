@@ -355,14 +355,8 @@ juce::File TQTrackState::resolvePackSamplePath (const juce::String& storedPath, 
     return TQSample::isRegularFile (inPack) ? inPack : inLibrary;
 }
 
-void TQTrackState::loadSampleFile (TQTrack& track, juce::String path)
+TQTrackState::SampleResolution TQTrackState::resolveStoredSample (const juce::String& path, std::uint8_t trackIndex)
 {
-    if (path.isEmpty())
-    {
-        track.sample.clearFile();
-        return;
-    }
-
     // The file a stored path names, and whether the path climbs out of its folder, follow
     // from its text and the library root alone (outside a pack): the last ones found for the
     // track are taken again for the same texts.
@@ -382,7 +376,7 @@ void TQTrackState::loadSampleFile (TQTrack& track, juce::String path)
 
     const bool fromPack = currentPackScope != nullptr && currentPackScope->fromPack;
     const auto root = fromPack ? juce::String() : TQPaths::instance().getLibraryRoot().getFullPathName();
-    auto& last = lastResolutions[(size_t) (track.getIndex() % 8)];
+    auto& last = lastResolutions[(size_t) (trackIndex % 8)];
     juce::File resolved;
     bool climbs = false;
 
@@ -403,80 +397,46 @@ void TQTrackState::loadSampleFile (TQTrack& track, juce::String path)
             last = { path, root, resolved, climbs };
     }
 
-    const bool unresolved = resolved.getFullPathName().isEmpty();
-
-    // The file loaded already stays, as loadFile would keep it: its sound is in memory, so the
-    // disk is not asked again. The reference (with its URL) is only built for a file that is
-    // really requested.
-    if (! unresolved && ! climbs && track.sample.isLoadedFromPath (resolved.getFullPathName()))
-        return;
-
-    if (unresolved || climbs || ! TQSample::isRegularFile (resolved))
-    {
-        track.manager->getPopups().addPopupMessage (TQPopupType::missingSamples,
-                                                    unresolved ? path : resolved.getFullPathName());
-        return;
-    }
-
-    track.sample.loadFile (tqk::File (resolved), false);
+    return { resolved, resolved.getFullPathName().isEmpty(), climbs };
 }
 
 //==============================================================================
-void TQTrackState::save (TQTrack& track, tqk::Writer& w)
+void TQTrackState::save (tqk::Writer& w, const Copied& copied, const TQTrackSettings& settings,
+                         const TQSample& sample, const TQDice& diceToSave)
 {
-    auto& sample = track.sample;
-
-    // The pattern and the sound are copied under the lock (plain values and shared strings:
-    // no allocation) and written after it, since the writer allocates; the settings are
-    // atomics, read as they are written.
-    juce::String path;
-    TQTrackBase::Pattern steps;
-    TQTrackRange range;
-    TQTrackBase::JoinGroups joinGroups;
-    double startPosition, endPosition, fadeIn, fadeOut;
-    bool reversed;
-
-    {
-        const TQRenderLock::ScopedLockType sl (track.lock);
-        path = sample.getPathToSave();
-        steps = track.getSteps();
-        range = track.getRange();
-        joinGroups = track.getJoinGroups();
-        startPosition = sample.getStartPosition();
-        endPosition = sample.getEndPosition();
-        fadeIn = sample.getFadeIn();
-        fadeOut = sample.getFadeOut();
-        reversed = sample.isReversed();
-    }
+    const auto& path = copied.path;
+    const auto& steps = copied.steps;
+    const auto& range = copied.range;
+    const auto& joinGroups = copied.joinGroups;
 
     w.write (samplePathId, path.isEmpty() ? juce::String() : storedFormOf (path, TQPaths::instance().getLibraryRoot()));
-    w.write (muteId, track.getSettings().isMuted());
-    w.write (soloId, track.getSettings().isSolo());
-    w.write (lockTrackId, track.getSettings().isTrackLocked());
-    w.write (quantizationId, (StoredByte) track.getSettings().getQuantization());
-    w.write (shuffleId, track.getSettings().getShuffle());
-    w.write (volumeId, track.getSettings().getVolume());
-    w.write (panId, track.getSettings().getPan());
-    w.write (linearGroupId, track.getSettings().isLinearGroupActive());
-    w.write (delayId, (std::int32_t) track.getSettings().getDelay());
-    w.write (tuneId, (std::int32_t) track.getSettings().getTune());
-    w.write (chokeGroupId, track.getSettings().getChokeGroup());
-    w.write (filterActiveId, track.getSettings().isFilterActive());
-    w.write (cutoffId, track.getSettings().getCutoff());
-    w.write (resonanceId, track.getSettings().getResonance());
-    w.write (filterTypeId, (StoredByte) track.getSettings().getFilterType());
+    w.write (muteId, settings.isMuted());
+    w.write (soloId, settings.isSolo());
+    w.write (lockTrackId, settings.isTrackLocked());
+    w.write (quantizationId, (StoredByte) settings.getQuantization());
+    w.write (shuffleId, settings.getShuffle());
+    w.write (volumeId, settings.getVolume());
+    w.write (panId, settings.getPan());
+    w.write (linearGroupId, settings.isLinearGroupActive());
+    w.write (delayId, (std::int32_t) settings.getDelay());
+    w.write (tuneId, (std::int32_t) settings.getTune());
+    w.write (chokeGroupId, settings.getChokeGroup());
+    w.write (filterActiveId, settings.isFilterActive());
+    w.write (cutoffId, settings.getCutoff());
+    w.write (resonanceId, settings.getResonance());
+    w.write (filterTypeId, (StoredByte) settings.getFilterType());
     w.write (lockParamsId, sample.getLockParams());
-    w.write (infinityId, track.getSettings().isInfinityOn());
-    w.write (infinityTimesId, track.getSettings().getInfinityTimes());
-    w.write (densityBypassId, track.getSettings().isDensityBypassed());
-    w.write (panBypassId, track.getSettings().isPanBypassed());
-    w.write (iconNameId, track.getSettings().getIconName());
-    w.write (colourIndexId, track.getSettings().getColourIndex());
-    w.write (startPositionId, startPosition);
-    w.write (endPositionId, endPosition);
-    w.write (fadeInId, fadeIn);
-    w.write (fadeOutId, fadeOut);
-    w.write (reverseId, reversed);
+    w.write (infinityId, settings.isInfinityOn());
+    w.write (infinityTimesId, settings.getInfinityTimes());
+    w.write (densityBypassId, settings.isDensityBypassed());
+    w.write (panBypassId, settings.isPanBypassed());
+    w.write (iconNameId, settings.getIconName());
+    w.write (colourIndexId, settings.getColourIndex());
+    w.write (startPositionId, copied.startPosition);
+    w.write (endPositionId, copied.endPosition);
+    w.write (fadeInId, copied.fadeIn);
+    w.write (fadeOutId, copied.fadeOut);
+    w.write (reverseId, copied.reversed);
     w.write (rangeStartId, range.start);
     w.write (rangeEndId, range.end);
     w.writeRaw (joinGroupsId, joinGroups);
@@ -484,7 +444,7 @@ void TQTrackState::save (TQTrack& track, tqk::Writer& w)
     writeSteps (w, steps);
 
     auto dice = w.beginElement (diceId);
-    TQDiceState::save (track.dice, dice);
+    TQDiceState::save (diceToSave, dice);
     dice.endElement();
 }
 
@@ -696,132 +656,4 @@ TQTrackState::Data TQTrackState::read (tqk::Reader& r, LoadingMode mode, std::ui
     }
 
     return d;
-}
-
-//==============================================================================
-void TQTrackState::apply (TQTrack& track, const Data& d, LoadingMode mode)
-{
-    // The render hears the loaded pattern whole, never a part of it.
-    const TQTrackBase::PatternBatch batch (track);
-    applySample (track, d, mode);
-    applySettings (track, d, mode);
-}
-
-void TQTrackState::applySample (TQTrack& track, const Data& d, LoadingMode mode)
-{
-    if (mode == LoadingMode::allButSample)
-        return;
-
-    loadSampleFile (track, d.samplePath);
-
-    Sound sound;
-    sound.start = d.startPosition;
-    sound.end = d.endPosition;
-    sound.fadeIn = d.fadeIn;
-    sound.fadeOut = d.fadeOut;
-    sound.reverse = d.reverse;
-    sound.lockParams = d.lockParams;
-    sound.tune = d.tune;
-    sound.cutoff = d.cutoff;
-    sound.resonance = d.resonance;
-    sound.filterType = d.filterType;
-    sound.filterActive = d.filterActive;
-    applySound (track, sound);
-}
-
-void TQTrackState::applySound (TQTrack& track, const Sound& s)
-{
-    auto& sample = track.sample;
-
-    // Lifted without a word: only the stored lock, set at the end, is news.
-    const bool wasLocked = sample.lockParams.exchange (false);
-
-    sample.setWindow (s.start, s.end);
-    sample.setFades (s.fadeIn, s.fadeOut);
-    sample.setReverse (s.reverse);
-    track.setTune (s.tune);
-
-    track.setFilterFrequency (s.cutoff, true, false);
-    track.setFilterResonance (s.resonance, true, false);
-    track.setFilterType ((TQFilterType) juce::jmin<std::uint8_t> ((std::uint8_t) s.filterType, 2), true);
-    track.setFilterActive (s.filterActive, true, false);
-
-    sample.lockParams = wasLocked;
-    sample.setLockParams (s.lockParams);
-}
-
-void TQTrackState::applySettings (TQTrack& track, const Data& d, LoadingMode mode)
-{
-    if (mode == LoadingMode::samplePartOnly)
-        return;
-
-    if (mode != LoadingMode::allButSample && d.dice)
-        TQDiceState::apply (track.dice, *d.dice, track.manager->getLockMidiOutputNotes());
-
-    track.setMute (d.mute);
-    track.setSolo (d.solo);
-
-    // The stored note length, shuffle and delay belong to the stored track whether or not
-    // it is locked: lift a current lock while they are applied, then set the stored one.
-    const bool wasLocked = track.getSettings().isTrackLocked();
-
-    {
-        const TQRenderLock::ScopedLockType sl (track.lock);
-        track.setLockTrackQuietly (false);
-    }
-
-    track.setQuantization (d.quantization, true, false);
-    track.setShuffle (d.shuffle);
-    track.setVolume (d.volume);
-    track.setPan (d.pan);
-    track.setLinearGroupActive (d.linearGroupActive);
-    track.setDelay (d.delay);
-    track.setChokeGroup (d.chokeGroup);
-    track.setInfinity (d.infinity, true);
-    track.setInfinityTimes (d.infinityTimes, true);
-    track.setBypass (TQSequencerMode::density, d.densityBypass);
-    track.setBypass (TQSequencerMode::pan, d.panBypass);
-
-    track.setIconName (d.iconName);
-    track.setColourIndex (d.colourIndex);
-
-    {
-        const TQRenderLock::ScopedLockType sl (track.lock);
-        track.setJoinGroupsQuietly (d.joinGroups);
-
-        // The groups join the steps kept from before; a stored whole pattern replaces every
-        // step below, joins included, so for it there is nothing to rebuild.
-        if (d.numStoredSteps < TQTrackBase::numSteps)
-            for (std::uint8_t g = 0; g < 8; ++g)
-                track.cycleStepJoin (g, false);
-    }
-
-    // Limited to what the current mode plays.
-    track.setRange (d.range);
-
-    {
-        const TQRenderLock::ScopedLockType sl (track.lock);
-        track.setLockTrackQuietly (wasLocked);
-    }
-
-    track.setLockTrack (d.lockTrack);
-
-    const TQRenderLock::ScopedLockType sl (track.lock);
-
-    auto pattern = track.getSteps();
-
-    for (int i = 0; i < d.numStoredSteps; ++i)
-        pattern[(size_t) i] = d.steps[(size_t) i];
-
-    if (track.manager->getLockMidiOutputNotes())
-    {
-        const auto note = track.dice.fixedPitch();
-
-        for (auto& s : pattern)
-            s.pitch = note;
-    }
-
-    track.setStepsQuietly (pattern);
-
-    track.listeners.call ([] (TQTrack::Listener& l) { l.patternChanged (true); });
 }

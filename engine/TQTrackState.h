@@ -2,7 +2,11 @@
 
 #include "TQLoadingMode.h"
 #include "TQDiceState.h"
-#include "TQTrack.h"
+#include "TQFilterType.h"
+#include "TQSample.h"
+#include "TQTrackBase.h"
+#include "tqkReader.h"
+#include "tqkWriter.h"
 
 #include <optional>
 
@@ -10,7 +14,7 @@ struct TQTrackStateValues;
 
 /** One track as stored in a project state or a preset. The stored elements are first read
     into a checked copy (every value in its valid range), so that a damaged document is
-    refused before anything changes; the copy is then applied through the track's setters. */
+    refused before anything changes; the track then applies the copy through its setters. */
 class TQTrackState
 {
 public:
@@ -45,8 +49,22 @@ public:
         std::optional<TQDiceState::Data> dice;  // read in the modes that apply it
     };
 
-    /** Writes the track's elements into the writer's open container, under the track lock. */
-    static void save (TQTrack& track, tqk::Writer& writer);
+    /** The parts of a track's stored state that its lock guards, as the track copies them
+        under it (plain values and shared strings: no allocation). */
+    struct Copied
+    {
+        juce::String path;   // the sample's file to save, "" without one
+        TQTrackBase::Pattern steps;
+        TQTrackRange range;
+        TQTrackBase::JoinGroups joinGroups;
+        double startPosition = 0.0, endPosition = 1.0, fadeIn = 0.0, fadeOut = 0.0;
+        bool reversed = false;
+    };
+
+    /** Writes a track's elements into the writer's open container: the copied parts, the
+        settings (atomics, read as they are written), the sample's lock and the dice. */
+    static void save (tqk::Writer& writer, const Copied& copied, const TQTrackSettings& settings,
+                      const TQSample& sample, const TQDice& dice);
 
     /** Reads the container the reader is on, for what the mode applies. Throws the reader's
         exceptions when a required element is missing or damaged. */
@@ -79,30 +97,17 @@ public:
         bool filterActive = false;
     };
 
-    /** The one way every caller (a state or preset load, undo and redo) gives a track its
-        sound: with the sample's lock lifted, the window as a whole (its start never limited
-        by the end it replaces), both fades together, reverse and tune; the filter's values
-        before its switch, so that a block between them never plays the old values; and the
-        stored lock last. The sample's file is the caller's, before this. */
-    static void applySound (TQTrack& track, const Sound& sound);
+    /** The file that a stored sample path of a track names, as the track loads it: unresolved
+        when it names none, climbs when it leaves its folder. The last ones found for the
+        track's index are taken again for the same texts. */
+    struct SampleResolution
+    {
+        juce::File file;
+        bool unresolved = false;
+        bool climbs = false;
+    };
 
-    /** Applies checked data: applySample, then applySettings. */
-    static void apply (TQTrack& track, const Data& data, LoadingMode mode);
-
-    /** The sample part of the mode: the file (a disk check, and a load that cancels the
-        pending one and starts a pool job), its window, fades and lock, the filter and tune.
-        The caller holds no lock that the render takes. */
-    static void applySample (TQTrack& track, const Data& data, LoadingMode mode);
-
-    /** Everything else of the mode: dice, flags, play settings, appearance and pattern,
-        through the setters; short work with no file or pool, so that a state load runs it
-        under the processor's callback lock. */
-    static void applySettings (TQTrack& track, const Data& data, LoadingMode mode);
-
-    /** Loads the sample a stored path names, or clears the sample for "". A path that
-        climbs out of its folder or names something that is not a regular file is reported
-        missing. */
-    static void loadSampleFile (TQTrack& track, juce::String path);
+    static SampleResolution resolveStoredSample (const juce::String& path, std::uint8_t trackIndex);
 
     /** The stored form of the sample's file: relative to the library root when inside it,
         the full path otherwise, "" without a file. Reads the path only, never the disk. */

@@ -375,7 +375,7 @@ bool TQManager::rollTracks (std::uint8_t trackNumber, bool useAi, TQDiceMode mod
     if (trackNumber == 0 && mode != TQDiceMode::remix && selection != TQGenerationSelection::sounds)
         for (int i = 0; i < numTracks; ++i)
             if (auto* t = getTrack (i); t != nullptr && t->getSettings().isLinearGroupActive())
-                TQTrackRoll::resetKeepingLockedSteps (*t);
+                t->resetKeepingLockedSteps();
 
     for (int i = 0; i < numTracks; ++i)
         if (trackNumber == 0 || trackNumber == i + 1)

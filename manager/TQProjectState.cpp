@@ -61,7 +61,7 @@ void TQProjectState::save (TQManager& manager, tqk::Writer& writer, bool isPrese
     {
         auto& t = *manager.getTrack (i);
         auto track = writer.beginElementAt (TQTrackState::trackElementIds[(size_t) i]);
-        TQTrackState::save (t, track);
+        t.saveState (track);
 
         // A preset stores the pattern that plays; a project state also keeps the roll.
         if (! isPreset)
@@ -267,7 +267,7 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
             // callback lock meanwhile anyway): the setters' own holds are cheap re-entries.
             auto& track = *manager.getTrack (i);
             const TQRenderLock::ScopedLockType trackLock (track.lock);
-            TQTrackState::applySettings (track, d.tracks[(size_t) i], mode);
+            track.applyStoredSettings (d.tracks[(size_t) i], mode);
 
             if (d.applyTemporary)
             {
@@ -330,5 +330,5 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
     // The samples last, with no render lock held: each load checks its file on disk and
     // replaces the track's pending load job.
     for (int i = 0; i < TQManager::numTracks; ++i)
-        TQTrackState::applySample (*manager.getTrack (i), d.tracks[(size_t) i], mode);
+        manager.getTrack (i)->applyStoredSample (d.tracks[(size_t) i], mode);
 }

@@ -413,7 +413,7 @@ void TQActionManager::applySound (const TQStateRecord& r)
         sound.resonance = s.filterResonance;
         sound.filterType = (TQFilterType) juce::jmin<std::uint8_t> (s.filterType, 2);
         sound.filterActive = s.filterActive;
-        TQTrackState::applySound (t, sound);
+        t.applySound (sound);
 
         t.setInfinity (s.infinity, true);
         t.setInfinityTimes (juce::jmax<std::uint8_t> (1, s.infinityTimes), true);

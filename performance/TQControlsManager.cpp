@@ -345,7 +345,7 @@ void TQControlsManager::randomizeLane (TQSequencerMode lane, bool notifyTrack)
         forDesignatedTracks (0, [] (TQTrack& t)
         {
             if (t.getSettings().isLinearGroupActive())
-                TQTrackRoll::resetKeepingLockedSteps (t);
+                t.resetKeepingLockedSteps();
         });
 
     forDesignatedTracks (selected, [lane, notifyTrack] (TQTrack& t)

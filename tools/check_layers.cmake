@@ -127,7 +127,7 @@ endforeach()
 # The live track composes its collaborators; each is given the values it works on, or the
 # narrow interface of the few calls it needs, never the track: so no collaborator's unit
 # includes TQTrack.h or declares the track, and the track and its parts form no cycle.
-set(track_collaborators TQSample TQDice TQTrackPlayer TQPatternEditor TQMidiFileTransfer)
+set(track_collaborators TQSample TQDice TQTrackPlayer TQPatternEditor TQMidiFileTransfer TQTrackRoll TQTrackState)
 foreach(unit ${track_collaborators})
     foreach(ext h cpp)
         set(f "${ROOT}/engine/${unit}.${ext}")

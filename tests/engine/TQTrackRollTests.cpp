@@ -138,7 +138,7 @@ TEST_F (TrackRoll, LockedTracksAndLockedStepLanesAreLeftAlone)
 {
     track.setLockTrack (true);
     const auto before = track.getSteps();
-    TQTrackRoll::randomizeAll (track, TQDiceMode::remix, TQGenerationSelection::pattern);
+    track.randomizeAll (TQDiceMode::remix, TQGenerationSelection::pattern);
     roll();
     EXPECT_EQ (events.patterns, 0);
     EXPECT_TRUE (samePattern (track.getSteps(), before));
@@ -149,7 +149,7 @@ TEST_F (TrackRoll, LockedTracksAndLockedStepLanesAreLeftAlone)
     track.dice.setLockSteps (true);
     events.patterns = 0;
 
-    TQTrackRoll::randomizeAll (track, TQDiceMode::remix, TQGenerationSelection::pattern);
+    track.randomizeAll (TQDiceMode::remix, TQGenerationSelection::pattern);
     EXPECT_EQ (events.patterns, 0);
 
     // RANDOM still takes the other lanes, every on/off state stays.
@@ -254,7 +254,7 @@ TEST_F (TrackRoll, LinearGroupResetBeforeARollOfAllTracksKeepsLockedSteps)
     grouped.setStepLock (2, true);
     grouped.setStepActive (10, true);
 
-    TQTrackRoll::resetKeepingLockedSteps (grouped);
+    grouped.resetKeepingLockedSteps();
     EXPECT_TRUE (grouped.getStep (2).active && grouped.getStep (2).lock);
     EXPECT_FALSE (grouped.getStep (10).active);
 
@@ -277,7 +277,7 @@ TEST_F (TrackRoll, AResetGivesEveryGroupWithoutALockedStepItsDefaultJoin)
     ASSERT_EQ (track.getJoinGroups()[1][2], 1);
     ASSERT_EQ (track.getStep (5).joinEnd, 7);
 
-    TQTrackRoll::resetKeepingLockedSteps (track);
+    track.resetKeepingLockedSteps();
 
     // The locked step's group keeps its join on both grids; every other group is back to
     // groups of four and three.
@@ -362,7 +362,7 @@ TEST_F (TrackRoll, RemixInTheLinearGroupWithNoFreeStepSwitchesNothingOn)
 
     tqtest::setActiveSteps (track, { 0, 4, 8, 12, 16, 20, 24, 28 });
     const auto before = track.getSteps();
-    ASSERT_EQ (TQTrackRoll::availabilityMask (manager, track), 0u);
+    ASSERT_EQ (track.availabilityMask(), 0u);
 
     roll (TQDiceMode::remix, TQGenerationSelection::pattern);
 

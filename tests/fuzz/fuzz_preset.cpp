@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     {
         const TQRenderLock::ScopedLockType sl (track.lock);
-        TQTrackRoll::applyPresetPattern (track, prepared, 0);
+        track.applyPresetPattern (prepared, 0);
     }
 
-    TQTrackRoll::requestPresetSample (track, prepared);
+    track.requestPresetSample (prepared);
     rig.settle();
     rig.renderBlock();
     return 0;
