@@ -77,35 +77,6 @@ void TQTrack::setIndex (std::uint8_t newIndex)
     dice.trackIndex = newIndex;
 }
 
-void TQTrack::getLinearGroupSteps (std::uint32_t& freeSteps, int& groupSize) const
-{
-    const auto ownIndex = index.load();
-
-    for (std::uint8_t t = 0; t < 8; ++t)
-    {
-        auto* other = manager->getTrack (t);
-
-        if (t == ownIndex || other == nullptr || ! other->getSettings().isLinearGroupActive())
-            continue;
-
-        ++groupSize;
-
-        for (int i = 0; i < numSteps; ++i)
-            if (other->getStep (i).active)
-                freeSteps &= ~((std::uint32_t) 1 << i);
-    }
-}
-
-int TQTrack::getMidiOutputChannel() const noexcept
-{
-    return manager->getMidiOutputChannel ((int) index.load() % 8);
-}
-
-bool TQTrack::isCueHeld() const noexcept
-{
-    return manager->isCueHeld();
-}
-
 void TQTrack::pushToHost (int parameterIndex, float value, bool fromHost)
 {
     if (fromHost || isRunningStandalone())
@@ -1695,4 +1666,36 @@ void TQTrack::randomizeAll (TQDiceMode mode, TQGenerationSelection selection)
 
     if (prepared)
         requestPresetSample (*prepared);
+}
+
+//==============================================================================
+// What the dice and the render ask of the track
+
+void TQTrack::getLinearGroupSteps (std::uint32_t& freeSteps, int& groupSize) const
+{
+    const auto ownIndex = index.load();
+
+    for (std::uint8_t t = 0; t < 8; ++t)
+    {
+        auto* other = manager->getTrack (t);
+
+        if (t == ownIndex || other == nullptr || ! other->getSettings().isLinearGroupActive())
+            continue;
+
+        ++groupSize;
+
+        for (int i = 0; i < numSteps; ++i)
+            if (other->getStep (i).active)
+                freeSteps &= ~((std::uint32_t) 1 << i);
+    }
+}
+
+int TQTrack::getMidiOutputChannel() const noexcept
+{
+    return manager->getMidiOutputChannel ((int) index.load() % 8);
+}
+
+bool TQTrack::isCueHeld() const noexcept
+{
+    return manager->isCueHeld();
 }
