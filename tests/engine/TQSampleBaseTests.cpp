@@ -70,6 +70,7 @@ TEST (SampleWindow, TheRenderNeverPlaysAWindowOrFadesMixedFromTwoEdits)
     EditedSample sample;
     sample.installReader (std::make_unique<TQSampleBase::MemoryReader> (positionFile(), 44100.0), {});
     sample.edit (editOf (0));
+    sample.restart();   // the render has taken the first edit: from now on it keeps an edit it read
 
     // The writer changes the window and fades without a pause, one whole edit at a time.
     std::atomic<bool> done { false };
