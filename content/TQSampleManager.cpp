@@ -5,9 +5,9 @@
 #include "TQPaths.h"
 #include "TQRenderLock.h"
 #include "TQSample.h"
+#include "TQSamplePath.h"
 #include "TQSession.h"
 #include "TQTrack.h"
-#include "TQTrackState.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -54,16 +54,16 @@ TQSampleManager::~TQSampleManager()
         {
             const juce::ScopedLock sl (transfer->lock);
 
-            if (transfer->decision == TransferState::Decision::none)
+            if (transfer->decision == TQLibraryTransferState::Decision::none)
             {
-                transfer->decision = TransferState::Decision::cancel;
+                transfer->decision = TQLibraryTransferState::Decision::cancel;
 
                 if (transfer->jobDone)
                     transfer->removeCopies();
             }
         }
 
-        manager.getThreadPool().cancelJobsNamed (transferJobName);
+        manager.getThreadPool().cancelJobsNamed (TQLibraryTransferJob::jobName);
     }
 }
 
@@ -266,9 +266,25 @@ void TQSampleManager::transferConfirmed (const juce::File& newRoot, int result)
     if (result != TQPopups::resultYes)
         return;
 
-    transfer = std::make_shared<TransferState> (TQPaths::instance().getLibraryRoot(), newRoot, audioWildcard);
+    transfer = std::make_shared<TQLibraryTransferState> (TQPaths::instance().getLibraryRoot(), newRoot, audioWildcard);
     transferProgress = 0.0;
-    manager.getThreadPool().addJob (new LibraryTransferJob (transfer, selfRef), true);
+
+    // The reports of a move that has been decided, or of a manager that has gone, are dropped.
+    TQLibraryTransferJob::Reports reports;
+    reports.progressed = [weak = selfRef, state = transfer] (double progress)
+    {
+        if (auto* self = weak.get(); self != nullptr && self->transfer == state)
+            self->transferProgress = progress;
+    };
+    reports.finished = [weak = selfRef, state = transfer]
+    {
+        if (auto* self = weak.get(); self != nullptr && self->transfer == state)
+        {
+            self->transferProgress = 1.0;
+            self->manager.getPopups().removePopupMessage (TQPopupType::libraryTransferProgress, TQPopups::resultYes);
+        }
+    };
+    manager.getThreadPool().addJob (new TQLibraryTransferJob (transfer, std::move (reports)), true);
 
     manager.getPopups().addPopupMessage (TQPopupType::libraryTransferProgress, {},
                                          [weak = selfRef, state = transfer] (int r)
@@ -279,7 +295,7 @@ void TQSampleManager::transferConfirmed (const juce::File& newRoot, int result)
                                          &transferProgress);
 }
 
-void TQSampleManager::transferEnded (const std::shared_ptr<TransferState>& state, int result)
+void TQSampleManager::transferEnded (const std::shared_ptr<TQLibraryTransferState>& state, int result)
 {
     if (state == nullptr || state != transfer)
         return;
@@ -290,13 +306,13 @@ void TQSampleManager::transferEnded (const std::shared_ptr<TransferState>& state
     {
         const juce::ScopedLock sl (state->lock);
 
-        if (state->decision != TransferState::Decision::none)
+        if (state->decision != TQLibraryTransferState::Decision::none)
             return;
 
         // Success needs the job to have gone through every file without a failure; anything
         // else leaves the library where it was.
         commit = result == TQPopups::resultYes && state->jobDone && state->failures.isEmpty();
-        state->decision = commit ? TransferState::Decision::commit : TransferState::Decision::cancel;
+        state->decision = commit ? TQLibraryTransferState::Decision::commit : TQLibraryTransferState::Decision::cancel;
         removeCopiesHere = ! commit && state->jobDone;
     }
 
@@ -305,7 +321,7 @@ void TQSampleManager::transferEnded (const std::shared_ptr<TransferState>& state
     if (! commit)
     {
         // Still running: the job sees the decision and removes its own copies.
-        manager.getThreadPool().cancelJobsNamed (transferJobName);
+        manager.getThreadPool().cancelJobsNamed (TQLibraryTransferJob::jobName);
 
         if (removeCopiesHere)
         {
@@ -496,9 +512,5 @@ void TQSampleManager::pickFromFolder (std::uint8_t trackIndex, int direction)
 //==============================================================================
 tqk::File TQSampleManager::fileFromLibraryPath (const juce::String& storedPath)
 {
-    if (storedPath.isEmpty())
-        return {};
-
-    const auto file = TQTrackState::resolveSamplePath (storedPath);
-    return file == juce::File() ? tqk::File() : tqk::File (file);
+    return TQSamplePath::fileFromLibraryPath (storedPath);
 }

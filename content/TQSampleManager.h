@@ -18,6 +18,7 @@
 
 class TQRenderLock;
 class TQContentHost;
+struct TQLibraryTransferState;
 
 namespace juce { class AudioFormatManager; }
 
@@ -100,8 +101,8 @@ public:
     const juce::File& getLibraryFile() const noexcept           { return libraryFile; }
     const TQSampleFolder::Order& getFileComparator() const noexcept { return fileComparator; }
 
-    /** The share of a running move that is done, 0 to 1 (shown by its progress popup). */
-    double transferProgress = 0.0;
+    /** The share of the last move that is done, 0 to 1 (shown by its progress popup). */
+    double getTransferProgress() const noexcept                 { return transferProgress; }
 
     void addListener (Listener* l)      { listeners.add (l); }
     void removeListener (Listener* l)   { listeners.remove (l); }
@@ -126,15 +127,8 @@ public:
         the order the browser shows; wraps around. Other threads as for the random pick. */
     void stepSampleInFolder (std::uint8_t track, std::int16_t direction);
 
-    /** The file a stored sample path names, as TQTrackState::resolveSamplePath resolves it:
-        relative paths (with either separator) below the current library root, full paths as
-        they are; "" and a refused path give an empty reference. */
+    /** The file a stored sample path names (see TQSamplePath::fileFromLibraryPath). */
     static tqk::File fileFromLibraryPath (const juce::String& storedPath);
-
-    //==============================================================================
-    class LibraryTransferJob;
-    struct TransferState;
-    static constexpr const char* transferJobName = "LibraryTransferJob";
 
 private:
     TQSampleLibraryFile::Content snapshot() const;
@@ -142,7 +136,7 @@ private:
     void createLibraryFolders (const juce::File& root) const;
 
     void transferConfirmed (const juce::File& newRoot, int result);
-    void transferEnded (const std::shared_ptr<TransferState>& state, int result);
+    void transferEnded (const std::shared_ptr<TQLibraryTransferState>& state, int result);
     void followMove (const juce::File& oldRoot, const juce::File& newRoot);
 
     void pickFromFolder (std::uint8_t track, int direction);
@@ -159,7 +153,8 @@ private:
     juce::String audioWildcard;
     juce::Random random;
     TQSampleLibrarySaver saver;
-    std::shared_ptr<TransferState> transfer;   // the running move, if any
+    std::shared_ptr<TQLibraryTransferState> transfer;   // the running move, if any
+    double transferProgress = 0.0;   // read by the progress popup
 
     /** Picks asked for on other threads, done on the message thread: a bit per track for a
         random pick, a direction per track for a step. */

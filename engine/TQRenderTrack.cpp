@@ -15,9 +15,9 @@ TQRenderSample::TQRenderSample (juce::AudioFormatManager* formats)
 
 void TQRenderSample::copyFrom (const TQSampleBase& live)
 {
-    wanted = live.loaded.load();
+    wanted = live.isLoaded();
     path = live.getFile().fullPath;   // a shared string: no allocation
-    reverse = live.reverse.load();
+    reverse = live.isReversed();
 
     const auto w = live.getWindow();
     const TQRenderLock::ScopedLockType sl (lock);
@@ -144,8 +144,8 @@ void TQRenderTrack::openSample (bool keepTails, const std::function<bool()>& sho
     patternLength = (std::int64_t) std::floor ((double) (last - first + 1) * stepLength);
     tailStart = keepTails ? (std::int64_t) ((double) lastActive * stepLength) : 0;
     renderLength = lengthOf (patternLength, tailStart, keepTails, playhead->sampleRate,
-                             renderSample.loaded.load() ? renderSample.sampleRate.load() : 0.0,
-                             renderSample.loaded.load() ? (std::int64_t) renderSample.lengthInSamples.load() : 0,
+                             renderSample.isLoaded() ? renderSample.getSampleRate() : 0.0,
+                             renderSample.isLoaded() ? (std::int64_t) renderSample.getLengthInSamples() : 0,
                              getSettings().getDelaySamples());
 }
 

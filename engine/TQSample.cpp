@@ -64,7 +64,7 @@ void TQSample::loadFile (const tqk::File& fileToLoad, bool shouldCallOnFileLoade
 {
     const auto target = fileToLoad.getFile();
 
-    if (loaded.load() && ! fileToLoad.fullPath.isEmpty() && target == getFile().getFile())
+    if (isLoaded() && ! fileToLoad.fullPath.isEmpty() && target == getFile().getFile())
         return;
 
     if (fileToLoad.fullPath.isEmpty() || ! isRegularFile (target))
@@ -82,7 +82,7 @@ void TQSample::loadFile (const tqk::File& fileToLoad, bool shouldCallOnFileLoade
         pendingFile = fileToLoad;
     }
 
-    if (loaded.load() || loadRequested.load())
+    if (isLoaded() || loadRequested.load())
         unloadFile();
 
     loadRequested = true;
@@ -106,7 +106,7 @@ void TQSample::clearFile()
         pendingFile = {};
     }
 
-    if (loaded.load())
+    if (isLoaded())
     {
         resetParameters();
         unloadFile();
@@ -130,7 +130,7 @@ bool TQSample::isLoadedFromPath (const juce::String& fullPath) const
 {
     // The same text is the same bytes: compared as such, not character by character.
     const TQRenderLock::ScopedLockType sl (lock);
-    return loaded.load() && fullPath.isNotEmpty() && std::strcmp (file.fullPath.toRawUTF8(), fullPath.toRawUTF8()) == 0;
+    return isLoaded() && fullPath.isNotEmpty() && std::strcmp (file.fullPath.toRawUTF8(), fullPath.toRawUTF8()) == 0;
 }
 
 void TQSample::resetTrackParameters()
@@ -391,7 +391,7 @@ void TQSample::FileLoadMessage::messageCallback()
     // The sound that the render let go for this file, if it has taken it in by now.
     sample->releaseRetired();
 
-    if (sample->loaded.load())
+    if (sample->isLoaded())
     {
         const auto loadedFile = sample->getFile();
 
@@ -400,12 +400,12 @@ void TQSample::FileLoadMessage::messageCallback()
 
         // The overview comes from the samples in memory, never from the file again.
         if (const auto decodedSamples = sample->shareDecodedSamples())
-            sample->waveform.setSamples (*decodedSamples, sample->sampleRate.load());
+            sample->waveform.setSamples (*decodedSamples, sample->getSampleRate());
     }
 
     sample->notify (&Listener::fileChanged);
 
-    if (! sample->loaded.load())
+    if (! sample->isLoaded())
     {
         const TQRenderLock::ScopedLockType sl (sample->lock);
         sample->file = {};

@@ -91,6 +91,19 @@ public:
     bool isReversed() const noexcept  { return reverse.load(); }
     bool isLoaded() const noexcept    { return loaded.load(); }
 
+    /** True once a file has been asked for, loaded or not. */
+    bool isLoadRequested() const noexcept   { return loadRequested.load(); }
+
+    /** The loaded file as the loading side sees it: its rate, its length in sample frames and
+        its channels (at most two); length and channels are 0 without a file. */
+    double getSampleRate() const noexcept              { return sampleRate.load(); }
+    juce::int64 getLengthInSamples() const noexcept    { return lengthInSamples.load(); }
+    int getNumChannels() const noexcept                { return numChannels.load(); }
+
+    /** The file position of the block the renderer read last, for views that show where the
+        voice plays (any thread). */
+    juce::int64 getShownReadPosition() const noexcept  { return shownReadPosition.load (std::memory_order_relaxed); }
+
     //==============================================================================
     /** A reader that serves samples decoded into memory, so that the audio thread never seeks
         a compressed stream. */
@@ -166,24 +179,16 @@ public:
     std::shared_ptr<const juce::AudioBuffer<float>> shareDecodedSamples() const;
 
     //==============================================================================
-    juce::AudioFormatManager* formatManager;
-
-    // The loaded file as the loading side sees it.
-    std::atomic<std::uint8_t> numChannels { 0 };
-    std::atomic<juce::int64> lengthInSamples { 0 };
-    std::atomic<double> sampleRate { 44100.0 };
-
-    /** The file position of the block last read, for views that show where the voice plays. */
-    std::atomic<juce::int64> shownReadPosition { 0 };
-
-    std::atomic<bool> loaded { false };
-    std::atomic<bool> loadRequested { false };
-    std::atomic<bool> reverse { false };
-
     /** Taken by the loading side; the renderer never takes it. */
     TQRenderLock lock { TQRenderLock::Rank::sample };
 
 protected:
+    juce::AudioFormatManager* formatManager;   // the formats a file is opened with (may be null)
+
+    // Written by the derived samples (read through isLoadRequested and isReversed).
+    std::atomic<bool> loadRequested { false };
+    std::atomic<bool> reverse { false };
+
     /** Drops the samples and the file under the sample lock (no listener, no parameter
         reset). What goes comes back in `replaced`, for the caller to free after every lock it
         holds: a long sample's buffer takes milliseconds to free. */
@@ -198,6 +203,14 @@ protected:
     tqk::File file;   // under `lock`
 
 private:
+    // The loaded file as the loading side sees it; `loaded` is set last by an install.
+    std::atomic<std::uint8_t> numChannels { 0 };
+    std::atomic<juce::int64> lengthInSamples { 0 };
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<bool> loaded { false };
+
+    std::atomic<juce::int64> shownReadPosition { 0 };   // written by the renderer
+
     juce::int64 windowLengthOf (const Sound& sound) const noexcept;
     void takePublished() noexcept;
     void publish (Sound* sound, Retired& retired) noexcept;

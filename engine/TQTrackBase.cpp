@@ -90,7 +90,7 @@ void TQTrackBase::releaseResources()
 void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int offset, bool halve,
                                 const Step* step, std::uint8_t note, float velocity)
 {
-    if (voice.sample == nullptr || ! voice.sample->loaded.load() || voice.source == nullptr)
+    if (voice.sample == nullptr || ! voice.sample->isLoaded() || voice.source == nullptr)
         return;
 
     auto& buffer = *info.buffer;

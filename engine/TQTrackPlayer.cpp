@@ -214,10 +214,10 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
     if (n <= 0 || buffer.getNumChannels() < 2)
         return false;
 
-    if (chokeRequested.exchange (false) && sample.loaded.load() && voice.gain.getTargetValue() != 0.0f)
+    if (chokeRequested.exchange (false) && sample.isLoaded() && voice.gain.getTargetValue() != 0.0f)
         voice.gain.setTargetValue (0.0f);
 
-    const bool loaded = sample.loaded.load() && voice.source != nullptr;
+    const bool loaded = sample.isLoaded() && voice.source != nullptr;
 
     // The voice is written only as far as the block needs it at each point: a note that
     // starts cuts the run short instead of overwriting what was written past it.
@@ -386,7 +386,7 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
 
                     track.triggerVoice (info, i, halve, &track.getPlayedPattern().steps[currentStep], 60, 1.0f);
 
-                    if (track.getSettings().getChokeGroup() != 0 && sample.loaded.load() && outputGain.getTargetValue() != 0.0f)
+                    if (track.getSettings().getChokeGroup() != 0 && sample.isLoaded() && outputGain.getTargetValue() != 0.0f)
                         track.chokeOtherTracks();
                 }
 
@@ -507,7 +507,7 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
         for (int ch = 0; ch < 2; ++ch)
             buffer.applyGainRamp (ch, s, n, 1.0f, 0.0f);
 
-        if (sample.loaded.load())
+        if (sample.isLoaded())
         {
             sample.stop();
 
@@ -528,7 +528,7 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
     {
         bool stillFading = false;
 
-        if (sample.loaded.load())
+        if (sample.isLoaded())
         {
             if (previewGain.isSmoothing())
                 applySmoothedGain (buffer, s, n, previewGain);

@@ -1,6 +1,7 @@
 # Fails when a source file includes a header of a higher layer, when a tool or a benchmark
-# includes a test header, when a part of the preset library includes its facade, or when a
-# collaborator of the live track includes the track. Run with: cmake -DROOT=<source tree> -P tools/check_layers.cmake
+# includes a test header, when a part of the preset or the sample library includes a facade, or
+# when a collaborator of the live track includes the track.
+# Run with: cmake -DROOT=<source tree> -P tools/check_layers.cmake
 #
 # The layers, lowest first; each may include its own headers and those of the layers below:
 #   foundation <- engine <- content, performance <- manager <- ui <- plugin <- standalone
@@ -107,8 +108,8 @@ foreach(f ${outside})
     check_includes("${f}" "${layers}" "tool or benchmark")
 endforeach()
 
-# The preset library's facade is for the layers above: the parts it is made of (the files in
-# the subfolders of content/) are given what they need, never the facade.
+# The facades of the preset and the sample library are for the layers above: the parts they
+# are made of (the files in the subfolders of content/) are given what they need, never a facade.
 file(GLOB content_subfolders LIST_DIRECTORIES true "${ROOT}/content/*")
 foreach(sub ${content_subfolders})
     if(NOT IS_DIRECTORY "${sub}")
@@ -116,11 +117,13 @@ foreach(sub ${content_subfolders})
     endif()
     file(GLOB_RECURSE parts "${sub}/*.h" "${sub}/*.cpp")
     foreach(f ${parts})
-        file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*/)?TQPresetManager\\.h\"")
-        if(lines)
-            file(RELATIVE_PATH rel "${ROOT}" "${f}")
-            set(violations "${violations}\n  ${rel} (a part of the preset library) includes TQPresetManager.h")
-        endif()
+        foreach(facade TQPresetManager TQSampleManager)
+            file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*/)?${facade}\\.h\"")
+            if(lines)
+                file(RELATIVE_PATH rel "${ROOT}" "${f}")
+                set(violations "${violations}\n  ${rel} (a part of a content library) includes ${facade}.h")
+            endif()
+        endforeach()
     endforeach()
 endforeach()
 

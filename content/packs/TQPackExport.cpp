@@ -4,7 +4,7 @@
 #include "TQPaths.h"
 #include "TQPresetFolders.h"
 #include "TQPopups.h"
-#include "TQSampleManager.h"
+#include "TQSamplePath.h"
 #include "TQSession.h"
 #include "TQTrackState.h"
 #include "tqkReader.h"
@@ -238,7 +238,7 @@ private:
         already keeps its number; another file of a listed name gets a bracketed name. */
     std::uint16_t sampleNumberFor (const juce::String& path, std::vector<int>& added)
     {
-        const auto ref = TQSampleManager::fileFromLibraryPath (path);
+        const auto ref = TQSamplePath::fileFromLibraryPath (path);
         const juce::File file (ref.fullPath);
 
         if (ref.fullPath.isEmpty() || ! file.existsAsFile())

@@ -5,7 +5,7 @@
 #include "TQPopups.h"
 #include "TQPresetFolders.h"
 #include "TQRenderLock.h"
-#include "TQSampleManager.h"
+#include "TQSamplePath.h"
 #include "TQTrack.h"
 #include "TQTrackState.h"
 #include "tqkElementTree.h"
@@ -131,7 +131,7 @@ bool TQPresetFiles::preloadPreset (const juce::String& key)
         for (size_t i = 0; i < TQTrackState::trackElementIds.size(); ++i)
         {
             auto track = r.openContainer (TQTrackState::trackElementIds[i]);
-            preloadedSamples[i] = TQSampleManager::fileFromLibraryPath (track.readOr (TQTrackState::samplePathId, ""));
+            preloadedSamples[i] = TQSamplePath::fileFromLibraryPath (track.readOr (TQTrackState::samplePathId, ""));
         }
     });
 

@@ -1,9 +1,9 @@
 #include "TQLibraryTransferJob.h"
 
 #include "TQFileIdentity.h"
+#include "TQSampleFolder.h"
 
-#include "TQPopups.h"
-#include "TQSession.h"
+#include <juce_events/juce_events.h>
 
 namespace
 {
@@ -51,7 +51,7 @@ namespace
     }
 }
 
-juce::Array<juce::File> TQSampleManager::TransferState::listFiles() const
+juce::Array<juce::File> TQLibraryTransferState::listFiles() const
 {
     if (! oldRoot.isDirectory() || audioWildcard.isEmpty())
         return {};
@@ -66,7 +66,7 @@ juce::Array<juce::File> TQSampleManager::TransferState::listFiles() const
     return files;
 }
 
-bool TQSampleManager::TransferState::place (const juce::File& source)
+bool TQLibraryTransferState::place (const juce::File& source)
 {
     if (! isInside (source, oldRoot))
         return false;
@@ -122,7 +122,7 @@ bool TQSampleManager::TransferState::place (const juce::File& source)
     return true;
 }
 
-void TQSampleManager::TransferState::removeCopies()
+void TQLibraryTransferState::removeCopies()
 {
     for (auto& p : placed)
         if (p.createdByMove)
@@ -131,7 +131,7 @@ void TQSampleManager::TransferState::removeCopies()
     placed.clear();
 }
 
-void TQSampleManager::TransferState::removeSources()
+void TQLibraryTransferState::removeSources()
 {
     for (auto& p : placed)
     {
@@ -144,13 +144,12 @@ void TQSampleManager::TransferState::removeSources()
 }
 
 //==============================================================================
-TQSampleManager::LibraryTransferJob::LibraryTransferJob (std::shared_ptr<TransferState> s,
-                                                        juce::WeakReference<TQSampleManager> o)
-    : juce::ThreadPoolJob (transferJobName), state (std::move (s)), owner (std::move (o))
+TQLibraryTransferJob::TQLibraryTransferJob (std::shared_ptr<TQLibraryTransferState> s, Reports r)
+    : juce::ThreadPoolJob (jobName), state (std::move (s)), reports (std::move (r))
 {
 }
 
-juce::ThreadPoolJob::JobStatus TQSampleManager::LibraryTransferJob::runJob()
+juce::ThreadPoolJob::JobStatus TQLibraryTransferJob::runJob()
 {
     auto& s = *state;
     s.progress = 0.0;
@@ -165,7 +164,7 @@ juce::ThreadPoolJob::JobStatus TQSampleManager::LibraryTransferJob::runJob()
             return true;
 
         const juce::ScopedLock sl (s.lock);
-        return s.decision == TransferState::Decision::cancel;
+        return s.decision == TQLibraryTransferState::Decision::cancel;
     };
 
     for (auto& f : files)
@@ -181,11 +180,7 @@ juce::ThreadPoolJob::JobStatus TQSampleManager::LibraryTransferJob::runJob()
         if (s.progress.load() - shown >= 0.01)
         {
             shown = s.progress.load();
-            juce::MessageManager::callAsync ([weak = owner, st = state]
-            {
-                if (auto* m = weak.get(); m != nullptr && m->transfer == st)
-                    m->transferProgress = st->progress.load();
-            });
+            juce::MessageManager::callAsync ([report = reports.progressed, st = state] { report (st->progress.load()); });
         }
     }
 
@@ -197,9 +192,9 @@ juce::ThreadPoolJob::JobStatus TQSampleManager::LibraryTransferJob::runJob()
 
         // Once the message thread has cancelled, the copies are the job's to remove; a stop
         // asked by the pool alone (the manager going) ends the move the same way.
-        if (s.decision == TransferState::Decision::cancel || (shouldExit() && s.decision == TransferState::Decision::none))
+        if (s.decision == TQLibraryTransferState::Decision::cancel || (shouldExit() && s.decision == TQLibraryTransferState::Decision::none))
         {
-            s.decision = TransferState::Decision::cancel;
+            s.decision = TQLibraryTransferState::Decision::cancel;
             removeOwnCopies = true;
         }
     }
@@ -212,14 +207,7 @@ juce::ThreadPoolJob::JobStatus TQSampleManager::LibraryTransferJob::runJob()
 
     s.progress = 1.0;
 
-    juce::MessageManager::callAsync ([weak = owner, st = state]
-    {
-        if (auto* m = weak.get(); m != nullptr && m->transfer == st)
-        {
-            m->transferProgress = 1.0;
-            m->manager.getPopups().removePopupMessage (TQPopupType::libraryTransferProgress, 1);
-        }
-    });
+    juce::MessageManager::callAsync ([report = reports.finished] { report(); });
 
     return jobHasFinished;
 }

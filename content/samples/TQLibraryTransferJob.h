@@ -1,16 +1,15 @@
 #pragma once
 
-#include "TQSampleManager.h"
-
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
 /** One move of the library root: what the job has placed under the new root, and who decides
     how it ends. The message thread decides once (commit or cancel); the job only copies. */
-struct TQSampleManager::TransferState
+struct TQLibraryTransferState
 {
     enum class Decision { none, commit, cancel };
 
@@ -20,7 +19,7 @@ struct TQSampleManager::TransferState
         bool createdByMove;   // false: an identical file was there already (never removed)
     };
 
-    TransferState (juce::File from, juce::File to, juce::String wildcard)
+    TQLibraryTransferState (juce::File from, juce::File to, juce::String wildcard)
         : oldRoot (std::move (from)), newRoot (std::move (to)), audioWildcard (std::move (wildcard)) {}
 
     /** Every audio file of the library, and its linked folders (which are not entered). */
@@ -49,13 +48,25 @@ struct TQSampleManager::TransferState
 /** Places every audio file of the library at the same relative place under the new root,
     checks each copy, and reports to the message thread when it has gone through them all.
     Asked to stop, it removes its own copies unless the message thread does so. */
-class TQSampleManager::LibraryTransferJob : public juce::ThreadPoolJob
+class TQLibraryTransferJob : public juce::ThreadPoolJob
 {
 public:
-    LibraryTransferJob (std::shared_ptr<TransferState> state, juce::WeakReference<TQSampleManager> owner);
+    static constexpr const char* jobName = "LibraryTransferJob";
+
+    /** What the job tells the library, each call made on the message thread: the share of the
+        files gone through so far (0 to 1) as the move goes on, and the end of a move that went
+        through every file without being cancelled (the files that could not be placed are the
+        state's failures). */
+    struct Reports
+    {
+        std::function<void (double progress)> progressed;
+        std::function<void()> finished;
+    };
+
+    TQLibraryTransferJob (std::shared_ptr<TQLibraryTransferState> state, Reports reports);
     JobStatus runJob() override;
 
 private:
-    std::shared_ptr<TransferState> state;
-    juce::WeakReference<TQSampleManager> owner;
+    std::shared_ptr<TQLibraryTransferState> state;
+    const Reports reports;
 };

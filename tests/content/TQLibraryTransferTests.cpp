@@ -110,7 +110,7 @@ TEST_F (LibraryTransfer, AMoveCarriesEveryFileAndTheMarksAlong)
     ASSERT_NO_FATAL_FAILURE (moveAndWait());
 
     EXPECT_TRUE (told);
-    EXPECT_EQ (samples->transferProgress, 1.0);
+    EXPECT_EQ (samples->getTransferProgress(), 1.0);
     expectLibraryAt (newRoot);
     expectNoCopiesAt (root);
 
@@ -177,7 +177,7 @@ TEST_F (LibraryTransfer, CancelWinsAloneWhenItComesFirst)
         startMove();
 
         if (afterTheJob)
-            while (manager.getThreadPool().hasJobNamed (TQSampleManager::transferJobName))
+            while (manager.getThreadPool().hasJobNamed (TQLibraryTransferJob::jobName))
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
         controller().removePopupMessage (TQPopupType::libraryTransferProgress, TQPopups::resultCancel);

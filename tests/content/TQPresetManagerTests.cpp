@@ -1182,7 +1182,7 @@ TEST_F (PresetLibrary, PackSamplePathsStayInTheLibraryOrThePackFolder)
     for (int track = 3; track < 8; ++track)
     {
         EXPECT_FALSE (loaded (track)) << stored[track];
-        EXPECT_FALSE (manager.getTrack (track)->sample.loadRequested.load()) << stored[track];
+        EXPECT_FALSE (manager.getTrack (track)->sample.isLoadRequested()) << stored[track];
     }
 
     ASSERT_FALSE (popups (manager).isEmpty());
@@ -1191,7 +1191,7 @@ TEST_F (PresetLibrary, PackSamplePathsStayInTheLibraryOrThePackFolder)
     // A user preset keeps the samples it names outside the library.
     presets->loadPreset ("UKit", LoadingMode::everything);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return loaded (3) && loadedFile (3) == outside; }));
-    EXPECT_FALSE (manager.getTrack (6)->sample.loadRequested.load());
+    EXPECT_FALSE (manager.getTrack (6)->sample.isLoadRequested());
 
     EXPECT_FALSE (stream.releaseReaders());   // nobody waits to read the FIFO
 

@@ -104,13 +104,13 @@ TEST_F (SampleFixture, LoadsEveryFormatAndDecodesItIntoMemory)
         ASSERT_TRUE (rig.load (0, f));
         EXPECT_EQ (sample().getFile().fullPath, f.getFullPathName());
         EXPECT_EQ (sample().getName(), "a");
-        EXPECT_EQ (sample().numChannels.load(), 2);
-        EXPECT_NEAR ((double) sample().lengthInSamples.load(), 4000.0, 2048.0);
+        EXPECT_EQ (sample().getNumChannels(), 2);
+        EXPECT_NEAR ((double) sample().getLengthInSamples(), 4000.0, 2048.0);
 
         // Every format, WAV and AIFF included, is played from memory, never from the file.
         const auto decoded = sample().shareDecodedSamples();
         ASSERT_NE (decoded, nullptr);
-        EXPECT_EQ ((juce::int64) decoded->getNumSamples(), sample().lengthInSamples.load());
+        EXPECT_EQ ((juce::int64) decoded->getNumSamples(), sample().getLengthInSamples());
         EXPECT_EQ (decoded->getNumChannels(), 2);
     }
 }
@@ -138,7 +138,7 @@ TEST_F (SampleFixture, OnlyRegularFilesAreOpened)
     {
         sample().loadFile (tqk::File (f), false);
         tqtest::runMessageLoopFor (20);
-        EXPECT_FALSE (sample().loadRequested.load()) << f.getFileName();
+        EXPECT_FALSE (sample().isLoadRequested()) << f.getFileName();
         EXPECT_FALSE (rig.manager().getThreadPool().hasJobNamed (sample().getJobName())) << f.getFileName();
         ASSERT_FALSE (popups.getMessages().isEmpty());
         EXPECT_EQ (popups.getMessages().getLast().type, TQPopupType::missingSamples);
@@ -155,7 +155,7 @@ TEST_F (SampleFixture, SixChannelFileUsesTwoChannels)
     const auto f = folder.file ("six.wav");
     ASSERT_TRUE (writeAudioFile (f, makeRamp (1000, 6), 44100.0));
     ASSERT_TRUE (rig.load (0, f));
-    EXPECT_EQ (sample().numChannels.load(), 2);
+    EXPECT_EQ (sample().getNumChannels(), 2);
 }
 
 TEST_F (SampleFixture, MissingOrUnreadableFilesGiveAPopupAndLeaveAnEmptySample)
@@ -163,7 +163,7 @@ TEST_F (SampleFixture, MissingOrUnreadableFilesGiveAPopupAndLeaveAnEmptySample)
     auto& popups = tqtest::popupController (rig.manager());
     sample().loadFile (tqk::File (folder.file ("nothing.wav")), false);
     tqtest::runMessageLoopFor (20);
-    EXPECT_FALSE (sample().loadRequested.load());   // nothing at the path: no job
+    EXPECT_FALSE (sample().isLoadRequested());   // nothing at the path: no job
     ASSERT_FALSE (popups.getMessages().isEmpty());
     EXPECT_EQ (popups.getMessages().getLast().type, TQPopupType::missingSamples);
 
@@ -581,10 +581,10 @@ TEST_F (SampleFixture, TheReadPositionIsShownWithoutTheSampleLock)
     s.restart();
     s.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 512));
     s.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 512));
-    EXPECT_EQ (s.shownReadPosition.load(), 5000 + 512);
+    EXPECT_EQ (s.getShownReadPosition(), 5000 + 512);
 
     s.setReverse (true);
     s.restart();
     s.getNextAudioBlock (juce::AudioSourceChannelInfo (&block, 0, 512));
-    EXPECT_EQ (s.shownReadPosition.load(), 20000 - 512 - 5000);
+    EXPECT_EQ (s.getShownReadPosition(), 20000 - 512 - 5000);
 }

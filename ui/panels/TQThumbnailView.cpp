@@ -245,11 +245,11 @@ void TQThumbnailView::paint (juce::Graphics& g)
     }
 
     auto& s = t->sample;
-    const auto total = s.lengthInSamples.load();
+    const auto total = s.getLengthInSamples();
 
-    if (previewing && s.sampleRate.load() > 0.0 && total > 0)
+    if (previewing && s.getSampleRate() > 0.0 && total > 0)
     {
-        auto p = (double) s.shownReadPosition.load() / (double) total;
+        auto p = (double) s.getShownReadPosition() / (double) total;
 
         if (reversed)
             p = 1.0 - p;

@@ -208,7 +208,12 @@ TEST_F (ThumbnailFixture, ThePlayheadOfAReversedPreviewStandsAtTheMirroredPositi
     runMessageLoopFor (5);
     ASSERT_TRUE (view->isPreviewing());
 
-    sample().shownReadPosition = fileLength / 4;   // a quarter into the file: three quarters across
+    // Reversed, a first block of three quarters of the file leaves the voice a quarter into
+    // it: three quarters across.
+    juce::AudioBuffer<float> block (2, fileLength * 3 / 4);
+    sample().restart();
+    sample().readWindow (juce::AudioSourceChannelInfo (&block, 0, block.getNumSamples()));
+    ASSERT_EQ (sample().getShownReadPosition(), fileLength / 4);
     const auto image = paint();
     const auto x = juce::roundToInt (10.0f + 0.75f * 980.0f);
 
