@@ -8,6 +8,8 @@
 
 namespace
 {
+    static_assert (TQMidiLearn::midiLearnActions.size() == 119);
+
     bool isMessageThread()
     {
         // Compared without isThisTheMessageThread, which takes a mutex: the render asks this.

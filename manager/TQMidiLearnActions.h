@@ -89,8 +89,9 @@ private:
     // A level from a controller (a fader's value) that waits is taken over by the next one
     // of its slot: one request per slot waits, carrying out the latest value, so that a
     // sweep never fills the queue and its last value always arrives.
-    std::array<std::atomic<std::uint8_t>, 119> levels {};
-    std::array<std::atomic<bool>, 119> levelWaiting {};
+    static constexpr int numSlots = 119;
+    std::array<std::atomic<std::uint8_t>, numSlots> levels {};
+    std::array<std::atomic<bool>, numSlots> levelWaiting {};
     std::atomic<bool> pendingFromOtherThread { false };
     std::atomic<int> dropped { 0 };
 
