@@ -309,8 +309,13 @@ public:
         counted since the last one. */
     std::uint8_t countLoopForInfinity() noexcept override
     {
-        infinityCount = (std::uint8_t) juce::jmin (255, infinityCount.load() + 1);
-        return infinityCount.load();
+        // One atomic step: a restart that the message thread stores meanwhile is counted
+        // from, never overwritten by the count from before it.
+        auto count = infinityCount.load();
+
+        while (count < 255 && ! infinityCount.compare_exchange_weak (count, (std::uint8_t) (count + 1))) {}
+
+        return count < 255 ? (std::uint8_t) (count + 1) : count;
     }
 
     /** The infinity count starts again: after a re-roll, or when the transport stops. */

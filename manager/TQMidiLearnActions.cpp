@@ -8,10 +8,13 @@
 
 namespace
 {
+    static_assert (TQMidiLearn::midiLearnActions.size() == 119);
+
     bool isMessageThread()
     {
+        // Compared without isThisTheMessageThread, which takes a mutex: the render asks this.
         if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-            return mm->isThisTheMessageThread();
+            return mm->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
 
         return true;
     }
@@ -23,6 +26,33 @@ namespace
     }
 
     constexpr std::uint8_t sequencerPanel = 0, mixerPanel = 1, sampleEditorPanel = 2;
+
+    /** The slot of an action whose controller sets a level (the value alone says what it
+        does, whatever came before), or -1. */
+    int levelSlot (std::uint16_t actionId, bool fromController) noexcept
+    {
+        using Id = TQMidiLearnActionId;
+        const auto id = static_cast<Id> (actionId);
+
+        if (! fromController)
+            return -1;
+
+        switch (id)
+        {
+            case Id::infinityStep: case Id::complexity: case Id::quantization: case Id::trackDelay:
+            case Id::shuffle: case Id::firstStep: case Id::lastStep: case Id::volumeMaster:
+            case Id::startSample: case Id::endSample: case Id::filterFrequency: case Id::filterResonance:
+                return TQMidiLearn::findMidiLearnSlot (id);
+
+            default:
+                break;
+        }
+
+        if (TQMidiLearn::trackIndexIn (id, Id::panTrack1) >= 0 || TQMidiLearn::trackIndexIn (id, Id::volumeTrack1) >= 0)
+            return TQMidiLearn::findMidiLearnSlot (id);
+
+        return -1;
+    }
 }
 
 TQMidiLearnActions::TQMidiLearnActions (TQManager& owner)
@@ -40,24 +70,85 @@ TQMidiLearnActions::~TQMidiLearnActions()
 void TQMidiLearnActions::performLearnedAction (std::uint16_t id, std::uint8_t value, bool fromController, bool toggle)
 {
     const Request r { id, (std::uint8_t) juce::jmin<int> (value, 127), fromController, toggle };
+    const auto action = static_cast<TQMidiLearnActionId> (id);
 
-    if (TQMidiLearn::runsOnMessageThread (static_cast<TQMidiLearnActionId> (id)) && ! isMessageThread())
+    if (isMessageThread())
+    {
+        perform (r);
+        return;
+    }
+
+    if (tqk::RealtimeScope::isActive())
+    {
+        // The render performs only what needs no lock that another thread may hold, and
+        // nothing ahead of what it queued before.
+        if (! (TQMidiLearn::runsInRender (action) && waiting.load() == 0 && performInRender (r)))
+            post (r);
+
+        return;
+    }
+
+    if (TQMidiLearn::runsOnMessageThread (action))
         post (r);
     else
         perform (r);
 }
 
+bool TQMidiLearnActions::performInRender (const Request& r)
+{
+    using Id = TQMidiLearnActionId;
+    const auto id = static_cast<Id> (r.id);
+    int trackIndex = -1;
+
+    for (auto first : { Id::trackSolo1, Id::trackMute1, Id::panTrack1, Id::volumeTrack1 })
+        if (trackIndex < 0)
+            trackIndex = TQMidiLearn::trackIndexIn (id, first);
+
+    auto* track = manager.getTrack (trackIndex);
+
+    if (track == nullptr)
+        return true;
+
+    // The setters take this lock again, which is then ours already.
+    const TQRenderLock::ScopedTryLockType sl (track->lock);
+
+    if (! sl.isLocked())
+        return false;
+
+    perform (r);
+    return true;
+}
+
 void TQMidiLearnActions::post (const Request& r)
 {
-    {
-        const juce::SpinLock::ScopedLockType sl (queueLock);
+    const auto slot = levelSlot (r.id, r.fromController);
 
-        // A full queue (a controller swept through a rolling action) drops the newest.
-        if (! requests.push (r))
+    if (slot >= 0)
+    {
+        levels[(size_t) slot].store (r.value);
+
+        if (levelWaiting[(size_t) slot].exchange (true))
+            return;   // the request that waits carries this value out
+    }
+
+    waiting.fetch_add (1);
+
+    {
+        const juce::SpinLock::ScopedLockType sl (postLock);
+        const auto scope = fifo.write (1);
+
+        // A full queue (a controller swept while the message thread was busy) drops the newest.
+        if (scope.blockSize1 == 0)
         {
+            if (slot >= 0)
+                levelWaiting[(size_t) slot] = false;
+
+            waiting.fetch_sub (1);
             dropped.fetch_add (1);
             return;
         }
+
+        requests[(size_t) scope.startIndex1] = r;
     }
 
     if (tqk::RealtimeScope::isActive())
@@ -73,13 +164,24 @@ void TQMidiLearnActions::handleAsyncUpdate()
         Request next;
 
         {
-            const juce::SpinLock::ScopedLockType sl (queueLock);
+            const auto scope = fifo.read (1);
 
-            if (! requests.pop (next))
+            if (scope.blockSize1 == 0)
                 return;
+
+            next = requests[(size_t) scope.startIndex1];
+        }
+
+        // The slot's flag goes before its value is read: a value stored after that comes
+        // with a request of its own.
+        if (const auto slot = levelSlot (next.id, next.fromController); slot >= 0)
+        {
+            levelWaiting[(size_t) slot] = false;
+            next.value = levels[(size_t) slot].load();
         }
 
         perform (next);
+        waiting.fetch_sub (1);
     }
 }
 

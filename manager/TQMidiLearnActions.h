@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TQMidiLearnActionHandler.h"
-#include "tqkFixedQueue.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,12 +14,14 @@ class TQTrack;
 
 /** What the 119 learnable actions do to the model.
 
-    A bound message arrives on the audio thread, and most actions run right there: they set
-    track fields, flags and modes through the setters, which take only short locks and queue
-    their notifications. An action that rolls, resets or erases patterns, lists a folder,
-    loads a preset or opens an undo step is queued instead, without allocating, and carried
-    out on the message thread in the order asked; dice go through the controls manager's
-    own entry points, which do the same. */
+    A bound message arrives on the audio thread, which never waits for a lock that another
+    thread holds. There only the mixer's switches and faders of a track run at once (see
+    TQMidiLearn::runsInRender), when that track's lock is free and nothing asked before
+    still waits; their setters store atomics and queue their notifications and host values.
+    Every other action, and one of those whose track is busy, is queued without allocating
+    or locking against the message thread, and carried out there in the order asked. On a
+    thread that is neither (none sends MIDI today) the actions that runsOnMessageThread
+    lists are queued and the others run there. */
 class TQMidiLearnActions : public TQMidiLearnActionHandler,
                            private juce::AsyncUpdater
 {
@@ -47,6 +48,9 @@ public:
         editor is open and cleared when it closes. Without one the preset actions do nothing. */
     void setAdjacentPresetLoader (std::function<void (int)> loader)   { adjacentPresetLoader = std::move (loader); }
 
+    /** True while actions handed on by another thread wait for the message thread. */
+    bool hasWaitingRequests() const noexcept   { return waiting.load() > 0; }
+
     /** Requests dropped because the queue was full. */
     int getNumDropped() const noexcept   { return dropped.load(); }
 
@@ -60,6 +64,7 @@ private:
     };
 
     void perform (const Request& request);
+    bool performInRender (const Request& request);
     void post (const Request& request);
     void handleAsyncUpdate() override;
 
@@ -73,9 +78,20 @@ private:
     Panels* editorPanels = nullptr;
     std::function<void (int)> adjacentPresetLoader;
 
-    static constexpr int capacity = 64;
-    juce::SpinLock queueLock;
-    tqk::FixedQueue<Request, capacity> requests;
+    // One reader (the message thread) and the threads that post, which take turns through
+    // postLock; the message thread never takes it, so the render never waits for the reader.
+    static constexpr int capacity = 256;
+    juce::SpinLock postLock;
+    juce::AbstractFifo fifo { capacity + 1 };
+    std::array<Request, (size_t) capacity + 1> requests;
+    std::atomic<int> waiting { 0 };   // posted and not yet carried out
+
+    // A level from a controller (a fader's value) that waits is taken over by the next one
+    // of its slot: one request per slot waits, carrying out the latest value, so that a
+    // sweep never fills the queue and its last value always arrives.
+    static constexpr int numSlots = 119;
+    std::array<std::atomic<std::uint8_t>, numSlots> levels {};
+    std::array<std::atomic<bool>, numSlots> levelWaiting {};
     std::atomic<bool> pendingFromOtherThread { false };
     std::atomic<int> dropped { 0 };
 

@@ -30,8 +30,9 @@ TQControlsManager::~TQControlsManager()
 
 bool TQControlsManager::isMessageThread()
 {
+    // Compared without isThisTheMessageThread, which takes a mutex: the render asks this.
     if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        return mm->isThisTheMessageThread();
+        return mm->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
 
     return true;
 }
@@ -54,10 +55,8 @@ void TQControlsManager::setHostParameters (TQHostParameters* parameters)
     hostParameters = parameters;
 
     if (parameters == nullptr)
-    {
-        const juce::SpinLock::ScopedLockType sl (queueLock);
-        numEchoes = 0;
-    }
+        for (auto& e : echoes)
+            e.order = 0;
 }
 
 void TQControlsManager::setValueNotifyingHost (TQExposedParameterId index, float value)
@@ -118,23 +117,17 @@ void TQControlsManager::endChangeGesture (TQExposedParameterId index)
 
 void TQControlsManager::queueEcho (TQExposedParameterId id, float value)
 {
-    {
-        const juce::SpinLock::ScopedLockType sl (queueLock);
+    // The value first, then its place: a flush that sees the place reads this value or a
+    // later one, and a value that comes after its flush has a place again.
+    auto& e = echoes[(size_t) id];
+    e.value.store (value);
 
-        int i = 0;
-        while (i < numEchoes && echoOrder[(size_t) i] != id)
-            ++i;
+    auto order = echoCount.fetch_add (1) + 1;
 
-        // The parameter's latest value goes last; an earlier one of it is superseded.
-        for (; i + 1 < numEchoes; ++i)
-            echoOrder[(size_t) i] = echoOrder[(size_t) i + 1];
+    if (order == 0)   // the count wrapped round: 0 means none waits
+        order = echoCount.fetch_add (1) + 1;
 
-        if (i == numEchoes)
-            ++numEchoes;
-
-        echoOrder[(size_t) numEchoes - 1] = id;
-        echoValues[(size_t) id] = value;
-    }
+    e.order.store (order);
 
     if (isMessageThread())
         triggerAsyncUpdate();
@@ -144,19 +137,7 @@ void TQControlsManager::queueEcho (TQExposedParameterId id, float value)
 
 void TQControlsManager::dropQueuedEcho (TQExposedParameterId id)
 {
-    const juce::SpinLock::ScopedLockType sl (queueLock);
-
-    for (int i = 0; i < numEchoes; ++i)
-    {
-        if (echoOrder[(size_t) i] == id)
-        {
-            for (; i + 1 < numEchoes; ++i)
-                echoOrder[(size_t) i] = echoOrder[(size_t) i + 1];
-
-            --numEchoes;
-            return;
-        }
-    }
+    echoes[(size_t) id].order = 0;
 }
 
 void TQControlsManager::post (const Request& request)
@@ -235,28 +216,35 @@ void TQControlsManager::handleAsyncUpdate()
 
 void TQControlsManager::flushEchoes()
 {
+    // Oldest first, one parameter at a time; one changed again meanwhile takes its new place.
     for (;;)
     {
-        TQExposedParameterId id = 0;
-        float value = 0.0f;
+        int oldest = -1;
+        std::uint32_t oldestOrder = 0;
 
+        for (int i = 0; i < (int) echoes.size(); ++i)
         {
-            const juce::SpinLock::ScopedLockType sl (queueLock);
+            const auto o = echoes[(size_t) i].order.load();
 
-            if (numEchoes == 0)
-                break;
-
-            id = echoOrder[0];
-            value = echoValues[(size_t) id];
-
-            for (int i = 0; i + 1 < numEchoes; ++i)
-                echoOrder[(size_t) i] = echoOrder[(size_t) i + 1];
-
-            --numEchoes;
+            if (o != 0 && (oldest < 0 || o - oldestOrder > 0x80000000u))   // earlier, counting round a wrap
+            {
+                oldest = i;
+                oldestOrder = o;
+            }
         }
 
+        if (oldest < 0)
+            break;
+
+        auto& e = echoes[(size_t) oldest];
+
+        if (! e.order.compare_exchange_strong (oldestOrder, 0))
+            continue;
+
+        const auto value = e.value.load();
+
         if (auto* p = hostParameters.load())
-            p->sendValueToHost (id, value);
+            p->sendValueToHost (oldest, value);
     }
 }
 

@@ -25,7 +25,8 @@ class TQTrack;
     asked for on any other thread (the audio thread, a host's parameter thread) they are
     queued without allocating and carried out there, in the order asked. Host echoes are
     made on the message thread and never under a track's lock; others wait, one per
-    parameter with its latest value, for the next turn of the message loop. */
+    parameter with its latest value, for the next turn of the message loop, queued without a
+    lock. */
 class TQControlsManager : private juce::AsyncUpdater
 {
 public:
@@ -138,9 +139,18 @@ private:
     static constexpr int requestCapacity = 64;
     mutable juce::SpinLock queueLock;
     tqk::FixedQueue<Request, requestCapacity> requests;
-    std::array<TQExposedParameterId, TQHostParameters::numParameters> echoOrder {};
-    std::array<float, TQHostParameters::numParameters> echoValues {};
-    int numEchoes = 0;
+
+    // The latest value of each parameter that waits for the host, with its place in the order
+    // of the changes (0: none waits). Filled from any thread, the render included, without a
+    // lock; sent on the message thread, oldest first.
+    struct Echo
+    {
+        std::atomic<float> value { 0.0f };
+        std::atomic<std::uint32_t> order { 0 };
+    };
+
+    std::array<Echo, TQHostParameters::numParameters> echoes;
+    std::atomic<std::uint32_t> echoCount { 0 };
     std::atomic<bool> pendingFromOtherThread { false };
 
     JUCE_DECLARE_NON_COPYABLE (TQControlsManager)

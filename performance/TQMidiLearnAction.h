@@ -574,4 +574,17 @@ constexpr bool runsOnMessageThread (Id id) noexcept
             return false;
     }
 }
+
+/** Whether an action that arrives in the render is performed there, within the block: the
+    mixer's switches and faders of one track, whose setters store atomics and queue their
+    notifications and host values. The render takes that track's lock only if it is free
+    (else the action goes to the message thread). Every other action arriving in the render
+    goes to the message thread: it takes locks that other threads hold for longer (the
+    processor's, the sample's, the filter's, the settings'), or shows a panel, or is one of
+    those that runsOnMessageThread lists. */
+constexpr bool runsInRender (Id id) noexcept
+{
+    return trackIndexIn (id, Id::trackSolo1) >= 0 || trackIndexIn (id, Id::trackMute1) >= 0
+        || trackIndexIn (id, Id::panTrack1) >= 0 || trackIndexIn (id, Id::volumeTrack1) >= 0;
+}
 } // namespace TQMidiLearn

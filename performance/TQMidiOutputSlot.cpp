@@ -1,6 +1,8 @@
 #include "TQMidiOutputSlot.h"
 
+#include <cerrno>
 #include <cmath>
+#include <ctime>
 
 namespace
 {
@@ -108,18 +110,20 @@ TQMidiOutputSlot::Sender::Sender (std::unique_ptr<juce::MidiOutput> out)
     : juce::Thread ("MIDI output"),
       output (std::move (out))
 {
+    ::sem_init (&wakeSignal, 0, 0);
     startThread();
 }
 
 TQMidiOutputSlot::Sender::~Sender()
 {
     signalThreadShouldExit();
-    notify();
+    ::sem_post (&wakeSignal);
     stopThread (5000);
 
     // No note stays on at a device that goes; whatever the thread left still reaches it.
     endSoundingNotes();
     sendDue (true);
+    ::sem_destroy (&wakeSignal);
 }
 
 void TQMidiOutputSlot::Sender::push (const std::uint8_t* data, int size, double due) noexcept
@@ -135,7 +139,26 @@ void TQMidiOutputSlot::Sender::wakeIfIdle() noexcept
     // The thread announces that it is idle before it looks at the queue a last time, so
     // either it sees what was just queued or the flag is seen here.
     if (idle.load())
-        notify();
+        ::sem_post (&wakeSignal);
+}
+
+void TQMidiOutputSlot::Sender::sleepUntilWoken (int milliseconds) noexcept
+{
+    timespec until {};
+    ::clock_gettime (CLOCK_MONOTONIC, &until);
+    until.tv_sec += milliseconds / 1000;
+    until.tv_nsec += (long) (milliseconds % 1000) * 1000000L;
+
+    if (until.tv_nsec >= 1000000000L)
+    {
+        ++until.tv_sec;
+        until.tv_nsec -= 1000000000L;
+    }
+
+    while (::sem_clockwait (&wakeSignal, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {}
+
+    // Wakes that came while the thread was busy are all answered by the look that follows.
+    while (::sem_trywait (&wakeSignal) == 0) {}
 }
 
 void TQMidiOutputSlot::Sender::queue (const juce::MidiBuffer& buffer, double startMs, double sampleRate) noexcept
@@ -195,14 +218,14 @@ void TQMidiOutputSlot::Sender::run()
 
         if (untilNext >= 0.0)
         {
-            wait (juce::jmax (1, (int) std::ceil (untilNext)));
+            sleepUntilWoken (juce::jmax (1, (int) std::ceil (untilNext)));
             continue;
         }
 
         idle = true;
 
         if (events.front() == nullptr && ! threadShouldExit())
-            wait (idleWaitMilliseconds);
+            sleepUntilWoken (idleWaitMilliseconds);
 
         idle = false;
     }

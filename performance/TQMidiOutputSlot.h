@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <semaphore.h>
 
 /** One track's MIDI output: the device, the channel its notes are built on, and the open
     output with its sending thread.
@@ -64,7 +65,8 @@ public:
         The thread sleeps until the oldest queued message is due; with nothing queued it
         sleeps until a producer wakes it. Waking it neither allocates nor takes a lock that
         the thread holds for longer than a wake-up: a producer signals only when the thread
-        waits with an empty queue. */
+        waits with an empty queue, through a semaphore, whose post takes no lock at all
+        (juce::Thread::notify takes a mutex that the waiting thread takes too). */
     class Sender : private juce::Thread
     {
     public:
@@ -99,6 +101,7 @@ public:
     private:
         void push (const std::uint8_t* data, int size, double due) noexcept;
         void wakeIfIdle() noexcept;
+        void sleepUntilWoken (int milliseconds) noexcept;   // until the time passes or a producer wakes it
 
         /** Sends what is due (or everything); the milliseconds until the next queued message
             is due, or -1 with nothing left. */
@@ -111,6 +114,7 @@ public:
         std::atomic<int> dropped { 0 };
         std::atomic<bool> idle { false };   // the thread waits with nothing queued
         std::atomic<int> wakeUps { 0 };
+        sem_t wakeSignal;
 
         JUCE_DECLARE_NON_COPYABLE (Sender)
     };

@@ -814,8 +814,8 @@ TEST (RenderAllocation, IncomingMidiAndLearnedActionsNeverMakeTheRenderAllocate)
     for (int s = 0; s < 32; ++s)
         rig.track (1).setStepActive ((std::uint8_t) s, true);
 
-    // Controllers 20 on, each bound to an action: those that set fields run in the render,
-    // the rolls, resets, erase, snapshots, presets and sample picks are handed on.
+    // Controllers 20 on, each bound to an action: the mixer's run in the render, the others
+    // (fields, rolls, resets, erase, snapshots, presets and sample picks) are handed on.
     const int actions[] = { 322, 610, 203, 703, 11, 2, 30, 341, 0, 206, 600, 620, 802, 900, 3, 201, 702, 1, 9, 291 };
     learn.setActive (true);
 
@@ -880,11 +880,12 @@ TEST (RenderAllocation, IncomingMidiAndLearnedActionsNeverMakeTheRenderAllocate)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return done.load(); }, 120000));
     audio.join();
     runMessageLoopFor (50);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! manager.getMidiLearnActions().hasWaitingRequests(); }));
 
     EXPECT_EQ (sanity, 1);
     EXPECT_EQ (counted, 0);
     EXPECT_TRUE (keyWasDown.load());
-    EXPECT_EQ (manager.getGlobalComplexityPercentage(), 15);   // the last value, 20, ran in the render
+    EXPECT_EQ (manager.getGlobalComplexityPercentage(), 15);   // the last value, 20, in the order sent
 
     // The erase, the resets and the dice ran on the message thread, each leaving the
     // all-active pattern of track 2 behind.

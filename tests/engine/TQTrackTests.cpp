@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace
@@ -426,4 +427,51 @@ TEST (TrackSettings, EachSetterStoresSendsAndAnnouncesItsValue)
 
     processor.removeListener (&host);
     track.listeners.remove (&heard);
+}
+
+TEST (TrackInfinity, ASwitchOnDuringTheRendersCountIsNeverLost)
+{
+    TQProcessor processor;
+    auto& track = *processor.getManager().getTrack (0);
+
+    // The render counts loop after loop, each count followed by one more in `counted`.
+    std::atomic<bool> stop { false };
+    std::atomic<int> counted { 0 };
+    std::thread render ([&]
+    {
+        while (! stop.load())
+        {
+            track.countLoopForInfinity();
+            ++counted;
+
+            for (volatile int spin = 0; spin < 20; spin = spin + 1) {}
+        }
+    });
+
+    // Each time the render has counted 40 loops, infinity is switched on again, which starts
+    // the count again: what is read afterwards are the render's counts since, at most the one
+    // under way besides. A restart lost to the render's count leaves the 40 or so before it.
+    int lost = 0;
+    track.setInfinity (true, false);
+
+    for (int i = 0; i < 3000 && lost == 0; ++i)
+    {
+        const auto from = counted.load();
+
+        while (counted.load() < from + 40)
+            std::this_thread::yield();
+
+        track.setInfinity (false, false);
+        const auto before = counted.load();
+        track.setInfinity (true, false);
+        const auto count = (int) track.getInfinityCount();
+        const auto since = counted.load() - before;
+
+        if (count > since + 1)
+            lost = count;
+    }
+
+    stop = true;
+    render.join();
+    EXPECT_EQ (lost, 0);
 }

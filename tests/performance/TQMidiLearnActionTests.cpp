@@ -71,6 +71,29 @@ TEST (TQMidiLearnAction, TheActionsThatRunOnTheMessageThread)
     EXPECT_EQ (found, expected);
 }
 
+TEST (TQMidiLearnAction, TheActionsThatRunInTheRender)
+{
+    // The mixer's switches and faders of one track, none of those the message thread takes.
+    std::set<int> expected;
+
+    for (int first : { 310, 320, 600, 610 })
+        for (int i = 0; i < 8; ++i)
+            expected.insert (first + i);
+
+    std::set<int> found;
+
+    for (const auto& action : TQMidiLearn::midiLearnActions)
+    {
+        if (TQMidiLearn::runsInRender (action.id))
+        {
+            found.insert ((int) action.id);
+            EXPECT_FALSE (TQMidiLearn::runsOnMessageThread (action.id)) << action.name;
+        }
+    }
+
+    EXPECT_EQ (found, expected);
+}
+
 namespace
 {
 juce::String str (const char* text) { return juce::String (text); }

@@ -1,0 +1,275 @@
+#include "TQMessageLoop.h"
+#include "TQMidiLearnAction.h"
+#include "TQMidiLearnActions.h"
+#include "TQMidiLearnManager.h"
+#include "TQProcessor.h"
+#include "TQRenderLock.h"
+#include "TQTrack.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace
+{
+using namespace tqtest;
+using Id = TQMidiLearnActionId;
+
+/** A real processor whose blocks a thread of its own plays as a host does (under the
+    callback lock), each block carrying controller 20 on channel 1 at the value asked. */
+struct LearnRig
+{
+    LearnRig()
+    {
+        processor.getPlayhead().setSyncToHost (false);
+        processor.prepareToPlay (44100.0, blockSize);
+    }
+
+    ~LearnRig()
+    {
+        stopRender();
+        processor.releaseResources();
+    }
+
+    TQManager& manager()                { return processor.getManager(); }
+    TQMidiLearnManager& learn()         { return manager().getMidiLearnManager(); }
+    TQTrack& track (int i)              { return *manager().getTrack (i); }
+
+    /** Binds controller 20 to the action's slot (message thread). */
+    void bind (Id id)
+    {
+        learn().setActive (true);
+        learn().setSelectedSlot ((std::uint8_t) TQMidiLearn::findMidiLearnSlot (id));
+        learn().handleIncomingMidi (juce::MidiMessage::controllerEvent (1, 20, 1));
+        learn().setActive (false);
+    }
+
+    /** One block with the controller at that value, on the calling thread. */
+    void playBlock (int value)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, value), 0);
+        const TQRenderLock::ScopedLockType host (processor.getCallbackLock());
+        processor.processBlock (audio, midi);
+        ++blocks;
+    }
+
+    /** Blocks on a thread of their own, the controller high and low in turn, until stopRender. */
+    void startRender()
+    {
+        stopped = false;
+        render = std::thread ([this]
+        {
+            for (int b = 0; ! stopped.load(); ++b)
+            {
+                playBlock (b % 2 == 0 ? 100 : 20);
+
+                // A host's callbacks leave the callback lock free between them.
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+            }
+        });
+    }
+
+    void stopRender()
+    {
+        stopped = true;
+
+        if (render.joinable())
+            render.join();
+    }
+
+    /** Waits on the message thread until every action the render handed on has been carried out. */
+    bool drain()
+    {
+        return runMessageLoopUntil ([this] { return ! manager().getMidiLearnActions().hasWaitingRequests(); });
+    }
+
+    static constexpr int blockSize = 256;
+    TQProcessor processor;
+    juce::AudioBuffer<float> audio { 2, blockSize };
+    juce::MidiBuffer midi;
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> stopped { true };
+    std::thread render;
+};
+
+/** Holds each track's lock in turn on a thread of its own, each until the render has played
+    three more blocks; a render that waits for the lock gets it back after a bound. */
+void holdEveryTrackLock (LearnRig& rig, int rounds)
+{
+    std::atomic<bool> done { false };
+
+    std::thread holder ([&]
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            for (int t = 0; t < 8; ++t)
+            {
+                const TQRenderLock::ScopedLockType sl (rig.track (t).lock);
+                const auto until = rig.blocks.load() + 3;
+                const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds (20);
+
+                while (rig.blocks.load() < until && std::chrono::steady_clock::now() < bound)
+                    std::this_thread::yield();
+            }
+        }
+
+        done = true;
+    });
+
+    // The message thread carries out what the render hands on meanwhile.
+    runMessageLoopUntil ([&] { return done.load(); }, 60000);
+    holder.join();
+}
+}
+
+TEST (TQMidiLearnActions, NoLearnedActionMakesTheRenderWaitForATrackLock)
+{
+    LearnRig rig;
+
+    for (const auto& action : TQMidiLearn::midiLearnActions)
+    {
+        SCOPED_TRACE (action.name);
+        rig.bind (action.id);
+        ASSERT_EQ (rig.learn().getMapping (TQMidiLearn::findMidiLearnSlot (action.id)).controller, 20);
+
+        const auto waitsBefore = TQRenderLock::getNumWaits (TQRenderLock::Role::audio);
+        const auto violationsBefore = TQRenderLock::getNumViolations();
+
+        rig.startRender();
+        holdEveryTrackLock (rig, 2);
+        rig.stopRender();
+
+        EXPECT_EQ (TQRenderLock::getNumWaits (TQRenderLock::Role::audio), waitsBefore);
+        EXPECT_EQ (TQRenderLock::getNumViolations(), violationsBefore) << TQRenderLock::getLastViolation();
+        ASSERT_TRUE (rig.drain());
+    }
+}
+
+TEST (TQMidiLearnActions, MixerActionsAnswerWithinTheBlock)
+{
+    LearnRig rig;
+    auto& track = rig.track (2);
+
+    struct Case { Id id; int value; std::function<bool (TQTrack&)> applied; };
+    const Case cases[] {
+        { Id::trackMute3,   100, [] (TQTrack& t) { return t.getSettings().isMuted(); } },
+        { Id::trackMute3,    20, [] (TQTrack& t) { return ! t.getSettings().isMuted(); } },
+        { Id::trackSolo3,   100, [] (TQTrack& t) { return t.getSettings().isSolo(); } },
+        { Id::volumeTrack3,  64, [] (TQTrack& t) { return t.getSettings().getVolume() == 64.0f / 127.0f; } },
+        { Id::panTrack3,    127, [] (TQTrack& t) { return t.getSettings().getPan() == 50; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (TQMidiLearn::nameOf (c.id));
+        rig.bind (c.id);
+
+        // Played on a thread of its own: the render's answer is there when its block returns.
+        std::thread audio ([&] { rig.playBlock (c.value); });
+        audio.join();
+        EXPECT_TRUE (c.applied (track));
+    }
+}
+
+TEST (TQMidiLearnActions, AMixerActionWhoseTrackIsBusyIsCarriedOutAfterwards)
+{
+    LearnRig rig;
+    auto& track = rig.track (4);
+    rig.bind (Id::trackMute5);
+
+    const auto waitsBefore = TQRenderLock::getNumWaits (TQRenderLock::Role::audio);
+
+    {
+        std::atomic<bool> held { false }, release { false };
+        std::thread holder ([&]
+        {
+            const TQRenderLock::ScopedLockType sl (track.lock);
+            held = true;
+
+            while (! release.load())
+                std::this_thread::yield();
+        });
+
+        while (! held.load())
+            std::this_thread::yield();
+
+        // A render that waited for the lock would never return while it is held: it gets
+        // the lock back after a bound, and the test fails.
+        std::atomic<bool> played { false };
+        std::thread audio ([&] { rig.playBlock (100); played = true; });
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+        while (! played.load() && std::chrono::steady_clock::now() < bound)
+            std::this_thread::yield();
+
+        if (! played.load())
+        {
+            release = true;
+            audio.join();
+            holder.join();
+            FAIL() << "the render waited for the busy track";
+        }
+
+        audio.join();
+        EXPECT_FALSE (track.getSettings().isMuted());
+        EXPECT_TRUE (rig.manager().getMidiLearnActions().hasWaitingRequests());
+
+        // A later message for a free track waits its turn behind the one handed on.
+        rig.bind (Id::volumeTrack1);
+        std::thread later ([&] { rig.playBlock (0); });
+        later.join();
+        EXPECT_NE (rig.track (0).getSettings().getVolume(), 0.0f);
+
+        release = true;
+        holder.join();
+    }
+
+    ASSERT_TRUE (rig.drain());
+    EXPECT_TRUE (track.getSettings().isMuted());
+    EXPECT_EQ (rig.track (0).getSettings().getVolume(), 0.0f);
+    EXPECT_EQ (TQRenderLock::getNumWaits (TQRenderLock::Role::audio), waitsBefore);
+}
+
+TEST (TQMidiLearnActions, ASweepHandedOnEndsOnItsLastValue)
+{
+    LearnRig rig;
+    auto& track = rig.track (0);
+    rig.bind (Id::volumeTrack1);
+
+    // The track stays busy through the sweep: every value is handed on, far more than the
+    // queue holds, and the message thread is not there to take them.
+    {
+        std::atomic<bool> held { false }, release { false };
+        std::thread holder ([&]
+        {
+            const TQRenderLock::ScopedLockType sl (track.lock);
+            held = true;
+
+            while (! release.load())
+                std::this_thread::yield();
+        });
+
+        while (! held.load())
+            std::this_thread::yield();
+
+        std::thread audio ([&]
+        {
+            for (int i = 0; i < 1000; ++i)
+                rig.playBlock (i % 127);
+
+            rig.playBlock (5);
+        });
+
+        audio.join();
+        release = true;
+        holder.join();
+    }
+
+    ASSERT_TRUE (rig.drain());
+    EXPECT_EQ (track.getSettings().getVolume(), 5.0f / 127.0f);
+    EXPECT_EQ (rig.manager().getMidiLearnActions().getNumDropped(), 0);
+}
