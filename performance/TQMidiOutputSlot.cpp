@@ -110,20 +110,24 @@ TQMidiOutputSlot::Sender::Sender (std::unique_ptr<juce::MidiOutput> out)
     : juce::Thread ("MIDI output"),
       output (std::move (out))
 {
+   #if JUCE_LINUX
     ::sem_init (&wakeSignal, 0, 0);
+   #endif
     startThread();
 }
 
 TQMidiOutputSlot::Sender::~Sender()
 {
     signalThreadShouldExit();
-    ::sem_post (&wakeSignal);
+    wake();
     stopThread (5000);
 
     // No note stays on at a device that goes; whatever the thread left still reaches it.
     endSoundingNotes();
     sendDue (true);
+   #if JUCE_LINUX
     ::sem_destroy (&wakeSignal);
+   #endif
 }
 
 void TQMidiOutputSlot::Sender::push (const std::uint8_t* data, int size, double due) noexcept
@@ -139,11 +143,21 @@ void TQMidiOutputSlot::Sender::wakeIfIdle() noexcept
     // The thread announces that it is idle before it looks at the queue a last time, so
     // either it sees what was just queued or the flag is seen here.
     if (idle.load())
-        ::sem_post (&wakeSignal);
+        wake();
+}
+
+void TQMidiOutputSlot::Sender::wake() noexcept
+{
+   #if JUCE_LINUX
+    ::sem_post (&wakeSignal);
+   #else
+    notify();
+   #endif
 }
 
 void TQMidiOutputSlot::Sender::sleepUntilWoken (int milliseconds) noexcept
 {
+   #if JUCE_LINUX
     timespec until {};
     ::clock_gettime (CLOCK_MONOTONIC, &until);
     until.tv_sec += milliseconds / 1000;
@@ -159,6 +173,9 @@ void TQMidiOutputSlot::Sender::sleepUntilWoken (int milliseconds) noexcept
 
     // Wakes that came while the thread was busy are all answered by the look that follows.
     while (::sem_trywait (&wakeSignal) == 0) {}
+   #else
+    wait (milliseconds);
+   #endif
 }
 
 void TQMidiOutputSlot::Sender::queue (const juce::MidiBuffer& buffer, double startMs, double sampleRate) noexcept

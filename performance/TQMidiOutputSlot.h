@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <semaphore.h>
+#if JUCE_LINUX
+ #include <semaphore.h>
+#endif
 
 /** One track's MIDI output: the device, the channel its notes are built on, and the open
     output with its sending thread.
@@ -65,8 +67,8 @@ public:
         The thread sleeps until the oldest queued message is due; with nothing queued it
         sleeps until a producer wakes it. Waking it neither allocates nor takes a lock that
         the thread holds for longer than a wake-up: a producer signals only when the thread
-        waits with an empty queue, through a semaphore, whose post takes no lock at all
-        (juce::Thread::notify takes a mutex that the waiting thread takes too). */
+        waits with an empty queue; on Linux through a semaphore, whose post takes no lock at
+        all (juce::Thread::notify takes a mutex that the waiting thread takes too). */
     class Sender : private juce::Thread
     {
     public:
@@ -101,6 +103,7 @@ public:
     private:
         void push (const std::uint8_t* data, int size, double due) noexcept;
         void wakeIfIdle() noexcept;
+        void wake() noexcept;
         void sleepUntilWoken (int milliseconds) noexcept;   // until the time passes or a producer wakes it
 
         /** Sends what is due (or everything); the milliseconds until the next queued message
@@ -114,7 +117,9 @@ public:
         std::atomic<int> dropped { 0 };
         std::atomic<bool> idle { false };   // the thread waits with nothing queued
         std::atomic<int> wakeUps { 0 };
+       #if JUCE_LINUX
         sem_t wakeSignal;
+       #endif
 
         JUCE_DECLARE_NON_COPYABLE (Sender)
     };
