@@ -122,9 +122,15 @@ void TQGenreIndex::fileFrom (const SharedFilings& filings)
 
 bool TQGenreIndex::sharesFilingsWith (const TQGenreIndex& other) const
 {
-    const juce::ScopedLock sl (lock);
-    const juce::ScopedLock so (other.lock);
-    return filed == other.filed && ownFilings == nullptr && other.ownFilings == nullptr;
+    // One lock at a time: two indexes asking this of each other never wait for each other.
+    auto sharedOf = [] (const TQGenreIndex& i)
+    {
+        const juce::ScopedLock sl (i.lock);
+        return i.ownFilings == nullptr ? i.filed : SharedFilings();
+    };
+
+    const auto mine = sharedOf (*this);
+    return mine != nullptr && mine == sharedOf (other);
 }
 
 void TQGenreIndex::indexPreset (const juce::String& key, std::uint8_t level, const Tags& tags)
