@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace
 {
@@ -64,8 +65,21 @@ TQGenreIndex::FiledTags TQGenreIndex::filedTags (const Tags& tags)
 //==============================================================================
 struct TQGenreIndex::FiledPresets
 {
+    FiledPresets() = default;
+
+    /** The filings alone: the copy is for the one index that changes them. */
+    FiledPresets (const FiledPresets& other)
+        : presetIndex (other.presetIndex), indexedKeys (other.indexedKeys)
+    {
+    }
+
     std::map<std::uint8_t, TagSets> presetIndex;
     std::map<juce::String, Filing> indexedKeys;   // what each filed key was filed with
+
+    // While shared, the filings never change, and the picker's candidates of a request are
+    // the same for every index that reads them: the first to ask builds them for all.
+    mutable std::mutex candidatesLock;
+    mutable std::unordered_map<PickRequest, Candidates, PickRequestHash> candidates;   // under candidatesLock
 };
 
 TQGenreIndex::TQGenreIndex()
@@ -572,6 +586,41 @@ std::vector<juce::String> TQGenreIndex::buildCandidates (const PickRequest& requ
     return list;
 }
 
+TQGenreIndex::Candidates TQGenreIndex::candidatesFor (const PickRequest& request)
+{
+    if (auto cached = candidateCache.find (request); cached != candidateCache.end())
+        return cached->second;
+
+    Candidates list;
+
+    if (ownFilings == nullptr)
+    {
+        const auto& shared = *filed;
+        const std::lock_guard<std::mutex> sl (shared.candidatesLock);
+        auto it = shared.candidates.find (request);
+
+        if (it == shared.candidates.end())
+        {
+            if (shared.candidates.size() >= candidateCacheLimit)
+                shared.candidates.clear();
+
+            it = shared.candidates.emplace (request, std::make_shared<const std::vector<juce::String>> (buildCandidates (request))).first;
+        }
+
+        list = it->second;
+    }
+    else
+    {
+        list = std::make_shared<const std::vector<juce::String>> (buildCandidates (request));
+    }
+
+    if (candidateCache.size() >= candidateCacheLimit)
+        candidateCache.clear();
+
+    candidateCache.emplace (request, list);
+    return list;
+}
+
 void TQGenreIndex::pickRandomPresets (std::uint8_t count, bool aiActive, bool soundsOnly, std::uint8_t targetLevel)
 {
     const juce::ScopedLock sl (lock);
@@ -592,22 +641,8 @@ void TQGenreIndex::pickRandomPresets (std::uint8_t count, bool aiActive, bool so
             if (selected)
                 request.tags.push_back (tag);
 
-    const std::vector<juce::String>* list = nullptr;
-    auto cached = candidateCache.find (request);
-
-    if (cached != candidateCache.end())
-    {
-        list = &cached->second;
-    }
-    else
-    {
-        auto built = buildCandidates (request);
-
-        if (candidateCache.size() >= candidateCacheLimit)
-            candidateCache.clear();
-
-        list = &candidateCache.emplace (request, std::move (built)).first->second;
-    }
+    const auto candidates = candidatesFor (request);
+    const auto* list = candidates.get();
 
     fewCandidates = list->size() < 4;
 

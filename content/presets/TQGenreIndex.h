@@ -150,6 +150,8 @@ private:
         }
     };
 
+    using Candidates = std::shared_ptr<const std::vector<juce::String>>;
+
     struct PickRequestHash
     {
         size_t operator() (const PickRequest& r) const noexcept;
@@ -172,11 +174,12 @@ private:
     void collectLevelCandidates (std::uint8_t level, const std::vector<std::uint8_t>& selected, bool aiActive,
                                  std::vector<const std::set<juce::String>*>& out) const;
     std::vector<juce::String> buildCandidates (const PickRequest& request) const;
+    Candidates candidatesFor (const PickRequest& request);
 
     SharedFilings filed;                        // never null; what every read goes through
     std::shared_ptr<FiledPresets> ownFilings;   // the same object while only this index has it, else null
     std::map<std::uint8_t, bool> genreTags;
-    std::unordered_map<PickRequest, std::vector<juce::String>, PickRequestHash> candidateCache;
+    std::unordered_map<PickRequest, Candidates, PickRequestHash> candidateCache;
     std::deque<juce::String> pickedPresets;
     std::deque<juce::String> recentPicks;
 

@@ -115,6 +115,26 @@ TEST_F (SharedCatalogue, CataloguesStartFromOneParseAndEachEditsOnlyItsOwn)
     const auto otherFiling = std::next (recorded.begin())->second;
     const Tags newTags { (std::uint8_t) (someFiling.second[0] == 1 ? 2 : 1), 255, 255 };
 
+    // Rolls over the shared filings, before any edit.
+    auto picksOf = [] (TQGenreIndex& index, std::uint8_t level)
+    {
+        std::set<juce::String> picked;
+
+        for (int roll = 0; roll < 30; ++roll)
+        {
+            index.pickRandomPresets (8, false, false, level);
+
+            for (auto key = index.takePickedPreset(); key.isNotEmpty(); key = index.takePickedPreset())
+                picked.insert (key);
+        }
+
+        return picked;
+    };
+
+    const auto pickedBefore = picksOf (first->index, otherFiling.first);
+    EXPECT_EQ (pickedBefore, picksOf (second->index, otherFiling.first));
+    ASSERT_EQ (pickedBefore.count (otherKey), 1u);
+
     // Each kind of edit the catalogue's owners make, in the first catalogue only.
     first->index.indexPreset (someKey, someFiling.first, newTags);
     first->index.unindexPreset (otherKey, otherFiling.first, otherFiling.second);
@@ -133,6 +153,7 @@ TEST_F (SharedCatalogue, CataloguesStartFromOneParseAndEachEditsOnlyItsOwn)
     EXPECT_EQ (first->index.getIndexedKeys (someFiling.first, newTags[0]).count (someKey), 1u);
     EXPECT_FALSE (first->index.getFiling (otherKey).has_value());
     EXPECT_TRUE (first->index.getFiling ("UNew one").has_value());
+    EXPECT_EQ (picksOf (first->index, otherFiling.first).count (otherKey), 0u);
 
     // ... and the others file what the catalogue file records, still from the one parse.
     for (auto* other : { second.get(), third.get() })
@@ -142,6 +163,7 @@ TEST_F (SharedCatalogue, CataloguesStartFromOneParseAndEachEditsOnlyItsOwn)
         EXPECT_EQ (other->index.getSmartPresets(), smart);
         EXPECT_EQ (other->index.getGenreTags(), genreTags);
         EXPECT_EQ (favoritesOf (other->catalogue), favorites);
+        EXPECT_EQ (picksOf (other->index, otherFiling.first), pickedBefore);
     }
 
     EXPECT_TRUE (second->index.sharesFilingsWith (third->index));
