@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace
 {
@@ -61,28 +62,136 @@ TQGenreIndex::FiledTags TQGenreIndex::filedTags (const Tags& tags)
     return result;
 }
 
+//==============================================================================
+struct TQGenreIndex::FiledPresets
+{
+    FiledPresets() = default;
+
+    /** The filings alone: the copy is for the one index that changes them. */
+    FiledPresets (const FiledPresets& other)
+        : presetIndex (other.presetIndex), indexedKeys (other.indexedKeys)
+    {
+    }
+
+    std::map<std::uint8_t, TagSets> presetIndex;
+    std::map<juce::String, Filing> indexedKeys;   // what each filed key was filed with
+
+    // While shared, the filings never change, and the picker's candidates of a request are
+    // the same for every index that reads them: the first to ask builds them for all.
+    mutable std::mutex candidatesLock;
+    mutable std::unordered_map<PickRequest, Candidates, PickRequestHash> candidates;   // under candidatesLock
+};
+
+TQGenreIndex::TQGenreIndex()
+    : ownFilings (std::make_shared<FiledPresets>())
+{
+    filed = ownFilings;
+}
+
+TQGenreIndex::~TQGenreIndex() = default;
+
+TQGenreIndex::FiledPresets& TQGenreIndex::editableFilings()
+{
+    // A shared snapshot is never changed: the first change works on a copy of it.
+    if (ownFilings == nullptr)
+    {
+        ownFilings = std::make_shared<FiledPresets> (*filed);
+        filed = ownFilings;
+    }
+
+    return *ownFilings;
+}
+
+TQGenreIndex::SharedFilings TQGenreIndex::shareFilings()
+{
+    const juce::ScopedLock sl (lock);
+    ownFilings.reset();
+    return filed;
+}
+
+void TQGenreIndex::fileFrom (const SharedFilings& filings)
+{
+    if (filings == nullptr)
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    if (! filed->indexedKeys.empty())
+    {
+        for (auto& [key, filing] : filings->indexedKeys)
+            indexLocked (key, filing.first, filing.second);
+
+        return;
+    }
+
+    filed = filings;
+    ownFilings.reset();
+
+    for (auto& level : filed->presetIndex)
+        for (auto& tag : level.second)
+            genreTags.emplace (tag.first, false);
+
+    candidateCache.clear();
+}
+
+bool TQGenreIndex::sharesFilingsWith (const TQGenreIndex& other) const
+{
+    // One lock at a time: two indexes asking this of each other never wait for each other.
+    auto sharedOf = [] (const TQGenreIndex& i)
+    {
+        const juce::ScopedLock sl (i.lock);
+        return i.ownFilings == nullptr ? i.filed : SharedFilings();
+    };
+
+    const auto mine = sharedOf (*this);
+    return mine != nullptr && mine == sharedOf (other);
+}
+
 void TQGenreIndex::indexPreset (const juce::String& key, std::uint8_t level, const Tags& tags)
 {
     const juce::ScopedLock sl (lock);
+    indexLocked (key, level, tags);
+}
+
+void TQGenreIndex::indexLocked (const juce::String& key, std::uint8_t level, const Tags& tags)
+{
     level = juce::jmin (level, maxLevel);
 
     // One filing per key: a key filed differently before leaves its old place. A key past
     // the last one filed (a start files the catalogue's sorted record) is not filed yet.
-    auto it = ! indexedKeys.empty() && indexedKeys.rbegin()->first < key ? indexedKeys.end()
-                                                                         : indexedKeys.lower_bound (key);
-    const bool filed = it != indexedKeys.end() && it->first == key;
-
-    if (filed && (it->second.first != level || it->second.second != tags))
+    auto lastOrLowerBound = [&key] (auto& keys)
     {
-        const auto previous = it->second;
-        unindexLocked (key, previous.first, previous.second);
-        it = indexedKeys.lower_bound (key);
+        return ! keys.empty() && keys.rbegin()->first < key ? keys.end() : keys.lower_bound (key);
+    };
+
+    {
+        const auto& keys = filed->indexedKeys;
+        const auto it = lastOrLowerBound (keys);
+
+        if (it != keys.end() && it->first == key)
+        {
+            const auto previous = it->second;
+
+            if (previous.first == level && previous.second == tags)
+            {
+                // Filed so already: only the genre tags may need it again (a rescan files
+                // every key afresh after taking them).
+                for (auto tag : filedTags (tags))
+                    genreTags.emplace (tag, false);
+
+                candidateCache.clear();
+                return;
+            }
+
+            unindexLocked (key, previous.first, previous.second);
+        }
     }
 
     if (level == 0)
         return;
 
-    auto& levelEntry = presetIndex[level];
+    auto& own = editableFilings();
+    auto& levelEntry = own.presetIndex[level];
 
     // Keys filed in order (a start files the catalogue's sorted record) go in at the end.
     for (auto tag : filedTags (tags))
@@ -93,11 +202,18 @@ void TQGenreIndex::indexPreset (const juce::String& key, std::uint8_t level, con
     }
 
     if (levelEntry.empty())
-        presetIndex.erase (level);
-    else if (it != indexedKeys.end() && it->first == key)
-        it->second = { level, tags };
+    {
+        own.presetIndex.erase (level);
+    }
     else
-        indexedKeys.emplace_hint (it, key, Filing { level, tags });
+    {
+        auto it = lastOrLowerBound (own.indexedKeys);
+
+        if (it != own.indexedKeys.end() && it->first == key)
+            it->second = { level, tags };
+        else
+            own.indexedKeys.emplace_hint (it, key, Filing { level, tags });
+    }
 
     candidateCache.clear();
 }
@@ -112,9 +228,33 @@ void TQGenreIndex::unindexLocked (const juce::String& key, std::uint8_t level, c
 {
     level = juce::jmin (level, maxLevel);
 
-    if (level == 0 || presetIndex.empty())
+    if (level == 0 || filed->presetIndex.empty())
         return;
 
+    // Nothing to take out leaves a shared snapshot shared.
+    {
+        const auto levelIt = filed->presetIndex.find (level);
+        bool held = false;
+
+        if (levelIt != filed->presetIndex.end())
+            for (auto tag : filedTags (tags))
+                if (auto tagIt = levelIt->second.find (tag); tagIt != levelIt->second.end() && tagIt->second.count (key) > 0)
+                    held = true;
+
+        const auto keyIt = filed->indexedKeys.find (key);
+
+        if (keyIt != filed->indexedKeys.end() && keyIt->second.first == level && keyIt->second.second == tags)
+            held = true;
+
+        if (! held)
+        {
+            candidateCache.clear();
+            return;
+        }
+    }
+
+    auto& own = editableFilings();
+    auto& presetIndex = own.presetIndex;
     auto levelIt = presetIndex.find (level);
 
     if (levelIt != presetIndex.end())
@@ -146,10 +286,10 @@ void TQGenreIndex::unindexLocked (const juce::String& key, std::uint8_t level, c
             presetIndex.erase (levelIt);
     }
 
-    auto it = indexedKeys.find (key);
+    auto it = own.indexedKeys.find (key);
 
-    if (it != indexedKeys.end() && it->second.first == level && it->second.second == tags)
-        indexedKeys.erase (it);
+    if (it != own.indexedKeys.end() && it->second.first == level && it->second.second == tags)
+        own.indexedKeys.erase (it);
 
     candidateCache.clear();
 }
@@ -157,9 +297,9 @@ void TQGenreIndex::unindexLocked (const juce::String& key, std::uint8_t level, c
 std::optional<TQGenreIndex::Filing> TQGenreIndex::getFiling (const juce::String& key) const
 {
     const juce::ScopedLock sl (lock);
-    auto it = indexedKeys.find (key);
+    auto it = filed->indexedKeys.find (key);
 
-    if (it == indexedKeys.end())
+    if (it == filed->indexedKeys.end())
         return std::nullopt;
 
     return it->second;
@@ -171,7 +311,7 @@ TQGenreIndex::getFilingsWhereNot (const std::function<bool (const juce::String&)
     std::vector<std::pair<juce::String, Filing>> result;
     const juce::ScopedLock sl (lock);
 
-    for (auto& entry : indexedKeys)
+    for (auto& entry : filed->indexedKeys)
         if (! present (entry.first))
             result.push_back (entry);
 
@@ -190,8 +330,9 @@ void TQGenreIndex::adopt (TQGenreIndex& other)
             selected = it->second;
 
     genreTags = std::move (tags);
-    presetIndex = std::move (other.presetIndex);
-    indexedKeys = std::move (other.indexedKeys);
+    filed = std::exchange (other.filed, {});
+    ownFilings = std::exchange (other.ownFilings, std::make_shared<FiledPresets>());
+    other.filed = other.ownFilings;
     smartPresets = std::move (other.smartPresets);
     candidateCache.clear();
 }
@@ -199,9 +340,9 @@ void TQGenreIndex::adopt (TQGenreIndex& other)
 std::set<juce::String> TQGenreIndex::getIndexedKeys (std::uint8_t level, std::uint8_t tag) const
 {
     const juce::ScopedLock sl (lock);
-    auto l = presetIndex.find (level);
+    auto l = filed->presetIndex.find (level);
 
-    if (l == presetIndex.end())
+    if (l == filed->presetIndex.end())
         return {};
 
     auto t = l->second.find (tag);
@@ -213,7 +354,7 @@ int TQGenreIndex::getNumIndexEntries() const
     const juce::ScopedLock sl (lock);
     int n = 0;
 
-    for (auto& l : presetIndex)
+    for (auto& l : filed->presetIndex)
         for (auto& t : l.second)
             n += (int) t.second.size();
 
@@ -299,9 +440,9 @@ size_t TQGenreIndex::PickRequestHash::operator() (const PickRequest& r) const no
 void TQGenreIndex::collectLevelCandidates (std::uint8_t level, const std::vector<std::uint8_t>& selected, bool aiActive,
                                            std::vector<const std::set<juce::String>*>& out) const
 {
-    auto l = presetIndex.find (level);
+    auto l = filed->presetIndex.find (level);
 
-    if (l == presetIndex.end())
+    if (l == filed->presetIndex.end())
         return;
 
     if (! aiActive)
@@ -325,7 +466,7 @@ std::vector<juce::String> TQGenreIndex::buildCandidates (const PickRequest& requ
     std::vector<const std::set<juce::String>*> sets;
     std::vector<std::uint8_t> levels;
 
-    for (auto& l : presetIndex)
+    for (auto& l : filed->presetIndex)
         levels.push_back (l.first);
 
     const int target = request.level;
@@ -377,7 +518,7 @@ std::vector<juce::String> TQGenreIndex::buildCandidates (const PickRequest& requ
             {
                 for (int i : order)
                 {
-                    auto& entry = presetIndex.at (levels[(size_t) i]);
+                    auto& entry = filed->presetIndex.at (levels[(size_t) i]);
                     auto t = entry.find (tag);
 
                     if (t != entry.end())
@@ -445,6 +586,41 @@ std::vector<juce::String> TQGenreIndex::buildCandidates (const PickRequest& requ
     return list;
 }
 
+TQGenreIndex::Candidates TQGenreIndex::candidatesFor (const PickRequest& request)
+{
+    if (auto cached = candidateCache.find (request); cached != candidateCache.end())
+        return cached->second;
+
+    Candidates list;
+
+    if (ownFilings == nullptr)
+    {
+        const auto& shared = *filed;
+        const std::lock_guard<std::mutex> sl (shared.candidatesLock);
+        auto it = shared.candidates.find (request);
+
+        if (it == shared.candidates.end())
+        {
+            if (shared.candidates.size() >= candidateCacheLimit)
+                shared.candidates.clear();
+
+            it = shared.candidates.emplace (request, std::make_shared<const std::vector<juce::String>> (buildCandidates (request))).first;
+        }
+
+        list = it->second;
+    }
+    else
+    {
+        list = std::make_shared<const std::vector<juce::String>> (buildCandidates (request));
+    }
+
+    if (candidateCache.size() >= candidateCacheLimit)
+        candidateCache.clear();
+
+    candidateCache.emplace (request, list);
+    return list;
+}
+
 void TQGenreIndex::pickRandomPresets (std::uint8_t count, bool aiActive, bool soundsOnly, std::uint8_t targetLevel)
 {
     const juce::ScopedLock sl (lock);
@@ -452,7 +628,7 @@ void TQGenreIndex::pickRandomPresets (std::uint8_t count, bool aiActive, bool so
     // The queue only ever holds the keys of the roll being prepared.
     pickedPresets.clear();
 
-    if (presetIndex.empty())
+    if (filed->presetIndex.empty())
         return;
 
     PickRequest request;
@@ -465,22 +641,8 @@ void TQGenreIndex::pickRandomPresets (std::uint8_t count, bool aiActive, bool so
             if (selected)
                 request.tags.push_back (tag);
 
-    const std::vector<juce::String>* list = nullptr;
-    auto cached = candidateCache.find (request);
-
-    if (cached != candidateCache.end())
-    {
-        list = &cached->second;
-    }
-    else
-    {
-        auto built = buildCandidates (request);
-
-        if (candidateCache.size() >= candidateCacheLimit)
-            candidateCache.clear();
-
-        list = &candidateCache.emplace (request, std::move (built)).first->second;
-    }
+    const auto candidates = candidatesFor (request);
+    const auto* list = candidates.get();
 
     fewCandidates = list->size() < 4;
 

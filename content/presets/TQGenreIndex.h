@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -21,6 +22,10 @@
     The rolling thread reads the picker while the message thread edits the index, so all of
     it is guarded by one short lock (see TQPresetManager.h for the order of the locks). The
     lock is never held while a file is read.
+
+    What it files can be shared between indexes as an unchanging snapshot (every instance of
+    a process starts from the same catalogue record): an index that starts from a snapshot
+    reads it in place, and copies it the first time it changes what it files.
 */
 class TQGenreIndex
 {
@@ -41,7 +46,12 @@ public:
     /** The target level of a global complexity percentage: ceil (percent × 5 / 100). */
     static std::uint8_t levelForComplexity (int percent) noexcept;
 
-    TQGenreIndex() = default;
+    /** What an index files, as a snapshot shared by the indexes that start from it. */
+    struct FiledPresets;
+    using SharedFilings = std::shared_ptr<const FiledPresets>;
+
+    TQGenreIndex();
+    ~TQGenreIndex();
 
     //==============================================================================
     /** Files the key; a key filed differently before leaves its old place. Level 0 files nothing. */
@@ -57,6 +67,18 @@ public:
     /** Takes the filings, genre tags and smart marks of another index; the tags selected
         here stay selected where the other files them too. */
     void adopt (TQGenreIndex& other);
+
+    /** What this index files now, as a snapshot for other indexes to start from; this index
+        copies it before it next changes what it files. */
+    SharedFilings shareFilings();
+
+    /** Files what the snapshot holds. An index that files nothing yet takes the snapshot
+        itself, without copying it; one that files keys already files the snapshot's keys
+        one by one, as indexPreset does. */
+    void fileFrom (const SharedFilings& filings);
+
+    /** True while both indexes read one snapshot of filings, neither having changed it. */
+    bool sharesFilingsWith (const TQGenreIndex& other) const;
 
     std::set<juce::String> getIndexedKeys (std::uint8_t level, std::uint8_t tag) const;
     int getNumIndexEntries() const;
@@ -128,6 +150,8 @@ private:
         }
     };
 
+    using Candidates = std::shared_ptr<const std::vector<juce::String>>;
+
     struct PickRequestHash
     {
         size_t operator() (const PickRequest& r) const noexcept;
@@ -144,17 +168,20 @@ private:
     };
 
     static FiledTags filedTags (const Tags& tags);
+    FiledPresets& editableFilings();
+    void indexLocked (const juce::String& key, std::uint8_t level, const Tags& tags);
     void unindexLocked (const juce::String& key, std::uint8_t level, const Tags& tags);
     void collectLevelCandidates (std::uint8_t level, const std::vector<std::uint8_t>& selected, bool aiActive,
                                  std::vector<const std::set<juce::String>*>& out) const;
     std::vector<juce::String> buildCandidates (const PickRequest& request) const;
+    Candidates candidatesFor (const PickRequest& request);
 
-    std::map<std::uint8_t, TagSets> presetIndex;
+    SharedFilings filed;                        // never null; what every read goes through
+    std::shared_ptr<FiledPresets> ownFilings;   // the same object while only this index has it, else null
     std::map<std::uint8_t, bool> genreTags;
-    std::unordered_map<PickRequest, std::vector<juce::String>, PickRequestHash> candidateCache;
+    std::unordered_map<PickRequest, Candidates, PickRequestHash> candidateCache;
     std::deque<juce::String> pickedPresets;
     std::deque<juce::String> recentPicks;
-    std::map<juce::String, Filing> indexedKeys;   // what each filed key was filed with
 
     mutable juce::CriticalSection lock;
 

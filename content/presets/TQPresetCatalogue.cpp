@@ -231,13 +231,81 @@ bool TQPresetCatalogue::scan (const PresetReader& readPreset, const std::functio
     return true;
 }
 
-bool TQPresetCatalogue::readRecordedFilings()
+//==============================================================================
+// The start record
+
+/** What a start takes from one version of the catalogue file, parsed once for every
+    catalogue of the process and never changed after. */
+struct TQPresetCatalogue::StartRecord
 {
-    const juce::ScopedLock sl (lock);
+    FileStamp stamp;                                // of the file it was read from
+    std::optional<bool> offerFactoryContent;        // nothing when the file does not say
+    std::set<juce::String> favorites, smart;
+    TQGenreIndex::SharedFilings filings;
+};
+
+/** The latest start record of each catalogue file this process read. */
+struct TQPresetCatalogue::StartRecords
+{
+    juce::CriticalSection lock;
+    std::map<juce::String, std::shared_ptr<const StartRecord>> byPath;   // under lock
+    std::uint64_t writes = 0;                                            // under lock: catalogue writes so far
+};
+
+TQPresetCatalogue::StartRecords& TQPresetCatalogue::startRecords()
+{
+    static StartRecords records;
+    return records;
+}
+
+std::shared_ptr<const TQPresetCatalogue::StartRecord> TQPresetCatalogue::startRecordOf (const juce::File& file)
+{
+    auto& records = startRecords();
+    const auto path = file.getFullPathName();
+    const auto stamp = stampOf (file);
+
+    if (! stamp)
+        return nullptr;
+
+    std::uint64_t writesBefore = 0;
+
+    {
+        const juce::ScopedLock sl (records.lock);
+        writesBefore = records.writes;
+
+        if (auto it = records.byPath.find (path); it != records.byPath.end() && it->second->stamp == *stamp)
+            return it->second;
+    }
+
     juce::MemoryBlock data;
 
-    if (! folders.libraryFile.existsAsFile() || ! TQPresetFiles::readWholeFile (folders.libraryFile, data))
-        return false;
+    if (! TQPresetFiles::readWholeFile (file, data))
+        return nullptr;
+
+    auto record = parseStartRecord (data);
+
+    if (record == nullptr)
+        return nullptr;
+
+    record->stamp = *stamp;
+
+    // Kept for the others only when it is what the file held all along: the file is
+    // replaced through a new one (another node) on every write, and a write of this
+    // process in the meantime may have kept the stamp of the one it replaced.
+    if (stampOf (file) == stamp)
+    {
+        const juce::ScopedLock sl (records.lock);
+
+        if (records.writes == writesBefore)
+            records.byPath[path] = record;
+    }
+
+    return record;
+}
+
+std::shared_ptr<TQPresetCatalogue::StartRecord> TQPresetCatalogue::parseStartRecord (const juce::MemoryBlock& data)
+{
+    auto record = std::make_shared<StartRecord>();
 
     try
     {
@@ -245,7 +313,11 @@ bool TQPresetCatalogue::readRecordedFilings()
         tqk::Reader r (in);
 
         (void) r.read<std::uint8_t> (Ids::version);
-        const bool offer = r.readOr<bool> (Ids::offerFactory, offerFactoryContent.load());
+
+        // The mark is left as the catalogue has it when the file holds no readable one.
+        if (const bool offer = r.readOr<bool> (Ids::offerFactory, false); offer == r.readOr<bool> (Ids::offerFactory, true))
+            record->offerFactoryContent = offer;
+
         const auto favs = r.read<std::vector<juce::String>> (Ids::favorites);
         const auto smart = r.read<std::vector<juce::String>> (Ids::smart);
 
@@ -263,20 +335,48 @@ bool TQPresetCatalogue::readRecordedFilings()
         });
 
         if (filings.empty())
-            return false;
+            return nullptr;
 
-        offerFactoryContent = offer;
-        favorites = std::set<juce::String> (favs.begin(), favs.end());
-        index.setSmartPresets (std::set<juce::String> (smart.begin(), smart.end()));
+        record->favorites = std::set<juce::String> (favs.begin(), favs.end());
+        record->smart = std::set<juce::String> (smart.begin(), smart.end());
+
+        TQGenreIndex filed;
 
         for (auto& [key, filing] : filings)
-            index.indexPreset (key, filing.first, filing.second);
+            filed.indexPreset (key, filing.first, filing.second);
+
+        record->filings = filed.shareFilings();
     }
     catch (const std::exception&)
     {
-        return false;
+        return nullptr;
     }
 
+    return record;
+}
+
+void TQPresetCatalogue::forgetStartRecordOf (const juce::File& file)
+{
+    auto& records = startRecords();
+    const juce::ScopedLock sl (records.lock);
+    ++records.writes;
+    records.byPath.erase (file.getFullPathName());
+}
+
+bool TQPresetCatalogue::readRecordedFilings()
+{
+    const juce::ScopedLock sl (lock);
+    const auto record = startRecordOf (folders.libraryFile);
+
+    if (record == nullptr)
+        return false;
+
+    if (record->offerFactoryContent)
+        offerFactoryContent = *record->offerFactoryContent;
+
+    favorites = record->favorites;
+    index.setSmartPresets (record->smart);
+    index.fileFrom (record->filings);
     return true;
 }
 
@@ -595,6 +695,9 @@ TQPresetCatalogue::CatalogueSnapshot TQPresetCatalogue::takeSnapshot() const
 
 bool TQPresetCatalogue::writeCatalogue (const CatalogueSnapshot& s, const juce::File& file)
 {
+    // The next start of this process reads what is written here, not the record before it.
+    const juce::ScopeGuard forget { [&file] { forgetStartRecordOf (file); } };
+
     return TQPresetFiles::writeFileSafely (file, [&s] (juce::OutputStream& out)
     {
         tqk::Writer w (out);

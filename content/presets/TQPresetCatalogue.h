@@ -63,7 +63,11 @@ public:
     /** What a start needs before the rest is read: files in the genre index the level and
         tags that the catalogue file records of each preset, with the smart and favourite
         marks, reading no preset file or folder. False (nothing taken) when there is no
-        catalogue file or it cannot be read whole. */
+        catalogue file or it cannot be read whole.
+
+        The record is read once for every catalogue of the process while the file stays as
+        it was (its size, times and node): the others take the same filings without a copy,
+        and each copies them only when it changes what it files. */
     bool readRecordedFilings();
 
     /** Takes over what another catalogue of the same folders read (sets, marks, packs and
@@ -141,6 +145,13 @@ private:
     struct CatalogueSnapshot;
     struct SaveCoordinator;
     class SaveContentJob;
+    struct StartRecord;
+    struct StartRecords;
+
+    static StartRecords& startRecords();
+    static std::shared_ptr<const StartRecord> startRecordOf (const juce::File& file);
+    static std::shared_ptr<StartRecord> parseStartRecord (const juce::MemoryBlock& data);
+    static void forgetStartRecordOf (const juce::File& file);
 
     bool readCatalogue (KnownPresets& stored, const PresetReader& readPreset);
     static KnownPresets readKnownPresets (tqk::Reader& reader);
