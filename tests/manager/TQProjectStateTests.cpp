@@ -283,8 +283,8 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
     EXPECT_FALSE (u.dice.isLaneLocked (TQSequencerMode::pan));
     EXPECT_EQ (u.dice.getScaleRoot(), 7);
     EXPECT_EQ (u.dice.getPitchScale().id, 3);
-    EXPECT_TRUE (u.dice.isFixedValueActive ((TQSequencerMode) 0));
-    EXPECT_EQ (u.dice.getFixedValue ((TQSequencerMode) 0), 5);
+    EXPECT_TRUE (u.dice.isFixedValueActive (TQSequencerMode::steps));
+    EXPECT_EQ (u.dice.getFixedValue (TQSequencerMode::steps), 5);
     EXPECT_TRUE (u.dice.isFixedPitchRangeActive());
     EXPECT_EQ (u.dice.getFixedPitchRange(), juce::Range<int> (48, 60));
 

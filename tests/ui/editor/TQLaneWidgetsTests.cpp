@@ -17,7 +17,7 @@ TEST_F (LaneFixture, AllStepsFollowsEveryTrackWhileAllAreSelected)
 
     click (*fixed.toggle);
     for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE (track (i).dice.isFixedValueActive ((TQSequencerMode) 1)) << i;
+        EXPECT_TRUE (track (i).dice.isFixedValueActive (TQSequencerMode::density)) << i;
     EXPECT_TRUE (fixed.toggle->getToggleState());
     EXPECT_EQ (undoSteps(), 1);
 }
