@@ -114,6 +114,23 @@ public:
     }
     static std::size_t laneIndex (TQSequencerMode lane) noexcept   { return (std::size_t) lane % numLanes; }
 
+    std::uint8_t getScaleRoot() const noexcept              { return scaleRoot.load(); }
+    const TQScale& getPitchScale() const noexcept           { return pitchScale; }
+    bool isFixedValueActive (TQSequencerMode lane) const noexcept   { return fixedValueActive[laneIndex (lane)].load(); }
+    std::int32_t getFixedValue (TQSequencerMode lane) const noexcept { return fixedValues[laneIndex (lane)].load(); }
+    bool isFixedPitchRangeActive() const noexcept           { return fixedPitchRangeActive.load(); }
+    juce::Range<int> getFixedPitchRange() const noexcept    { return fixedPitchRange; }
+
+    /** The owning track's new index after a swap: the index the announcements name. */
+    void setTrackIndex (std::uint8_t newIndex) noexcept     { trackIndex = newIndex; }
+
+    void addListener (Listener* l)      { listeners.add (l); }
+    void removeListener (Listener* l)   { listeners.remove (l); }
+
+    /** The listeners, for a check of the room left in their queue. */
+    const tqk::ListenerList<Listener>& getListeners() const noexcept   { return listeners; }
+
+private:
     TQTrackHost& manager;
     Track& track;
     std::atomic<std::uint8_t> trackIndex;
@@ -127,7 +144,6 @@ public:
     std::atomic<bool> fixedPitchRangeActive { false };
     juce::Range<int> fixedPitchRange { 52, 67 };
 
-private:
     void setLaneLock (TQSequencerMode lane, bool locked);
     void writeFixedValueToSteps (TQSequencerMode lane, std::int32_t value, bool pitchAllowed);
     bool scaleContains (int note) const noexcept;

@@ -37,19 +37,19 @@ std::int32_t TQDiceState::limitFixedValue (TQSequencerMode lane, std::int32_t va
 void TQDiceState::save (const TQDice& dice, tqk::Writer& writer)
 {
     for (std::size_t lane = 0; lane < TQDice::numLanes; ++lane)
-        writer.write (lockIds[lane], dice.locks[lane].load());
+        writer.write (lockIds[lane], dice.isLaneLocked ((TQSequencerMode) lane));
 
-    writer.write (scaleRootId, dice.scaleRoot.load());
-    writer.write (scaleIdId, (std::uint16_t) dice.pitchScale.id);
-
-    for (std::size_t lane = 0; lane < TQDice::numLanes; ++lane)
-        writer.write (fixedActiveIds[lane], dice.fixedValueActive[lane].load());
+    writer.write (scaleRootId, dice.getScaleRoot());
+    writer.write (scaleIdId, (std::uint16_t) dice.getPitchScale().id);
 
     for (std::size_t lane = 0; lane < TQDice::numLanes; ++lane)
-        writer.write (fixedValueIds[lane], (std::int32_t) dice.fixedValues[lane].load());
+        writer.write (fixedActiveIds[lane], dice.isFixedValueActive ((TQSequencerMode) lane));
 
-    writer.write (fixedPitchRangeActiveId, dice.fixedPitchRangeActive.load());
-    writer.write (fixedPitchRangeId, dice.fixedPitchRange);
+    for (std::size_t lane = 0; lane < TQDice::numLanes; ++lane)
+        writer.write (fixedValueIds[lane], (std::int32_t) dice.getFixedValue ((TQSequencerMode) lane));
+
+    writer.write (fixedPitchRangeActiveId, dice.isFixedPitchRangeActive());
+    writer.write (fixedPitchRangeId, dice.getFixedPitchRange());
 }
 
 TQDiceState::Data TQDiceState::read (tqk::Reader& reader, std::uint8_t trackIndex)

@@ -104,6 +104,29 @@ public:
 
     juce::String getJobName() const   { return "LoadFileJob" + juce::String (jobIndex.load()); }
 
+    /** Lifts the parameter lock without telling the listeners, so that a stored sound can be
+        applied whatever the lock; returns the lock as it was, for restoreLockParamsQuietly. */
+    bool liftLockParamsQuietly() noexcept             { return lockParams.exchange (false); }
+
+    /** Puts the parameter lock back as liftLockParamsQuietly found it, without a notification. */
+    void restoreLockParamsQuietly (bool wasLocked) noexcept   { lockParams = wasLocked; }
+
+    /** Called on the message thread with the file of each load that was asked to report
+        its end (see loadFile); set by the owner before any load, or null for none. */
+    void setOnFileLoaded (std::function<void (const tqk::File&)> callback)   { onFileLoaded = std::move (callback); }
+
+    /** Counts load requests: the same number before and after a call means it asked for none. */
+    std::uint32_t getLoadGeneration() const noexcept   { return loadGeneration.load(); }
+
+    TQWaveform& getWaveform() noexcept               { return waveform; }
+    const TQWaveform& getWaveform() const noexcept   { return waveform; }
+
+    void addListener (Listener* l)      { listeners.add (l); }
+    void removeListener (Listener* l)   { listeners.remove (l); }
+
+    /** The listeners, for a check of the room left in their queue. */
+    const tqk::ListenerList<Listener>& getListeners() const noexcept   { return listeners; }
+
     //==============================================================================
     /** What a load job shares with its sample: the sample while it lives, and the formats the
         job opens its file with. The sample is cleared under the lock when it goes, so a job
@@ -141,7 +164,7 @@ public:
         std::uint32_t generation;
     };
 
-    //==============================================================================
+private:
     std::atomic<bool> callOnFileLoaded { false };
     std::function<void (const tqk::File&)> onFileLoaded;
     std::atomic<int> jobIndex;
@@ -156,7 +179,6 @@ public:
     /** Counts load requests; a completion message of an older request is ignored. */
     std::atomic<std::uint32_t> loadGeneration { 0 };
 
-private:
     void resetTrackParameters();
     void notify (void (Listener::*method) (TQSample&));
 

@@ -178,11 +178,14 @@ public:
         drops the last share, never on the audio thread. */
     std::shared_ptr<const juce::AudioBuffer<float>> shareDecodedSamples() const;
 
-    //==============================================================================
+    /** The sample lock, for a loading-side caller that must keep an install out for a while
+        (after the track's lock, if it takes that too); the renderer never takes it. */
+    const TQRenderLock& getSampleLock() const noexcept   { return lock; }
+
+protected:
     /** Taken by the loading side; the renderer never takes it. */
     TQRenderLock lock { TQRenderLock::Rank::sample };
 
-protected:
     juce::AudioFormatManager* formatManager;   // the formats a file is opened with (may be null)
 
     // Written by the derived samples (read through isLoadRequested and isReversed).

@@ -74,7 +74,7 @@ void TQTrack::setIndex (std::uint8_t newIndex)
     index = newIndex;
     effects.setGroupOrder (newIndex);
     sample.setIndex (newIndex);
-    dice.trackIndex = newIndex;
+    dice.setTrackIndex (newIndex);
 }
 
 void TQTrack::pushToHost (int parameterIndex, float value, bool fromHost)
@@ -715,13 +715,13 @@ void TQTrack::rollLane (TQSequencerMode lane, bool shouldNotify)
         case TQSequencerMode::pan:
         {
             const auto li = TQDice::laneIndex (lane);
-            const bool fixed = dice.fixedValueActive[li].load();
+            const bool fixed = dice.isFixedValueActive ((TQSequencerMode) li);
             const auto& row = lane == TQSequencerMode::volume
                                   ? TQComplexity::rangeForComplexityStep (TQComplexity::volumeRanges, dice.getComplexityStep())
                                   : TQComplexity::rangeForComplexityStep (TQComplexity::panRanges, dice.getComplexityStep());
 
             for (int i = 0; i < numSteps; ++i)
-                signedValues[(size_t) i] = fixed ? (int) dice.fixedValues[li].load() : dice.draw (row.min, row.max);
+                signedValues[(size_t) i] = fixed ? (int) dice.getFixedValue ((TQSequencerMode) li) : dice.draw (row.min, row.max);
             break;
         }
 
@@ -1072,8 +1072,8 @@ void TQTrack::shiftPattern (bool left)
 void TQTrack::fitPitchToScale()
 {
     const TQRenderLock::ScopedLockType sl (lock);
-    const auto root = (int) dice.scaleRoot.load();
-    const auto degrees = dice.pitchScale.degrees;
+    const auto root = (int) dice.getScaleRoot();
+    const auto degrees = dice.getPitchScale().degrees;
     auto pattern = getSteps();
 
     if (! TQPatternEditor::fitPitchToScale (pattern, root, degrees))
@@ -1279,7 +1279,7 @@ void TQTrack::applyStoredSample (const TQTrackState::Data& d, LoadingMode mode)
 void TQTrack::applySound (const TQTrackState::Sound& s)
 {
     // Lifted without a word: only the stored lock, set at the end, is news.
-    const bool wasLocked = sample.lockParams.exchange (false);
+    const bool wasLocked = sample.liftLockParamsQuietly();
 
     sample.setWindow (s.start, s.end);
     sample.setFades (s.fadeIn, s.fadeOut);
@@ -1291,7 +1291,7 @@ void TQTrack::applySound (const TQTrackState::Sound& s)
     setFilterType ((TQFilterType) juce::jmin<std::uint8_t> ((std::uint8_t) s.filterType, 2), true);
     setFilterActive (s.filterActive, true, false);
 
-    sample.lockParams = wasLocked;
+    sample.restoreLockParamsQuietly (wasLocked);
     sample.setLockParams (s.lockParams);
 }
 

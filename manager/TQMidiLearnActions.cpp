@@ -353,7 +353,7 @@ void TQMidiLearnActions::perform (const Request& r)
                 const auto lane = (TQSequencerMode) (((int) id - (int) Id::stepsDice) / 10);
                 auto* first = firstSelectedTrack();
 
-                if (first != nullptr && ! first->dice.fixedValueActive[TQDice::laneIndex (lane)].load())
+                if (first != nullptr && ! first->dice.isFixedValueActive (lane))
                     controls.randomizeLane (lane, true);
             }
             break;

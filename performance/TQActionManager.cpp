@@ -185,10 +185,10 @@ void TQActionManager::capturePlain (TQStateRecord& r, bool forRing)
         s.pan = t->getSettings().getPan();
         s.infinity = t->getSettings().isInfinityOn();
         s.infinityTimes = t->getSettings().getInfinityTimes();
-        s.scaleId = t->dice.pitchScale.id;
+        s.scaleId = t->dice.getPitchScale().id;
 
         for (size_t lane = 0; lane < s.diceLaneLocks.size(); ++lane)
-            s.diceLaneLocks[lane] = t->dice.locks[lane].load();
+            s.diceLaneLocks[lane] = t->dice.isLaneLocked ((TQSequencerMode) lane);
 
         s.lockTrack = t->getSettings().isTrackLocked();
         s.solo = t->getSettings().isSolo();
@@ -1025,10 +1025,10 @@ void TQActionManager::installSnapshots (const StoredBank& stored)
                 // Not stored either: the dice of the track as it is now.
                 if (auto* track = manager.getTrack ((int) t))
                 {
-                    s.scaleId = track->dice.pitchScale.id;
+                    s.scaleId = track->dice.getPitchScale().id;
 
                     for (size_t lane = 0; lane < s.diceLaneLocks.size(); ++lane)
-                        s.diceLaneLocks[lane] = track->dice.locks[lane].load();
+                        s.diceLaneLocks[lane] = track->dice.isLaneLocked ((TQSequencerMode) lane);
                 }
             }
 

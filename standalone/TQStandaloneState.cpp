@@ -117,7 +117,7 @@ TQStandaloneState::Content TQStandaloneState::capture (TQManager& manager)
         if (auto* track = manager.getTrack (i))
         {
             const auto lane = TQDice::laneIndex (pitchLane);
-            c.outputNotes[(size_t) i] = { track->dice.fixedValueActive[lane].load(), track->dice.fixedValues[lane].load() };
+            c.outputNotes[(size_t) i] = { track->dice.isFixedValueActive ((TQSequencerMode) lane), track->dice.getFixedValue ((TQSequencerMode) lane) };
         }
     }
 

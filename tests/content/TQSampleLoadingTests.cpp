@@ -53,7 +53,7 @@ TEST_F (SampleLoading, DropsGoToConsecutiveTracksAtMostOnePerTrack)
 
     std::array<std::uint32_t, 8> before {};
     for (int t = 0; t < 8; ++t)
-        before[(size_t) t] = sampleOf (t).loadGeneration.load();
+        before[(size_t) t] = sampleOf (t).getLoadGeneration();
 
     samples->loadSamplesIntoTracks (dropped, 7);
 
@@ -61,7 +61,7 @@ TEST_F (SampleLoading, DropsGoToConsecutiveTracksAtMostOnePerTrack)
     for (int t = 0; t < 8; ++t)
     {
         const auto position = (t - 7 + 8) % 8;
-        const auto loads = sampleOf (t).loadGeneration.load() - before[(size_t) t];
+        const auto loads = sampleOf (t).getLoadGeneration() - before[(size_t) t];
         EXPECT_EQ (loads, position == 1 ? 0u : 1u) << "track " << t;
 
         if (position != 1)
@@ -120,11 +120,11 @@ TEST_F (SampleLoading, RandomPicksTakeAnotherFileAndLeaveALockedSampleAlone)
     // Alone in its folder: nothing to pick.
     const auto alone = wav (temp.file ("Alone/only.wav"));
     loadAndWait (4, alone);
-    const auto requests = sampleOf (4).loadGeneration.load();
+    const auto requests = sampleOf (4).getLoadGeneration();
     samples->loadRandomSampleFromFolder (4);
     samples->stepSampleInFolder (4, 1);
     settle();
-    EXPECT_EQ (sampleOf (4).loadGeneration.load(), requests);
+    EXPECT_EQ (sampleOf (4).getLoadGeneration(), requests);
 }
 
 TEST_F (SampleLoading, PicksAskedForOnAnotherThreadAreMadeOnTheMessageThread)
@@ -134,7 +134,7 @@ TEST_F (SampleLoading, PicksAskedForOnAnotherThreadAreMadeOnTheMessageThread)
     const auto b = wav (folder.getChildFile ("b.wav"));
     loadAndWait (1, a);
     loadAndWait (5, b);
-    const auto requests = sampleOf (1).loadGeneration.load();
+    const auto requests = sampleOf (1).getLoadGeneration();
 
     std::thread other ([this]
     {
@@ -144,7 +144,7 @@ TEST_F (SampleLoading, PicksAskedForOnAnotherThreadAreMadeOnTheMessageThread)
     other.join();
 
     // Nothing was listed or loaded on that thread.
-    EXPECT_EQ (sampleOf (1).loadGeneration.load(), requests);
+    EXPECT_EQ (sampleOf (1).getLoadGeneration(), requests);
     EXPECT_EQ (settledFile (1), b);
     EXPECT_EQ (settledFile (5), a);
 }

@@ -151,7 +151,7 @@ TEST_F (DiceFixture, PitchesLandOnTheScaleInsideTheRange)
 TEST_F (DiceFixture, NotificationsOfLocksScalesAndFixedValues)
 {
     DiceEvents e;
-    dice.listeners.add (&e);
+    dice.addListener (&e);
 
     dice.setPitchScaleId (1);    // the current scale: nothing
     dice.setPitchScaleId (0);    // unknown: told, scale kept
@@ -173,7 +173,7 @@ TEST_F (DiceFixture, NotificationsOfLocksScalesAndFixedValues)
     dice.reset();
     EXPECT_EQ (e.events, juce::StringArray ({ "value 1 2", "value 0 3", "value 3 100", "value 4 0", "value 2 60", "active 2 0",
                                               "active 1 0", "active 4 0", "active 0 0", "active 3 0", "lock 2 0" }));
-    dice.listeners.remove (&e);
+    dice.removeListener (&e);
 }
 
 TEST_F (DiceFixture, FixedValuesAreWrittenIntoUnlockedSteps)

@@ -168,7 +168,7 @@ TEST_F (SampleFixture, MissingOrUnreadableFilesGiveAPopupAndLeaveAnEmptySample)
     EXPECT_EQ (popups.getMessages().getLast().type, TQPopupType::missingSamples);
 
     SampleEvents events;
-    sample().listeners.add (&events);
+    sample().addListener (&events);
     const auto junk = folder.file ("junk.wav");
     junk.replaceWithText ("this is not audio");
     sample().loadFile (tqk::File (junk), false);
@@ -176,7 +176,7 @@ TEST_F (SampleFixture, MissingOrUnreadableFilesGiveAPopupAndLeaveAnEmptySample)
     EXPECT_FALSE (sample().isLoaded());
     EXPECT_TRUE (sample().getFile().isEmpty());
     EXPECT_TRUE (popups.getMessages().getLast().text.contains ("junk.wav"));
-    sample().listeners.remove (&events);
+    sample().removeListener (&events);
 }
 
 TEST_F (SampleFixture, ALateMessageOfAFailedLoadNeverClearsANewerFile)
@@ -198,7 +198,7 @@ TEST_F (SampleFixture, ALateMessageOfAFailedLoadNeverClearsANewerFile)
         // The newer job cannot install its file while the lock is held; the old message is
         // delivered in the meantime (and takes the same lock, so this thread must hold it).
         // The message loop allocates: known here, and only here.
-        const TQRenderLock::ScopedLockType sl (sample().lock);
+        const TQRenderLock::ScopedLockType sl (sample().getSampleLock());
         const TQRenderLock::ScopedAllocationAllowed messageLoop;
         runMessageLoopFor (30);
     }
@@ -226,9 +226,9 @@ TEST_F (SampleFixture, SameFileIsNotReloadedAndALaterLoadResetsTuneAndFilter)
     EXPECT_TRUE (track.getSettings().isFilterActive());
 
     sample().setStartPosition (0.25, juce::dontSendNotification);
-    const auto generation = sample().loadGeneration.load();
+    const auto generation = sample().getLoadGeneration();
     sample().loadFile (tqk::File (a), false);
-    EXPECT_EQ (sample().loadGeneration.load(), generation);
+    EXPECT_EQ (sample().getLoadGeneration(), generation);
     EXPECT_DOUBLE_EQ (sample().getStartPosition(), 0.25);
 
     ASSERT_TRUE (rig.load (0, b));
@@ -248,7 +248,7 @@ TEST_F (SampleFixture, SameFileIsNotReloadedAndALaterLoadResetsTuneAndFilter)
 TEST_F (SampleFixture, WindowAndFadeSettersKeepTheirBounds)
 {
     SampleEvents events;
-    sample().listeners.add (&events);
+    sample().addListener (&events);
 
     sample().setStartPosition (-0.2, juce::sendNotification);
     EXPECT_DOUBLE_EQ (sample().getStartPosition(), 0.0);
@@ -274,7 +274,7 @@ TEST_F (SampleFixture, WindowAndFadeSettersKeepTheirBounds)
     EXPECT_EQ (events.events, juce::StringArray ({ "lock" }));
     EXPECT_DOUBLE_EQ (sample().getFadeIn(), 0.7);
 
-    sample().listeners.remove (&events);
+    sample().removeListener (&events);
 }
 
 TEST_F (SampleFixture, EveryFadeListenerReadsBothFadesAsStored)
@@ -300,14 +300,14 @@ TEST_F (SampleFixture, EveryFadeListenerReadsBothFadesAsStored)
     {
         sample().setFades (c.firstIn, c.firstOut);
         BothFades listener;
-        sample().listeners.add (&listener);
+        sample().addListener (&listener);
 
         if (c.setIn)
             sample().setFadeIn (c.value);
         else
             sample().setFadeOut (c.value);
 
-        sample().listeners.remove (&listener);
+        sample().removeListener (&listener);
         EXPECT_EQ (listener.events, c.expected) << listener.events.joinIntoString (", ");
     }
 }
@@ -340,7 +340,7 @@ TEST_F (SampleFixture, ALoadStuckInItsFileOutlivesItsTrackHarmlessly)
 TEST_F (SampleFixture, ClearFileOnAnEmptySampleTellsNobody)
 {
     SampleEvents events;
-    sample().listeners.add (&events);
+    sample().addListener (&events);
     sample().clearFile();
     ASSERT_TRUE (tqtest::deliverPostedCalls());
     EXPECT_TRUE (events.events.isEmpty());
@@ -352,7 +352,7 @@ TEST_F (SampleFixture, ClearFileOnAnEmptySampleTellsNobody)
     sample().clearFile();
     EXPECT_TRUE (events.events.contains ("file"));
     EXPECT_FALSE (sample().isLoaded());
-    sample().listeners.remove (&events);
+    sample().removeListener (&events);
 }
 
 TEST_F (SampleFixture, UnloadingResetsTheWaveformZoomEvenWhenLocked)
@@ -363,7 +363,7 @@ TEST_F (SampleFixture, UnloadingResetsTheWaveformZoomEvenWhenLocked)
         std::vector<int> calls;
     } zoom;
 
-    auto& waveform = rig.track (3).sample.waveform;
+    auto& waveform = rig.track (3).sample.getWaveform();
     waveform.listeners.add (&zoom);
     EXPECT_EQ (waveform.getZoomLeft(), 0);
     EXPECT_EQ (waveform.getZoomRight(), 100);
@@ -497,13 +497,13 @@ TEST_F (SampleFixture, CompletedLoadsCallTheLibraryBackOnlyWhenAsked)
     ASSERT_TRUE (writeAudioFile (b, makeClick (1000), 44100.0));
 
     juce::StringArray reported;
-    sample().onFileLoaded = [&] (const tqk::File& f) { reported.add (f.fullPath); };
+    sample().setOnFileLoaded ([&] (const tqk::File& f) { reported.add (f.fullPath); });
 
     ASSERT_TRUE (rig.load (0, a));
     sample().loadFile (tqk::File (b), true);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! reported.isEmpty(); }));
     EXPECT_EQ (reported, juce::StringArray ({ b.getFullPathName() }));
-    sample().onFileLoaded = nullptr;
+    sample().setOnFileLoaded (nullptr);
 }
 
 TEST_F (SampleFixture, OnlyOneLoadJobOfATrackIsEverPending)
@@ -538,18 +538,18 @@ TEST_F (SampleFixture, TheWaveformIsDrawnFromTheDecodedSamplesAsSoonAsTheFileIsA
     {
         void fileChanged (TQSample& s) override
         {
-            fullyLoaded = s.waveform.isFullyLoaded();
-            channels = s.waveform.getNumChannels();
-            seconds = s.waveform.getTotalLength();
+            fullyLoaded = s.getWaveform().isFullyLoaded();
+            channels = s.getWaveform().getNumChannels();
+            seconds = s.getWaveform().getTotalLength();
         }
         bool fullyLoaded = false;
         int channels = 0;
         double seconds = 0.0;
     } seen;
 
-    sample().listeners.add (&seen);
+    sample().addListener (&seen);
     ASSERT_TRUE (rig.load (0, f));
-    sample().listeners.remove (&seen);
+    sample().removeListener (&seen);
 
     // Announced with the overview already complete: no second read of the file, no waiting.
     EXPECT_TRUE (seen.fullyLoaded);
@@ -559,7 +559,7 @@ TEST_F (SampleFixture, TheWaveformIsDrawnFromTheDecodedSamplesAsSoonAsTheFileIsA
     // The file is gone; the overview still shows what was decoded.
     ASSERT_TRUE (f.deleteFile());
     float lo = 0.0f, hi = 0.0f;
-    auto& w = sample().waveform;
+    auto& w = sample().getWaveform();
     const auto half = (double) length / 2.0 / 48000.0;
     w.getApproximateMinMax (0.0, half - 0.001, 0, lo, hi);
     EXPECT_NEAR (hi, 0.25f, 0.01f);

@@ -195,10 +195,10 @@ TEST_F (TrackRoll, SelectionsTakeOnlyTheirPart)
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track.sample.isLoaded(); }));
 
     track.sample.clearFile();
-    const auto requests = track.sample.loadGeneration.load();
+    const auto requests = track.sample.getLoadGeneration();
     roll (TQDiceMode::random, TQGenerationSelection::pattern);
     EXPECT_EQ (track.getStep (3).pitch, 64);
-    EXPECT_EQ (track.sample.loadGeneration.load(), requests);   // no load was asked for
+    EXPECT_EQ (track.sample.getLoadGeneration(), requests);   // no load was asked for
     ASSERT_TRUE (tqtest::deliverPostedCalls());
     EXPECT_FALSE (track.sample.isLoaded());
 }

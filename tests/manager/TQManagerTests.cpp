@@ -206,12 +206,12 @@ TEST_F (Manager, RandomSamplesLeaveALockedSoundAlone)
     unlocked.sample.loadFile (tqk::File (a), false);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded() && unlocked.sample.isLoaded(); }));
     track.setSampleLock (true);
-    const auto requests = track.sample.loadGeneration.load();
+    const auto requests = track.sample.getLoadGeneration();
 
     manager().randomizeSamples();
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return unlocked.sample.isLoaded() && unlocked.sample.getFile().getFile() == b; }));
 
-    EXPECT_EQ (track.sample.loadGeneration.load(), requests);
+    EXPECT_EQ (track.sample.getLoadGeneration(), requests);
     EXPECT_TRUE (track.sample.isLoaded());
     EXPECT_EQ (track.sample.getFile().getFile(), a);
 }

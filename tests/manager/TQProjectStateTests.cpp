@@ -281,12 +281,12 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
     EXPECT_TRUE (u.getSettings().isPanBypassed());
     EXPECT_TRUE (u.dice.isLaneLocked (TQSequencerMode::density));
     EXPECT_FALSE (u.dice.isLaneLocked (TQSequencerMode::pan));
-    EXPECT_EQ (u.dice.scaleRoot.load(), 7);
-    EXPECT_EQ (u.dice.pitchScale.id, 3);
-    EXPECT_TRUE (u.dice.fixedValueActive[0].load());
-    EXPECT_EQ (u.dice.fixedValues[0].load(), 5);
-    EXPECT_TRUE (u.dice.fixedPitchRangeActive.load());
-    EXPECT_EQ (u.dice.fixedPitchRange, juce::Range<int> (48, 60));
+    EXPECT_EQ (u.dice.getScaleRoot(), 7);
+    EXPECT_EQ (u.dice.getPitchScale().id, 3);
+    EXPECT_TRUE (u.dice.isFixedValueActive (TQSequencerMode::steps));
+    EXPECT_EQ (u.dice.getFixedValue (TQSequencerMode::steps), 5);
+    EXPECT_TRUE (u.dice.isFixedPitchRangeActive());
+    EXPECT_EQ (u.dice.getFixedPitchRange(), juce::Range<int> (48, 60));
 
     EXPECT_EQ (n.getSelectedTrack(), 3);
     EXPECT_EQ (n.getSequencerMode(), TQSequencerMode::pitch);
@@ -605,7 +605,7 @@ TEST_F (ProjectState, PresetModesApplyTheirPartOnly)
     EXPECT_EQ (t.getSettings().getCutoff(), 3000.0f);
     EXPECT_FALSE (t.getStep (6).active);
     EXPECT_EQ (t.getSettings().getVolume(), 0.9f);
-    EXPECT_EQ (t.dice.scaleRoot.load(), 0);
+    EXPECT_EQ (t.dice.getScaleRoot(), 0);
     EXPECT_EQ (m.getMasterVolume(), 0.9f);
 
     // Everything but the sounds: the pattern and mix come, the filter and dice stay.
@@ -616,12 +616,12 @@ TEST_F (ProjectState, PresetModesApplyTheirPartOnly)
     EXPECT_TRUE (u.getStep (6).active);
     EXPECT_EQ (u.getSettings().getVolume(), 0.4f);
     EXPECT_EQ (u.getSettings().getCutoff(), 150.0f);
-    EXPECT_EQ (u.dice.scaleRoot.load(), 0);
+    EXPECT_EQ (u.dice.getScaleRoot(), 0);
     EXPECT_EQ (n.getMasterVolume(), 0.9f);
 
     // A whole preset brings the globals it carries, not the host-only ones, and keeps the undo ring.
     loadPreset (n, preset, LoadingMode::everything);
-    EXPECT_EQ (u.dice.scaleRoot.load(), 4);
+    EXPECT_EQ (u.dice.getScaleRoot(), 4);
     EXPECT_EQ (n.getMasterVolume(), 0.2f);
     EXPECT_EQ (n.getSelectedTrack(), 0);
     EXPECT_EQ (n.getActionManager().getNumResets(), 0);
@@ -651,14 +651,14 @@ TEST_F (ProjectState, DiceSettingsAnnounceAsTheyLoad)
     TQProcessor b;
     auto& other = b.getManager().getTrack (0)->dice;
     DiceLog log;
-    other.listeners.add (&log);
+    other.addListener (&log);
     restore (b, saved);
     tqtest::runMessageLoopFor (5);
     EXPECT_EQ (log.locks, (std::vector<int> { 1, 4 }));
     EXPECT_EQ (log.roots, 1);
     EXPECT_EQ (log.scales, 1);
     EXPECT_EQ (log.values, 5);
-    EXPECT_EQ (other.fixedValues[2].load(), 48);
+    EXPECT_EQ (other.getFixedValue (TQSequencerMode::pitch), 48);
 
     restore (b, saved);
     EXPECT_EQ (log.locks.size(), 2u);
@@ -669,8 +669,8 @@ TEST_F (ProjectState, DiceSettingsAnnounceAsTheyLoad)
     other.setFixedValueStepper (TQSequencerMode::pitch, 60, false, true, true);
     b.getManager().setLockMidiOutputNotes (true);
     restore (b, saved);
-    EXPECT_EQ (other.fixedValues[2].load(), 60);
-    other.listeners.remove (&log);
+    EXPECT_EQ (other.getFixedValue (TQSequencerMode::pitch), 60);
+    other.removeListener (&log);
 }
 
 TEST_F (ProjectState, TrackAndDiceElementsRoundTripThroughTheTrack)
@@ -699,7 +699,7 @@ TEST_F (ProjectState, TrackAndDiceElementsRoundTripThroughTheTrack)
     u.loadState (element, LoadingMode::everything);
     EXPECT_TRUE (u.getStep (11).active);
     EXPECT_EQ (u.getSettings().getInfinityTimes(), 5);
-    EXPECT_EQ (u.dice.scaleRoot.load(), 3);
+    EXPECT_EQ (u.dice.getScaleRoot(), 3);
 
     // Without the dice container the element is refused before anything changes.
     u.setStepActive (11, false);

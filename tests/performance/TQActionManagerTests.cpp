@@ -163,7 +163,7 @@ TEST_F (Actions, CaptureAndApplyRestoreEveryField)
         { "pan", [&] (bool v) { t.setPan ((std::int8_t) (v ? -50 : 33)); }, [&] { return juce::String (t.getSettings().getPan()); } },
         { "infinity", [&] (bool v) { t.setInfinity (v, true); t.setInfinityTimes (v ? 7 : 3, true); },
                       [&] { return juce::String ((int) t.getSettings().isInfinityOn()) + " " + juce::String (t.getSettings().getInfinityTimes()); } },
-        { "scale", [&] (bool v) { t.dice.setPitchScaleId (v ? 7 : 3); }, [&] { return juce::String (t.dice.pitchScale.id); } },
+        { "scale", [&] (bool v) { t.dice.setPitchScaleId (v ? 7 : 3); }, [&] { return juce::String (t.dice.getPitchScale().id); } },
         { "sample window after the present end", [&] (bool v) { if (v) s.setWindow (0.1, 0.3); else s.setWindow (0.7, 0.9); },
                       [&] { return juce::String (s.getStartPosition()) + "-" + juce::String (s.getEndPosition()); } },
         { "fades", [&] (bool v) { s.setFades (v ? 0.6 : 0.2, v ? 0.4 : 0.3); },

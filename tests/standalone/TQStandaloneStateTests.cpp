@@ -273,8 +273,8 @@ TEST (StandaloneState, OutputNotesGoToTheDiceAndToTheUnlockedStepsInRange)
 
         EXPECT_TRUE (m.getLockMidiOutputNotes());
         const auto lane = TQDice::laneIndex (TQSequencerMode::pitch);
-        EXPECT_TRUE (track.dice.fixedValueActive[lane].load());
-        EXPECT_EQ (track.dice.fixedValues[lane].load(), c.diceNote);
+        EXPECT_TRUE (track.dice.isFixedValueActive ((TQSequencerMode) lane));
+        EXPECT_EQ (track.dice.getFixedValue ((TQSequencerMode) lane), c.diceNote);
 
         for (std::uint8_t i = 0; i < 32; ++i)
         {
@@ -283,7 +283,7 @@ TEST (StandaloneState, OutputNotesGoToTheDiceAndToTheUnlockedStepsInRange)
         }
 
         // The other tracks took their own (switched-off) pairs and kept their steps.
-        EXPECT_FALSE (m.getTrack (0)->dice.fixedValueActive[lane].load());
+        EXPECT_FALSE (m.getTrack (0)->dice.isFixedValueActive ((TQSequencerMode) lane));
         EXPECT_EQ ((int) m.getTrack (0)->getStep (0).pitch, 60);
         tqtest::runMessageLoopFor (5);
     }
@@ -300,7 +300,7 @@ TEST (StandaloneState, WithTheLockOffNoOutputNoteIsApplied)
 
     const auto lane = TQDice::laneIndex (TQSequencerMode::pitch);
     EXPECT_FALSE (m.getLockMidiOutputNotes());
-    EXPECT_FALSE (m.getTrack (0)->dice.fixedValueActive[lane].load());
+    EXPECT_FALSE (m.getTrack (0)->dice.isFixedValueActive ((TQSequencerMode) lane));
     EXPECT_EQ ((int) m.getTrack (0)->getStep (0).pitch, 60);
     tqtest::runMessageLoopFor (5);
 }

@@ -36,10 +36,10 @@ struct RenderRig
     bool load (int trackIndex, const juce::File& file)
     {
         auto& sample = track (trackIndex).sample;
-        const auto before = sample.loadGeneration.load();
+        const auto before = sample.getLoadGeneration();
         sample.loadFile (tqk::File (file), false);
 
-        if (sample.loadGeneration.load() == before)
+        if (sample.getLoadGeneration() == before)
             return sample.isLoaded();
 
         const bool ok = runMessageLoopUntil ([&] { return sample.isLoaded(); });

@@ -7,7 +7,7 @@ TQFixedPitchRangeComponent::TQFixedPitchRangeComponent (TQManager& m) : manager 
     trackIndex = (std::uint8_t) juce::jmax (0, (int) manager.getSelectedTrack() - 1);
 
     toggle = std::make_unique<TQStepsActiveButton> ("CUSTOM RANGE");
-    toggle->setToggleState (manager.getTrack (trackIndex)->dice.fixedPitchRangeActive.load(), juce::dontSendNotification);
+    toggle->setToggleState (manager.getTrack (trackIndex)->dice.isFixedPitchRangeActive(), juce::dontSendNotification);
     toggle->onClick = [this]
     {
         const auto on = toggle->getToggleState();
@@ -26,7 +26,7 @@ TQFixedPitchRangeComponent::TQFixedPitchRangeComponent (TQManager& m) : manager 
     manager.addListener (this);
 
     for (int i = 0; i < 8; ++i)
-        manager.getTrack (i)->dice.listeners.add (this);
+        manager.getTrack (i)->dice.addListener (this);
 }
 
 TQFixedPitchRangeComponent::~TQFixedPitchRangeComponent()
@@ -34,7 +34,7 @@ TQFixedPitchRangeComponent::~TQFixedPitchRangeComponent()
     manager.removeListener (this);
 
     for (int i = 0; i < 8; ++i)
-        manager.getTrack (i)->dice.listeners.remove (this);
+        manager.getTrack (i)->dice.removeListener (this);
 }
 
 void TQFixedPitchRangeComponent::paint (juce::Graphics& g)
@@ -59,8 +59,8 @@ void TQFixedPitchRangeComponent::selectedTrackChanged (std::uint8_t selected)
 {
     trackIndex = (std::uint8_t) juce::jmax (0, (int) selected - 1);
     auto& dice = manager.getTrack (trackIndex)->dice;
-    steppers->setPitchRange (dice.fixedPitchRange);
-    toggle->setToggleState (dice.fixedPitchRangeActive.load(), juce::dontSendNotification);
+    steppers->setPitchRange (dice.getFixedPitchRange());
+    toggle->setToggleState (dice.isFixedPitchRangeActive(), juce::dontSendNotification);
     repaint();
 }
 

@@ -41,7 +41,7 @@ TQFixedPitchRangeStepper::TQFixedPitchRangeStepper (TQManager& m, std::uint8_t& 
 
 juce::Range<int> TQFixedPitchRangeStepper::shownDiceRange() const
 {
-    return manager.getTrack (juce::jlimit (0, 7, (int) trackIndex))->dice.fixedPitchRange;
+    return manager.getTrack (juce::jlimit (0, 7, (int) trackIndex))->dice.getFixedPitchRange();
 }
 
 void TQFixedPitchRangeStepper::storeRange (int low, int high)

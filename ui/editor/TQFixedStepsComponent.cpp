@@ -82,7 +82,7 @@ TQFixedStepsComponent::TQFixedStepsComponent (TQManager& m) : manager (m)
     manager.addListener (this);
 
     for (int i = 0; i < 8; ++i)
-        manager.getTrack (i)->dice.listeners.add (this);
+        manager.getTrack (i)->dice.addListener (this);
 }
 
 TQFixedStepsComponent::~TQFixedStepsComponent()
@@ -90,12 +90,12 @@ TQFixedStepsComponent::~TQFixedStepsComponent()
     manager.removeListener (this);
 
     for (int i = 0; i < 8; ++i)
-        manager.getTrack (i)->dice.listeners.remove (this);
+        manager.getTrack (i)->dice.removeListener (this);
 }
 
 int TQFixedStepsComponent::fixedValueOf (int track, TQSequencerMode lane) const
 {
-    return (int) manager.getTrack (juce::jlimit (0, 7, track))->dice.fixedValues[TQDice::laneIndex (lane)].load();
+    return (int) manager.getTrack (juce::jlimit (0, 7, track))->dice.getFixedValue (lane);
 }
 
 bool TQFixedStepsComponent::isFixedValueActive (TQSequencerMode lane) const
@@ -104,10 +104,10 @@ bool TQFixedStepsComponent::isFixedValueActive (TQSequencerMode lane) const
     const auto l = TQDice::laneIndex (lane);
 
     if (selected != 0)
-        return manager.getTrack (selected - 1)->dice.fixedValueActive[l].load();
+        return manager.getTrack (selected - 1)->dice.isFixedValueActive ((TQSequencerMode) l);
 
     for (int i = 0; i < 8; ++i)
-        if (! manager.getTrack (i)->dice.fixedValueActive[l].load())
+        if (! manager.getTrack (i)->dice.isFixedValueActive ((TQSequencerMode) l))
             return false;
 
     return true;
@@ -135,7 +135,7 @@ void TQFixedStepsComponent::selectedTrackChanged (std::uint8_t selected)
     trackIndex = (std::uint8_t) juce::jmax (0, (int) selected - 1);
     const auto lane = manager.getSequencerMode();
     stepper->setValue (fixedValueOf (trackIndex, lane), false);
-    fixedValueActiveChanged (trackIndex, lane, manager.getTrack (trackIndex)->dice.fixedValueActive[TQDice::laneIndex (lane)].load(), false);
+    fixedValueActiveChanged (trackIndex, lane, manager.getTrack (trackIndex)->dice.isFixedValueActive (lane), false);
 }
 
 void TQFixedStepsComponent::fixedValueActiveChanged (std::uint8_t track, TQSequencerMode lane, bool, bool)

@@ -70,7 +70,7 @@ TQModeSwitch::TQModeSwitch (TQManager& m, tqk::Animator& a) : manager (m), anima
 
     for (int i = 0; i < TQSession::numTracks; ++i)
         if (auto* track = manager.getTrack (i))
-            track->dice.listeners.add (this);
+            track->dice.addListener (this);
 
     if (auto* dice = shownDice())
         for (int lane = 0; lane < numLanes; ++lane)
@@ -83,7 +83,7 @@ TQModeSwitch::~TQModeSwitch()
 
     for (int i = 0; i < TQSession::numTracks; ++i)
         if (auto* track = manager.getTrack (i))
-            track->dice.listeners.remove (this);
+            track->dice.removeListener (this);
 }
 
 TQDice* TQModeSwitch::shownDice() const

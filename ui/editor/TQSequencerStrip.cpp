@@ -275,7 +275,7 @@ void TQSequencerStrip::showSelection (std::uint8_t selected)
     if (selected != 0)
     {
         auto& T = trackAt (selected - 1);
-        pitchScaleComponent->showScale (T.dice.pitchScale.name, T.dice.scaleRoot.load());
+        pitchScaleComponent->showScale (T.dice.getPitchScale().name, T.dice.getScaleRoot());
 
         rangeBar->setRange (T.getRange().start, T.getRange().end, false);
         quantizationCombo->setSelectedId ((int) T.getSettings().getQuantization() + 1, juce::dontSendNotification);

@@ -37,7 +37,7 @@ TQTrackView::TQTrackView (TQManager& m, TQTrack& t) : manager (m), track (t)
     }
 
     track.listeners.add (this);
-    track.sample.listeners.add (this);
+    track.sample.addListener (this);
 
     updateInRange (track.getRange(), false);
     lockEditMode = track.getSettings().isLockStepsModeActive();
@@ -51,7 +51,7 @@ TQTrackView::TQTrackView (TQManager& m, TQTrack& t) : manager (m), track (t)
 
 TQTrackView::~TQTrackView()
 {
-    track.sample.listeners.remove (this);
+    track.sample.removeListener (this);
     track.listeners.remove (this);
 
     for (auto& c : cells)

@@ -32,14 +32,14 @@ TQSampleButton::TQSampleButton (TQManager& m, std::uint8_t trackIndex, bool flat
     previousButton = makeArrow ("arrowdullleft", "arrowwhiteleft", -1);
     nextButton = makeArrow ("arrowdullright", "arrowwhiteright", 1);
 
-    sample.listeners.add (this);
+    sample.addListener (this);
     setButtonText (sample.getName());
 }
 
 TQSampleButton::~TQSampleButton()
 {
     if (! showsAll)
-        sample.listeners.remove (this);
+        sample.removeListener (this);
 
     previousButton.reset();
     nextButton.reset();

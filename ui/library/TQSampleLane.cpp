@@ -118,12 +118,12 @@ TQSampleLane::TQSampleLane (TQManager& m, std::uint8_t index, Owner& o)
     addAndMakeVisible (*sampleButton);
 
     track.listeners.add (this);
-    sample.listeners.add (this);
+    sample.addListener (this);
 }
 
 TQSampleLane::~TQSampleLane()
 {
-    sample.listeners.remove (this);
+    sample.removeListener (this);
     track.listeners.remove (this);
     trackButton->setLookAndFeel (nullptr);
 }

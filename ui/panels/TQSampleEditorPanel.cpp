@@ -192,9 +192,9 @@ TQSampleEditorPanel::TQSampleEditorPanel (TQManager& m, TQEditorState& es)
     {
         if (auto* t = manager.getTrack (i))
         {
-            t->sample.listeners.add (this);
+            t->sample.addListener (this);
             t->listeners.add (this);
-            t->sample.waveform.listeners.add (this);
+            t->sample.getWaveform().listeners.add (this);
         }
     }
 
@@ -223,9 +223,9 @@ TQSampleEditorPanel::~TQSampleEditorPanel()
     {
         if (auto* t = manager.getTrack (i))
         {
-            t->sample.waveform.listeners.remove (this);
+            t->sample.getWaveform().listeners.remove (this);
             t->listeners.remove (this);
-            t->sample.listeners.remove (this);
+            t->sample.removeListener (this);
         }
     }
 
@@ -499,21 +499,21 @@ void TQSampleEditorPanel::midiLearnActiveChanged (bool active)
 void TQSampleEditorPanel::rangeBarStartChanged (std::uint8_t start)
 {
     if (auto* t = selectedTrack(); t != nullptr && ! mirroringZoom)
-        t->sample.waveform.setZoomLeft (start, true);
+        t->sample.getWaveform().setZoomLeft (start, true);
 }
 
 void TQSampleEditorPanel::rangeBarEndChanged (std::uint8_t end)
 {
     if (auto* t = selectedTrack(); t != nullptr && ! mirroringZoom)
-        t->sample.waveform.setZoomRight (end);
+        t->sample.getWaveform().setZoomRight (end);
 }
 
 void TQSampleEditorPanel::rangeBarMoved (std::uint8_t start, std::uint8_t end)
 {
     if (auto* t = selectedTrack(); t != nullptr && ! mirroringZoom)
     {
-        t->sample.waveform.setZoomLeft (start, false);
-        t->sample.waveform.setZoomRight (end);
+        t->sample.getWaveform().setZoomLeft (start, false);
+        t->sample.getWaveform().setZoomRight (end);
     }
 }
 
@@ -526,7 +526,7 @@ void TQSampleEditorPanel::waveformChanged (std::uint8_t track)
 
     // A mirror of the model: no notification back, no undo action.
     const juce::ScopedValueSetter<bool> mirroring (mirroringZoom, true);
-    zoomBar->getRangeBar().setRange (t->sample.waveform.getZoomLeft(), t->sample.waveform.getZoomRight(), false);
+    zoomBar->getRangeBar().setRange (t->sample.getWaveform().getZoomLeft(), t->sample.getWaveform().getZoomRight(), false);
 }
 
 //==============================================================================
@@ -625,7 +625,7 @@ void TQSampleEditorPanel::resetSample()
             t->resetTuneForSample();
 
         t->resetFilter();
-        s.waveform.resetZoom();
+        s.getWaveform().resetZoom();
     }
 
     actions.endAction();

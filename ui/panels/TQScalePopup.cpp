@@ -170,7 +170,7 @@ int TQScalePopup::getPreviewTrack() const noexcept
 std::uint16_t TQScalePopup::scaleOf (int track) const
 {
     auto* t = manager.getTrack (track);
-    return t != nullptr ? t->dice.pitchScale.id : 0;
+    return t != nullptr ? t->dice.getPitchScale().id : 0;
 }
 
 void TQScalePopup::setScale (int track, std::uint16_t id)

@@ -30,8 +30,8 @@ TQThumbnailView::TQThumbnailView (TQManager& m)
         if (auto* t = manager.getTrack (i))
         {
             t->listeners.add (this);
-            t->sample.listeners.add (this);
-            t->sample.waveform.listeners.add (this);
+            t->sample.addListener (this);
+            t->sample.getWaveform().listeners.add (this);
         }
     }
 
@@ -49,8 +49,8 @@ TQThumbnailView::~TQThumbnailView()
     {
         if (auto* t = manager.getTrack (i))
         {
-            t->sample.waveform.listeners.remove (this);
-            t->sample.listeners.remove (this);
+            t->sample.getWaveform().listeners.remove (this);
+            t->sample.removeListener (this);
             t->listeners.remove (this);
         }
     }
@@ -99,8 +99,8 @@ void TQThumbnailView::refreshZoom()
 
     if (auto* t = selected())
     {
-        shown.zoomLeft = t->sample.waveform.getZoomLeft();
-        shown.zoomRight = t->sample.waveform.getZoomRight();
+        shown.zoomLeft = t->sample.getWaveform().getZoomLeft();
+        shown.zoomRight = t->sample.getWaveform().getZoomRight();
     }
 
     updateGeometry();
@@ -117,7 +117,7 @@ void TQThumbnailView::selectedTrackChanged (std::uint8_t track)
 {
     selectedTrack = track;
     auto* t = selected();
-    waveform = t != nullptr ? &t->sample.waveform : nullptr;
+    waveform = t != nullptr ? &t->sample.getWaveform() : nullptr;
     previewing = false;
     stopTimer();
     refresh();

@@ -301,7 +301,7 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
 
     for (auto& track : manager.getTracks())
     {
-        track->dice.listeners.add (this);
+        track->dice.addListener (this);
         track->listeners.add (this);
     }
 }
@@ -312,7 +312,7 @@ TQSettingsPanel::~TQSettingsPanel()
 
     for (auto& track : manager.getTracks())
     {
-        track->dice.listeners.remove (this);
+        track->dice.removeListener (this);
         track->listeners.remove (this);
     }
 

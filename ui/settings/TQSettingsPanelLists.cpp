@@ -203,10 +203,10 @@ void TQSettingsPanel::FixedNotesOutputListItem::showRow (int)
         return;
 
     const auto lane = TQDice::laneIndex (TQSequencerMode::pitch);
-    const auto active = t->dice.fixedValueActive[lane].load();
+    const auto active = t->dice.isFixedValueActive ((TQSequencerMode) lane);
     toggle.setToggleState (active, juce::dontSendNotification);
     setActiveLook (active);
-    stepper.slider.setValue (t->dice.fixedValues[lane].load(), juce::dontSendNotification);
+    stepper.slider.setValue (t->dice.getFixedValue ((TQSequencerMode) lane), juce::dontSendNotification);
 
     auto* p = &page;
     toggle.onClick = [p, this]

@@ -17,7 +17,7 @@ TEST_F (LaneFixture, AllStepsFollowsEveryTrackWhileAllAreSelected)
 
     click (*fixed.toggle);
     for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE (track (i).dice.fixedValueActive[1].load()) << i;
+        EXPECT_TRUE (track (i).dice.isFixedValueActive (TQSequencerMode::density)) << i;
     EXPECT_TRUE (fixed.toggle->getToggleState());
     EXPECT_EQ (undoSteps(), 1);
 }
@@ -58,7 +58,7 @@ TEST_F (LaneFixture, TheCustomPitchRangeKeepsLowAtOrBelowHigh)
     EXPECT_EQ (range.highStepper->getValue(), 65);
 
     range.lowStepper->setValue (70, true);
-    EXPECT_EQ (track (0).dice.fixedPitchRange, juce::Range<int> (70, 70));
+    EXPECT_EQ (track (0).dice.getFixedPitchRange(), juce::Range<int> (70, 70));
     EXPECT_EQ (range.highStepper->getRange().getStart(), 70);
     EXPECT_EQ (range.highStepper->getValue(), 70);
 
@@ -69,7 +69,7 @@ TEST_F (LaneFixture, TheCustomPitchRangeKeepsLowAtOrBelowHigh)
     manager.setSelectedTrack (0);
     click (*panel->strip->pitchRangeComponent->toggle);
     for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE (track (i).dice.fixedPitchRangeActive.load()) << i;
+        EXPECT_TRUE (track (i).dice.isFixedPitchRangeActive()) << i;
     EXPECT_FALSE (actions.canUndo());
 }
 
@@ -108,12 +108,12 @@ TEST_F (LaneFixture, RootAndSnapActOnTheAffectedTracks)
 
     scale.rootCombo->setSelectedId (3, juce::sendNotificationSync);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ ((int) track (i).dice.scaleRoot.load(), 2) << i;
+        EXPECT_EQ ((int) track (i).dice.getScaleRoot(), 2) << i;
 
     manager.setSelectedTrack (4);
     track (3).dice.setScaleRoot (7);
     EXPECT_EQ (scale.rootCombo->getSelectedId(), 8);
-    EXPECT_EQ (scale.scaleButton->getButtonText(), juce::String (track (3).dice.pitchScale.name));
+    EXPECT_EQ (scale.scaleButton->getButtonText(), juce::String (track (3).dice.getPitchScale().name));
 
     click (*scale.snapButton);
     EXPECT_EQ (undoSteps(), 2);

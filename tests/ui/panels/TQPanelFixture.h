@@ -42,7 +42,7 @@ struct PanelFixture : ::testing::Test
 
         auto& s = track (trackIndex).sample;
         s.loadFile (tqk::File (f), false);
-        const auto ok = runMessageLoopUntil ([&] { return s.isLoaded() && s.waveform.isFullyLoaded(); });
+        const auto ok = runMessageLoopUntil ([&] { return s.isLoaded() && s.getWaveform().isFullyLoaded(); });
         runMessageLoopFor (5);
         return ok;
     }

@@ -192,8 +192,8 @@ TEST_F (SampleEditorFixture, LockDisablesTheEditsAndResetClearsItFirst)
     track (2).setTune (5);
     track (2).setFilterActive (true, true, true);
     track (2).setFilterType (TQFilterType::bandPass);
-    s.waveform.setZoomLeft (10, true);
-    s.waveform.setZoomRight (60);
+    s.getWaveform().setZoomLeft (10, true);
+    s.getWaveform().setZoomRight (60);
 
     click (panel().getLockButton());
     EXPECT_TRUE (s.getLockParams());
@@ -212,8 +212,8 @@ TEST_F (SampleEditorFixture, LockDisablesTheEditsAndResetClearsItFirst)
     EXPECT_EQ (track (2).getSettings().getTune(), 0);
     EXPECT_FALSE (track (2).getSettings().isFilterActive());
     EXPECT_EQ (track (2).getSettings().getFilterType(), (std::uint8_t) TQFilterType::lowPass);
-    EXPECT_EQ (s.waveform.getZoomLeft(), 0);
-    EXPECT_EQ (s.waveform.getZoomRight(), 100);
+    EXPECT_EQ (s.getWaveform().getZoomLeft(), 0);
+    EXPECT_EQ (s.getWaveform().getZoomRight(), 100);
     EXPECT_TRUE (s.isReversed());
     EXPECT_EQ (panel().getZoomBar().getRangeBar().getRangeStart(), 0);
     EXPECT_EQ (panel().getZoomBar().getRangeBar().getRangeEnd(), 99);
@@ -314,7 +314,7 @@ TEST_F (SampleEditorFixture, TheZoomBarAndTheWaveformFollowEachOther)
 {
     openOnTrack3();
     auto& bar = panel().getZoomBar().getRangeBar();
-    auto& waveform = track (2).sample.waveform;
+    auto& waveform = track (2).sample.getWaveform();
 
     // The model's zoom is mirrored without an undo action or a write back.
     waveform.setZoomLeft (20, true);

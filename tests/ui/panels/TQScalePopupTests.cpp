@@ -8,7 +8,7 @@ struct ScalePopupFixture : EditorFixture
 {
     TQScalePopup& popup()   { return editor->getScalePopup(); }
 
-    std::uint16_t scaleOf (int t)   { return track (t).dice.pitchScale.id; }
+    std::uint16_t scaleOf (int t)   { return track (t).dice.getPitchScale().id; }
 
     /** Track i starts with scale id 11 + i, so that a write to the wrong track shows. */
     void giveEachTrackItsOwnScale()
@@ -212,8 +212,8 @@ TEST_F (ScalePopupFixture, PreparingMarksThePreviewTracksScaleAndScrollsToIt)
         editor->showScalePopup (false);
     }
 
-    // A scale id that no record has leaves the marks as they were.
-    track (0).dice.pitchScale.id = 200;
+    // A scale id that no record has leaves the dice's scale, and so the marks, as they were.
+    track (0).dice.setPitchScaleId (200);
     editor->showScalePopup (true);
     EXPECT_EQ (popup().getGrid().getMarkedRecord(), 2);
 }

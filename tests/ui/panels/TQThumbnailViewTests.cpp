@@ -71,7 +71,7 @@ TEST_F (ThumbnailFixture, AfterAResetTheLastHundredthOfTheAreaStaysEmpty)
     EXPECT_TRUE (isColour (image.getPixelAt (975, 55), TQThumbnailView::brightColour));
     EXPECT_EQ (image.getPixelAt (985, 55).getAlpha(), 0);
 
-    sample().waveform.setZoomRight (99);
+    sample().getWaveform().setZoomRight (99);
     runMessageLoopFor (5);
     image = paint();
     EXPECT_TRUE (isColour (image.getPixelAt (986, 55), TQThumbnailView::brightColour));
@@ -84,8 +84,8 @@ TEST_F (ThumbnailFixture, AfterAResetTheLastHundredthOfTheAreaStaysEmpty)
 
 TEST_F (ThumbnailFixture, MarkersOutsideTheWindowAndAZeroWidthWindowDrawNothingAmiss)
 {
-    sample().waveform.setZoomLeft (50, true);
-    sample().waveform.setZoomRight (50);   // a window of no width: nothing drawn, no division by it
+    sample().getWaveform().setZoomLeft (50, true);
+    sample().getWaveform().setZoomRight (50);   // a window of no width: nothing drawn, no division by it
     runMessageLoopFor (5);
     const auto image = paint();
 
@@ -97,7 +97,7 @@ TEST_F (ThumbnailFixture, MarkersCloseTogetherAreGrabbedTogetherAndMoveByTheDrag
 {
     sample().setStartPosition (0.45, juce::sendNotification);
     sample().setEndPosition (0.55, juce::sendNotification);
-    sample().waveform.setZoomRight (99);
+    sample().getWaveform().setZoomRight (99);
     runMessageLoopFor (5);
     paint();
 
@@ -127,8 +127,8 @@ TEST_F (ThumbnailFixture, MarkersStopAtEachOtherAndAtTheEndsOfTheSample)
 {
     sample().setStartPosition (0.2, juce::sendNotification);
     sample().setEndPosition (0.6, juce::sendNotification);
-    sample().waveform.setZoomLeft (10, true);
-    sample().waveform.setZoomRight (99);
+    sample().getWaveform().setZoomLeft (10, true);
+    sample().getWaveform().setZoomRight (99);
     runMessageLoopFor (5);
     paint();
 
@@ -178,7 +178,7 @@ TEST_F (ThumbnailFixture, ALockedSampleIgnoresDragsAndADragAwayFromTheMarkersIsA
 TEST_F (ThumbnailFixture, EqualFadesMakeATriangleAndAReversedSampleIsMirrored)
 {
     sample().setFades (0.5, 0.5);
-    sample().waveform.setZoomRight (99);
+    sample().getWaveform().setZoomRight (99);
     runMessageLoopFor (5);
     auto image = paint();
     const auto top = 20;   // just inside the area's top edge
@@ -192,7 +192,7 @@ TEST_F (ThumbnailFixture, EqualFadesMakeATriangleAndAReversedSampleIsMirrored)
     // of the last half; a file loud only at its end shows loud on the left.
     sample().setFades (0.0, 0.0);
     ASSERT_TRUE (loadSample (0, makeBlock (fileLength, fileLength * 3 / 4), "late.wav"));
-    sample().waveform.setZoomRight (49);   // the first half
+    sample().getWaveform().setZoomRight (49);   // the first half
     sample().setReverse (true);
     runMessageLoopFor (5);
     image = paint();
@@ -202,7 +202,7 @@ TEST_F (ThumbnailFixture, EqualFadesMakeATriangleAndAReversedSampleIsMirrored)
 
 TEST_F (ThumbnailFixture, ThePlayheadOfAReversedPreviewStandsAtTheMirroredPosition)
 {
-    sample().waveform.setZoomRight (99);
+    sample().getWaveform().setZoomRight (99);
     sample().setReverse (true);
     track (0).setPreviewed (true, 60, 1.0f);
     runMessageLoopFor (5);
@@ -250,10 +250,10 @@ TEST_F (ThumbnailFixture, AudioFilesDroppedLoadIntoTheSelectedTrackInOneStep)
 TEST_F (ThumbnailFixture, AWaveformThatChangesAfterTheViewIsGoneReachesNothing)
 {
     view.reset();
-    std::thread other ([this] { sample().waveform.setZoomRight (40); });
+    std::thread other ([this] { sample().getWaveform().setZoomRight (40); });
     other.join();
     runMessageLoopFor (20);
-    EXPECT_EQ (sample().waveform.getZoomRight(), 40);
+    EXPECT_EQ (sample().getWaveform().getZoomRight(), 40);
 }
 
 TEST_F (ThumbnailFixture, ASwapOfTheSelectedTrackKeepsShowingItsSample)
