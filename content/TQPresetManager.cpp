@@ -79,8 +79,8 @@ void TQPresetManager::importFactory()
 
 void TQPresetManager::fileFactoryPreset (const juce::String& key)
 {
-    const juce::ScopedLock sl (catalogue.lock);
-    catalogue.factoryPresets.insert (key);
+    const juce::ScopedLock sl (catalogue.getLock());
+    catalogue.addFactoryPreset (key);
 }
 
 void TQPresetManager::stopOfferingFactoryContent()
@@ -106,8 +106,8 @@ void TQPresetManager::createEmptyPreset()
 
     if (savePreset (emptyPresetKey, { 0, 0, 0 }, false))
     {
-        const juce::ScopedLock sl (catalogue.lock);
-        catalogue.factoryPresets.insert (emptyPresetKey);
+        const juce::ScopedLock sl (catalogue.getLock());
+        catalogue.addFactoryPreset (emptyPresetKey);
 
         // The load that a start queued finds the key either way: the file was there before
         // (the start had a catalogue to begin with) or is the one just written.
@@ -131,10 +131,9 @@ void TQPresetManager::showPopup (int type, const juce::String& text)
 void TQPresetManager::followPresetKey (const juce::String& oldKey, const juce::String& newKey)
 {
     {
-        const juce::ScopedLock sl (catalogue.lock);
+        const juce::ScopedLock sl (catalogue.getLock());
 
-        if (catalogue.favorites.erase (oldKey) > 0)
-            catalogue.favorites.insert (newKey);
+        catalogue.moveFavorite (oldKey, newKey);
 
         index.renameSmart (oldKey, newKey);
     }
@@ -301,7 +300,7 @@ juce::String TQPresetManager::takePickedPreset()
 
 void TQPresetManager::updateContent()
 {
-    const juce::ScopedLock sl (catalogue.lock);
+    const juce::ScopedLock sl (catalogue.getLock());
     contentLoaded = true;
 
     // The rescan files every preset afresh; the tags selected before stay selected.
@@ -330,9 +329,9 @@ bool TQPresetManager::savePreset (const juce::String& key, const Tags& tags, boo
         return false;
 
     {
-        const juce::ScopedLock sl (catalogue.lock);
+        const juce::ScopedLock sl (catalogue.getLock());
 
-        if (key[0] != 'F' && catalogue.factoryPresets.count ("F" + key.substring (1)) > 0)
+        if (key[0] != 'F' && catalogue.isFactoryPreset ("F" + key.substring (1)))
             return false;
     }
 
@@ -354,8 +353,8 @@ bool TQPresetManager::savePreset (const juce::String& key, const Tags& tags, boo
 
         if (key[0] == 'U')
         {
-            const juce::ScopedLock sl (catalogue.lock);
-            catalogue.userPresets.insert (key);
+            const juce::ScopedLock sl (catalogue.getLock());
+            catalogue.addUserPreset (key);
             catalogue.noteEdit();
         }
 
@@ -472,7 +471,7 @@ bool TQPresetManager::renamePreset (const juce::String& oldKey, const juce::Stri
     const auto name = getPresetDisplayName (newKey);
 
     {
-        const juce::ScopedLock sl (catalogue.lock);
+        const juce::ScopedLock sl (catalogue.getLock());
 
         // The target's own set decides: the factory set for a factory key, the user set (and
         // the factory names, which user presets never take) for a user key, the pack's keys
@@ -480,12 +479,11 @@ bool TQPresetManager::renamePreset (const juce::String& oldKey, const juce::Stri
         bool taken = false;
 
         if (newKey.startsWithChar ('F'))
-            taken = catalogue.factoryPresets.count (newKey) > 0;
+            taken = catalogue.isFactoryPreset (newKey);
         else if (newKey.startsWithChar ('I'))
-            taken = std::any_of (catalogue.packs.begin(), catalogue.packs.end(),
-                                 [&newKey] (const auto& p) { return p->presetKeys.count (newKey) > 0; });
+            taken = catalogue.isInAnyPack (newKey);
         else
-            taken = catalogue.factoryPresets.count ("F" + name) > 0 || catalogue.userPresets.count (newKey) > 0;
+            taken = catalogue.isFactoryPreset ("F" + name) || catalogue.isUserPreset (newKey);
 
         const auto target = getPresetFile (newKey);
 
@@ -536,10 +534,10 @@ juce::String TQPresetManager::getBrowserPackName() const
 {
     const auto index = (int) getBrowserPackIndex();
 
-    if (getBrowserFolder() != FolderId::Pack || ! juce::isPositiveAndBelow (index, (int) catalogue.packs.size()))
+    if (getBrowserFolder() != FolderId::Pack || ! juce::isPositiveAndBelow (index, catalogue.getNumPacks()))
         return {};
 
-    return catalogue.packs[(size_t) index]->name;
+    return catalogue.getPack (index).name;
 }
 
 void TQPresetManager::deletePreset (const juce::String& key, bool skipPacks, bool save)
@@ -557,10 +555,10 @@ void TQPresetManager::deletePreset (const juce::String& key, bool skipPacks, boo
     bool catalogueChanged = false;
 
     {
-        const juce::ScopedLock sl (catalogue.lock);
+        const juce::ScopedLock sl (catalogue.getLock());
 
         if (key.startsWithChar ('U'))
-            catalogue.userPresets.erase (key);
+            catalogue.removeUserPreset (key);
 
         catalogue.noteEdit();
     }
@@ -569,8 +567,8 @@ void TQPresetManager::deletePreset (const juce::String& key, bool skipPacks, boo
         previewPreset ({});
 
     {
-        const juce::ScopedLock sl (catalogue.lock);
-        catalogueChanged |= catalogue.favorites.erase (key) > 0;
+        const juce::ScopedLock sl (catalogue.getLock());
+        catalogueChanged |= catalogue.setFavorite (key, false);
         catalogueChanged |= index.removeSmart (key);
     }
 
@@ -629,74 +627,74 @@ void TQPresetManager::restoreCurrentPreset (const juce::String& key)
 
 bool TQPresetManager::isFavorite (const juce::String& key) const
 {
-    const juce::ScopedLock sl (catalogue.lock);
-    return catalogue.favorites.count (key) > 0;
+    const juce::ScopedLock sl (catalogue.getLock());
+    return catalogue.isFavorite (key);
 }
 
 bool TQPresetManager::isSmart (const juce::String& key) const
 {
-    const juce::ScopedLock sl (catalogue.lock);
+    const juce::ScopedLock sl (catalogue.getLock());
     return index.smartPresets.count (key) > 0;
 }
 
 bool TQPresetManager::hasSmartPresets() const
 {
-    const juce::ScopedLock sl (catalogue.lock);
+    const juce::ScopedLock sl (catalogue.getLock());
     return ! index.smartPresets.empty();
 }
 
 bool TQPresetManager::isFactoryPreset (const juce::String& key) const
 {
-    const juce::ScopedLock sl (catalogue.lock);
-    return catalogue.factoryPresets.count (key) > 0;
+    const juce::ScopedLock sl (catalogue.getLock());
+    return catalogue.isFactoryPreset (key);
 }
 
 bool TQPresetManager::isUserPreset (const juce::String& key) const
 {
-    const juce::ScopedLock sl (catalogue.lock);
-    return catalogue.userPresets.count (key) > 0;
+    const juce::ScopedLock sl (catalogue.getLock());
+    return catalogue.isUserPreset (key);
 }
 
 std::set<juce::String> TQPresetManager::getFactoryPresets() const
 {
-    const juce::ScopedLock sl (catalogue.lock);
-    return catalogue.factoryPresets;
+    const juce::ScopedLock sl (catalogue.getLock());
+    return catalogue.getFactoryPresets();
 }
 
 std::set<juce::String> TQPresetManager::getUserPresets() const
 {
-    const juce::ScopedLock sl (catalogue.lock);
-    return catalogue.userPresets;
+    const juce::ScopedLock sl (catalogue.getLock());
+    return catalogue.getUserPresets();
 }
 
 std::set<juce::String> TQPresetManager::getFavorites() const
 {
-    const juce::ScopedLock sl (catalogue.lock);
-    return catalogue.favorites;
+    const juce::ScopedLock sl (catalogue.getLock());
+    return catalogue.getFavorites();
 }
 
 std::set<juce::String> TQPresetManager::getSmartPresets() const
 {
-    const juce::ScopedLock sl (catalogue.lock);
+    const juce::ScopedLock sl (catalogue.getLock());
     return index.smartPresets;
 }
 
 void TQPresetManager::whileCatalogueLocked (const std::function<void()>& fn) const
 {
-    const juce::ScopedLock sl (catalogue.lock);
+    const juce::ScopedLock sl (catalogue.getLock());
     fn();
 }
 
 bool TQPresetManager::editPack (const juce::String& packName, const std::function<void (Pack&)>& edit)
 {
     {
-        const juce::ScopedLock sl (catalogue.lock);
+        const juce::ScopedLock sl (catalogue.getLock());
         const auto at = catalogue.findPack (packName);
 
         if (at < 0)
             return false;
 
-        edit (*catalogue.packs[(size_t) at]);
+        catalogue.editPack (at, edit);
     }
 
     saveLibrary();
@@ -715,18 +713,18 @@ bool TQPresetManager::setPackDescription (const juce::String& packName, const ju
 
 int TQPresetManager::getNumPacks() const
 {
-    const juce::ScopedLock sl (catalogue.lock);
-    return (int) catalogue.packs.size();
+    const juce::ScopedLock sl (catalogue.getLock());
+    return catalogue.getNumPacks();
 }
 
 std::vector<juce::String> TQPresetManager::getPackNames() const
 {
-    const juce::ScopedLock sl (catalogue.lock);
+    const juce::ScopedLock sl (catalogue.getLock());
     std::vector<juce::String> names;
-    names.reserve (catalogue.packs.size());
+    names.reserve ((size_t) catalogue.getNumPacks());
 
-    for (const auto& p : catalogue.packs)
-        names.push_back (p->name);
+    for (int i = 0; i < catalogue.getNumPacks(); ++i)
+        names.push_back (catalogue.getPack (i).name);
 
     return names;
 }
@@ -734,15 +732,10 @@ std::vector<juce::String> TQPresetManager::getPackNames() const
 void TQPresetManager::setFavorite (const juce::String& key, bool on)
 {
     {
-        const juce::ScopedLock sl (catalogue.lock);
+        const juce::ScopedLock sl (catalogue.getLock());
 
-        if ((catalogue.favorites.count (key) > 0) == on)
+        if (! catalogue.setFavorite (key, on))
             return;
-
-        if (on)
-            catalogue.favorites.insert (key);
-        else
-            catalogue.favorites.erase (key);
     }
 
     listeners.call ([] (Listener& l) { l.presetFavoriteChanged(); });
@@ -752,7 +745,7 @@ void TQPresetManager::setFavorite (const juce::String& key, bool on)
 void TQPresetManager::setSmart (const juce::String& key, bool on)
 {
     {
-        const juce::ScopedLock sl (catalogue.lock);
+        const juce::ScopedLock sl (catalogue.getLock());
 
         if (! index.setSmart (key, on))
             return;
@@ -767,14 +760,14 @@ void TQPresetManager::setSmart (const juce::String& key, bool on)
 
 void TQPresetManager::indexPreset (const juce::String& key, std::uint8_t level, const Tags& tags)
 {
-    const juce::ScopedLock sl (catalogue.lock);
+    const juce::ScopedLock sl (catalogue.getLock());
     index.indexPreset (key, level, tags);
     catalogue.noteEdit();
 }
 
 void TQPresetManager::unindexPreset (const juce::String& key, std::uint8_t level, const Tags& tags)
 {
-    const juce::ScopedLock sl (catalogue.lock);
+    const juce::ScopedLock sl (catalogue.getLock());
     index.unindexPreset (key, level, tags);
     catalogue.noteEdit();
 }

@@ -366,11 +366,11 @@ public:
     double getImportProgress() const noexcept   { return imports.getProgress(); }
 
     /** Whether the first-run panel offers the factory sound set. */
-    bool isFactoryContentOffered() const noexcept   { return catalogue.offerFactoryContent.load(); }
+    bool isFactoryContentOffered() const noexcept   { return catalogue.isFactoryContentOffered(); }
 
     /** Offers the factory sound set on the first-run panel, or stops offering it (the caller
         saves the library when the choice is to last). */
-    void setFactoryContentOffered (bool offer) noexcept   { catalogue.offerFactoryContent = offer; }
+    void setFactoryContentOffered (bool offer) noexcept   { catalogue.setFactoryContentOffered (offer); }
 
     /** SKIP (true) stops the download and clears the offer; false reports a failed download. */
     void cancelFactoryImport (bool skip);

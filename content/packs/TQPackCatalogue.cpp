@@ -114,13 +114,13 @@ int TQPackCatalogue::getPackIndex (const juce::String& name) const
 
 bool TQPackCatalogue::removePresetFromPack (const juce::String& packName, const juce::String& key)
 {
-    const juce::ScopedLock sl (catalogue.lock);
+    const juce::ScopedLock sl (catalogue.getLock());
     const auto index = getPackIndex (packName);
 
-    if (! juce::isPositiveAndBelow (index, (int) catalogue.packs.size()))
+    if (! juce::isPositiveAndBelow (index, catalogue.getNumPacks()))
         return false;
 
-    return catalogue.packs[(size_t) index]->presetKeys.erase (key) > 0;
+    return catalogue.removePresetFromPack (index, key);
 }
 
 bool TQPackCatalogue::addPack (std::unique_ptr<Pack>& pack)
@@ -129,18 +129,13 @@ bool TQPackCatalogue::addPack (std::unique_ptr<Pack>& pack)
         return false;
 
     {
-        const juce::ScopedLock sl (catalogue.lock);
-        auto& packs = catalogue.packs;
-        size_t pos = 0;
+        const juce::ScopedLock sl (catalogue.getLock());
+        const auto pos = catalogue.addPack (pack);
 
-        while (pos < packs.size() && packs[pos]->name.compareIgnoreCase (pack->name) < 0)
-            ++pos;
-
-        if (pos < packs.size() && packs[pos]->name.equalsIgnoreCase (pack->name))
+        if (pos < 0)
             return false;
 
         browser.setFolder (browser.getFolder(), (short) pos);
-        packs.insert (packs.begin() + (std::ptrdiff_t) pos, std::move (pack));
     }
 
     host.saveLibrary();
@@ -158,13 +153,12 @@ bool TQPackCatalogue::setCurrentPackName (const juce::String& name)
     std::vector<juce::String> movedKeys;
 
     {
-        const juce::ScopedLock sl (catalogue.lock);
-        auto& packs = catalogue.packs;
+        const juce::ScopedLock sl (catalogue.getLock());
 
-        if (selected < 0 || selected >= (int) packs.size() || getPackIndex (name) >= 0)
+        if (selected < 0 || selected >= catalogue.getNumPacks() || getPackIndex (name) >= 0)
             return false;
 
-        oldName = packs[(size_t) selected]->name;
+        oldName = catalogue.getPack (selected).name;
 
         // The preset folder goes with the name, and with it the keys of the imported presets.
         const auto& imported = folders.importedFolder;
@@ -177,7 +171,7 @@ bool TQPackCatalogue::setCurrentPackName (const juce::String& name)
         if (oldFolder.isDirectory() && oldFolder.isAChildOf (imported) && ! oldFolder.moveFileTo (newFolder))
             return false;
 
-        auto& pack = *packs[(size_t) selected];
+        const auto& pack = catalogue.getPack (selected);
         std::set<juce::String> keys;
 
         for (auto& key : pack.presetKeys)
@@ -194,17 +188,7 @@ bool TQPackCatalogue::setCurrentPackName (const juce::String& name)
             }
         }
 
-        pack.presetKeys = std::move (keys);
-        pack.name = name;
-
-        auto record = std::move (packs[(size_t) selected]);
-        packs.erase (packs.begin() + selected);
-        size_t pos = 0;
-
-        while (pos < packs.size() && packs[pos]->name.compareIgnoreCase (name) < 0)
-            ++pos;
-
-        packs.insert (packs.begin() + (std::ptrdiff_t) pos, std::move (record));
+        const auto pos = catalogue.renamePack (selected, name, std::move (keys));
         browser.setFolder (browser.getFolder(), (short) pos);
     }
 
@@ -225,8 +209,8 @@ void TQPackCatalogue::removePack (const juce::String& packName, bool deleteUserP
 
     Pack copy;
     {
-        const juce::ScopedLock sl (catalogue.lock);
-        const auto& p = *catalogue.packs[(size_t) index];
+        const juce::ScopedLock sl (catalogue.getLock());
+        const auto& p = catalogue.getPack (index);
         copy.name = p.name;
         copy.samplesFolder = p.samplesFolder;
         copy.image.first = p.image.first;
@@ -263,13 +247,13 @@ void TQPackCatalogue::removePack (const juce::String& packName, bool deleteUserP
     }
 
     {
-        const juce::ScopedLock sl (catalogue.lock);
+        const juce::ScopedLock sl (catalogue.getLock());
         index = getPackIndex (copy.name);
 
         if (index >= 0)
-            catalogue.packs.erase (catalogue.packs.begin() + index);
+            catalogue.removePack (index);
 
-        if (browser.getPackIndex() >= (int) catalogue.packs.size())
+        if (browser.getPackIndex() >= catalogue.getNumPacks())
             browser.setFolder (browser.getFolder(), -1);
     }
 
@@ -285,12 +269,12 @@ void TQPackCatalogue::setPackImage (short packIndex, const juce::File& chosenFil
 
     if (packIndex >= 0)
     {
-        const juce::ScopedLock sl (catalogue.lock);
+        const juce::ScopedLock sl (catalogue.getLock());
 
-        if (packIndex >= (short) catalogue.packs.size())
+        if (packIndex >= (short) catalogue.getNumPacks())
             return;
 
-        packName = catalogue.packs[(size_t) packIndex]->name;
+        packName = catalogue.getPack (packIndex).name;
     }
 
     if (chosenFile.existsAsFile() || image.isValid())
@@ -314,13 +298,13 @@ void TQPackCatalogue::imageWritten (short packIndex, const juce::String& packNam
 
     if (packName.isNotEmpty())
     {
-        const juce::ScopedLock sl (catalogue.lock);
+        const juce::ScopedLock sl (catalogue.getLock());
         index = (short) getPackIndex (packName);
 
         if (index < 0)
             return;
 
-        catalogue.packs[(size_t) index]->image = { imageName, image };
+        catalogue.setPackImage (index, imageName, image);
     }
     else if (forNewPack != nullptr)
     {
@@ -338,12 +322,12 @@ void TQPackCatalogue::assignPresetToPack (juce::String key, short packIndex)
     juce::String targetName;
 
     {
-        const juce::ScopedLock sl (catalogue.lock);
+        const juce::ScopedLock sl (catalogue.getLock());
 
-        if (packIndex < 0 || packIndex >= (short) catalogue.packs.size())
+        if (packIndex < 0 || packIndex >= (short) catalogue.getNumPacks())
             return;
 
-        targetName = catalogue.packs[(size_t) packIndex]->name;
+        targetName = catalogue.getPack (packIndex).name;
     }
 
     auto newKey = key;
@@ -366,15 +350,14 @@ void TQPackCatalogue::assignPresetToPack (juce::String key, short packIndex)
     }
 
     {
-        const juce::ScopedLock sl (catalogue.lock);
+        const juce::ScopedLock sl (catalogue.getLock());
 
-        for (auto& p : catalogue.packs)
-            p->presetKeys.erase (key);
+        catalogue.removePresetFromAllPacks (key);
 
         const int index = getPackIndex (targetName);
 
         if (index >= 0)
-            catalogue.packs[(size_t) index]->presetKeys.insert (newKey);
+            catalogue.addPresetToPack (index, newKey);
     }
 
     if (newKey != key)

@@ -84,10 +84,10 @@ void TQPackImport::finish (Outcome& outcome)
         if (outcome.factory)
         {
             {
-                const juce::ScopedLock sl (catalogue.lock);
+                const juce::ScopedLock sl (catalogue.getLock());
 
                 for (auto& [key, filing] : outcome.filings)
-                    catalogue.factoryPresets.insert (key);
+                    catalogue.addFactoryPreset (key);
             }
 
             for (auto& [key, filing] : outcome.filings)
@@ -108,8 +108,8 @@ void TQPackImport::finish (Outcome& outcome)
             outcome.pack->samplesFolder = outcome.samplesFolder;
 
             {
-                const juce::ScopedLock sl (catalogue.lock);
-                catalogue.packs.push_back (std::move (outcome.pack));
+                const juce::ScopedLock sl (catalogue.getLock());
+                catalogue.appendPack (std::move (outcome.pack));
             }
 
             for (auto& [key, filing] : outcome.filings)
@@ -117,7 +117,7 @@ void TQPackImport::finish (Outcome& outcome)
 
             host.saveLibrary();
             host.notifyPacksChanged();
-            host.showPackInBrowser ((short) (catalogue.packs.size() - 1));
+            host.showPackInBrowser ((short) (catalogue.getNumPacks() - 1));
         }
     }
 
@@ -144,8 +144,8 @@ TQPackImport::Job::Job (TQPackImport& owner, const juce::URL& pack, const juce::
       libraryRoot (TQPaths::instance().getLibraryRoot()),
       factoryNames ([&owner]
       {
-          const juce::ScopedLock sl (owner.catalogue.lock);
-          return owner.catalogue.factoryPresets;
+          const juce::ScopedLock sl (owner.catalogue.getLock());
+          return owner.catalogue.getFactoryPresets();
       }()),
       legacyConverter (owner.legacyConverter)
 {
@@ -434,10 +434,12 @@ bool TQPackImport::Job::prepareSampleFolder()
 
             if (s->owner != nullptr)
             {
-                const juce::ScopedLock cl (s->owner->catalogue.lock);
+                const juce::ScopedLock cl (s->owner->catalogue.getLock());
 
-                for (auto& p : s->owner->catalogue.packs)
-                    claimed.add (p->samplesFolder);
+                const auto& c = s->owner->catalogue;
+
+                for (int p = 0; p < c.getNumPacks(); ++p)
+                    claimed.add (c.getPack (p).samplesFolder);
             }
         }
 

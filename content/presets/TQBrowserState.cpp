@@ -67,7 +67,7 @@ bool TQBrowserState::matchesFilter (const juce::String& key, const TQGenreIndex&
 
 std::vector<juce::String> TQBrowserState::getCandidates (const TQPresetCatalogue& catalogue, const TQGenreIndex& index) const
 {
-    const juce::ScopedLock sl (catalogue.lock);
+    const juce::ScopedLock sl (catalogue.getLock());
     std::vector<juce::String> keys;
 
     auto append = [&keys] (const std::set<juce::String>& s) { keys.insert (keys.end(), s.begin(), s.end()); };
@@ -75,26 +75,26 @@ std::vector<juce::String> TQBrowserState::getCandidates (const TQPresetCatalogue
     switch (folder.load())
     {
         case FolderId::All:
-            append (catalogue.factoryPresets);
-            append (catalogue.userPresets);
+            append (catalogue.getFactoryPresets());
+            append (catalogue.getUserPresets());
 
-            for (auto& p : catalogue.packs)
-                for (auto& k : p->presetKeys)
+            for (int p = 0; p < catalogue.getNumPacks(); ++p)
+                for (auto& k : catalogue.getPack (p).presetKeys)
                     if (k.startsWithChar ('I'))
                         keys.push_back (k);
             break;
 
-        case FolderId::Factory:    append (catalogue.factoryPresets); break;
-        case FolderId::User:       append (catalogue.userPresets); break;
-        case FolderId::Favorites:  append (catalogue.favorites); break;
+        case FolderId::Factory:    append (catalogue.getFactoryPresets()); break;
+        case FolderId::User:       append (catalogue.getUserPresets()); break;
+        case FolderId::Favorites:  append (catalogue.getFavorites()); break;
         case FolderId::Smart:      append (index.getSmartPresets()); break;
 
         case FolderId::Pack:
         {
             const int i = packIndex.load();
 
-            if (juce::isPositiveAndBelow (i, (int) catalogue.packs.size()))
-                append (catalogue.packs[(size_t) i]->presetKeys);
+            if (juce::isPositiveAndBelow (i, catalogue.getNumPacks()))
+                append (catalogue.getPack (i).presetKeys);
 
             break;
         }

@@ -194,6 +194,46 @@ int TQPresetCatalogue::getPackIndexForPreset (const juce::String& key) const
     return -1;
 }
 
+bool TQPresetCatalogue::isInAnyPack (const juce::String& key) const
+{
+    return std::any_of (packs.begin(), packs.end(), [&key] (const auto& p) { return p->presetKeys.count (key) > 0; });
+}
+
+int TQPresetCatalogue::addPack (std::unique_ptr<Pack>& pack)
+{
+    size_t pos = 0;
+
+    while (pos < packs.size() && packs[pos]->name.compareIgnoreCase (pack->name) < 0)
+        ++pos;
+
+    if (pos < packs.size() && packs[pos]->name.equalsIgnoreCase (pack->name))
+        return -1;
+
+    packs.insert (packs.begin() + (std::ptrdiff_t) pos, std::move (pack));
+    return (int) pos;
+}
+
+int TQPresetCatalogue::renamePack (int at, const juce::String& newName, std::set<juce::String> newKeys)
+{
+    auto record = std::move (packs[(size_t) at]);
+    record->presetKeys = std::move (newKeys);
+    record->name = newName;
+    packs.erase (packs.begin() + at);
+    size_t pos = 0;
+
+    while (pos < packs.size() && packs[pos]->name.compareIgnoreCase (newName) < 0)
+        ++pos;
+
+    packs.insert (packs.begin() + (std::ptrdiff_t) pos, std::move (record));
+    return (int) pos;
+}
+
+void TQPresetCatalogue::removePresetFromAllPacks (const juce::String& key)
+{
+    for (auto& p : packs)
+        p->presetKeys.erase (key);
+}
+
 //==============================================================================
 // Rescan
 

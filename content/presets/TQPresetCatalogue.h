@@ -107,16 +107,105 @@ public:
     bool renameKey (const juce::String& oldKey, const juce::String& newKey);
 
     //==============================================================================
+    /** Guards the rescan, the sets and the packs; re-entrant on its own thread. The methods
+        below that read or change the sets and packs take no lock themselves: the caller
+        holds this one where the data is shared. */
+    const juce::CriticalSection& getLock() const noexcept   { return lock; }
+
+    /** Whether the factory content is still offered for download (no lock). */
+    bool isFactoryContentOffered() const noexcept           { return offerFactoryContent.load(); }
+    void setFactoryContentOffered (bool offer) noexcept     { offerFactoryContent = offer; }
+
+    //==============================================================================
+    // The sets of keys and the favourite marks
+
+    const std::set<juce::String>& getFactoryPresets() const noexcept   { return factoryPresets; }
+    const std::set<juce::String>& getUserPresets() const noexcept      { return userPresets; }
+    const std::set<juce::String>& getFavorites() const noexcept        { return favorites; }
+
+    bool isFactoryPreset (const juce::String& key) const   { return factoryPresets.count (key) > 0; }
+    bool isUserPreset (const juce::String& key) const      { return userPresets.count (key) > 0; }
+    bool isFavorite (const juce::String& key) const        { return favorites.count (key) > 0; }
+
+    void addFactoryPreset (const juce::String& key)        { factoryPresets.insert (key); }
+    void addUserPreset (const juce::String& key)           { userPresets.insert (key); }
+
+    /** True when the user set held the key. */
+    bool removeUserPreset (const juce::String& key)        { return userPresets.erase (key) > 0; }
+
+    /** Marks or unmarks the key as favourite; true when its mark changed. */
+    bool setFavorite (const juce::String& key, bool on)
+    {
+        if (! on)
+            return favorites.erase (key) > 0;
+
+        return favorites.insert (key).second;
+    }
+
+    /** Moves the favourite mark of a renamed key to its new key; true when it had one. */
+    bool moveFavorite (const juce::String& oldKey, const juce::String& newKey)
+    {
+        if (favorites.erase (oldKey) == 0)
+            return false;
+
+        favorites.insert (newKey);
+        return true;
+    }
+
+    //==============================================================================
+    // The packs, in the browser's order
+
+    int getNumPacks() const noexcept                       { return (int) packs.size(); }
+
+    /** The pack at that index, which must be one (see getNumPacks). */
+    const Pack& getPack (int at) const                  { return *packs[(size_t) at]; }
+
+    /** Whether any pack lists the key. */
+    bool isInAnyPack (const juce::String& key) const;
+
+    /** Runs edit on the pack at that index, which must be one. */
+    void editPack (int at, const std::function<void (Pack&)>& edit)   { edit (*packs[(size_t) at]); }
+
+    /** Files the pack in its place by name; its index, or -1 (the pack stays with the caller)
+        when a pack of that name ignoring case is there already. */
+    int addPack (std::unique_ptr<Pack>& pack);
+
+    /** Files the pack after the others, as an import does. */
+    void appendPack (std::unique_ptr<Pack> pack)           { packs.push_back (std::move (pack)); }
+
+    /** Renames the pack at that index, which must be one, giving it those preset keys, and
+        moves it to its place by the new name; its new index. */
+    int renamePack (int at, const juce::String& newName, std::set<juce::String> newKeys);
+
+    /** Takes out the pack at that index, which must be one. */
+    void removePack (int at)                            { packs.erase (packs.begin() + at); }
+
+    void setPackImage (int at, const juce::String& imageName, const juce::Image& image)
+    {
+        packs[(size_t) at]->image = { imageName, image };
+    }
+
+    /** Lists the key in the pack at that index, which must be one. */
+    void addPresetToPack (int at, const juce::String& key)   { packs[(size_t) at]->presetKeys.insert (key); }
+
+    /** True when the pack at that index (which must be one) listed the key. */
+    bool removePresetFromPack (int at, const juce::String& key)
+    {
+        return packs[(size_t) at]->presetKeys.erase (key) > 0;
+    }
+
+    /** Takes the key out of every pack that lists it. */
+    void removePresetFromAllPacks (const juce::String& key);
+
+private:
     std::atomic<bool> offerFactoryContent { true };
     std::set<juce::String> factoryPresets;
     std::set<juce::String> userPresets;
     std::set<juce::String> favorites;
     std::vector<std::unique_ptr<Pack>> packs;
 
-    /** Guards the rescan, the sets and the packs; re-entrant on its own thread. */
     juce::CriticalSection lock;
 
-private:
     /** A preset file's size, times and file-system node: a file whose stamp is unchanged
         holds what it held (a file replaced through a new one has another node). */
     struct FileStamp

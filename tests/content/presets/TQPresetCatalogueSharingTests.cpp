@@ -75,8 +75,8 @@ struct SharedCatalogue : ::testing::Test
 
     static std::set<juce::String> favoritesOf (TQPresetCatalogue& c)
     {
-        const juce::ScopedLock sl (c.lock);
-        return c.favorites;
+        const juce::ScopedLock sl (c.getLock());
+        return c.getFavorites();
     }
 
     tqtest::TempFolder temp;
@@ -143,8 +143,8 @@ TEST_F (SharedCatalogue, CataloguesStartFromOneParseAndEachEditsOnlyItsOwn)
     first->index.setGenreTagSelected (genreTags.begin()->first, true);
 
     {
-        const juce::ScopedLock sl (first->catalogue.lock);
-        first->catalogue.favorites.insert ("UNew one");
+        const juce::ScopedLock sl (first->catalogue.getLock());
+        first->catalogue.setFavorite ("UNew one", true);
     }
 
     // The first sees its edits ...
@@ -217,8 +217,8 @@ TEST_F (SharedCatalogue, AStartAfterTheFileChangedReadsItAgain)
     {
         ASSERT_TRUE (folders->getPresetFile (key).deleteFile());
         scanWhole (r);
-        const juce::ScopedLock sl (r.catalogue.lock);
-        r.catalogue.favorites.insert (key);
+        const juce::ScopedLock sl (r.catalogue.getLock());
+        r.catalogue.setFavorite (key, true);
     };
 
     // The catalogue file as another program writes it after the edit.
