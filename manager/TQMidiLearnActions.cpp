@@ -159,7 +159,10 @@ void TQMidiLearnActions::post (const Request& r)
 
 void TQMidiLearnActions::handleAsyncUpdate()
 {
-    for (;;)
+    // Only what waits now: requests that keep coming while these are carried out (a controller
+    // held on a rolling action) wait for the next visit, so that the message loop's other work
+    // (painting, the editor's answers) gets its turn in between.
+    for (auto count = fifo.getNumReady(); count > 0; --count)
     {
         Request next;
 
@@ -183,6 +186,9 @@ void TQMidiLearnActions::handleAsyncUpdate()
         perform (next);
         waiting.fetch_sub (1);
     }
+
+    if (fifo.getNumReady() > 0)
+        triggerAsyncUpdate();
 }
 
 //==============================================================================
