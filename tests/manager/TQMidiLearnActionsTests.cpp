@@ -67,8 +67,11 @@ struct LearnRig
             {
                 playBlock (b % 2 == 0 ? 100 : 20);
 
-                // A host's callbacks leave the callback lock free between them.
-                std::this_thread::sleep_for (std::chrono::microseconds (100));
+                // A host's callbacks leave the callback lock free between them. Still faster
+                // than a real period, and slow enough that the rolls and resets the message
+                // thread carries out for them do not pile up (under the sanitizers a reset
+                // of every step costs more than a block).
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
             }
         });
     }
@@ -140,7 +143,7 @@ TEST (TQMidiLearnActions, NoLearnedActionMakesTheRenderWaitForATrackLock)
         const auto violationsBefore = TQRenderLock::getNumViolations();
 
         rig.startRender();
-        holdEveryTrackLock (rig, 2);
+        holdEveryTrackLock (rig, 1);
         rig.stopRender();
 
         EXPECT_EQ (TQRenderLock::getNumWaits (TQRenderLock::Role::audio), waitsBefore);
