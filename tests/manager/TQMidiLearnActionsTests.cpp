@@ -133,8 +133,17 @@ TEST (TQMidiLearnActions, NoLearnedActionMakesTheRenderWaitForATrackLock)
 {
     LearnRig rig;
 
-    for (const auto& action : TQMidiLearn::midiLearnActions)
+    // Under the thread checker a block and the work handed on take far longer: there every
+    // eighth action is played, and the whole table is left to the plain and address builds.
+   #if defined (__SANITIZE_THREAD__)
+    constexpr size_t playEvery = 8;
+   #else
+    constexpr size_t playEvery = 1;
+   #endif
+
+    for (size_t i = 0; i < std::size (TQMidiLearn::midiLearnActions); i += playEvery)
     {
+        const auto& action = TQMidiLearn::midiLearnActions[i];
         SCOPED_TRACE (action.name);
         rig.bind (action.id);
         ASSERT_EQ (rig.learn().getMapping (TQMidiLearn::findMidiLearnSlot (action.id)).controller, 20);
