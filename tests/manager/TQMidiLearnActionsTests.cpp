@@ -99,6 +99,39 @@ struct LearnRig
     std::thread render;
 };
 
+/** A lock held by a thread of its own from construction until release() or the end. */
+class LockHeldElsewhere
+{
+public:
+    explicit LockHeldElsewhere (TQRenderLock& lock)
+        : holder ([this, &lock]
+          {
+              const TQRenderLock::ScopedLockType sl (lock);
+              held = true;
+
+              while (! released.load())
+                  std::this_thread::yield();
+          })
+    {
+        while (! held.load())
+            std::this_thread::yield();
+    }
+
+    ~LockHeldElsewhere()   { release(); }
+
+    void release()
+    {
+        released = true;
+
+        if (holder.joinable())
+            holder.join();
+    }
+
+private:
+    std::atomic<bool> held { false }, released { false };
+    std::thread holder;
+};
+
 /** Holds each track's lock in turn on a thread of its own, each until the render has played
     three more blocks; a render that waits for the lock gets it back after a bound. */
 void holdEveryTrackLock (LearnRig& rig, int rounds)
@@ -196,18 +229,7 @@ TEST (TQMidiLearnActions, AMixerActionWhoseTrackIsBusyIsCarriedOutAfterwards)
     const auto waitsBefore = TQRenderLock::getNumWaits (TQRenderLock::Role::audio);
 
     {
-        std::atomic<bool> held { false }, release { false };
-        std::thread holder ([&]
-        {
-            const TQRenderLock::ScopedLockType sl (track.lock);
-            held = true;
-
-            while (! release.load())
-                std::this_thread::yield();
-        });
-
-        while (! held.load())
-            std::this_thread::yield();
+        LockHeldElsewhere busy (track.lock);
 
         // A render that waited for the lock would never return while it is held: it gets
         // the lock back after a bound, and the test fails.
@@ -220,9 +242,8 @@ TEST (TQMidiLearnActions, AMixerActionWhoseTrackIsBusyIsCarriedOutAfterwards)
 
         if (! played.load())
         {
-            release = true;
+            busy.release();
             audio.join();
-            holder.join();
             FAIL() << "the render waited for the busy track";
         }
 
@@ -236,8 +257,7 @@ TEST (TQMidiLearnActions, AMixerActionWhoseTrackIsBusyIsCarriedOutAfterwards)
         later.join();
         EXPECT_NE (rig.track (0).getSettings().getVolume(), 0.0f);
 
-        release = true;
-        holder.join();
+        busy.release();
     }
 
     ASSERT_TRUE (rig.drain());
@@ -255,18 +275,7 @@ TEST (TQMidiLearnActions, ASweepHandedOnEndsOnItsLastValue)
     // The track stays busy through the sweep: every value is handed on, far more than the
     // queue holds, and the message thread is not there to take them.
     {
-        std::atomic<bool> held { false }, release { false };
-        std::thread holder ([&]
-        {
-            const TQRenderLock::ScopedLockType sl (track.lock);
-            held = true;
-
-            while (! release.load())
-                std::this_thread::yield();
-        });
-
-        while (! held.load())
-            std::this_thread::yield();
+        LockHeldElsewhere busy (track.lock);
 
         std::thread audio ([&]
         {
@@ -277,8 +286,7 @@ TEST (TQMidiLearnActions, ASweepHandedOnEndsOnItsLastValue)
         });
 
         audio.join();
-        release = true;
-        holder.join();
+        busy.release();
     }
 
     ASSERT_TRUE (rig.drain());
