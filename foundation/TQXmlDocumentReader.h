@@ -6,9 +6,10 @@
 
 /** The one way this program reads XML (the settings file, the earlier pack index and
     preset formats): JUCE's parser descends once per nesting level, so a deep document could
-    exhaust a thread's stack. The depth and the size are measured first, in one pass over the
-    text, and a document past either bound is refused before it is parsed. Document types and
-    entities are refused rather than expanded. */
+    exhaust a thread's stack. The depth and the size are measured first, by a walk over the
+    text that reads it as the parser does (quoted values, comments, processing instructions
+    and CDATA sections hold no markup), and a document past either bound is refused before it
+    is parsed. Document types and entities are refused rather than expanded. */
 class TQXmlDocumentReader
 {
 public:
@@ -19,7 +20,10 @@ public:
     /** The same for a file, read only when it is a regular file of at most maxDocumentBytes. */
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
-    /** True when the element nesting of the text stays within maxDepth levels. */
+    /** True when the parser, reading the text, would descend at most maxDepth elements deep.
+        False also for text with a document type, and for text that the parser would read
+        past its end or go round on for ever (a processing instruction before text inside an
+        element). */
     static bool nestsWithin (const juce::String& text, int maxDepth);
 
     static constexpr int maxDocumentBytes = 8 * 1024 * 1024;

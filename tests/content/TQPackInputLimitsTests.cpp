@@ -23,13 +23,15 @@
 // What a pack from outside may cost: how deep its documents nest and how much it unpacks to.
 namespace
 {
-juce::String nested (int depth)
+/** depth elements, one inside the other, each opened with the given tag: <a x="/>"> is no
+    empty element, whatever a scan for "/>" would take it for. */
+juce::String nested (int depth, const std::string& open = "<a>")
 {
     std::string text;
-    text.reserve ((size_t) depth * 7);
+    text.reserve ((size_t) depth * (open.size() + 4));
 
     for (int i = 0; i < depth; ++i)
-        text += "<a>";
+        text += open;
 
     for (int i = 0; i < depth; ++i)
         text += "</a>";
@@ -63,15 +65,44 @@ struct PackInput : tqtest::PackImportFixture
         return files;
     }
 
+    /** Imports an earlier pack whose index nests 200,000 elements opened so; it must fail. */
+    void importDeepIndex (const std::string& open);
 };
 } // namespace
 
 //==============================================================================
+// Openings of elements whose text holds what looks like markup but is none to the parser.
+const std::string deceivingOpeners[] = { "<a x=\"/>\">", "<a x='/>'>", "<a x=\"&quot;/>\">", "<a\tx = \"/>\" y='>'>",
+                                         "<a><!-- /> --><?p /> ?>", "<a><![CDATA[</b>]]>" };
+
 TEST (XmlDocumentReader, RefusesDeepAndOversizedDocuments)
 {
     EXPECT_NE (TQXmlDocumentReader::parse (nested (TQXmlDocumentReader::maxNestingDepth)), nullptr);
     EXPECT_EQ (TQXmlDocumentReader::parse (nested (TQXmlDocumentReader::maxNestingDepth + 1)), nullptr);
     EXPECT_EQ (TQXmlDocumentReader::parse (nested (200000)), nullptr);
+
+    for (auto& open : deceivingOpeners)
+    {
+        SCOPED_TRACE (open);
+        EXPECT_NE (TQXmlDocumentReader::parse (nested (TQXmlDocumentReader::maxNestingDepth, open)), nullptr);
+        EXPECT_EQ (TQXmlDocumentReader::parse (nested (TQXmlDocumentReader::maxNestingDepth + 1, open)), nullptr);
+        EXPECT_EQ (TQXmlDocumentReader::parse (nested (200000, open)), nullptr);
+    }
+
+    // Empty elements and closed ones do not nest, in any spelling.
+    EXPECT_NE (TQXmlDocumentReader::parse ("<r>" + juce::String::repeatedString ("<a x=\">\"/><b></b ><c\n/>", 10000) + "</r>"), nullptr);
+
+    // An unknown entity in text is read back as markup where it stands, and nests there.
+    EXPECT_EQ (TQXmlDocumentReader::parse (nested (TQXmlDocumentReader::maxNestingDepth - 1)
+                                               .replace ("</a>", "&" + juce::String::repeatedString ("<a>", 4) + ";</a>", false)), nullptr);
+
+    // Text the parser would go round on for ever (a processing instruction before it), or
+    // read past the end of (a character reference cut short).
+    EXPECT_EQ (TQXmlDocumentReader::parse ("<a><?p?>text</a>"), nullptr);
+    EXPECT_EQ (TQXmlDocumentReader::parse ("<a> <!-- c --><?p?> text</a>"), nullptr);
+    EXPECT_EQ (TQXmlDocumentReader::parse ("<a>&#x"), nullptr);
+    EXPECT_EQ (TQXmlDocumentReader::parse ("<a x=\"&#x"), nullptr);
+    EXPECT_NE (TQXmlDocumentReader::parse ("<a><?p?><b/>text &#x41; &amp;</a>"), nullptr);
     EXPECT_EQ (TQXmlDocumentReader::parse ("<a>" + juce::String::repeatedString ("x", TQXmlDocumentReader::maxDocumentBytes) + "</a>"), nullptr);
     EXPECT_EQ (TQXmlDocumentReader::parse ("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"), nullptr);
 }
@@ -80,10 +111,15 @@ TEST (XmlDocumentReader, ASettingsFileNestedDeepKeepsTheDefaults)
 {
     tqtest::TempFolder temp;
     const auto file = temp.file ("settings.tqx");
-    ASSERT_TRUE (file.replaceWithText ("<TacteraSettings extraFontHeight=\"10\">" + nested (200000) + "</TacteraSettings>"));
 
-    TQSettings settings (file);
-    EXPECT_EQ (settings.extraFontHeight.load(), 0);
+    for (auto& open : { std::string ("<a>"), std::string ("<a x=\"/>\">") })
+    {
+        SCOPED_TRACE (open);
+        ASSERT_TRUE (file.replaceWithText ("<TacteraSettings extraFontHeight=\"10\">" + nested (200000, open) + "</TacteraSettings>"));
+
+        TQSettings settings (file);
+        EXPECT_EQ (settings.extraFontHeight.load(), 0);
+    }
 
     ASSERT_TRUE (file.replaceWithText ("<TacteraSettings extraFontHeight=\"10\">" + nested (8) + "</TacteraSettings>"));
     TQSettings shallow (file);
@@ -92,14 +128,25 @@ TEST (XmlDocumentReader, ASettingsFileNestedDeepKeepsTheDefaults)
 
 TEST_F (PackInput, AnEarlierPackWhoseIndexNestsDeepIsRefused)
 {
-    // About 1.4 MB of index, 200,000 levels deep: parsed whole it exhausts the pool thread's stack.
+    for (auto& open : { std::string ("<a>"), std::string ("<a x=\"/>\">") })
+        ASSERT_NO_FATAL_FAILURE (importDeepIndex (open));
+}
+
+void PackInput::importDeepIndex (const std::string& open)
+{
+    SCOPED_TRACE (open);
+
+    // Over a megabyte of index, 200,000 levels deep: parsed whole it exhausts the pool
+    // thread's stack.
     const auto index = "<ostrovane.tactera3_pack name=\"Deep\" author=\"x\"><Samples/><Presets/>"
-                       + nested (200000) + "</ostrovane.tactera3_pack>";
+                       + nested (200000, open) + "</ostrovane.tactera3_pack>";
     const juce::MemoryBlock indexBytes (index.toRawUTF8(), index.getNumBytesAsUTF8());
+    const auto failedBefore = popupsOf (TQPopupType::packImportFailed).size();
 
     tqk::ZipWriter zip;
     zip.addEntry ([indexBytes] { return std::make_unique<juce::MemoryInputStream> (indexBytes, true); }, legacyPackIndexFileName, 0);
     const auto archive = temp.file ("deep.tqpack");
+    archive.deleteFile();
     {
         juce::FileOutputStream out (archive);
         ASSERT_TRUE (zip.writeToStream (out, (double*) nullptr));
@@ -107,7 +154,7 @@ TEST_F (PackInput, AnEarlierPackWhoseIndexNestsDeepIsRefused)
 
     import (archive);
     EXPECT_TRUE ((presets->getNumPacks() == 0));
-    EXPECT_EQ (popupsOf (TQPopupType::packImportFailed).size(), 1u);
+    EXPECT_EQ (popupsOf (TQPopupType::packImportFailed).size(), failedBefore + 1);
     EXPECT_TRUE (installedFiles().isEmpty()) << installedFiles().joinIntoString ("\n");
 }
 
