@@ -72,16 +72,24 @@ std::unique_ptr<juce::InputStream> TQRegularFileInput::open (const juce::File& f
     if (path.isEmpty())
         return nullptr;
 
-    // Without blocking: a FIFO opens at once here (and is then refused) instead of waiting for
-    // a writer. What is opened is what is checked, so no other file can take its place between.
-    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Looked at before it is opened: opening a device can already act (a terminal, a tape),
+    // and a FIFO would wait for a writer.
+    struct stat before {};
+
+    if (::stat (path.toRawUTF8(), &before) != 0 || ! S_ISREG (before.st_mode) || (juce::int64) before.st_size > maxBytes)
+        return nullptr;
+
+    // Without blocking and without taking a terminal, in case another file has taken the
+    // path's place since: what is opened is checked again, and must be the file looked at.
+    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 
     if (fd < 0)
         return nullptr;
 
     struct stat info {};
 
-    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || (juce::int64) info.st_size > maxBytes)
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_dev != before.st_dev || info.st_ino != before.st_ino
+        || (juce::int64) info.st_size > maxBytes)
     {
         ::close (fd);
         return nullptr;
