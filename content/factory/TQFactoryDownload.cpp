@@ -1,6 +1,7 @@
 #include "TQFactoryDownload.h"
 
 #include "TQPopups.h"
+#include "TQRegularFileInput.h"
 #include "TQSession.h"
 #include "tqkReader.h"
 #include "tqkThreadPool.h"
@@ -390,7 +391,7 @@ bool TQFactoryDownload::isFactoryArchive (const juce::File& archive)
 {
     try
     {
-        auto zip = tqk::ZipReader::open (archive.createInputStream());
+        auto zip = tqk::ZipReader::open (TQRegularFileInput::open (archive, TQRegularFileInput::maxArchiveBytes));
 
         if (zip == nullptr)
             return false;

@@ -1,9 +1,11 @@
 #include "TQPackExport.h"
 
+#include "TQDocumentFile.h"
 #include "TQPackArchive.h"
 #include "TQPaths.h"
 #include "TQPresetFolders.h"
 #include "TQPopups.h"
+#include "TQRegularFileInput.h"
 #include "TQSamplePath.h"
 #include "TQSession.h"
 #include "TQTrackState.h"
@@ -14,16 +16,21 @@
 #include <map>
 
 //==============================================================================
-/** A sample encoded as FLAC into a temporary file when the zip writer opens its entry; an
-    empty stream when it cannot be read or encoded. */
+/** A sample encoded as FLAC into a temporary file when the zip writer opens its entry;
+    isOpen is false when it cannot be read (also when it is no regular file) or encoded. */
 class TQPackExport::FlacStream final : public juce::InputStream
 {
 public:
     explicit FlacStream (const juce::File& source)
     {
+        auto stream = TQRegularFileInput::open (source, TQRegularFileInput::maxAudioFileBytes);
+
+        if (stream == nullptr)
+            return;
+
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
 
         if (reader == nullptr)
             return;
@@ -60,6 +67,8 @@ public:
         if (temp != juce::File())
             temp.deleteFile();
     }
+
+    bool isOpen() const noexcept                { return in != nullptr; }
 
     juce::int64 getTotalLength() override       { return in != nullptr ? in->getTotalLength() : 0; }
     bool isExhausted() override                 { return in == nullptr || in->isExhausted(); }
@@ -186,12 +195,12 @@ private:
 
         try
         {
-            juce::FileInputStream in (file);
+            const auto in = TQRegularFileInput::open (file, maxDocumentFileBytes);
 
-            if (! in.openedOk())
+            if (in == nullptr)
                 return;
 
-            tqk::Reader r (in);
+            tqk::Reader r (*in);
 
             for (size_t t = 0; t < 8; ++t)
                 paths[t] = r.openContainer (TQPackArchive::trackIds[t]).readOr<juce::String> (TQPackArchive::Ids::samplePath, {});
@@ -222,7 +231,12 @@ private:
             if (convertToFlac)
             {
                 const auto source = s.file;
-                zip.addEntry ([source] { return std::make_unique<FlacStream> (source); },
+                // A sample that cannot be read or encoded fails the export.
+                zip.addEntry ([source]() -> std::unique_ptr<juce::InputStream>
+                              {
+                                  auto flac = std::make_unique<FlacStream> (source);
+                                  return flac->isOpen() ? std::move (flac) : nullptr;
+                              },
                               TQPackArchive::sampleEntryName (o), source.getLastModificationTime().toMilliseconds());
             }
             else

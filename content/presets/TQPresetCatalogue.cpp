@@ -5,6 +5,7 @@
 #include "TQPresetFiles.h"
 #include "TQPresetFolders.h"
 #include "TQPaths.h"
+#include "TQRegularFileInput.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
 
@@ -490,8 +491,9 @@ bool TQPresetCatalogue::readCatalogue (KnownPresets& stored, const PresetReader&
                 const auto& imageCacheFolder = folders.imageCacheFolder;
                 const auto imageFile = imageCacheFolder.getChildFile (imageName + ".png");
 
-                if (TQPresetFolders::isValidItemName (imageName) && imageFile.isAChildOf (imageCacheFolder) && imageFile.existsAsFile())
-                    pack->image = { imageName, juce::ImageCache::getFromFile (imageFile) };
+                if (TQPresetFolders::isValidItemName (imageName) && imageFile.isAChildOf (imageCacheFolder))
+                    if (auto in = TQRegularFileInput::open (imageFile, TQRegularFileInput::maxImageFileBytes))
+                        pack->image = { imageName, juce::ImageFileFormat::loadFrom (*in) };
 
                 for (auto& key : record.readOr<std::vector<juce::String>> (Ids::packKeys, {}))
                     pack->presetKeys.insert (key);

@@ -1,6 +1,7 @@
 #include "TQLibraryTransferJob.h"
 
 #include "TQFileIdentity.h"
+#include "TQRegularFileInput.h"
 #include "TQSampleFolder.h"
 
 #include <juce_events/juce_events.h>
@@ -14,27 +15,44 @@ namespace
         if (! a.existsAsFile() || ! b.existsAsFile() || TQFileIdentity::sameFile (a, b) || a.getSize() != b.getSize())
             return false;
 
-        juce::FileInputStream ia (a), ib (b);
+        const auto ia = TQRegularFileInput::open (a, TQRegularFileInput::maxCopiedFileBytes);
+        const auto ib = TQRegularFileInput::open (b, TQRegularFileInput::maxCopiedFileBytes);
 
-        if (! ia.openedOk() || ! ib.openedOk())
+        if (ia == nullptr || ib == nullptr || ia->getTotalLength() != ib->getTotalLength())
             return false;
 
         juce::HeapBlock<char> bufferA (65536), bufferB (65536);
 
         for (;;)
         {
-            const auto na = ia.read (bufferA, 65536);
-            const auto nb = ib.read (bufferB, 65536);
+            const auto na = ia->read (bufferA, 65536);
+            const auto nb = ib->read (bufferB, 65536);
 
             if (na != nb || na < 0)
                 return false;
 
             if (na == 0)
-                return ! ia.getStatus().failed() && ! ib.getStatus().failed();
+                return ia->isExhausted() && ib->isExhausted();
 
             if (std::memcmp (bufferA, bufferB, (size_t) na) != 0)
                 return false;
         }
+    }
+
+    /** Copies a regular file to a target that does not exist yet; false when the source is
+        no regular file (a FIFO would block the move, a device never end it) or the copy
+        fails. */
+    bool copyWhole (const juce::File& source, const juce::File& target)
+    {
+        const auto in = TQRegularFileInput::open (source, TQRegularFileInput::maxCopiedFileBytes);
+
+        if (in == nullptr)
+            return false;
+
+        juce::FileOutputStream out (target);
+
+        return out.openedOk() && out.writeFromInputStream (*in, -1) == in->getTotalLength()
+            && (out.flush(), out.getStatus().wasOk());
     }
 
     bool isInside (const juce::File& f, const juce::File& folder)
@@ -110,7 +128,7 @@ bool TQLibraryTransferState::place (const juce::File& source)
         return true;
     }
 
-    if (! source.copyFileTo (target) || ! isWholeCopy (source, target))
+    if (! copyWhole (source, target) || ! isWholeCopy (source, target))
     {
         if (! TQFileIdentity::sameFile (source, target))
             target.deleteFile();

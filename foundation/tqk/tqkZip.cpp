@@ -1,5 +1,6 @@
 #include "tqkZip.h"
 
+#include "TQRegularFileInput.h"
 #include "tqkTypedProperties.h"
 
 #include <minizip/unzip.h>
@@ -487,11 +488,9 @@ void ZipWriter::addFile (const juce::File& file, int compressionLevel, const juc
 {
     auto timeMs = file.existsAsFile() ? file.getLastModificationTime().toMilliseconds() : (juce::int64) 0;
 
-    addEntry ([file]() -> std::unique_ptr<juce::InputStream>
-              {
-                  auto in = file.createInputStream();
-                  return in != nullptr && in->openedOk() ? std::move (in) : nullptr;
-              },
+    // Only a regular file is read (a FIFO would block the write, a device never end it); any
+    // other fails the archive.
+    addEntry ([file] { return TQRegularFileInput::open (file, TQRegularFileInput::maxArchiveBytes); },
               compressionLevel, pathInArchive, timeMs);
 }
 

@@ -158,7 +158,8 @@ public:
 
     /** An entry that reads the file when the archive is written; dated with the
         file's modification time (none when its attributes cannot be read).
-        Entries are always stored: the level is not used. */
+        Entries are always stored: the level is not used. The write fails when the
+        file is then no regular file (a FIFO, a device) or cannot be opened. */
     void addFile (const juce::File& file, int compressionLevel, const juce::String& pathInArchive);
 
     /** An entry whose data comes from the factory when the archive is written. */

@@ -1,4 +1,5 @@
 #include "TQAudioFixtures.h"
+#include "TQFifo.h"
 #include "TQMessageLoop.h"
 #include "TQPackImportFixture.h"
 #include "TQPackArchive.h"
@@ -472,6 +473,36 @@ TEST_F (PackLibrary, ExportThenImportGivesThePackBack)
     EXPECT_NE (a1, c2);
     EXPECT_EQ (bytesOf (libraryRoot.getChildFile (a1)), bytesOf (s1));
     EXPECT_EQ (bytesOf (libraryRoot.getChildFile (c2)), bytesOf (s2));
+}
+
+TEST_F (PackLibrary, AnExportWhoseSampleIsAFifoFailsAtOnceAndSaysSo)
+{
+    const auto pipe = libraryRoot.getChildFile ("A/stream.wav");
+    ASSERT_TRUE (pipe.getParentDirectory().createDirectory());
+    const tqtest::Fifo fifo (pipe);
+    ASSERT_TRUE (fifo.created);
+
+    const auto user = presetsRoot.getChildFile ("User");
+    presetBytes (user.getChildFile ("Piped.tqp"), "A/stream.wav");
+    presets->updateContent();
+
+    auto pack = std::make_unique<TQPresetManager::Pack>();
+    pack->name = "Piped";
+    pack->presetKeys = { "UPiped" };
+    ASSERT_TRUE (presets->addPack (pack));
+
+    for (bool flac : { false, true })
+    {
+        SCOPED_TRACE (flac ? "as FLAC" : "as it is");
+        const auto failedBefore = popupCount (TQPopupType::packExportFailed);
+        const tqtest::FifoValve valve (fifo, 3000);
+        std::atomic<bool> done { false };
+
+        presets->exportPack ("Piped", temp.file ("out/piped.tqpack"), [&done] { done = true; }, flac);
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return done && ! manager.getThreadPool().hasJobNamed ("export-pack"); }, 30000));
+        EXPECT_FALSE (valve.opened());
+        EXPECT_EQ (popupCount (TQPopupType::packExportFailed), failedBefore + 1);
+    }
 }
 
 // An imported preset's samples are found as a load finds them: never a file elsewhere on the disk.
