@@ -3,7 +3,11 @@
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <climits>
  #include <cstdlib>
+ #include <dirent.h>
+ #include <set>
  #include <sys/stat.h>
+ #include <utility>
+ #include <vector>
 #endif
 
 namespace
@@ -17,6 +21,79 @@ namespace
             return {};
 
         return juce::String::fromUTF8 (buffer);
+    }
+
+    using Identity = std::pair<dev_t, ino_t>;
+
+    /** The device and inode of every existing level of f's path, f included. */
+    std::set<Identity> identitiesAlong (const juce::File& f)
+    {
+        std::set<Identity> levels;
+
+        for (auto p = f;; p = p.getParentDirectory())
+        {
+            struct stat info;
+
+            if (::stat (p.getFullPathName().toRawUTF8(), &info) == 0)
+                levels.insert ({ info.st_dev, info.st_ino });
+
+            if (p.isRoot() || p.getParentDirectory() == p)
+                return levels;
+        }
+    }
+
+    /** True when the folder or a folder anywhere below it has one of the identities. The
+        folders are those really there (links are not followed), each entered once, so that a
+        folder mounted again below itself cannot make the walk go round. */
+    bool holdsAnyOf (const juce::File& folder, const std::set<Identity>& wanted)
+    {
+        struct stat info;
+
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+            return false;
+
+        std::set<Identity> entered { { info.st_dev, info.st_ino } };
+        std::vector<juce::String> pending { folder.getFullPathName() };
+
+        if (wanted.count ({ info.st_dev, info.st_ino }) != 0)
+            return true;
+
+        while (! pending.empty())
+        {
+            const auto path = pending.back();
+            pending.pop_back();
+
+            auto* dir = ::opendir (path.toRawUTF8());
+
+            if (dir == nullptr)
+                continue;
+
+            while (auto* entry = ::readdir (dir))
+            {
+                const juce::String name = juce::String::fromUTF8 (entry->d_name);
+
+                if (name == "." || name == ".." || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
+                    continue;
+
+                const auto child = path + "/" + name;
+
+                if (::lstat (child.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode)
+                    || ! entered.insert ({ info.st_dev, info.st_ino }).second)
+                    continue;
+
+                if (wanted.count ({ info.st_dev, info.st_ino }) != 0)
+                {
+                    ::closedir (dir);
+                    return true;
+                }
+
+                pending.push_back (child);
+            }
+
+            ::closedir (dir);
+        }
+
+        return false;
     }
    #endif
 }
@@ -82,7 +159,12 @@ bool TQFileIdentity::isSameOrInside (const juce::File& f, const juce::File& fold
     if (cf == cfolder || cf.isAChildOf (cfolder))
         return true;
 
-    // A bind mount keeps its own path: ask each existing step up whether it is the folder.
+   #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    // A bind mount keeps its own path, and one of a folder below the folder leads into it
+    // without passing the folder itself: f is inside when one of the existing steps of its
+    // path is the folder or any folder below it.
+    return holdsAnyOf (folder, identitiesAlong (f));
+   #else
     for (auto p = f;; p = p.getParentDirectory())
     {
         if (sameFile (p, folder))
@@ -91,4 +173,5 @@ bool TQFileIdentity::isSameOrInside (const juce::File& f, const juce::File& fold
         if (p.isRoot() || p.getParentDirectory() == p)
             return false;
     }
+   #endif
 }

@@ -1,5 +1,12 @@
 #include "TQSampleLibraryFixture.h"
 
+#include "TQFifo.h"
+#include "TQFileIdentity.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 #include <thread>
 
 using namespace tqtest;
@@ -289,4 +296,94 @@ TEST_F (LibraryTransfer, ExtensionsInAnyLetterCaseMoveAndThePanelsHearOfTheNewFo
     expectLibraryAt (newRoot);
     expectNoCopiesAt (root);
     EXPECT_GE (heard.count, 1);
+}
+
+TEST_F (LibraryTransfer, ANewRootReachedThroughABindMountOfALibraryFolderIsRefused)
+{
+    // A bind mount of one of the library's folders elsewhere leads into the library without
+    // passing its root; so does the library root lying in a mount of one of the new root's
+    // folders. The mounts are made in a mount namespace of this thread's own.
+    if (::unshare (CLONE_NEWNS) != 0 || ::mount ("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace of our own here (needs root and mount(2)): " << std::strerror (errno);
+
+    struct Mount
+    {
+        Mount (const juce::File& from, const juce::File& at)
+        {
+            at.createDirectory();
+            ok = ::mount (from.getFullPathName().toRawUTF8(), at.getFullPathName().toRawUTF8(), nullptr, MS_BIND, nullptr) == 0;
+            path = at.getFullPathName();
+        }
+
+        ~Mount()
+        {
+            if (ok)
+                ::umount2 (path.toRawUTF8(), MNT_DETACH);
+        }
+
+        bool ok = false;
+        juce::String path;
+    };
+
+    const auto bound = temp.file ("Bound Kit");
+    const Mount kit (root.getChildFile ("Factory Samples/Kit"), bound);
+
+    if (! kit.ok)
+        GTEST_SKIP() << "bind mounts are refused here: " << std::strerror (errno);
+
+    for (auto& target : { bound, bound.getChildFile ("Tactera 4") })
+    {
+        const auto shown = popups().size();
+        samples->setLibraryPath (target);
+        ASSERT_EQ (popups().size(), shown + 1) << target.getFullPathName();
+        EXPECT_EQ (popups().getLast().type, TQPopupType::libraryLocationFailed) << target.getFullPathName();
+        EXPECT_FALSE (controller().isOpen (TQPopupType::confirmLibraryTransfer));
+    }
+
+    // The other way round: a library inside a mount of the new root's folder.
+    const auto other = temp.file ("Other Root");
+    ASSERT_TRUE (other.getChildFile ("Sub/Library").createDirectory());
+    const auto boundSub = temp.file ("Bound Sub");
+    const Mount sub (other.getChildFile ("Sub"), boundSub);
+    ASSERT_TRUE (sub.ok);
+    EXPECT_TRUE (TQFileIdentity::isSameOrInside (boundSub.getChildFile ("Library"), other));
+    EXPECT_FALSE (TQFileIdentity::isSameOrInside (other, boundSub.getChildFile ("Library")));
+
+    // A sibling of the mount is no part of the library.
+    EXPECT_FALSE (TQFileIdentity::isSameOrInside (temp.file ("Elsewhere"), root));
+
+    settle();
+    expectLibraryKeptInPlace();
+}
+
+TEST_F (LibraryTransfer, AFifoInTheLibraryFailsTheMoveAtOnceAndCancelReturnsAtOnce)
+{
+    const tqtest::Fifo fifo (root.getChildFile ("Factory Samples/Kit/stream.wav"));
+    ASSERT_TRUE (fifo.created);
+
+    {
+        // A move that opened the FIFO would wait for a writer; the valve lets it go late,
+        // and the test fails on that.
+        const tqtest::FifoValve valve (fifo, 3000);
+        const auto shown = popups().size();
+        ASSERT_NO_FATAL_FAILURE (moveAndWait());
+        EXPECT_FALSE (valve.opened());
+        expectFailedMove (shown);
+        expectNoCopiesAt (newRoot);
+        EXPECT_FALSE (newRoot.getChildFile ("Factory Samples/Kit/stream.wav").exists());
+    }
+
+    {
+        newRoot = temp.file ("Second/Tactera 4");
+        const tqtest::FifoValve valve (fifo, 3000);
+        startMove();
+        controller().removePopupMessage (TQPopupType::libraryTransferProgress, TQPopups::resultCancel);
+        EXPECT_FALSE (valve.opened());
+        settle();
+        EXPECT_FALSE (valve.opened());
+        expectLibraryKeptInPlace();
+        expectNoCopiesAt (newRoot);
+    }
+
+    EXPECT_TRUE (fifo.file.exists());
 }
