@@ -36,9 +36,27 @@ seeds_of() {
     esac
 }
 
+# The dictionary of each target's format (tests/fuzz/dict/): tokens that the fuzzer splices
+# in, so that it reaches forms such as quoted markup or headers of its own accord. A pack
+# holds documents of both kinds; libFuzzer takes one dictionary, so its parts are joined.
+dicts="$build/fuzz-dicts"
+mkdir -p "$dicts"
+cat "$here/dict/pack.dict" "$here/dict/element_tree.dict" "$here/dict/xml.dict" >"$dicts/pack.dict"
+dict_of() {
+    case "$1" in
+        legacy)                     echo "$here/dict/xml.dict" ;;
+        pack|zip)                   echo "$dicts/pack.dict" ;;
+        reader|element_tree|host_state|preset|mapping|sample_library|standalone_state)
+                                    echo "$here/dict/element_tree.dict" ;;
+        *)                          echo "" ;;
+    esac
+}
+
 run_target() {
-    local target="tq_fuzz_$1" seeds
+    local target="tq_fuzz_$1" seeds dict dict_arg=()
     seeds="$(seeds_of "$1")"
+    dict="$(dict_of "$1")"
+    [ -n "$dict" ] && dict_arg=(-dict="$dict")
     local work
     work="$(mktemp -d)"
     mkdir -p "$work/new" "$work/tmp"
@@ -46,7 +64,7 @@ run_target() {
     # home and temporary folders are made below the scratch folder and go with it.
     if ! (cd "$work" && TMPDIR="$work/tmp" "$build/tests/fuzz/$target" -max_total_time="$seconds" -runs="$runs" \
             -timeout=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
-            "$work/new" "$seeds") >"$build/$target.log" 2>&1; then
+            "${dict_arg[@]}" "$work/new" "$seeds") >"$build/$target.log" 2>&1; then
         echo "!! $target failed; see $build/$target.log and $artifacts"
         tail -n 60 "$build/$target.log"
         rm -rf "$work"
