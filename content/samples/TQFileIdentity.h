@@ -17,6 +17,8 @@ public:
     static bool sameFile (const juce::File& a, const juce::File& b);
 
     /** True when f is the folder itself or lies anywhere below it, by any path: its canonical
-        path is inside the folder's, or f or one of its existing parents is the folder. */
+        path is inside the folder's, or f or one of its existing parents is (device and inode)
+        the folder or a folder below it, as through a bind mount of one of its folders. Walks
+        the folders below the folder (each once, links not followed). */
     static bool isSameOrInside (const juce::File& f, const juce::File& folder);
 };
