@@ -79,8 +79,9 @@ std::unique_ptr<juce::InputStream> TQRegularFileInput::open (const juce::File& f
     if (::stat (path.toRawUTF8(), &before) != 0 || ! S_ISREG (before.st_mode) || (juce::int64) before.st_size > maxBytes)
         return nullptr;
 
-    // Without blocking and without taking a terminal, in case another file has taken the
-    // path's place since: what is opened is checked again, and must be the file looked at.
+    // Without blocking and without taking a terminal, in case something else has taken the
+    // path's place since: what is opened is checked again. Another regular file there is
+    // read (a writer that replaces the file safely moves a new one over it at any moment).
     const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 
     if (fd < 0)
@@ -88,8 +89,7 @@ std::unique_ptr<juce::InputStream> TQRegularFileInput::open (const juce::File& f
 
     struct stat info {};
 
-    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_dev != before.st_dev || info.st_ino != before.st_ino
-        || (juce::int64) info.st_size > maxBytes)
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || (juce::int64) info.st_size > maxBytes)
     {
         ::close (fd);
         return nullptr;

@@ -14,9 +14,9 @@ class TQRegularFileInput
 {
 public:
     /** A stream over the file, or null when it is missing, no regular file or larger than
-        maxBytes, or another file has taken its place between the look and the open. Its
-        length is the file's size at the open; a file that grows meanwhile is read only that
-        far. */
+        maxBytes, both when looked at and once opened (something else may have taken its place
+        in between). Its length is the file's size at the open; a file that grows meanwhile is
+        read only that far. */
     static std::unique_ptr<juce::InputStream> open (const juce::File& file, juce::int64 maxBytes);
 
     /** True when the path names a regular file (symbolic links followed). */
