@@ -763,12 +763,17 @@ TEST_F (PresetLibrary, SearchLooksAtTheShownNameAndThePackNotTheKey)
         { "IDrums/Loop", "i", false },        { "IDrums/Loop", "/", false },
         { "IDrums/Loop", "loop", true },      { "IDrums/Loop", "drum", true },
         { "IDrums/Loop", "Drums/Loop", false },
+        // Letter case folds in every script: "бас" finds "Бас", "CAFÉ" finds "Café".
+        { "UCaf\xc3\xa9 N\xc3\xba\xc3\xb1" "ez \xd0\x91\xd0\xb0\xd1\x81", "\xd0\xb1\xd0\xb0\xd1\x81", true },
+        { "UCaf\xc3\xa9 N\xc3\xba\xc3\xb1" "ez \xd0\x91\xd0\xb0\xd1\x81", "CAF\xc3\x89 N\xc3\x9a\xc3\x91" "EZ", true },
+        { "I\xd0\x9f\xd0\xb0\xd0\xba\xd0\xb5\xd1\x82/Loop", "\xd0\xbf\xd0\x90\xd0\x9a", true },
+        { "UCaf\xc3\xa9", "cafe", false },
     };
 
     for (auto& c : cases)
     {
-        presets->setPresetFilterWildcard (c.text);
-        EXPECT_EQ (presets->matchesPresetFilter (c.key), c.matches) << c.key << " / " << c.text;
+        presets->setPresetFilterWildcard (juce::String (juce::CharPointer_UTF8 (c.text)));
+        EXPECT_EQ (presets->matchesPresetFilter (juce::String (juce::CharPointer_UTF8 (c.key))), c.matches) << c.key << " / " << c.text;
     }
 }
 
