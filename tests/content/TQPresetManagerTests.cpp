@@ -1010,6 +1010,43 @@ TEST_F (PresetLibrary, RenameAndDeleteFollowEveryMark)
     EXPECT_TRUE (presets->getIndexedKeys (2, 3).empty());
 }
 
+TEST_F (PresetLibrary, APresetWhoseExtensionIsInCapitalsLoadsRenamesAndDeletes)
+{
+    // The scan lists "*.tqp" in any letter case; what it lists, the key opens.
+    tqtest::PresetContent c;
+    c.level = 2;
+    c.tags = { 3, 0, 0 };
+    c.tracks[0].steps[5].active = true;
+    const auto upper = presetsRoot.getChildFile ("User/X.TQP"), mixed = presetsRoot.getChildFile ("User/Mixed.Tqp");
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (upper, c));
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (mixed, c));
+    presets->updateContent();
+    ASSERT_EQ (presets->getUserPresets(), (std::set<juce::String> { "UMixed", "UX" }));
+
+    EXPECT_EQ (presets->getPresetFile ("UX"), upper);
+    EXPECT_EQ (presets->getPresetFile ("UMixed"), mixed);
+    EXPECT_EQ (presets->getPresetFile ("UNone"), userFile ("None"));   // a new file takes ".tqp"
+
+    Tags tags;
+    std::uint8_t level = 0;
+    ASSERT_TRUE (presets->readPresetHeader ("UX", tags, level));
+    EXPECT_EQ (tags, (Tags { 3, 0, 0 }));
+
+    track (manager, 0).erase();
+    presets->loadPreset ("UX", LoadingMode::everything);
+    EXPECT_EQ (presets->getCurrentPresetKey(), "UX");
+    EXPECT_TRUE (track (manager, 0).getStep (5).active);
+
+    ASSERT_TRUE (presets->renamePreset ("UX", "UY"));
+    EXPECT_FALSE (upper.exists());
+    EXPECT_TRUE (userFile ("Y").existsAsFile());
+    EXPECT_EQ (presets->getUserPresets(), (std::set<juce::String> { "UMixed", "UY" }));
+
+    presets->deletePreset ("UMixed", false, true);
+    EXPECT_FALSE (mixed.exists());
+    EXPECT_EQ (presets->getUserPresets(), std::set<juce::String> { "UY" });
+}
+
 TEST_F (PresetLibrary, RestoringTheCurrentPresetNeedsAReadableFile)
 {
     writeUser ("Current", 2, { 5, 6, 255 });
