@@ -470,13 +470,13 @@ TEST (FactoryFirstRun, TheInstalledSetMarksSmartGroovesOfEveryStyleAndSmartRolls
         GTEST_SKIP() << "a release address";
 
     // A first run: no library yet; the download installs the archive the build wrote.
+    std::vector<bool> results;   // outlives the processor, whose callback fills it
     TQProcessor processor;
     auto& manager = processor.getManager();
     auto& presets = manager.getPresetManager();
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets.isContentLoaded(); }, 60000));
     ASSERT_TRUE (presets.getSmartPresets().empty());
 
-    std::vector<bool> results;
     presets.factoryImportDoneCallback = [&results] (bool ok) { results.push_back (ok); };
     presets.importFactory();
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! results.empty(); }, 120000));

@@ -167,8 +167,15 @@ void relayout (juce::Component& c)
 {
     c.resized();
 
+    // A layout may make or drop children (a list's rows): walk a copy, skipping those that went.
+    std::vector<juce::Component::SafePointer<juce::Component>> children;
+
     for (auto* child : c.getChildren())
-        relayout (*child);
+        children.emplace_back (child);
+
+    for (auto& child : children)
+        if (child != nullptr)
+            relayout (*child);
 }
 
 /** Every component below the parent that is showing, with its bounds in the parent's space. */
