@@ -1,5 +1,6 @@
 #include "TQPresetManager.h"
 
+#include "TQFactoryContents.h"
 #include "TQFactoryDownload.h"
 
 #include "TQLegacyPresetConverter.h"
@@ -81,6 +82,25 @@ void TQPresetManager::fileFactoryPreset (const juce::String& key)
 {
     const juce::ScopedLock sl (catalogue.getLock());
     catalogue.addFactoryPreset (key);
+}
+
+void TQPresetManager::markFactorySmartPresets()
+{
+    bool marked = false;
+
+    {
+        const juce::ScopedLock sl (catalogue.getLock());
+
+        for (const auto* name : TQFactory::smartPresetNames)
+            if (const auto key = "F" + juce::String (name); catalogue.isFactoryPreset (key))
+                marked = index.setSmart (key, true) || marked;
+    }
+
+    if (! marked)
+        return;
+
+    listeners.call ([] (Listener& l) { l.smartChanged(); });
+    saveContent (folders.libraryFile);
 }
 
 void TQPresetManager::stopOfferingFactoryContent()

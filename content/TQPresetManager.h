@@ -429,6 +429,7 @@ private:
     // What the factory download asks of the manager (TQFactoryDownload::Library).
     std::atomic<double>& factoryProgress() noexcept override   { return imports.progressValue(); }
     void fileFactoryPreset (const juce::String& key) override;
+    void markFactorySmartPresets() override;
     void stopOfferingFactoryContent() override;
     void factoryImportDone (bool ok) override;
 

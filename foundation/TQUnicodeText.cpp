@@ -1,31 +1,68 @@
 #include "TQUnicodeText.h"
 
+#include "TQUnicodeTables.h"
+
+#include <algorithm>
+
 bool TQUnicodeText::isLetterOrDigit (juce::juce_wchar c) noexcept
 {
     const auto u = (std::uint32_t) c;
+    const auto& table = TQUnicodeTables::letters;
 
-    if (u < 0x80)
-        return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+    // The first range that ends at or after u; u is kept when that range starts at or before it.
+    const auto it = std::lower_bound (table.begin(), table.end(), u,
+                                      [] (const TQUnicodeTables::Range& r, std::uint32_t v) { return r.last < v; });
+    return it != table.end() && it->first <= u;
+}
 
-    if (u > 0x10FFFF)
-        return false;
+juce::juce_wchar TQUnicodeText::toLowerCase (juce::juce_wchar c) noexcept
+{
+    const auto u = (std::uint32_t) c;
+    const auto& table = TQUnicodeTables::lowerCase;
 
-    if (u <= 0x9F)                                  // C1 controls
-        return false;
+    // The last run that starts at or before u.
+    const auto it = std::upper_bound (table.begin(), table.end(), u,
+                                      [] (std::uint32_t v, const TQUnicodeTables::CaseRun& r) { return v < r.first; });
 
-    if (u == 0xA0 || u == 0xAD || u == 0x1680 || u == 0x180E || (u >= 0x2000 && u <= 0x200F)
-        || (u >= 0x2028 && u <= 0x202F) || (u >= 0x205F && u <= 0x206F) || u == 0x3000 || u == 0xFEFF
-        || (u >= 0xFFF9 && u <= 0xFFFB))            // separators, spaces and format characters
-        return false;
+    if (it == table.begin())
+        return c;
 
-    if (u >= 0xD800 && u <= 0xDFFF)                 // surrogates
-        return false;
+    const auto& run = *std::prev (it);
+    const auto k = (u - run.first) / run.stride;
 
-    if ((u >= 0xE000 && u <= 0xF8FF) || u >= 0xF0000)   // private use (planes 15 and 16 whole)
-        return false;
+    if (k >= run.count || (u - run.first) % run.stride != 0)
+        return c;
 
-    if ((u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE)   // noncharacters
-        return false;
+    return (juce::juce_wchar) ((std::int64_t) u + run.offset);
+}
 
-    return true;
+juce::String TQUnicodeText::foldCase (const juce::String& text)
+{
+    juce::String folded;
+    folded.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        folded += juce::String::charToString (toLowerCase (*p));
+
+    return folded;
+}
+
+bool TQUnicodeText::containsFolded (const juce::String& text, const juce::String& part)
+{
+    return foldCase (text).contains (foldCase (part));
+}
+
+bool TQUnicodeText::equalsFolded (const juce::String& a, const juce::String& b)
+{
+    return a == b || foldCase (a) == foldCase (b);
+}
+
+int TQUnicodeText::compareFolded (const juce::String& a, const juce::String& b)
+{
+    return foldCase (a).compare (foldCase (b));
+}
+
+int TQUnicodeText::compareNaturalFolded (const juce::String& a, const juce::String& b)
+{
+    return foldCase (a).compareNatural (foldCase (b), true);
 }

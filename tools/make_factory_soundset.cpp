@@ -1,9 +1,11 @@
 // Writes the factory sound set: synthesised samples and, for every genre, a kit and grooves
 // of rising complexity, packed as the archive that the first run downloads and installs.
 //
-//   tq_make_factory_soundset <archive file> [--list]
+//   tq_make_factory_soundset <archive file> [--list | --contents <header>]
 //
 // --list also prints every preset: its level, its active steps and its track volumes.
+// --contents also writes the header that the program keeps of the set (its preset count and
+// its smart presets): content/factory/TQFactoryContents.h, checked in.
 
 #include "TQFactorySoundSet.h"
 #include "TQFactoryContents.h"
@@ -47,6 +49,17 @@ int main (int argc, char** argv)
         std::cout << ' ' << n;
 
     std::cout << '\n';
+
+    if (argc > 3 && juce::String (argv[2]) == "--contents")
+    {
+        const auto header = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[3]));
+
+        if (! header.replaceWithText (tqfactory::contentsHeader (presets), false, false, "\n"))
+        {
+            std::cerr << "cannot write " << header.getFullPathName() << "\n";
+            return 1;
+        }
+    }
 
     if (argc > 2 && juce::String (argv[2]) == "--list")
     {

@@ -314,6 +314,7 @@ private:
                 asideFolderFor (samplesFolder).deleteRecursively();
 
                 p.fileFactoryPreset (juce::String ("F") + emptyPresetName);
+                p.markFactorySmartPresets();
             }
             else
             {

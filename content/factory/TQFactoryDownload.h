@@ -69,6 +69,10 @@ public:
         /** Files the key in the catalogue's factory set. */
         virtual void fileFactoryPreset (const juce::String& key) = 0;
 
+        /** Marks smart the installed factory presets that the set names so
+            (TQFactory::smartPresetNames), so that SMART rolls from the first run. */
+        virtual void markFactorySmartPresets() = 0;
+
         /** Stops offering the factory set on the first-run panel, and saves that. */
         virtual void stopOfferingFactoryContent() = 0;
 

@@ -2,6 +2,7 @@
 
 #include "TQPresetCatalogue.h"
 #include "TQPresetFolders.h"
+#include "TQUnicodeText.h"
 
 TQBrowserState::TQBrowserState (const juce::String& initialPresetKey)
     : currentKey (initialPresetKey)
@@ -38,9 +39,9 @@ bool TQBrowserState::matchesFilter (const juce::String& key, const TQGenreIndex&
     {
         // The search text is looked for in what the list shows: the preset's name, and
         // for an imported preset also its pack's, never in the key's folder prefix.
-        const bool inName = TQPresetFolders::getPresetDisplayName (key).containsIgnoreCase (filterWildcard);
+        const bool inName = TQUnicodeText::containsFolded (TQPresetFolders::getPresetDisplayName (key), filterWildcard);
         const bool inPack = key.startsWithChar ('I')
-                            && key.substring (1).upToFirstOccurrenceOf ("/", false, false).containsIgnoreCase (filterWildcard);
+                            && TQUnicodeText::containsFolded (key.substring (1).upToFirstOccurrenceOf ("/", false, false), filterWildcard);
 
         if (! inName && ! inPack)
             return false;

@@ -8,6 +8,7 @@
 #include "TQRegularFileInput.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
+#include "TQUnicodeText.h"
 
 #include <algorithm>
 
@@ -151,7 +152,7 @@ int TQPresetCatalogue::findPack (const juce::String& name) const
     const juce::ScopedLock sl (lock);
 
     for (size_t i = 0; i < packs.size(); ++i)
-        if (packs[i]->name.equalsIgnoreCase (name))
+        if (TQUnicodeText::equalsFolded (packs[i]->name, name))
             return (int) i;
 
     return -1;
@@ -182,7 +183,7 @@ int TQPresetCatalogue::getPackIndexForPreset (const juce::String& key) const
         const auto packName = key.substring (1).upToFirstOccurrenceOf ("/", false, false);
 
         for (size_t i = 0; i < packs.size(); ++i)
-            if (packs[i]->name.equalsIgnoreCase (packName))
+            if (TQUnicodeText::equalsFolded (packs[i]->name, packName))
                 return (int) i;
 
         return -1;
@@ -204,10 +205,10 @@ int TQPresetCatalogue::addPack (std::unique_ptr<Pack>& pack)
 {
     size_t pos = 0;
 
-    while (pos < packs.size() && packs[pos]->name.compareIgnoreCase (pack->name) < 0)
+    while (pos < packs.size() && TQUnicodeText::compareFolded (packs[pos]->name, pack->name) < 0)
         ++pos;
 
-    if (pos < packs.size() && packs[pos]->name.equalsIgnoreCase (pack->name))
+    if (pos < packs.size() && TQUnicodeText::equalsFolded (packs[pos]->name, pack->name))
         return -1;
 
     packs.insert (packs.begin() + (std::ptrdiff_t) pos, std::move (pack));
@@ -222,7 +223,7 @@ int TQPresetCatalogue::renamePack (int at, const juce::String& newName, std::set
     packs.erase (packs.begin() + at);
     size_t pos = 0;
 
-    while (pos < packs.size() && packs[pos]->name.compareIgnoreCase (newName) < 0)
+    while (pos < packs.size() && TQUnicodeText::compareFolded (packs[pos]->name, newName) < 0)
         ++pos;
 
     packs.insert (packs.begin() + (std::ptrdiff_t) pos, std::move (record));
@@ -522,7 +523,7 @@ bool TQPresetCatalogue::readCatalogue (KnownPresets& stored, const PresetReader&
 
             auto pos = std::upper_bound (packs.begin(), packs.end(), pack,
                                          [] (const std::unique_ptr<Pack>& a, const std::unique_ptr<Pack>& b)
-                                         { return a->name.compareIgnoreCase (b->name) < 0; });
+                                         { return TQUnicodeText::compareFolded (a->name, b->name) < 0; });
             packs.insert (pos, std::move (pack));
         });
     }

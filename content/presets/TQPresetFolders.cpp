@@ -2,6 +2,8 @@
 
 #include "TQPaths.h"
 
+#include <cstring>
+
 TQPresetFolders::TQPresetFolders (const juce::File& presetsRoot)
     : factoryFolder (presetsRoot.getChildFile (factoryPresetsFolderName)),
       userFolder (presetsRoot.getChildFile (userPresetsFolderName)),
@@ -87,7 +89,7 @@ juce::File TQPresetFolders::getPresetFile (const juce::String& key) const
         if (! folder.isAChildOf (importedFolder))
             return {};
 
-        return file.isAChildOf (folder) ? file : juce::File();
+        return file.isAChildOf (folder) ? withStoredExtension (file) : juce::File();
     }
     else
     {
@@ -97,10 +99,43 @@ juce::File TQPresetFolders::getPresetFile (const juce::String& key) const
     // A valid name holds no separator and is neither "." nor "..": below a folder whose path
     // needs no normalising it is the folder's child as it is joined.
     if (isNormalAbsolutePath (folder.getFullPathName()))
-        return juce::File::createFileWithoutCheckingPath (folder.getFullPathName() + "/" + rest + presetExtension);
+        return withStoredExtension (juce::File::createFileWithoutCheckingPath (folder.getFullPathName() + "/" + rest + presetExtension));
 
     file = folder.getChildFile (rest + presetExtension);
-    return file.isAChildOf (folder) ? file : juce::File();
+    return file.isAChildOf (folder) ? withStoredExtension (file) : juce::File();
+}
+
+juce::File TQPresetFolders::withStoredExtension (const juce::File& file)
+{
+    // The scan takes the extension in any letter case: a key found as "Beat.TQP" names that
+    // file. The usual spelling first; a new file gets it.
+    if (file.existsAsFile())
+        return file;
+
+    const auto path = file.getFullPathName();
+    const auto stem = path.dropLastCharacters ((int) std::strlen (presetExtension));
+    const auto extension = juce::String (presetExtension);
+
+    // Every other spelling of the extension, one letter case per bit; the dot stays.
+    const int letters = extension.length() - 1;
+
+    for (int spelling = 1; spelling < (1 << letters); ++spelling)
+    {
+        juce::String other (".");
+
+        for (int i = 0; i < letters; ++i)
+        {
+            const auto c = extension[i + 1];
+            other += juce::String::charToString ((spelling >> i) & 1 ? juce::CharacterFunctions::toUpperCase (c) : c);
+        }
+
+        const auto candidate = juce::File::createFileWithoutCheckingPath (stem + other);
+
+        if (candidate.existsAsFile())
+            return candidate;
+    }
+
+    return file;
 }
 
 juce::String TQPresetFolders::getPresetDisplayName (const juce::String& key)

@@ -16,6 +16,8 @@ public:
     /** Creates the folders that are missing; false when one of them could not be created. */
     bool createAll() const;
 
+    /** The key's file: the one that is there, whatever the letter case of its extension (the
+        scan takes them all), else the name with ".tqp". */
     juce::File getPresetFile (const juce::String& key) const;
     static juce::String getPresetDisplayName (const juce::String& key);
 
@@ -30,6 +32,9 @@ public:
 
     /** True when the key's name parts are valid names (see isValidItemName). */
     static bool isValidKey (const juce::String& key);
+
+    /** The file with the preset extension in the letter case found on disk, or as given. */
+    static juce::File withStoredExtension (const juce::File& file);
 
     const juce::File factoryFolder, userFolder, importedFolder, imageCacheFolder;
     const juce::File libraryFile;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tqkFile.h"
+#include "TQUnicodeText.h"
 
 #include <juce_core/juce_core.h>
 
@@ -19,7 +20,7 @@ public:
 
         static int compare (const juce::String& a, const juce::String& b)
         {
-            const auto natural = a.compareNatural (b, false);
+            const auto natural = TQUnicodeText::compareNaturalFolded (a, b);
             return natural != 0 ? natural : a.compare (b);
         }
     };

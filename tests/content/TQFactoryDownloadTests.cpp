@@ -462,6 +462,75 @@ TEST_F (FactoryDownload, ALocalBuildInstallsTheArchiveItWroteFromItsFileAddress)
     EXPECT_EQ ((int) presets->getFactoryPresets().size(), TQFactory::factoryFolderFileCount);
 }
 
+TEST (FactoryFirstRun, TheInstalledSetMarksSmartGroovesOfEveryStyleAndSmartRolls)
+{
+    const juce::URL url (factorySoundsetDownloadUrl);
+
+    if (! url.isLocalFile())
+        GTEST_SKIP() << "a release address";
+
+    // A first run: no library yet; the download installs the archive the build wrote.
+    std::vector<bool> results;   // outlives the processor, whose callback fills it
+    TQProcessor processor;
+    auto& manager = processor.getManager();
+    auto& presets = manager.getPresetManager();
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets.isContentLoaded(); }, 60000));
+    ASSERT_TRUE (presets.getSmartPresets().empty());
+
+    presets.factoryImportDoneCallback = [&results] (bool ok) { results.push_back (ok); };
+    presets.importFactory();
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! results.empty(); }, 120000));
+    ASSERT_EQ (results, std::vector<bool> { true });
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }, 60000));
+
+    // Every listed name is installed and marked, and every style has its share.
+    const auto smart = presets.getSmartPresets();
+    EXPECT_EQ (smart.size(), TQFactory::smartPresetNames.size());
+    std::set<int> genres;
+
+    for (const auto& key : smart)
+    {
+        EXPECT_TRUE (presets.isFactoryPreset (key)) << key;
+        TQPresetManager::Tags tags;
+        std::uint8_t level = 0;
+        ASSERT_TRUE (presets.readPresetHeader (key, tags, level)) << key;
+        genres.insert (tags[0]);
+    }
+
+    std::set<int> styles;
+
+    for (const auto& style : tqfactory::styles())
+        styles.insert (tqfactory::genreOf (style.genre));
+
+    EXPECT_EQ (genres, styles);
+
+    // The marks are stored: the next start rolls from them too.
+    {
+        TQPresetManager again (manager, presets.getFactoryFolder().getParentDirectory());
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return again.isContentLoaded(); }, 60000));
+        EXPECT_EQ (again.getSmartPresets(), smart);
+    }
+
+    // A SMART roll out of the box gives the empty tracks a pattern.
+    auto activeSteps = [&manager]
+    {
+        int active = 0;
+
+        for (int t = 0; t < 8; ++t)
+            for (const auto& step : manager.getTrack (t)->getSteps())
+                active += step.active ? 1 : 0;
+
+        return active;
+    };
+
+    for (int t = 0; t < 8; ++t)
+        manager.getTrack (t)->erase();
+
+    ASSERT_EQ (activeSteps(), 0);
+    manager.randomize (0, false, TQDiceMode::smart, TQGenerationSelection::pattern);
+    EXPECT_GT (activeSteps(), 0);
+}
+
 TEST_F (FactoryDownload, RecognisesOnlyTheFactoryPack)
 {
     const auto file = temp.folder.getChildFile ("a.tqpack");

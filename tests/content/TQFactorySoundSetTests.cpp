@@ -110,6 +110,37 @@ TEST (FactorySoundSet, CoversEveryLevelAndGenreWithTheCountTheFirstRunExpects)
     EXPECT_GE (tqfactory::totalSamples(), 150);
 }
 
+TEST (FactorySoundSet, EveryStyleHasSmartGroovesAndTheCheckedInListNamesThem)
+{
+    // The program keeps the set's smart names (content/factory/TQFactoryContents.h, written by
+    // tq_make_factory_soundset --contents): they must be the ones the set marks.
+    const auto& presets = made().presets;
+    std::vector<juce::String> smart;
+    std::map<int, int> smartPerStyle, presetsPerStyle;
+
+    for (const auto& p : presets)
+    {
+        presetsPerStyle[p.style]++;
+
+        if (p.smart)
+        {
+            smart.push_back (p.name);
+            smartPerStyle[p.style]++;
+            EXPECT_FALSE (p.kit) << p.name;
+        }
+    }
+
+    const std::vector<juce::String> listed (TQFactory::smartPresetNames.begin(), TQFactory::smartPresetNames.end());
+    EXPECT_EQ (listed, smart) << "run tq_make_factory_soundset <archive> --contents content/factory/TQFactoryContents.h";
+
+    for (size_t style = 0; style < tqfactory::styles().size(); ++style)
+    {
+        // A share of every style: enough to vary, not its intros, peaks or kit.
+        EXPECT_EQ (smartPerStyle[(int) style], 6) << tqfactory::styles()[style].genre;
+        EXPECT_LT (smartPerStyle[(int) style] * 2, presetsPerStyle[(int) style]) << tqfactory::styles()[style].genre;
+    }
+}
+
 TEST (FactorySoundSet, RhythmsAreDistinctAndEachStyleRisesInDensityThroughItsLevels)
 {
     const auto& presets = made().presets;

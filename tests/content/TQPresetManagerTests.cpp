@@ -763,12 +763,17 @@ TEST_F (PresetLibrary, SearchLooksAtTheShownNameAndThePackNotTheKey)
         { "IDrums/Loop", "i", false },        { "IDrums/Loop", "/", false },
         { "IDrums/Loop", "loop", true },      { "IDrums/Loop", "drum", true },
         { "IDrums/Loop", "Drums/Loop", false },
+        // Letter case folds in every script: "бас" finds "Бас", "CAFÉ" finds "Café".
+        { "UCaf\xc3\xa9 N\xc3\xba\xc3\xb1" "ez \xd0\x91\xd0\xb0\xd1\x81", "\xd0\xb1\xd0\xb0\xd1\x81", true },
+        { "UCaf\xc3\xa9 N\xc3\xba\xc3\xb1" "ez \xd0\x91\xd0\xb0\xd1\x81", "CAF\xc3\x89 N\xc3\x9a\xc3\x91" "EZ", true },
+        { "I\xd0\x9f\xd0\xb0\xd0\xba\xd0\xb5\xd1\x82/Loop", "\xd0\xbf\xd0\x90\xd0\x9a", true },
+        { "UCaf\xc3\xa9", "cafe", false },
     };
 
     for (auto& c : cases)
     {
-        presets->setPresetFilterWildcard (c.text);
-        EXPECT_EQ (presets->matchesPresetFilter (c.key), c.matches) << c.key << " / " << c.text;
+        presets->setPresetFilterWildcard (juce::String (juce::CharPointer_UTF8 (c.text)));
+        EXPECT_EQ (presets->matchesPresetFilter (juce::String (juce::CharPointer_UTF8 (c.key))), c.matches) << c.key << " / " << c.text;
     }
 }
 
@@ -1003,6 +1008,43 @@ TEST_F (PresetLibrary, RenameAndDeleteFollowEveryMark)
     EXPECT_TRUE (presets->getSmartPresets().empty());
     EXPECT_EQ (presets->getUserPresets(), std::set<juce::String> { "UTaken" });
     EXPECT_TRUE (presets->getIndexedKeys (2, 3).empty());
+}
+
+TEST_F (PresetLibrary, APresetWhoseExtensionIsInCapitalsLoadsRenamesAndDeletes)
+{
+    // The scan lists "*.tqp" in any letter case; what it lists, the key opens.
+    tqtest::PresetContent c;
+    c.level = 2;
+    c.tags = { 3, 0, 0 };
+    c.tracks[0].steps[5].active = true;
+    const auto upper = presetsRoot.getChildFile ("User/X.TQP"), mixed = presetsRoot.getChildFile ("User/Mixed.Tqp");
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (upper, c));
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (mixed, c));
+    presets->updateContent();
+    ASSERT_EQ (presets->getUserPresets(), (std::set<juce::String> { "UMixed", "UX" }));
+
+    EXPECT_EQ (presets->getPresetFile ("UX"), upper);
+    EXPECT_EQ (presets->getPresetFile ("UMixed"), mixed);
+    EXPECT_EQ (presets->getPresetFile ("UNone"), userFile ("None"));   // a new file takes ".tqp"
+
+    Tags tags;
+    std::uint8_t level = 0;
+    ASSERT_TRUE (presets->readPresetHeader ("UX", tags, level));
+    EXPECT_EQ (tags, (Tags { 3, 0, 0 }));
+
+    track (manager, 0).erase();
+    presets->loadPreset ("UX", LoadingMode::everything);
+    EXPECT_EQ (presets->getCurrentPresetKey(), "UX");
+    EXPECT_TRUE (track (manager, 0).getStep (5).active);
+
+    ASSERT_TRUE (presets->renamePreset ("UX", "UY"));
+    EXPECT_FALSE (upper.exists());
+    EXPECT_TRUE (userFile ("Y").existsAsFile());
+    EXPECT_EQ (presets->getUserPresets(), (std::set<juce::String> { "UMixed", "UY" }));
+
+    presets->deletePreset ("UMixed", false, true);
+    EXPECT_FALSE (mixed.exists());
+    EXPECT_EQ (presets->getUserPresets(), std::set<juce::String> { "UY" });
 }
 
 TEST_F (PresetLibrary, RestoringTheCurrentPresetNeedsAReadableFile)

@@ -841,6 +841,7 @@ struct FactoryPreset
     int intensity = 0;                 // 1 to 5; the kit plays at 2
     int variation = 0;                 // 0 to 2
     bool kit = false;
+    bool smart = false;                // the first run marks it smart (TQFactory::smartPresetNames)
     tqtest::PresetContent content;
     std::array<std::uint16_t, 8> samples {};
 };
@@ -917,6 +918,14 @@ inline double estimatePeak (const tqtest::PresetContent& c, const std::vector<ju
 /** The mix of a style's tracks before the headroom scaling: kick and snare lead. */
 inline constexpr std::array<float, 8> roleVolumes { 1.0f, 0.9f, 0.6f, 0.55f, 0.8f, 0.8f, 0.7f, 0.65f };
 
+/** Which grooves SMART rolls from out of the box: in every style the Groove and Drive
+    intensities of all three variations (six of its thirteen or fourteen presets), the steady
+    middle of the style; not the kit, the sparse intros or the busy peaks and fills. */
+inline bool isSmartPlan (bool kit, int intensity)
+{
+    return ! kit && (intensity == 2 || intensity == 3);
+}
+
 /** Every factory preset, built from the style table: for each style a kit (a plain groove
     with its sounds), three variations at four rising intensities, and for the most rolled
     styles one busier groove with fills. Sample numbers count makeSampleList from 1. */
@@ -951,6 +960,7 @@ inline std::vector<FactoryPreset> makePresets (const std::vector<juce::AudioBuff
             p.intensity = plan.intensity;
             p.variation = plan.variation;
             p.kit = plan.kit;
+            p.smart = isSmartPlan (plan.kit, plan.intensity);
             const auto base = juce::String (style.genre).replaceCharacters ("&", "+");
             p.name = plan.kit ? base + " Kit"
                               : base + " " + intensityNames[plan.intensity] + (plan.variation > 0 ? " " + juce::String (plan.variation + 1) : juce::String());
@@ -1091,6 +1101,38 @@ inline std::vector<FactoryPreset> makePresets (const std::vector<juce::AudioBuff
 inline std::vector<FactoryPreset> makePresets()
 {
     return makePresets (makeSampleBuffers());
+}
+
+/** The checked-in content/factory/TQFactoryContents.h for these presets: their count and the
+    names of the smart ones, in preset order. */
+inline juce::String contentsHeader (const std::vector<FactoryPreset>& presets)
+{
+    juce::StringArray smart;
+
+    for (const auto& p : presets)
+        if (p.smart)
+            smart.add (p.name);
+
+    juce::String h;
+    h << "#pragma once\n\n"
+      << "// Written by tq_make_factory_soundset --contents from the factory sound set it makes; do not edit.\n\n"
+      << "#include <array>\n\n"
+      << "/** What the factory sound set holds. */\n"
+      << "namespace TQFactory\n{\n"
+      << "/** The factory sound set: for every genre a kit and twelve grooves, and for eighteen of them\n"
+      << "    one more. The Factory folder holds these and the preset \"Empty\"; the first-run check offers\n"
+      << "    the download until it does. */\n"
+      << "inline constexpr int factoryPresetCount = " << (int) presets.size() << ";\n"
+      << "inline constexpr int factoryFolderFileCount = factoryPresetCount + 1;\n\n"
+      << "/** The factory presets that an install marks smart, so that SMART rolls from the first run:\n"
+      << "    in every style the Groove and Drive grooves of its three variations. */\n"
+      << "inline constexpr std::array<const char*, " << smart.size() << "> smartPresetNames {\n";
+
+    for (const auto& name : smart)
+        h << "    \"" << name << "\",\n";
+
+    h << "};\n} // namespace TQFactory\n";
+    return h;
 }
 
 //==============================================================================

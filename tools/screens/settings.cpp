@@ -1,5 +1,6 @@
 #include "TQScreens.h"
 
+#include "TQSettings.h"
 #include "TQStandaloneHost.h"
 
 namespace tqscreens
@@ -14,6 +15,24 @@ struct ScreenHost : TQStandaloneHost
     juce::AudioDeviceManager& getDeviceManager() noexcept override   { return devices; }
     void setMidiInputEnabled (const juce::String& id, bool on) override   { devices.setMidiInputDeviceEnabled (id, on); }
 };
+
+/** Lays every component of the editor out again, as a change of the font size does. */
+void relayout (juce::Component& c)
+{
+    c.resized();
+
+    // A layout may make or drop children: walk a copy, skipping those that went.
+    std::vector<juce::Component::SafePointer<juce::Component>> children;
+
+    for (auto* child : c.getChildren())
+        children.emplace_back (child);
+
+    for (auto& child : children)
+        if (child != nullptr)
+            relayout (*child);
+
+    c.repaint();
+}
 
 bool shootPage (TQEditor& editor, const juce::File& folder, const juce::String& prefix)
 {
@@ -54,6 +73,18 @@ bool shootSettings (TQEditor& editor, TQProcessor&, const juce::File& folder)
     page.holder = &host;
     page.deviceManager = &host.devices;
     auto ok = shootPage (editor, folder, "settings-standalone");
+
+    // The same page with the larger font sizes of the font size selector, laid out again as
+    // the selector does (the setting is not saved).
+    for (auto extra : { 10, 20 })
+    {
+        TQSettings::instance().extraFontHeight = extra;
+        relayout (editor);
+        ok = shootPage (editor, folder, "settings-standalone-font-plus" + juce::String (extra)) && ok;
+    }
+
+    TQSettings::instance().extraFontHeight = 0;
+    relayout (editor);
     page.holder = nullptr;
     page.deviceManager = nullptr;
 

@@ -5,6 +5,7 @@
 #include "TQManager.h"
 #include "TQPresetComponent.h"
 #include "TQResources.h"
+#include "TQUnicodeText.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ using FolderId = TQPresetManager::FolderId;
 
 bool naturalLess (const juce::String& a, const juce::String& b)
 {
-    return a.compareNatural (b, false) < 0;
+    return TQUnicodeText::compareNaturalFolded (a, b) < 0;
 }
 
 /** Which group of the All listing a key belongs to: factory, user, or its pack. */
@@ -201,7 +202,7 @@ void TQPresetList::sortRows()
         {
             auto* x = dynamic_cast<PresetItem*> (a);
             auto* y = dynamic_cast<PresetItem*> (b);
-            return x != nullptr && y != nullptr ? x->key.compareNatural (y->key, false) : 0;
+            return x != nullptr && y != nullptr ? TQUnicodeText::compareNaturalFolded (x->key, y->key) : 0;
         }
     };
 

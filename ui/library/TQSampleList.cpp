@@ -8,6 +8,7 @@
 #include "TQPaths.h"
 #include "TQLibraryListParts.h"
 #include "TQResources.h"
+#include "TQUnicodeText.h"
 
 namespace
 {
@@ -71,7 +72,7 @@ void TQSampleList::refresh (bool keepSelection)
         if (f.isEmpty() || ! f.getFile().existsAsFile())
             return;
 
-        if (filterWildcard.isNotEmpty() && ! f.getFile().getFileNameWithoutExtension().containsIgnoreCase (filterWildcard))
+        if (filterWildcard.isNotEmpty() && ! TQUnicodeText::containsFolded (f.getFile().getFileNameWithoutExtension(), filterWildcard))
             return;
 
         auto* row = new SampleItem (*this, f, folder == FolderId::Favorites);

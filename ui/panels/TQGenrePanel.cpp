@@ -4,6 +4,7 @@
 #include "TQManager.h"
 #include "TQPalette.h"
 #include "TQResources.h"
+#include "TQUnicodeText.h"
 
 #include <cmath>
 
@@ -281,7 +282,7 @@ void TQGenrePanel::refreshStyles()
         if (tag == 0 || tag >= TQGenres::genreNames.size())
             continue;
 
-        if (search.isNotEmpty() && ! juce::String (TQGenres::genreNames[(size_t) tag]).containsIgnoreCase (search))
+        if (search.isNotEmpty() && ! TQUnicodeText::containsFolded (TQGenres::genreNames[(size_t) tag], search))
             continue;
 
         content->addButton (tag, selected);

@@ -57,6 +57,10 @@ public:
                                        bool highlighted, bool down) override;
             juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
             void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down) override;
+
+            /** The caption's font: getTextButtonFont, smaller where the caption would not
+                fit the button. */
+            juce::Font getCaptionFont (juce::TextButton& button);
         };
 
         SectionFrame (const juce::String& title, bool withReset);
@@ -64,6 +68,10 @@ public:
 
         void paint (juce::Graphics& g) override;
         void resized() override;
+
+        /** Where the title is drawn, and its font: smaller where the title would not fit. */
+        juce::Rectangle<float> titleArea() const;
+        juce::Font titleFont() const;
 
         const juce::String title;
         const bool withReset;
@@ -159,6 +167,7 @@ public:
         void resized() override;
         void showRow (int row) override;
         void setIsController (bool controller);
+        int labelTextWidth() const;
 
         TQSettingsPanel& page;
         bool isController = true;
@@ -324,12 +333,16 @@ public:
     std::unique_ptr<juce::FileChooser> libraryChooser;
     const juce::ColourGradient& gradient;
 
+    /** Where "FONT SIZE" is drawn, and its font: smaller where the caption would not fit. */
+    juce::Rectangle<int> fontSizeCaptionArea() const;
+    juce::Font fontSizeCaptionFont() const;
+
 private:
     void deviceTabChanged (int index);
     void resetMappings();
     void resetGroups();
     void showLibraryRoot();
-    juce::Rectangle<int> fontSizeCaptionArea() const;
+
 
     const bool inPlugin;
 

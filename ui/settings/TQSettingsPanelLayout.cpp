@@ -3,6 +3,7 @@
 #include "TQSettingsPanel.h"
 
 #include "TQDefaultLAF.h"
+#include "TQFittedFont.h"
 #include "TQResources.h"
 
 namespace
@@ -92,10 +93,24 @@ void TQSettingsPanel::SectionFrame::paint (juce::Graphics& g)
     if (title.isNotEmpty())
     {
         g.setColour (TQPalette::greyText);
-        g.setFont (TQResources::getNexaBoldFont (P * 1.4f / 100.0f, 0.1f));
-        g.drawText (title, juce::Rectangle<float> (0.0f, P * 1.28f / 100.0f, W, juce::jmax (0.0f, P * 2.3f / 100.0f)),
-                    juce::Justification::centredTop, true);
+        g.setFont (titleFont());
+        g.drawText (title, titleArea(), juce::Justification::centredTop, true);
     }
+}
+
+juce::Rectangle<float> TQSettingsPanel::SectionFrame::titleArea() const
+{
+    const auto P = parentHeight();
+    return { 0.0f, P * 1.28f / 100.0f, (float) getWidth(), juce::jmax (0.0f, P * 2.3f / 100.0f) };
+}
+
+juce::Font TQSettingsPanel::SectionFrame::titleFont() const
+{
+    // The title leaves the bar's rounded corners free at both ends.
+    const auto area = titleArea();
+    const auto corner = parentHeight() / 100.0f;
+    return TQFittedFont::fit (TQResources::getNexaBoldFont (parentHeight() * 1.4f / 100.0f, 0.1f), title,
+                              area.getWidth() - 2.0f * corner, area.getHeight());
 }
 
 TQSettingsPanel::SectionFrame::ResetButtonLAF::ResetButtonLAF()
@@ -117,9 +132,17 @@ juce::Font TQSettingsPanel::SectionFrame::ResetButtonLAF::getTextButtonFont (juc
     return TQResources::getNexaBoldFont ((float) buttonHeight * 33.0f / 100.0f, 0.1f);
 }
 
+juce::Font TQSettingsPanel::SectionFrame::ResetButtonLAF::getCaptionFont (juce::TextButton& button)
+{
+    // Fitted on one line inside the button, clear of its rounded outline.
+    const auto h = (float) button.getHeight();
+    return TQFittedFont::fit (getTextButtonFont (button, button.getHeight()), button.getButtonText(),
+                              (float) button.getWidth() - h * 0.3f, h);
+}
+
 void TQSettingsPanel::SectionFrame::ResetButtonLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool down)
 {
-    g.setFont (getTextButtonFont (button, button.getHeight()));
+    g.setFont (getCaptionFont (button));
     g.setColour (down ? TQPalette::text : TQPalette::secondaryText);
     g.drawFittedText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, 1);
 }
@@ -197,7 +220,10 @@ void TQSettingsPanel::resized()
 
     auto comboIn = [p, comboDrop] (juce::Rectangle<int> frame)
     {
-        return block (frame.getX() + p, frame.getY() + p + comboDrop, frame.getWidth() - 2 * p, frame.getHeight() - 2 * p);
+        // Moved down below the title bar, and cut short where a low frame would leave it
+        // hanging out of its bottom.
+        const auto y = frame.getY() + p + comboDrop;
+        return block (frame.getX() + p, y, frame.getWidth() - 2 * p, juce::jmin (frame.getHeight() - 2 * p, frame.getBottom() - y));
     };
 
     if (auto* output = audioDeviceCombo != nullptr ? audioDeviceCombo.get() : pluginMidiOutputCombo.get())
@@ -290,6 +316,13 @@ void TQSettingsPanel::paint (juce::Graphics& g)
     }
 
     g.setColour (TQPalette::text);
-    g.setFont (TQResources::getNexaBoldFont ((float) H * 1.2f / 100.0f, 0.1f));
+    g.setFont (fontSizeCaptionFont());
     g.drawText ("FONT SIZE", fontSizeCaptionArea(), juce::Justification::centredRight, true);
+}
+
+juce::Font TQSettingsPanel::fontSizeCaptionFont() const
+{
+    const auto area = fontSizeCaptionArea().toFloat();
+    return TQFittedFont::fit (TQResources::getNexaBoldFont ((float) getHeight() * 1.2f / 100.0f, 0.1f), "FONT SIZE",
+                              area.getWidth(), area.getHeight());
 }

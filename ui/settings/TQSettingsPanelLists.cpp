@@ -1,6 +1,8 @@
 // The settings page's lists: their models and row components.
 
 #include "TQSettingsPanel.h"
+
+#include "TQFittedFont.h"
 #include "TQPalette.h"
 #include "TQMidiLearnAction.h"
 
@@ -20,9 +22,26 @@ void setupLabel (juce::Label& label, juce::Justification j, juce::Colour colour)
     label.setBorderSize ({});
 }
 
+/** The label's font at the height its row asks for, smaller where its text would not fit the
+    label; kept with the label so that a new text is fitted again (fitLabel). */
+void fitLabel (juce::Label& label)
+{
+    const auto height = (float) (double) label.getProperties().getWithDefault ("fontHeight", 0.0);
+    const auto width = (float) (int) label.getProperties().getWithDefault ("textWidth", label.getWidth());
+    label.setFont (TQFittedFont::fit (TQResources::getNexaBoldFont (height, 0.1f), label.getText(),
+                                      juce::jmin (width, (float) label.getWidth()), (float) label.getHeight()));
+}
+
 void setLabelFont (juce::Label& label, float height)
 {
-    label.setFont (TQResources::getNexaBoldFont (height, 0.1f));
+    label.getProperties().set ("fontHeight", (double) height);
+    fitLabel (label);
+}
+
+void setLabelText (juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+    fitLabel (label);
 }
 
 void setupNoteStepper (TQSimpleStepper& stepper)
@@ -68,8 +87,9 @@ void TQSettingsPanel::MidiInputsListModel::paintListBoxItem (int row, juce::Grap
     }
 
     g.setColour (TQPalette::text);
-    g.setFont (TQResources::getNexaBoldFont (0.5f * H, 0.1f));
-    g.drawText (device.name, (int) (1.5f * H), 0, (int) ((float) width - 1.5f * H), height, juce::Justification::centredLeft, true);
+    const auto textWidth = (int) ((float) width - 1.5f * H);
+    g.setFont (TQFittedFont::fit (TQResources::getNexaBoldFont (0.5f * H, 0.1f), device.name, (float) textWidth, H));
+    g.drawText (device.name, (int) (1.5f * H), 0, textWidth, height, juce::Justification::centredLeft, true);
 }
 
 void TQSettingsPanel::MidiInputsListModel::listBoxItemClicked (int row, const juce::MouseEvent&)
@@ -127,7 +147,7 @@ void TQSettingsPanel::MidiOutputsListItem::resized()
 void TQSettingsPanel::MidiOutputsListItem::showRow (int row)
 {
     const auto track = (std::uint8_t) row;
-    label.setText ("T " + juce::String (row + 1), juce::dontSendNotification);
+    setLabelText (label, "T " + juce::String (row + 1));
     deviceCombo.setComponentID ("OD" + juce::String (row));
     channelCombo.setComponentID ("OC" + juce::String (row));
 
@@ -318,16 +338,23 @@ void TQSettingsPanel::PerformanceListItem::paint (juce::Graphics& g)
     if (auto* icon = TQResources::getIcon (image))
         icon->drawWithin (g, strip.reduced (reduce).toFloat(), juce::RectanglePlacement::centred, 1.0f);
 
+    // Each caption fits its own part of the row: the title ends where the combos begin.
+    const auto hx = pct (W, 40);
     g.setColour (TQPalette::text);
-    g.setFont (TQResources::getWavehausBoldFont ((float) H * 0.18f, 0.1f));
+    g.setFont (TQFittedFont::fit (TQResources::getWavehausBoldFont ((float) H * 0.18f, 0.1f), title,
+                                  (float) (hx - iconW), (float) H));
     g.drawText (title, titleArea, juce::Justification::centredLeft, true);
 
-    const auto hx = pct (W, 40);
     const auto header = juce::Rectangle<int> (hx, 0, W - hx, pct (H, 40));
     const auto half = pct (header.getWidth(), 50);
-    g.setFont (TQResources::getNexaBoldFont ((float) H * 0.15f, 0.1f));
-    g.drawText ("MIDI CHANNEL", header.withWidth (half), juce::Justification::centred, true);
-    g.drawText ("ROOT NOTE", header.withTrimmedLeft (half), juce::Justification::centred, true);
+
+    for (auto [caption, area] : { std::pair<const char*, juce::Rectangle<int>> { "MIDI CHANNEL", header.withWidth (half) },
+                                  std::pair<const char*, juce::Rectangle<int>> { "ROOT NOTE", header.withTrimmedLeft (half) } })
+    {
+        g.setFont (TQFittedFont::fit (TQResources::getNexaBoldFont ((float) H * 0.15f, 0.1f), caption,
+                                      (float) area.getWidth(), (float) area.getHeight()));
+        g.drawText (caption, area, juce::Justification::centred, true);
+    }
 }
 
 void TQSettingsPanel::PerformanceListItem::resized()
@@ -427,14 +454,23 @@ void TQSettingsPanel::MidiMappingsListItem::resized()
     for (auto* c : { &controllerCombo, &noteCombo })
         c->setBounds (m + D - cw, y, juce::jmax (0, cw), h);
 
-    label.setBounds (m, y, juce::jmax (0, D - pct (W, 10) - cw), h);
-    setLabelFont (label, (float) h * 0.85f);
-
     const auto kw = pct (W, 20);
     const auto kindRight = W - cw - pct (W, 3);
     kindSwitch.setBounds (kindRight - kw, 0, kw, H);
     const auto mw = pct (W, 29);
     modeSwitch.setBounds (kindSwitch.getX() - pct (W, 3) - mw, 0, mw, H);
+
+    label.setBounds (m, y, juce::jmax (0, D - pct (W, 10) - cw), h);
+    label.getProperties().set ("textWidth", labelTextWidth());
+    setLabelFont (label, (float) h * 0.85f);
+}
+
+int TQSettingsPanel::MidiMappingsListItem::labelTextWidth() const
+{
+    // The label reaches under the switches; its text ends before the first one shown.
+    const auto& first = modeSwitch.isVisible() ? (const juce::Component&) modeSwitch
+                      : kindSwitch.isVisible() ? (const juce::Component&) kindSwitch : (const juce::Component&) controllerCombo;
+    return juce::jmax (0, first.getX() - label.getX());
 }
 
 void TQSettingsPanel::MidiMappingsListItem::showRow (int row)
@@ -483,7 +519,8 @@ void TQSettingsPanel::MidiMappingsListItem::showRow (int row)
         noteCombo.setComponentID ("KEY" + juce::String (row));
     }
 
-    label.setText (name, juce::dontSendNotification);
+    label.getProperties().set ("textWidth", labelTextWidth());
+    setLabelText (label, name);
 }
 
 //==============================================================================
@@ -508,7 +545,7 @@ void TQSettingsPanel::LinearGroupListItem::resized()
 
 void TQSettingsPanel::LinearGroupListItem::showRow (int row)
 {
-    label.setText ("Track " + juce::String (row + 1), juce::dontSendNotification);
+    setLabelText (label, "Track " + juce::String (row + 1));
 
     if (auto* track = page.manager.getTrack (row))
         toggle.setToggleState (track->getSettings().isLinearGroupActive(), juce::dontSendNotification);
@@ -550,7 +587,7 @@ void TQSettingsPanel::ChokeGroupListItem::resized()
 
 void TQSettingsPanel::ChokeGroupListItem::showRow (int row)
 {
-    label.setText ("Track " + juce::String (row + 1), juce::dontSendNotification);
+    setLabelText (label, "Track " + juce::String (row + 1));
 
     if (auto* track = page.manager.getTrack (row))
         combo.setSelectedId (juce::jlimit (0, 4, (int) track->getSettings().getChokeGroup()) + 1, juce::dontSendNotification);

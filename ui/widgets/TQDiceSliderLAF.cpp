@@ -1,5 +1,7 @@
 #include "TQDiceSliderLAF.h"
 
+#include "TQFittedFont.h"
+
 #include "TQPalette.h"
 #include "TQResources.h"
 
@@ -63,7 +65,10 @@ juce::Label* TQDiceSliderLAF::createSliderTextBox (juce::Slider& slider)
 
 juce::Font TQDiceSliderLAF::getLabelFont (juce::Label& label)
 {
-    return TQResources::getNexaBoldFont ((float) label.getHeight() * labelFontSizePercent / 100.0f, 0.1f);
+    // Smaller where the value would not fit the box (a long note name, a larger font size).
+    const auto text = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    return TQFittedFont::fit (TQResources::getNexaBoldFont ((float) label.getHeight() * labelFontSizePercent / 100.0f, 0.1f),
+                              label.getText(), (float) text.getWidth(), (float) label.getHeight());
 }
 
 juce::BorderSize<int> TQDiceSliderLAF::getLabelBorderSize (juce::Label&)

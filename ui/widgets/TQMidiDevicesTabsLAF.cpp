@@ -1,5 +1,6 @@
 #include "TQMidiDevicesTabsLAF.h"
 
+#include "TQFittedFont.h"
 #include "TQPalette.h"
 #include "TQResources.h"
 #include "TQRunMode.h"
@@ -14,6 +15,12 @@ int TQMidiDevicesTabsLAF::getTabButtonBestWidth (juce::TabBarButton&, int tabDep
 juce::Font TQMidiDevicesTabsLAF::getTabButtonFont (juce::TabBarButton&, float height)
 {
     return TQResources::getNexaBoldFont (height * 0.25f, 0.1f);
+}
+
+juce::Font TQMidiDevicesTabsLAF::getCaptionFont (const juce::String& caption, juce::Rectangle<float> tab)
+{
+    const auto h = tab.getHeight();
+    return TQFittedFont::fit (TQResources::getNexaBoldFont (h * 0.33f, 0.1f), caption, tab.getWidth() - h * 0.3f, h);
 }
 
 void TQMidiDevicesTabsLAF::drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool, bool)
@@ -53,7 +60,7 @@ void TQMidiDevicesTabsLAF::drawTabButton (juce::TabBarButton& button, juce::Grap
         return;
     }
 
-    g.setFont (TQResources::getNexaBoldFont (h * 0.33f, 0.1f));
+    g.setFont (getCaptionFont (caption, area));
     g.setColour (front ? TQPalette::accentRed : TQPalette::text);
     g.drawText (caption, area, juce::Justification::centred, true);
 }

@@ -12,5 +12,9 @@ public:
     juce::Font getTabButtonFont (juce::TabBarButton& button, float height) override;
     void drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool isMouseOver, bool isMouseDown) override;
 
+    /** The font of a tab's caption: a third of the tab's height, smaller where the caption
+        would not fit the tab with a margin at either end. */
+    static juce::Font getCaptionFont (const juce::String& caption, juce::Rectangle<float> tab);
+
     JUCE_DECLARE_NON_COPYABLE (TQMidiDevicesTabsLAF)
 };

@@ -83,10 +83,15 @@ TEST (UnicodeText, LettersOfAnyScriptPassAndSpecialCodePointsDoNot)
 {
     const juce::juce_wchar letters[] = { 'a', 'Z', '7', 0xE9 /* é */, 0xF1 /* ñ */, 0x411 /* Б */, 0x3B1 /* α */,
                                          0x5D0 /* א */, 0x627 /* ا */, 0x915 /* क */, 0x9F13 /* 鼓 */, 0xAC00 /* 가 */,
-                                         0x3042 /* あ */, 0x1F941 /* a drum */, 0x20000 /* CJK extension B */ };
+                                         0x3042 /* あ */, 0x20000 /* CJK extension B */, 0x301 /* a combining acute */,
+                                         0x93F /* a Devanagari vowel sign */, 0x663 /* an Arabic-Indic three */,
+                                         0xFF21 /* a fullwidth A */, 0x2160 /* a Roman numeral one */ };
     const juce::juce_wchar others[] = { ' ', '.', '/', '\\', ':', '*', '?', '"', '<', '>', '|', 0x7F, 0x85, 0x9F,
                                         0xA0, 0x200B, 0x200E, 0x202E, 0x2028, 0x3000, 0xFEFF, 0xD800, 0xDFFF,
-                                        0xE000, 0xF8FF, 0xFDD0, 0xFFFE, 0xFFFF, 0x1FFFF, 0xF0000, 0x10FFFD, 0x110000 };
+                                        0xE000, 0xF8FF, 0xFDD0, 0xFFFE, 0xFFFF, 0x1FFFF, 0xF0000, 0x10FFFD, 0x110000,
+                                        0xD7 /* × */, 0x2014 /* — */, 0x20AC /* € */, 0x1F600 /* 😀 */, 0x1F941 /* 🥁 */,
+                                        0xFF01 /* fullwidth ! */, 0xA9 /* © */, 0xB0 /* ° */, 0xBF /* ¿ */, 0x2022 /* • */,
+                                        0xFE0F /* a variation selector */, 0x200D /* a zero-width joiner */, 0x378 /* unassigned */ };
 
     for (auto c : letters)
         EXPECT_TRUE (TQUnicodeText::isLetterOrDigit (c)) << std::hex << (int) c;
@@ -94,8 +99,24 @@ TEST (UnicodeText, LettersOfAnyScriptPassAndSpecialCodePointsDoNot)
     for (auto c : others)
         EXPECT_FALSE (TQUnicodeText::isLetterOrDigit (c)) << std::hex << (int) c;
 
-    EXPECT_EQ (TQFileNameFilter::filter (juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 N\xc3\xba\xc3\xb1" "ez \xd0\x91\xd0\xb0\xd1\x81 (2)/:*\xe2\x80\xae"))),
-               juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 N\xc3\xba\xc3\xb1" "ez \xd0\x91\xd0\xb0\xd1\x81 (2)")));
+    // What the name fields keep: letters and digits of any script, space, "-", "_" and the
+    // parentheses; symbols, other punctuation and emoji go.
+    struct Case { const char* typed; const char* kept; };
+    const Case cases[] = {
+        { "Caf\xc3\xa9 N\xc3\xba\xc3\xb1" "ez \xd0\x91\xd0\xb0\xd1\x81 (2)/:*\xe2\x80\xae", "Caf\xc3\xa9 N\xc3\xba\xc3\xb1" "ez \xd0\x91\xd0\xb0\xd1\x81 (2)" },
+        { "4\xc3\x97" "4 Beat", "44 Beat" },                                    // ×
+        { "Intro \xe2\x80\x94 Outro", "Intro  Outro" },                        // —
+        { "5\xe2\x82\xac Kit", "5 Kit" },                                      // €
+        { "Happy\xf0\x9f\x98\x80", "Happy" },                                 // 😀
+        { "Go\xef\xbc\x81", "Go" },                                            // fullwidth !
+        { "Snare_01-b (old)", "Snare_01-b (old)" },
+        { "a.b,c;d'e\"f!g?h#i%j&k+l=m@n[o]p{q}r~s`t^u$v", "abcdefghijklmnopqrstuv" },
+        { "Cafe\xcc\x81", "Cafe\xcc\x81" },                                   // a combining accent stays
+        { "\xe9\xbc\x93\xe7\xbb\x84 \xd9\xa3", "\xe9\xbc\x93\xe7\xbb\x84 \xd9\xa3" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (TQFileNameFilter::filter (juce::String (juce::CharPointer_UTF8 (c.typed))), juce::String (juce::CharPointer_UTF8 (c.kept))) << c.typed;
 }
 
 TEST_F (LibraryInput, NamesOfAnyScriptAreTypedSavedListedSearchedExportedAndImportedBack)

@@ -8,6 +8,8 @@
 #include "TQRunAs.h"
 #include "TQSettings.h"
 #include "TQSettingsPanel.h"
+#include "TQFittedFont.h"
+#include "TQMidiDevicesTabsLAF.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,155 @@ TEST_F (PageFixture, APageSmallerThanItsMarginsKeepsItsPartsInsideAndApart)
     // Back at a size that fits, the worked layout returns.
     page->setSize (1000, 750);
     EXPECT_EQ (str (p.mappingsFrame->getBounds()), str ({ 511, 44, 454, 629 }));
+}
+
+namespace
+{
+/** Lays the component and everything in it out again, as a change of the font size does. */
+void relayout (juce::Component& c)
+{
+    c.resized();
+
+    // A layout may make or drop children (a list's rows): walk a copy, skipping those that went.
+    std::vector<juce::Component::SafePointer<juce::Component>> children;
+
+    for (auto* child : c.getChildren())
+        children.emplace_back (child);
+
+    for (auto& child : children)
+        if (child != nullptr)
+            relayout (*child);
+}
+
+/** Every component below the parent that is showing, with its bounds in the parent's space. */
+void forEachShowing (juce::Component& parent, juce::Component& c, const std::function<void (juce::Component&, juce::Rectangle<int>)>& fn)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (! child->isVisible())
+            continue;
+
+        fn (*child, parent.getLocalArea (child->getParentComponent(), child->getBounds()));
+        forEachShowing (parent, *child, fn);
+    }
+}
+
+/** The font size setting for one test, put back afterwards. */
+struct ExtraFontHeight
+{
+    explicit ExtraFontHeight (int extra) : before (TQSettings::instance().extraFontHeight.load())   { TQSettings::instance().extraFontHeight = extra; }
+    ~ExtraFontHeight()   { TQSettings::instance().extraFontHeight = before; }
+    const int before;
+};
+} // namespace
+
+TEST_F (PageFixture, CaptionsFitTheirBoundsAtEveryFontSize)
+{
+    auto& p = *page;
+
+    for (auto extra : { 0, 10, 20 })
+    {
+        const ExtraFontHeight fontSize (extra);
+
+        for (auto size : { juce::Point<int> (1000, 750), juce::Point<int> (820, 560), juce::Point<int> (600, 420) })
+        {
+            page->setSize (size.x, size.y);
+            relayout (p);
+            const auto where = "+" + juce::String (extra) + "% at " + size.toString() + ": ";
+
+            // The tab captions, each tab shown in turn so that every list has its rows.
+            for (auto* tabs : { p.deviceTabs.get(), p.groupTabs.get() })
+            {
+                for (int t = 0; t < tabs->getNumTabs(); ++t)
+                {
+                    auto* button = tabs->getTabbedButtonBar().getTabButton (t);
+                    const auto caption = button->getButtonText();
+
+                    if (caption.startsWith ("Fixed Notes"))
+                        continue;   // drawn as an icon
+
+                    const auto font = TQMidiDevicesTabsLAF::getCaptionFont (caption, button->getLocalBounds().toFloat());
+                    EXPECT_LE (font.getStringWidthFloat (caption), (float) button->getWidth()) << where << caption;
+                    EXPECT_LE (font.getHeight(), (float) button->getHeight()) << where << caption;
+                }
+            }
+
+            for (int t = 0; t < p.deviceTabs->getNumTabs(); ++t)
+            {
+                p.deviceTabs->setCurrentTabIndex (t);
+                relayout (p);
+
+                // Every label's text, in the font its look draws it with, within the label.
+                forEachShowing (p, p, [&] (juce::Component& c, juce::Rectangle<int>)
+                {
+                    if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->getText().isNotEmpty() && ! label->getBounds().isEmpty())
+                    {
+                        const auto font = label->getLookAndFeel().getLabelFont (*label);
+                        EXPECT_TRUE (TQFittedFont::fits (font, label->getText(), (float) label->getWidth(), (float) label->getHeight()))
+                            << where << label->getText() << " at " << font.getHeight() << " in " << label->getBounds().toString()
+                            << ", " << font.getStringWidthFloat (label->getText()) << " wide";
+                    }
+                });
+            }
+
+            p.deviceTabs->setCurrentTabIndex (0);
+
+            for (auto* frame : { p.outputFrame.get(), p.ccChannelFrame.get(), p.libraryFrame.get(), p.mappingsFrame.get() })
+            {
+                const auto area = frame->titleArea();
+                EXPECT_TRUE (TQFittedFont::fits (frame->titleFont(), frame->title, area.getWidth(), area.getHeight())) << where << frame->title;
+            }
+
+            TQSettingsPanel::SectionFrame::ResetButtonLAF look;
+
+            for (auto* button : { p.panicButton.get(), p.groupResetButton.get(), &p.mappingsFrame->resetButton })
+                EXPECT_TRUE (TQFittedFont::fits (look.getCaptionFont (*button), button->getButtonText(), (float) button->getWidth(), (float) button->getHeight()))
+                    << where << button->getButtonText();
+
+            const auto caption = p.fontSizeCaptionArea().toFloat();
+            EXPECT_TRUE (TQFittedFont::fits (p.fontSizeCaptionFont(), "FONT SIZE", caption.getWidth(), caption.getHeight())) << where;
+        }
+    }
+}
+
+TEST_F (PageFixture, PartsStayInsideTheirSectionsAtEverySizeAndFontSize)
+{
+    auto& p = *page;
+    juce::Component* output = p.audioDeviceCombo != nullptr ? (juce::Component*) p.audioDeviceCombo.get() : p.pluginMidiOutputCombo.get();
+    const std::pair<juce::Component*, std::vector<juce::Component*>> sections[] = {
+        { p.outputFrame.get(), { output } },
+        { p.ccChannelFrame.get(), { p.ccChannelCombo.get() } },
+        { p.deviceFrame.get(), { p.deviceTabs.get(), p.panicButton.get(), p.lockMidiOutputsButton.get() } },
+        { p.groupFrame.get(), { p.groupTabs.get(), p.groupResetButton.get() } },
+        { p.libraryFrame.get(), { p.libraryPathEditor.get(), p.libraryLocationButton.get() } },
+        { p.mappingsFrame.get(), { p.midiMappingsList.get() } },
+    };
+
+    p.deviceTabs->setCurrentTabIndex (p.getFixedNotesOutputsTabIndex());   // the lock button shows
+
+    // The editor's smallest page (30 % of a small display), a middle one and the worked example.
+    for (auto extra : { 0, 10, 20 })
+    {
+        const ExtraFontHeight fontSize (extra);
+
+        for (auto size : { juce::Point<int> (307, 190), juce::Point<int> (410, 260), juce::Point<int> (820, 560), juce::Point<int> (1000, 750) })
+        {
+            page->setSize (size.x, size.y);
+            relayout (p);
+
+            for (const auto& [frame, parts] : sections)
+                for (auto* part : parts)
+                    if (part->isVisible() && ! part->getBounds().isEmpty())
+                        EXPECT_TRUE (frame->getBounds().contains (part->getBounds()))
+                            << "+" << extra << "% at " << size.toString() << ": " << part->getName() << " " << part->getBounds().toString()
+                            << " outside its section " << frame->getBounds().toString();
+
+            for (auto* part : { (juce::Component*) p.autosaveButton.get(), (juce::Component*) p.fontSizeSelector.get() })
+                EXPECT_TRUE (p.getLocalBounds().contains (part->getBounds())) << size.toString();
+
+            EXPECT_TRUE (p.getLocalBounds().contains (p.fontSizeCaptionArea())) << size.toString() << " " << p.fontSizeCaptionArea().toString();
+        }
+    }
 }
 
 TEST_F (PageFixture, SectionFramesHaveTheirTitleBarAndResetButton)
