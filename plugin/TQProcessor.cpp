@@ -184,10 +184,7 @@ namespace
 
         return -1;
     }
-}
 
-namespace
-{
     /** Where the host's block begins, in samples from the song's start. Before the start (a
         pre-roll for latency or a count-in) the position is negative; JUCE's VST3 wrapper
         reports the time in samples no lower than 0 there, so only the position in quarter
