@@ -61,7 +61,7 @@ std::optional<TQMidiFileTransfer::Patterns> TQMidiFileTransfer::readFile (const 
 }
 
 //==============================================================================
-void TQMidiFileTransfer::createTrackSequence (const TQTrackBase::Pattern& steps, const TQTrackRange& range,
+int TQMidiFileTransfer::createTrackSequence (const TQTrackBase::Pattern& steps, const TQTrackRange& range,
                                               const TQTrackSettings& settings, const TQPlayhead& playhead,
                                               int midiChannel, juce::MidiMessageSequence& sequence)
 {
@@ -119,6 +119,64 @@ void TQMidiFileTransfer::createTrackSequence (const TQTrackBase::Pattern& steps,
 
         d = h + 1;
     }
+
+    // Two steps to a cell: a whole number of ticks for every note length.
+    return juce::jmax (0, end - start + 1) * juce::roundToInt (cell / 2.0);
+}
+
+void TQMidiFileTransfer::endAtLoop (juce::MidiMessageSequence& sequence, int loopTicks)
+{
+    // Compared as the file's writer rounds the times.
+    auto tickOf = [] (const juce::MidiMessageSequence::MidiEventHolder& e) { return juce::roundToInt (e.message.getTimeStamp()); };
+
+    if (loopTicks > 0)
+    {
+        sequence.updateMatchedPairs();
+        bool moved = false;
+
+        for (int i = 0; i < sequence.getNumEvents(); ++i)
+        {
+            auto& on = *sequence.getEventPointer (i);
+
+            if (! on.message.isNoteOn())
+                continue;
+
+            if (const int tick = tickOf (on); tick >= loopTicks)
+            {
+                const double back = (double) (tick / loopTicks) * loopTicks;
+                on.message.setTimeStamp (on.message.getTimeStamp() - back);
+
+                if (on.noteOffObject != nullptr)
+                    on.noteOffObject->message.setTimeStamp (on.noteOffObject->message.getTimeStamp() - back);
+
+                moved = true;
+            }
+        }
+
+        for (int i = 0; i < sequence.getNumEvents(); ++i)
+        {
+            auto& e = *sequence.getEventPointer (i);
+
+            if (! e.message.isEndOfTrackMetaEvent() && tickOf (e) > loopTicks)
+            {
+                e.message.setTimeStamp ((double) loopTicks);
+                moved = true;
+            }
+        }
+
+        if (moved)
+        {
+            sequence.sort();
+            sequence.updateMatchedPairs();
+        }
+    }
+
+    for (int i = sequence.getNumEvents(); --i >= 0;)
+        if (sequence.getEventPointer (i)->message.isEndOfTrackMetaEvent())
+            sequence.deleteEvent (i, false);
+
+    // After every event at its time.
+    sequence.addEvent (juce::MidiMessage::endOfTrack(), (double) juce::jmax (0, loopTicks));
 }
 
 bool TQMidiFileTransfer::startSequence (double tempo, juce::MidiMessageSequence& out)

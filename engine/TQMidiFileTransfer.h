@@ -31,10 +31,17 @@ public:
     static bool startSequence (double tempo, juce::MidiMessageSequence& out);
 
     /** Adds a pattern's steps inside its range as MIDI events on that channel (1 to 16), at
-        the settings' note length, swing and delay and the playhead's tempo. */
-    static void createTrackSequence (const TQTrackBase::Pattern& steps, const TQTrackRange& range,
+        the settings' note length, swing and delay and the playhead's tempo. Returns the
+        length of the loop that the range plays, in ticks: its steps at the note length. */
+    static int createTrackSequence (const TQTrackBase::Pattern& steps, const TQTrackRange& range,
                                      const TQTrackSettings& settings, const TQPlayhead& playhead,
                                      int midiChannel, juce::MidiMessageSequence& sequence);
+
+    /** Ends the export sequence at the end of its loop, so that a host that loops the file
+        repeats it in time: what a track's delay pushed past the end sounds at the loop's
+        start, as it does when the loop repeats, a note is cut at the end, and the
+        end-of-track event stands there. */
+    static void endAtLoop (juce::MidiMessageSequence& sequence, int loopTicks);
 
     /** Writes the sequence as a file of that format; true when the whole file was written.
         The old file at the path is replaced only by a complete new one. */

@@ -42,26 +42,31 @@ bool TQSessionMidiFiles::buildSequence (TQTrackHost& manager, std::uint8_t track
     if (! TQMidiFileTransfer::startSequence (manager.getPlayhead().tempo.load(), out))
         return false;
 
+    // The file lasts as long as the longest loop of its tracks, as the audio export does.
+    int loopTicks = 0;
+
     if (trackIndex > 0)
     {
-        manager.getTrack (trackIndex - 1)->createMidiSequence (out);
-        return true;
+        loopTicks = manager.getTrack (trackIndex - 1)->createMidiSequence (out);
     }
-
-    for (int t = 0; t < TQSession::numTracks; ++t)
+    else
     {
-        auto& track = *manager.getTrack (t);
+        for (int t = 0; t < TQSession::numTracks; ++t)
+        {
+            auto& track = *manager.getTrack (t);
 
-        if (track.getSettings().isMuted())
-            continue;
+            if (track.getSettings().isMuted())
+                continue;
 
-        juce::MidiMessageSequence trackSequence;
-        track.createMidiSequence (trackSequence);
-        out.addSequence (trackSequence, 0.0);
-        out.sort();
-        out.updateMatchedPairs();
+            juce::MidiMessageSequence trackSequence;
+            loopTicks = juce::jmax (loopTicks, track.createMidiSequence (trackSequence));
+            out.addSequence (trackSequence, 0.0);
+            out.sort();
+            out.updateMatchedPairs();
+        }
     }
 
+    TQMidiFileTransfer::endAtLoop (out, loopTicks);
     return true;
 }
 

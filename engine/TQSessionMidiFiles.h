@@ -19,7 +19,8 @@ public:
         replaced only by a complete new one; a folder at the path is never touched. */
     static bool exportFile (TQTrackHost& manager, const juce::File& file, std::uint8_t trackIndex);
 
-    /** The export sequence without writing it; false for a tempo the transport cannot run at
+    /** The export sequence without writing it, ended at its loop's end (the longest loop of
+        its tracks); false for a tempo the transport cannot run at
         or a track index above 8. Runs under the processor's callback lock. */
     static bool buildSequence (TQTrackHost& manager, std::uint8_t trackIndex, juce::MidiMessageSequence& out);
 };

@@ -1371,7 +1371,7 @@ void TQTrack::applyStoredSettings (const TQTrackState::Data& d, LoadingMode mode
     notifyPattern();
 }
 
-void TQTrack::createMidiSequence (juce::MidiMessageSequence& sequence)
+int TQTrack::createMidiSequence (juce::MidiMessageSequence& sequence)
 {
     // Read before the track lock.
     const int channel = juce::jlimit (0, 15, manager->getMidiOutputChannel (getIndex() % 8) - 1);
@@ -1387,7 +1387,7 @@ void TQTrack::createMidiSequence (juce::MidiMessageSequence& sequence)
         playRange = getRange();
     }
 
-    TQMidiFileTransfer::createTrackSequence (pattern, playRange, settings, *playhead, channel + 1, sequence);
+    return TQMidiFileTransfer::createTrackSequence (pattern, playRange, settings, *playhead, channel + 1, sequence);
 }
 
 //==============================================================================

@@ -209,7 +209,10 @@ public:
         before its switch, so that a block between them never plays the old values; and the
         stored lock last. The sample's file is the caller's, before this. */
     void applySound (const TQTrackState::Sound& sound);
-    void createMidiSequence (juce::MidiMessageSequence& sequence);
+
+    /** Adds the notes of the pattern's range to the sequence; returns the length of its loop
+        in ticks. */
+    int createMidiSequence (juce::MidiMessageSequence& sequence);
 
     // The main roll: REMIX, or pattern and sound from a preset (see TQTrackRoll), and the
     // parts of a roll of several tracks in one undo step, as the dice entry points run it.

@@ -10,6 +10,7 @@
 #include "TQVolumeMeterView.h"
 
 #include <cmath>
+#include <optional>
 
 juce::AudioProcessor::BusesProperties TQProcessor::makeBusesProperties()
 {
@@ -183,6 +184,32 @@ namespace
 
         return -1;
     }
+
+    /** Where the host's block begins, in samples from the song's start. Before the start (a
+        pre-roll for latency or a count-in) the position is negative; JUCE's VST3 wrapper
+        reports the time in samples no lower than 0 there, so only the position in quarter
+        notes tells how far before the start the block lies. */
+    std::optional<std::int64_t> hostPositionInSamples (const juce::AudioPlayHead::PositionInfo& info, double tempo,
+                                                       double sampleRate)
+    {
+        const auto samples = info.getTimeInSamples();
+
+        if (const auto ppq = info.getPpqPosition(); ppq.hasValue() && *ppq < 0.0 && (! samples.hasValue() || *samples <= 0)
+                                                    && TQPlayhead::isValidTempo (tempo) && sampleRate > 0.0)
+        {
+            // Far enough back for any pre-roll, and clear of the limits of the arithmetic.
+            constexpr double earliest = -1.0e15;
+            const double before = std::round (*ppq * 60.0 / tempo * sampleRate);
+
+            if (std::isfinite (before))
+                return (std::int64_t) juce::jmax (earliest, before);
+        }
+
+        if (samples.hasValue())
+            return *samples;
+
+        return std::nullopt;
+    }
 }
 
 bool TQProcessor::waitsForSixteenth() const noexcept
@@ -227,7 +254,7 @@ void TQProcessor::syncToHostTransport()
         playhead.setTempo (*bpm);   // refused when not a usable tempo
 
     if (! manual)
-        if (const auto samples = info->getTimeInSamples())
+        if (const auto samples = hostPositionInSamples (*info, playhead.tempo.load(), playhead.sampleRate.load()))
             playhead.setPosition (*samples);
 }
 

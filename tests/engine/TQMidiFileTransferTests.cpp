@@ -79,6 +79,27 @@ struct MidiFiles : ::testing::Test
         return events;
     }
 
+    /** The tick of the export's end-of-track event: its one, and its last event; -1 when
+        the file has another form. */
+    int endOfTrackTick (std::uint8_t trackIndex)
+    {
+        auto bytes = exportBytes (trackIndex);
+        juce::MemoryInputStream in (bytes, false);
+        juce::MidiFile midi;
+
+        if (! midi.readFrom (in, false) || midi.getNumTracks() != 1 || midi.getTrack (0)->getNumEvents() == 0)
+            return -1;
+
+        const auto& sequence = *midi.getTrack (0);
+        int endEvents = 0;
+
+        for (auto* e : sequence)
+            endEvents += e->message.isEndOfTrackMetaEvent() ? 1 : 0;
+
+        const auto& last = sequence.getEventPointer (sequence.getNumEvents() - 1)->message;
+        return endEvents == 1 && last.isEndOfTrackMetaEvent() ? juce::roundToInt (last.getTimeStamp()) : -1;
+    }
+
     juce::File writeMidi (const std::function<void (juce::MidiMessageSequence&)>& fill, int ticksPerQuarter = 480)
     {
         juce::MidiMessageSequence sequence;
@@ -120,7 +141,7 @@ TEST_F (MidiFiles, StraightSixteenthsExportByteForByte)
 
     const std::vector<std::uint8_t> expected {
         'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xC0,
-        'M', 'T', 'r', 'k', 0, 0, 0, 50,
+        'M', 'T', 'r', 'k', 0, 0, 0, 51,
         0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
         0x00, 0x90, 0x3C, 0x64,
         0x81, 0x6F, 0x80, 0x3C, 0x00,
@@ -130,7 +151,7 @@ TEST_F (MidiFiles, StraightSixteenthsExportByteForByte)
         0x81, 0x6F, 0x80, 0x3C, 0x00,
         0x85, 0x51, 0x90, 0x3C, 0x64,
         0x81, 0x6F, 0x80, 0x3C, 0x00,
-        0x00, 0xFF, 0x2F, 0x00 };
+        0x85, 0x51, 0xFF, 0x2F, 0x00 };   // the end of the track at tick 3840, the loop's end
 
     const auto bytes = exportBytes (1);
     EXPECT_EQ (std::vector<std::uint8_t> ((const std::uint8_t*) bytes.getData(), (const std::uint8_t*) bytes.getData() + bytes.getSize()),
@@ -169,6 +190,70 @@ TEST_F (MidiFiles, SwungDenseJoinedAndDelayedPatterns)
     activate (4, { 0 });
     track (4).setStepFlam (0, 30);
     EXPECT_EQ (exportEvents (5), (std::vector<Event> { on (0, 50, 5), off (57, 5), on (58, 100, 5), off (239, 5) }));
+}
+
+TEST_F (MidiFiles, TheFileEndsAtTheLoopsEnd)
+{
+    // A host that loops the file repeats it at its end-of-track event: the loop's length,
+    // not its last note, whatever the tempo.
+    struct Case
+    {
+        const char* name;
+        TQTrackRange range;
+        TQNoteLength noteLength;
+        double tempo, delay;
+        std::initializer_list<int> steps;
+        int endTick;
+        std::vector<Event> notes;
+    };
+
+    const Case cases[] = {
+        { "a bar of sixteenths", { 0, 15 }, 7, 120.0, 0.0, { 0 }, 3840, { on (0), off (239) } },
+        { "two bars", { 0, 31 }, 7, 93.0, 0.0, { 0, 8 }, 7680, { on (0), off (239), on (1920), off (2159) } },
+        { "eighths of a part range", { 4, 11 }, 5, 140.0, 0.0, { 5 }, 3840, { on (480), off (959) } },
+        { "eighth triplets", { 0, 5 }, 6, 77.0, 0.0, { 0 }, 1920, { on (0), off (319) } },
+        { "three thirty-seconds", { 0, 2 }, 9, 200.0, 0.0, { 2 }, 360, { on (240), off (359) } },
+        // A delay that carries the last note past the end cuts it there...
+        { "a delayed last note", { 0, 7 }, 7, 120.0, 100.0, { 7 }, 1920, { on (1872), off (1920) } },
+        // ...and one that carries its start past the end plays it at the loop's start, where
+        // the repeating loop has it.
+        { "a note delayed into the next pass", { 0, 3 }, 7, 120.0, 250.0, { 3 }, 960, { on (240), off (479) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& t = track (0);
+        t.reset();
+        t.setQuantization (c.noteLength, false, false);   // first: a triplet switch moves the range
+        t.setRange (c.range);
+        t.setDelay (c.delay);
+        activate (0, c.steps);
+        processor.getPlayhead().setTempo (c.tempo);
+
+        EXPECT_EQ (endOfTrackTick (1), c.endTick);
+
+        EXPECT_EQ (exportEvents (1), c.notes);
+    }
+
+    processor.getPlayhead().setTempo (120.0);
+}
+
+TEST_F (MidiFiles, AllTracksEndAtTheLongestLoop)
+{
+    for (int t = 3; t < 8; ++t)
+        track (t).setRange ({ 0, 3 });
+
+    track (1).setQuantization (5, false, false);
+    track (0).setRange ({ 0, 7 });
+    track (1).setRange ({ 0, 11 });   // twelve eighths: 5760 ticks
+    track (2).setRange ({ 0, 31 });
+    activate (0, { 0 });
+    activate (1, { 0 });
+    activate (2, { 0 });
+    track (2).setMute (true);   // its 7680 ticks are not in the file
+
+    EXPECT_EQ (endOfTrackTick (0), 5760);
 }
 
 TEST_F (MidiFiles, LongFlamsNeverOutliveTheirNote)

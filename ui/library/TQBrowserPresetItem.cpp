@@ -1,6 +1,7 @@
 #include "TQBrowserPresetItem.h"
 
 #include "TQBrowserRowButton.h"
+#include "TQExportTarget.h"
 #include "TQPackHeader.h"
 #include "TQFilePatterns.h"
 #include "TQPalette.h"
@@ -288,16 +289,31 @@ void TQLibraryPanel::BrowserPresetItem::PackComponent::exportFileChosen (const j
 
     owner.lastPackFolder = chosen.getParentDirectory();
 
-    // The pack is found by its name when the answer comes; a pack gone by then is not exported.
+    // The pack is found by its name when the answers come; a pack gone by then is not exported.
+    // The archive gets the extension that the import looks for.
     const auto packName = item->name;
     juce::Component::SafePointer<TQLibraryPanel> safeOwner (&owner);
 
-    popups.addPopupMessage (TQPopupType::confirmFlacConversion, {}, [safeOwner, packName, chosen] (int result)
+    TQExportTarget::confirm (chosen, packExtension, &owner, [safeOwner, packName] (const juce::File& target)
     {
-        if (safeOwner == nullptr || safeOwner->presetManager.getPackIndex (packName) < 0)
+        if (safeOwner == nullptr)
             return;
 
-        safeOwner->presetManager.exportPack (packName, chosen, {}, result == TQPopups::resultYes);
+        auto& targetPopups = safeOwner->manager.getPopups();
+
+        if (target.isDirectory())
+        {
+            targetPopups.addPopupMessage (TQPopupType::packExportFailed, {});
+            return;
+        }
+
+        targetPopups.addPopupMessage (TQPopupType::confirmFlacConversion, {}, [safeOwner, packName, target] (int result)
+        {
+            if (safeOwner == nullptr || safeOwner->presetManager.getPackIndex (packName) < 0)
+                return;
+
+            safeOwner->presetManager.exportPack (packName, target, {}, result == TQPopups::resultYes);
+        });
     });
 }
 

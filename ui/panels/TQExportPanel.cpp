@@ -1,5 +1,6 @@
 #include "TQExportPanel.h"
 
+#include "TQExportTarget.h"
 #include "TQPalette.h"
 #include "TQPaths.h"
 #include "TQResources.h"
@@ -193,41 +194,38 @@ void TQExportPanel::chooseMidiFile()
     openDialog ("Export sequence as MIDI file..", "Tactera Sequence ", "mid", &TQExportPanel::midiFileChosen);
 }
 
-juce::File TQExportPanel::withExtension (const juce::File& chosen, const juce::String& extension)
-{
-    if (chosen == juce::File())
-        return chosen;
-
-    // A dot followed by letters and digits only ends an extension: the date in the offered
-    // name, "(2026.12.26-23.18)", holds dots but none.
-    const auto name = chosen.getFileName();
-    const int dot = name.lastIndexOfChar ('.');
-    const auto tail = dot > 0 ? name.substring (dot + 1) : juce::String();
-    bool hasExtension = tail.isNotEmpty() && tail.length() <= 8;
-
-    for (auto c : tail)
-        hasExtension = hasExtension && c < 0x80 && juce::CharacterFunctions::isLetterOrDigit (c);
-
-    return hasExtension ? chosen : chosen.getSiblingFile (name + "." + extension);
-}
-
 void TQExportPanel::audioFileChosen (const juce::FileChooser& chooser)
 {
-    const auto result = withExtension (chooser.getResult(), "wav");
-
-    if (result != juce::File() && chooser.getURLResult().isLocalFile())
-        manager.exportAudio (0, result, {});
-
-    lastExportFolder = result == juce::File() ? juce::File() : result.getParentDirectory();
+    exportToChosenFile (chooser, "wav", [] (TQExportPanel& panel, const juce::File& target)
+    {
+        panel.manager.exportAudio (0, target, {});
+    });
 }
 
 void TQExportPanel::midiFileChosen (const juce::FileChooser& chooser)
 {
-    const auto result = withExtension (chooser.getResult(), "mid");
+    exportToChosenFile (chooser, "mid", [] (TQExportPanel& panel, const juce::File& target)
+    {
+        // A file that could not be written is said, as a failed audio export is.
+        if (! panel.manager.exportMidiFile (target, 0))
+            panel.manager.getPopups().addPopupMessage (TQPopupType::audioExportFailed, {});
+    });
+}
 
-    // A file that could not be written is said, as a failed audio export is.
-    if (result != juce::File() && chooser.getURLResult().isLocalFile() && ! manager.exportMidiFile (result, 0))
-        manager.getPopups().addPopupMessage (TQPopupType::audioExportFailed, {});
+void TQExportPanel::exportToChosenFile (const juce::FileChooser& chooser, const juce::String& extension,
+                                        std::function<void (TQExportPanel&, const juce::File&)> write)
+{
+    const auto chosen = chooser.getResult();
+    lastExportFolder = chosen == juce::File() ? juce::File() : chosen.getParentDirectory();
 
-    lastExportFolder = result == juce::File() ? juce::File() : result.getParentDirectory();
+    if (chosen == juce::File() || ! chooser.getURLResult().isLocalFile())
+        return;
+
+    juce::WeakReference<TQExportPanel> safe (this);
+
+    TQExportTarget::confirm (chosen, extension, this, [safe, write = std::move (write)] (const juce::File& target)
+    {
+        if (auto* panel = safe.get())
+            write (*panel, target);
+    });
 }

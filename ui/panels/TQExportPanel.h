@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 /** The overlay that takes the pattern out of the program: per track and for all tracks an
@@ -32,7 +33,9 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void colourIndexChanged (std::uint8_t track, std::uint8_t, std::uint8_t) override;
 
-    /** The file buttons' handlers and their dialogs' completions. */
+    /** The file buttons' handlers and their dialogs' completions: the chosen name gets the
+        format's extension, and an existing file of that name is replaced only once the user
+        has agreed (TQExportTarget). */
     void chooseAudioFile();
     void chooseMidiFile();
     void audioFileChosen (const juce::FileChooser& chooser);
@@ -51,10 +54,6 @@ public:
     /** The folder the next dialog opens in. */
     juce::File getDialogFolder() const;
 
-    /** The chosen file, with "." and the extension added when its name ends in none (the
-        dialogs leave that to the user). */
-    static juce::File withExtension (const juce::File& chosen, const juce::String& extension);
-
     /** Patterns of a dialog for an extension, in either letter case. */
     static juce::String patternsFor (const juce::String& extension);
 
@@ -63,6 +62,10 @@ public:
 private:
     void openDialog (const juce::String& title, const juce::String& prefix, const juce::String& extension,
                      void (TQExportPanel::*completion) (const juce::FileChooser&));
+
+    /** Writes the chosen file, with its extension, once it may be replaced. */
+    void exportToChosenFile (const juce::FileChooser& chooser, const juce::String& extension,
+                             std::function<void (TQExportPanel&, const juce::File&)> write);
 
     TQManager& manager;
     TQExtraPanelButtonLAF buttonLAF;

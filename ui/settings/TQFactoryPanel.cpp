@@ -6,6 +6,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#if TQ_FACTORY_ARCHIVE_SIZE_KNOWN
+ #include "TQFactoryArchiveSize.h"
+#else
+// A build of the layers alone (the fuzz build) writes no archive.
+inline constexpr long long factoryArchiveBytes = 0;
+#endif
+
 namespace
 {
 constexpr juce::uint32 accent = 0xffff6e81, white = 0xffffffff, grey = 0xff9398b7;
@@ -185,8 +192,9 @@ void TQFactoryPanel::paint (juce::Graphics& g)
         }
     };
 
+    const auto sizeLine = getSizeLine();
     paragraph ({ "The application will download and install the factory soundset,",
-                 " which includes presets and audio samples (approximately 0.7 GB). ",
+                 sizeLine.toRawUTF8(),
                  "After installation, you'll have the option to change or relocate the default library location." },
                TQResources::getWavehausBoldFont (H * 0.018f, 0.1f), white);
 
@@ -195,4 +203,19 @@ void TQFactoryPanel::paint (juce::Graphics& g)
                  "as it depends on the content provided to support its AI algorithms. Skipping this step will prevent",
                  "the app from operating as intended, so only bypass it if you are certain of what you're doing" },
                TQResources::getWavehausSemiBoldFont (H * 0.018f, 0.1f), grey);
+}
+
+juce::String TQFactoryPanel::sizeText (std::int64_t bytes)
+{
+    return "approximately " + juce::File::descriptionOfSizeInBytes (juce::jmax<std::int64_t> (0, bytes));
+}
+
+juce::String TQFactoryPanel::getSizeLine()
+{
+    return " which includes presets and audio samples (" + sizeText (offeredArchiveBytes()) + "). ";
+}
+
+std::int64_t TQFactoryPanel::offeredArchiveBytes() noexcept
+{
+    return (std::int64_t) factoryArchiveBytes;
 }

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 
 class TQPresetManager;
@@ -30,6 +31,14 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** A size as the panel states it: "approximately 8.9 MB". */
+    static juce::String sizeText (std::int64_t bytes);
+
+    /** The size of the factory archive that the panel offers, measured by the build from the
+        archive it wrote, and the line of the panel that states it. */
+    static std::int64_t offeredArchiveBytes() noexcept;
+    static juce::String getSizeLine();
 
     TQTextButton& getDownloadButton() noexcept   { return downloadButton; }
     TQTextButton& getSkipButton() noexcept       { return skipButton; }

@@ -1,3 +1,4 @@
+#include "TQAlertWindows.h"
 #include "TQAudioFixtures.h"
 #include "TQBrowserHeader.h"
 #include "TQBrowserPresetItem.h"
@@ -665,6 +666,59 @@ TEST_F (Library, AnExportGoesToAFileAfterTheFlacQuestionAndNeverToAFolder)
     EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets().getPackIndex ("Exported") >= 0; }));
     tqtest::runMessageLoopFor (300);
     EXPECT_EQ (presets().getNumPacks(), 1);
+}
+
+TEST_F (Library, APackExportGetsTheExtensionTheImportLooksForAndAsksBeforeReplacing)
+{
+    addPack ("Named");
+    open();
+    tqtest::TempFolder temp;
+    auto component = packRow (0).createItemComponent();
+    auto& row = dynamic_cast<PresetItem::PackComponent&> (*component);
+
+    // A name typed without the extension, or with a version dot, gets it.
+    const std::pair<const char*, const char*> names[] = { { "mine", "mine.tqpack" }, { "Named 2.0", "Named 2.0.tqpack" } };
+
+    for (auto& [typed, written] : names)
+    {
+        SCOPED_TRACE (typed);
+        row.exportPack();
+        library().answerChooser ({ juce::URL (temp.file (typed)) });
+        EXPECT_EQ (lastPopup(), (int) TQPopupType::confirmFlacConversion);
+        answer (TQPopupType::confirmFlacConversion, TQPopups::resultNo);
+        EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return temp.file (written).getSize() > 0
+                                                               && ! manager().getThreadPool().hasJobNamed ("export-pack"); }));
+        EXPECT_FALSE (temp.file (typed).exists());
+    }
+
+    // The file of the added extension exists: nothing happens until the user agrees.
+    const auto target = temp.file ("mine.tqpack");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    const auto before = popups().getMessages().size();
+
+    row.exportPack();
+    library().answerChooser ({ juce::URL (temp.file ("mine")) });
+    ASSERT_TRUE (tqtest::answerAlertWindow ("Cancel"));
+    ASSERT_TRUE (tqtest::deliverPostedCalls());
+    EXPECT_EQ (popups().getMessages().size(), before);
+    EXPECT_EQ (target.loadFileAsString(), "old");
+
+    row.exportPack();
+    library().answerChooser ({ juce::URL (temp.file ("mine")) });
+    EXPECT_EQ (popups().getMessages().size(), before);
+    ASSERT_TRUE (tqtest::answerAlertWindow ("Overwrite"));
+    EXPECT_EQ (lastPopup(), (int) TQPopupType::confirmFlacConversion);
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    answer (TQPopupType::confirmFlacConversion, TQPopups::resultNo);
+    EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return target.getSize() > 3 && ! manager().getThreadPool().hasJobNamed ("export-pack"); }));
+
+    // What was exported comes back in through the import, which lists only that extension.
+    tqtest::runMessageLoopFor (200);
+    presets().removePack ("Named", false, false);
+    ASSERT_EQ (presets().getPackIndex ("Named"), -1);
+    library().importPack();
+    library().answerChooser ({ juce::URL (target) });
+    EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets().getPackIndex ("Named") >= 0; }));
 }
 
 TEST_F (Library, SeveralChosenPacksAllImportAndTheRefusedChoicesAreNamed)

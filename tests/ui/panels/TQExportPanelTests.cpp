@@ -1,3 +1,4 @@
+#include "TQAlertWindows.h"
 #include "TQPanelTestSupport.h"
 #include "TQPaths.h"
 #include "TQRenderRig.h"
@@ -354,27 +355,26 @@ Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& wan
 
     return nullptr;
 }
-} // namespace
 
-TEST (ExportFileNames, AnExtensionIsAddedOnlyWhereTheNameHasNone)
+/** Waits for the file dialog, types the name into it and saves; true once the dialog has
+    closed. */
+bool saveInDialogAs (const juce::String& typed)
 {
-    const juce::File folder ("/tmp/loops");
-    const std::pair<const char*, const char*> cases[] = {
-        { "Tactera Loop (2026.12.26-23.18)", "Tactera Loop (2026.12.26-23.18).wav" },
-        { "beat", "beat.wav" },
-        { "beat.wav", "beat.wav" },
-        { "beat.WAV", "beat.WAV" },
-        { "take 1.aiff", "take 1.aiff" },
-        { "v1.2 final", "v1.2 final.wav" },
-        { ".hidden", ".hidden.wav" },
-        { "trailing.", "trailing..wav" },
-    };
+    if (! runMessageLoopUntil ([] { return openFileDialog() != nullptr; }, 5000))
+        return false;
 
-    for (auto& [chosen, written] : cases)
-        EXPECT_EQ (TQExportPanel::withExtension (folder.getChildFile (chosen), "wav").getFileName(), juce::String (written)) << chosen;
+    auto* box = openFileDialog();
+    auto* browser = findChild<juce::FileBrowserComponent> (*box);
+    auto* save = findChild<juce::TextButton> (*box, [] (juce::TextButton& b) { return b.getButtonText() == "Save"; });
 
-    EXPECT_EQ (TQExportPanel::withExtension ({}, "wav"), juce::File());
+    if (browser == nullptr || save == nullptr)
+        return false;
+
+    browser->setFileName (typed);
+    save->triggerClick();
+    return runMessageLoopUntil ([] { return openFileDialog() == nullptr; }, 5000);
 }
+} // namespace
 
 TEST_F (ExportFixture, TheFileDialogsNamesGetTheirFormatsExtension)
 {
@@ -391,18 +391,52 @@ TEST_F (ExportFixture, TheFileDialogsNamesGetTheirFormatsExtension)
     {
         SCOPED_TRACE (c.typed);
         click (c.button);
-        ASSERT_TRUE (runMessageLoopUntil ([] { return openFileDialog() != nullptr; }, 5000));
-        auto* box = openFileDialog();
-        auto* browser = findChild<juce::FileBrowserComponent> (*box);
-        ASSERT_NE (browser, nullptr);
-        browser->setFileName (c.typed);
-        auto* save = findChild<juce::TextButton> (*box, [] (juce::TextButton& b) { return b.getButtonText() == "Save"; });
-        ASSERT_NE (save, nullptr);
-        save->triggerClick();
+        ASSERT_TRUE (saveInDialogAs (c.typed));
 
         const auto written = loops().getChildFile (c.written);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return written.existsAsFile() && ! rig.manager().getOfflineProcessor().isRendering(); }, 20000));
         EXPECT_FALSE (loops().getChildFile (c.typed).exists());
         EXPECT_GT (written.getSize(), 0);
+    }
+}
+
+TEST_F (ExportFixture, AFileOfTheAddedExtensionIsReplacedOnlyOnceTheUserAgrees)
+{
+    openPanel();
+    loops().createDirectory();
+
+    // The dialog asks about the name as typed, which does not exist; the export writes the
+    // name with its extension, which does.
+    struct Case { juce::TextButton& button; const char* typed; const char* written; };
+    const Case cases[] = {
+        { panel().getExportAudioFileButton(), "beat", "beat.wav" },
+        { panel().getExportMidiFileButton(), "Beat 2.0", "Beat 2.0.mid" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        const auto written = loops().getChildFile (c.written);
+        ASSERT_TRUE (written.replaceWithText ("old"));
+
+        // Cancel keeps the old file.
+        click (c.button);
+        ASSERT_TRUE (saveInDialogAs (c.typed));
+        ASSERT_TRUE (runMessageLoopUntil ([] { return tqtest::openAlertWindow() != nullptr; }));
+        EXPECT_EQ (written.loadFileAsString(), "old");
+        EXPECT_FALSE (rig.manager().getOfflineProcessor().isRendering());
+        ASSERT_TRUE (tqtest::answerAlertWindow ("Cancel"));
+        ASSERT_TRUE (tqtest::deliverPostedCalls());
+        EXPECT_FALSE (rig.manager().getOfflineProcessor().isRendering());
+        EXPECT_EQ (written.loadFileAsString(), "old");
+        EXPECT_FALSE (loops().getChildFile (c.typed).exists());
+
+        // Overwrite replaces it.
+        click (c.button);
+        ASSERT_TRUE (saveInDialogAs (c.typed));
+        ASSERT_TRUE (tqtest::answerAlertWindow ("Overwrite"));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return written.getSize() > 3 && ! rig.manager().getOfflineProcessor().isRendering(); }, 20000));
+        EXPECT_NE (written.loadFileAsString(), "old");
+        EXPECT_FALSE (loops().getChildFile (c.typed).exists());
     }
 }

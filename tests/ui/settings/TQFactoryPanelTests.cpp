@@ -1,10 +1,13 @@
 #include "TQFactoryContents.h"
 #include "TQEditor.h"
+#include "TQAudioFixtures.h"
 #include "TQFactoryDownload.h"
+#include "TQFactoryPanel.h"
 #include "TQManager.h"
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
 #include "TQTestPopups.h"
+#include "tqkZip.h"
 
 #include <gtest/gtest.h>
 
@@ -193,4 +196,58 @@ TEST_F (FactoryPanelFixture, AFailedDownloadReturnsToDownloadAndSkipOrCancelHide
     EXPECT_TRUE (panel->getDownloadButton().isEnabled());
     click (panel->getSkipButton());
     EXPECT_FALSE (panel->isVisible());
+}
+
+TEST (FactoryPanelSize, TheSizeIsStatedInASensibleUnit)
+{
+    const std::pair<std::int64_t, const char*> cases[] = {
+        { 900, "approximately 900 bytes" },
+        { 2048, "approximately 2.0 KB" },
+        { 9294717, "approximately 8.9 MB" },
+        { 751619277, "approximately 716.8 MB" },
+        { 1503238554, "approximately 1.4 GB" },
+        { 3LL * 1024 * 1024 * 1024, "approximately 3.0 GB" },
+    };
+
+    for (auto& [bytes, text] : cases)
+        EXPECT_EQ (TQFactoryPanel::sizeText (bytes), juce::String (text)) << bytes;
+}
+
+TEST (FactoryPanelSize, ARealArchiveIsMeasuredByItsFile)
+{
+    // A small archive written as the packs are: three stored entries of 3000 bytes each.
+    tqtest::TempFolder temp;
+    const auto archive = temp.file ("small.tqpack");
+    {
+        tqk::ZipWriter writer;
+
+        for (int i = 0; i < 3; ++i)
+            writer.addEntry ([] { juce::MemoryBlock data (3000, true); return std::make_unique<juce::MemoryInputStream> (data, true); },
+                             "Samples/entry " + juce::String (i) + ".flac", 0);
+
+        juce::FileOutputStream out (archive);
+        ASSERT_TRUE (out.openedOk());
+        double progress = 0.0;
+        ASSERT_TRUE (writer.writeToStream (out, &progress));
+    }
+
+    const auto bytes = archive.getSize();
+    ASSERT_GT (bytes, 9000);
+    ASSERT_LT (bytes, 10240);   // headers and directory add a few hundred bytes
+    EXPECT_EQ (TQFactoryPanel::sizeText (bytes), "approximately " + juce::String ((double) bytes / 1024.0, 1) + " KB");
+    EXPECT_TRUE (TQFactoryPanel::sizeText (bytes).startsWith ("approximately 9."));
+}
+
+TEST (FactoryPanelSize, ThePanelStatesTheSizeOfTheArchiveItOffers)
+{
+    const juce::URL address (factorySoundsetDownloadUrl);
+
+    if (! address.isLocalFile() || ! address.getLocalFile().existsAsFile())
+        GTEST_SKIP() << "the offered archive is not on this machine";
+
+    const auto bytes = address.getLocalFile().getSize();
+    EXPECT_EQ (TQFactoryPanel::offeredArchiveBytes(), bytes);
+    EXPECT_EQ (TQFactoryPanel::getSizeLine(),
+               " which includes presets and audio samples (" + TQFactoryPanel::sizeText (bytes) + "). ");
+    EXPECT_FALSE (TQFactoryPanel::getSizeLine().contains ("0.7 GB"));
 }
