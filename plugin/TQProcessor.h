@@ -134,6 +134,17 @@ private:
     juce::MidiBuffer chunkMidi;
     juce::MidiBuffer chunkOutMidi;
 
+    /** The host's buffer gives its storage to incomingMidi or chunkOutMidi when the block's
+        output is swapped in; storage that is not one of those prepared here (the host's own,
+        the first time, which may have no room) is parked in a spare and a prepared one takes
+        its place, so that no later block writes into it and grows it. */
+    void keepPreparedMidiStorage (juce::MidiBuffer& buffer) noexcept;
+
+    static constexpr int numSpareMidiBuffers = 2;
+    std::array<juce::MidiBuffer, numSpareMidiBuffers> spareMidi;
+    std::array<const juce::uint8*, 3 + numSpareMidiBuffers> preparedMidiStorage {};
+    int nextSpareMidi = 0;
+
     // Written by the performance manager through the setters, which it calls under its own
     // lock (so that the notifications come in the order of the changes); read by the render.
     std::array<std::atomic<bool>, numTracks> cueFlags {};

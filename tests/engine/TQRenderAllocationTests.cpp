@@ -310,6 +310,74 @@ TEST (RenderAllocation, HostMidiOfSmallBlocksWithOwedAndFlushedNoteOffsNeverGrow
     EXPECT_EQ (counted, 0);
 }
 
+TEST (RenderAllocation, AHostMidiBufferWithoutRoomOfItsOwnIsNeverGrown)
+{
+    TempFolder folder;
+    const auto sound = folder.file ("sound.wav");
+    ASSERT_TRUE (writeAudioFile (sound, makeSine (6000, 220.0, 48000.0, 0.5f, 2), 48000.0));
+
+    constexpr int blockSize = 32;
+    RenderRig rig (44100.0, blockSize);
+
+    for (int t = 0; t < 8; ++t)
+    {
+        ASSERT_TRUE (rig.load (t, sound));
+
+        for (int s = 0; s < 32; ++s)
+            rig.track (t).setStepActive ((std::uint8_t) s, true);
+    }
+
+    struct AsPlugin
+    {
+        AsPlugin()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3; }
+        ~AsPlugin() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
+        juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    } asPlugin;
+
+    rig.start();
+    long counted = -1, sanity = 0;
+    int mostMessages = 0;
+    std::atomic<bool> done { false };
+
+    // The host's buffer has no storage of its own (as JUCE's VST3 wrapper keeps it): the
+    // notes of every track, and the note-offs of each transport stop, go into it.
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (rig.processor.getTotalNumOutputChannels(), blockSize);
+        juce::MidiBuffer midi;
+
+        countedAllocations = 0;
+        countThisThread = true;
+        delete new int (1);
+        sanity = countedAllocations.exchange (0);
+
+        for (int b = 0; b < 1200; ++b)
+        {
+            if (b % 300 == 299)
+            {
+                const tqk::RealtimeScope audioThread;
+                rig.playhead().setPlaying (b % 600 != 299, true);
+            }
+
+            midi.clear();
+            rig.processor.processBlock (block, midi);
+            mostMessages = juce::jmax (mostMessages, midi.getNumEvents());
+        }
+
+        countThisThread = false;
+        counted = countedAllocations.load();
+        done = true;
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return done.load(); }, 120000));
+    audio.join();
+    runMessageLoopFor (20);
+
+    EXPECT_EQ (sanity, 1);
+    EXPECT_GE (mostMessages, 8);
+    EXPECT_EQ (counted, 0);
+}
+
 namespace
 {
 /** Renders blocks on a thread of its own, counting its allocations from the first block. */
