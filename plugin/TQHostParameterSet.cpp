@@ -118,6 +118,7 @@ void TQHostParameterSet::handOn (TQExposedParameterId id, float value) noexcept
     if (! trigger)
     {
         handedOn[(size_t) id].store (value);
+        dropped[(size_t) id] = false;
         awaitingModel[(size_t) id] = true;
 
         if (rendersAtOnce (id))
@@ -133,6 +134,15 @@ void TQHostParameterSet::handOn (TQExposedParameterId id, float value) noexcept
     // The host's audio thread hands values on before the processor's block marks it as the
     // audio thread: no thread here posts a message, which can lock and allocate.
     tqk::RealtimeQueueDrainer::markPending (pendingFromOtherThread);
+}
+
+void TQHostParameterSet::dropWaitingSwitches() noexcept
+{
+    for (int id = Ids::temporaryAllId; id < Ids::temporaryAllId + 9; ++id)
+    {
+        if (awaitingModel[(size_t) id].exchange (false))
+            dropped[(size_t) id] = true;
+    }
 }
 
 void TQHostParameterSet::applyRenderValues() noexcept
@@ -174,6 +184,9 @@ void TQHostParameterSet::handleAsyncUpdate()
 
         if (! isIn (id, Ids::randomizeAllId, 9))
             awaitingModel[(size_t) id] = false;
+
+        if (dropped[(size_t) id].exchange (false))
+            return;   // written before a state load
 
         // What the render stored already is in the model: it is announced. A value the render
         // has not taken yet goes through the setter, which stores and announces it.

@@ -81,6 +81,11 @@ public:
         whose stage is busy gets its value in a later block. */
     void applyRenderValues() noexcept;
 
+    /** Forgets the temporary switches written off the message thread that still wait: a state
+        load must not be undone by a switch written before it (the host's thread, before the
+        load). A switch written after this is carried out as ever. */
+    void dropWaitingSwitches() noexcept;
+
     /** True while values written off the message thread wait for it (any thread). */
     bool hasWaitingValues() const noexcept   { return queue.hasWaiting(); }
 
@@ -111,6 +116,7 @@ private:
     // it (the host reads it back meanwhile).
     std::array<std::atomic<float>, numParameters> handedOn {};
     std::array<std::atomic<bool>, numParameters> awaitingModel {};
+    std::array<std::atomic<bool>, numParameters> dropped {};
 
     // The render's slots: 0 nothing, 1 a value for the render, 2 applied by the render and
     // not yet announced.

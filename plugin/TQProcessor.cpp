@@ -527,6 +527,9 @@ void TQProcessor::setStateInformation (const void* data, int sizeInBytes)
         juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
         tqk::Reader reader (stream);
         manager.getControlsManager().dropWaitingHostSwitches();
+
+        if (hostParameters != nullptr)
+            hostParameters->dropWaitingSwitches();
         manager.loadState (reader, false, LoadingMode::everything);
     }
     catch (const std::exception&)
