@@ -25,11 +25,10 @@
       state file, waiting for a pool job, delivering a listener call, allocating in the test
       build) while the thread holds a render lock: that work calls expectNoneHeld().
     Each acquisition then tries first; when it must block, a wait is counted for the
-    thread's role (the audio thread, the message thread, any other), and every enter that
-    did not try first is counted for its role as well (getNumBlockingEnters). With
-    checking off
-    nothing is counted and no thread-local storage is touched, so a plug-in's audio thread
-    pays nothing for it.
+    thread's role (the audio thread, the message thread, any other). Every enter() (a take
+    that would block, where tryEnter() would give up) is counted for its role as well
+    (getNumBlockingEnters). With checking off nothing is counted and no thread-local storage
+    is touched, so a plug-in's audio thread pays nothing for it.
 
     In every build the message thread's holds are counted (the message thread alone touches
     that count), so that a listener call made on the message thread while it holds a render

@@ -128,7 +128,7 @@ void TQHostParameterSet::handOn (TQExposedParameterId id, float value) noexcept
         }
     }
 
-    if (queue.post ({ id }, trigger ? -1 : id, value) != decltype (queue)::Result::queued)
+    if (queue.post ({ id, generation.load() }, trigger ? -1 : id, value) != decltype (queue)::Result::queued)
         return;
 
     // The host's audio thread hands values on before the processor's block marks it as the
@@ -136,10 +136,40 @@ void TQHostParameterSet::handOn (TQExposedParameterId id, float value) noexcept
     tqk::RealtimeQueueDrainer::markPending (pendingFromOtherThread);
 }
 
-void TQHostParameterSet::dropWaitingSwitches() noexcept
+bool TQHostParameterSet::settleWaitingValues (int boundMs)
 {
-    for (int id = Ids::temporaryAllId; id < Ids::temporaryAllId + 9; ++id)
+    if (! queue.hasWaiting())
+        return true;
+
+    if (TQThreadRole::isAudioThread())
+        return false;
+
+    if (TQThreadRole::isMessageThread())
     {
+        // Rolls carried out here may ask for nothing more; a bounded number of rounds.
+        for (int round = 0; round < 4 && carryOutWaiting(); ++round)
+        {
+        }
+
+        return ! queue.hasWaiting();
+    }
+
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, boundMs);
+
+    while (queue.hasWaiting() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (1);
+
+    return ! queue.hasWaiting();
+}
+
+void TQHostParameterSet::dropWaitingValues() noexcept
+{
+    generation.fetch_add (1);
+
+    for (int id = 0; id < numParameters; ++id)
+    {
+        renderState[(size_t) id] = noRenderValue;
+
         if (awaitingModel[(size_t) id].exchange (false))
             dropped[(size_t) id] = true;
     }
@@ -178,15 +208,23 @@ void TQHostParameterSet::applyRenderValues() noexcept
 
 void TQHostParameterSet::handleAsyncUpdate()
 {
-    const bool more = queue.takeWaiting ([this] (Request r, float value)
+    if (carryOutWaiting())
+        triggerAsyncUpdate();
+}
+
+bool TQHostParameterSet::carryOutWaiting()
+{
+    return queue.takeWaiting ([this] (Request r, float value)
     {
         const auto id = r.id;
+        const bool trigger = isIn (id, Ids::randomizeAllId, 9);
 
-        if (! isIn (id, Ids::randomizeAllId, 9))
+        if (! trigger)
             awaitingModel[(size_t) id] = false;
 
-        if (dropped[(size_t) id].exchange (false))
-            return;   // written before a state load
+        // Written before a state load that replaced it.
+        if (trigger ? r.generation != generation.load() : dropped[(size_t) id].exchange (false))
+            return;
 
         // What the render stored already is in the model: it is announced. A value the render
         // has not taken yet goes through the setter, which stores and announces it.
@@ -201,9 +239,6 @@ void TQHostParameterSet::handleAsyncUpdate()
                 track->announceSetting (target.setting);
         }
     });
-
-    if (more)
-        triggerAsyncUpdate();
 }
 
 void TQHostParameterSet::sendValueToHost (TQExposedParameterId id, float value)

@@ -81,10 +81,16 @@ public:
         whose stage is busy gets its value in a later block. */
     void applyRenderValues() noexcept;
 
-    /** Forgets the temporary switches written off the message thread that still wait: a state
-        load must not be undone by a switch written before it (the host's thread, before the
-        load). A switch written after this is carried out as ever. */
-    void dropWaitingSwitches() noexcept;
+    /** Before a state is saved or loaded (any thread but the audio thread): the values that
+        wait are carried out first, so that a save holds them and a load is not undone by them.
+        On the message thread they are carried out at once; another thread waits for the
+        message thread, at most boundMs. True when none waits any more. */
+    bool settleWaitingValues (int boundMs);
+
+    /** Forgets every value and roll that still waits (after settleWaitingValues gave up, before
+        a state load): what was written before the load must not undo it. A value written after
+        this is carried out as ever. */
+    void dropWaitingValues() noexcept;
 
     /** True while values written off the message thread wait for it (any thread). */
     bool hasWaitingValues() const noexcept   { return queue.hasWaiting(); }
@@ -108,9 +114,17 @@ private:
     TQManager& manager;
     std::array<ExposedParameter*, numParameters> parameters {};
 
-    struct Request { TQExposedParameterId id = 0; };
+    /** Carries out what waits now (message thread); true when more waits. */
+    bool carryOutWaiting();
+
+    struct Request
+    {
+        TQExposedParameterId id = 0;
+        std::uint32_t generation = 0;   // a roll asked for before the last drop is forgotten
+    };
     tqk::HandOnQueue<Request, float, 256, numParameters> queue;
     std::atomic<bool> pendingFromOtherThread { false };
+    std::atomic<std::uint32_t> generation { 0 };
 
     // The latest value written off the message thread, and whether the model has yet to take
     // it (the host reads it back meanwhile).

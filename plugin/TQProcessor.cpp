@@ -495,6 +495,10 @@ bool TQProcessor::getPerformanceSolo (int index) const noexcept
 
 void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A save holds what the host wrote before it.
+    if (hostParameters != nullptr)
+        hostParameters->settleWaitingValues (settleMilliseconds);
+
     try
     {
         juce::MemoryBlock bytes;
@@ -528,8 +532,10 @@ void TQProcessor::setStateInformation (const void* data, int sizeInBytes)
         tqk::Reader reader (stream);
         manager.getControlsManager().dropWaitingHostSwitches();
 
-        if (hostParameters != nullptr)
-            hostParameters->dropWaitingSwitches();
+        // What the host wrote before the load reaches the model first, and is then replaced
+        // by the load; what could not be carried out in time is forgotten.
+        if (hostParameters != nullptr && ! hostParameters->settleWaitingValues (settleMilliseconds))
+            hostParameters->dropWaitingValues();
         manager.loadState (reader, false, LoadingMode::everything);
     }
     catch (const std::exception&)

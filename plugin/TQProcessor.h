@@ -127,6 +127,10 @@ private:
     juce::MidiBuffer incomingMidi;
     std::array<juce::MidiBuffer, numTracks> trackMidi;
 
+    /** How long a host's save or load waits for the message thread to carry out the values the
+        host wrote before it. */
+    static constexpr int settleMilliseconds = 250;
+
     /** The host's own messages in one block that pass through without growing a buffer. */
     static constexpr int hostMessagesPassedThrough = 256;
 
