@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
 constexpr double sampleRate = 44100.0;
@@ -53,6 +56,34 @@ struct DenseSession
     juce::MidiBuffer midi;
 };
 
+/** A hash (FNV-1a over the samples' bits) of what a fresh session renders in its first 64
+    blocks: a change of the sound shows as a change of the number. */
+std::uint32_t hashOfFirstBlocks()
+{
+    DenseSession session;
+    std::uint32_t hash = 2166136261u;
+
+    for (int block = 0; block < 64; ++block)
+    {
+        session.midi.clear();
+        session.processor.processBlock (session.buffer, session.midi);
+
+        for (int ch = 0; ch < session.buffer.getNumChannels(); ++ch)
+        {
+            const auto* data = session.buffer.getReadPointer (ch);
+
+            for (int i = 0; i < session.buffer.getNumSamples(); ++i)
+            {
+                std::uint32_t bits = 0;
+                std::memcpy (&bits, data + i, sizeof (bits));
+                hash = (hash ^ bits) * 16777619u;
+            }
+        }
+    }
+
+    return hash;
+}
+
 void reportAudioSeconds (benchmark::State& state)
 {
     // Audio seconds rendered per CPU second.
@@ -73,6 +104,10 @@ static void BM_ProcessBlockEightDenseTracks (benchmark::State& state)
     }
 
     reportAudioSeconds (state);
+
+    const auto hash = hashOfFirstBlocks();
+    state.counters["sound_hash"] = (double) hash;
+    state.SetLabel ("sound " + juce::String::toHexString ((juce::int64) hash).toStdString());
 }
 BENCHMARK (BM_ProcessBlockEightDenseTracks);
 

@@ -1,5 +1,6 @@
 #include "TQSampleManager.h"
 
+#include "TQThreadRole.h"
 #include "TQFileIdentity.h"
 #include "TQLibraryTransferJob.h"
 #include "TQPaths.h"
@@ -15,8 +16,7 @@ namespace
 {
     bool isMessageThread()
     {
-        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-        return mm == nullptr || mm->isThisTheMessageThread();
+        return TQThreadRole::isMessageThread();
     }
 
     /** The path of f below `from`, moved below `to`; f itself when it does not lie there. */

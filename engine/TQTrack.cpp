@@ -620,6 +620,96 @@ void TQTrack::setFilterActive (bool on, bool shouldNotify, bool fromHost)
     storeSetting<&TQTrack::storeFilterActive, &Listener::filterActiveChanged, &Settings::isFilterActive> (on, { filterOnParameter, on ? 1.0f : 0.0f, fromHost }, shouldNotify);
 }
 
+bool TQTrack::applyFromRender (RenderSetting setting, float value) noexcept
+{
+    if (! std::isfinite (value))
+        return true;
+
+    switch (setting)
+    {
+        case RenderSetting::volume:   settings.setVolume (value); break;
+        case RenderSetting::pan:      settings.setPan ((std::int8_t) juce::jlimit (-50, 50, juce::roundToInt (value))); break;
+
+        case RenderSetting::mute:
+            settings.setMuted (value >= 0.5f);
+
+            if (settings.isSolo() && settings.isMuted())
+            {
+                settings.setSolo (false);
+                clearedByRender.fetch_or (soloClearedByRender);
+            }
+            break;
+
+        case RenderSetting::solo:
+            settings.setSolo (value >= 0.5f);
+
+            if (settings.isSolo() && settings.isMuted())
+            {
+                settings.setMuted (false);
+                clearedByRender.fetch_or (muteClearedByRender);
+            }
+            break;
+
+        case RenderSetting::cutoff:
+            if (! effects.tryStoreFromRender (&value, nullptr, nullptr))
+                return false;
+
+            settings.setCutoff (value);
+            break;
+
+        case RenderSetting::resonance:
+            if (! effects.tryStoreFromRender (nullptr, &value, nullptr))
+                return false;
+
+            settings.setResonance (value);
+            break;
+
+        case RenderSetting::filterActive:
+        {
+            const bool on = value >= 0.5f;
+
+            if (! effects.tryStoreFromRender (nullptr, nullptr, &on))
+                return false;
+
+            settings.setFilterActive (on);
+            break;
+        }
+    }
+
+    return true;
+}
+
+void TQTrack::announceSetting (RenderSetting setting)
+{
+    const auto i = index.load();
+
+    switch (setting)
+    {
+        case RenderSetting::volume:       notify ([this, i] (Listener& l) { l.volumeChanged (i, settings.getVolume()); }); break;
+        case RenderSetting::pan:          notify ([this, i] (Listener& l) { l.panChanged (i, settings.getPan()); }); break;
+        case RenderSetting::cutoff:       notify ([this, i] (Listener& l) { l.filterFrequencyChanged (i, settings.getCutoff()); }); break;
+        case RenderSetting::resonance:    notify ([this, i] (Listener& l) { l.filterResonanceChanged (i, settings.getResonance()); }); break;
+        case RenderSetting::filterActive: notify ([this, i] (Listener& l) { l.filterActiveChanged (i, settings.isFilterActive()); }); break;
+
+        case RenderSetting::mute:
+        case RenderSetting::solo:
+        {
+            // The setting the host did not write is sent to it, as the setters send it.
+            const auto cleared = clearedByRender.exchange (0);
+
+            if ((cleared & soloClearedByRender) != 0)
+                pushToHost (soloParameter, 0.0f, false);
+
+            if ((cleared & muteClearedByRender) != 0)
+                pushToHost (muteParameter, 0.0f, false);
+
+            notify ([this, i] (Listener& l) { l.muteChanged (i, settings.isMuted()); });
+            notify ([this, i] (Listener& l) { l.soloChanged (i, settings.isSolo()); });
+            break;
+        }
+    }
+}
+
 void TQTrack::resetFilter()
 {
     if (settings.isFilterActive())

@@ -154,6 +154,19 @@ public:
     void setFilterActive (bool on, bool notify, bool fromHost);
     void resetFilter() override;
 
+    /** The mixer and filter settings that host automation hands straight to the render. */
+    enum class RenderSetting : std::uint8_t { volume, pan, mute, solo, cutoff, resonance, filterActive };
+
+    /** On the audio thread, between blocks: stores a value where the render reads it (the
+        settings, and the filter stage when its spin lock is free), without the track's lock,
+        as its setter would (a mute unsolos, a solo unmutes). False, and nothing stored, while
+        the filter stage is busy. Nobody is told: announceSetting does that. */
+    bool applyFromRender (RenderSetting setting, float value) noexcept;
+
+    /** On the message thread: announces a setting the render stored, as its setter would (the
+        host is not told; a mute or solo also announces the other). */
+    void announceSetting (RenderSetting setting);
+
     // Appearance, preview and lane rolls
     void setColourIndex (std::uint8_t newIndex);
     void setIconName (const juce::String& newName);
@@ -273,6 +286,11 @@ public:
     TQTrackHost* manager;
     juce::AudioFormatManager* formatManager;
     std::atomic<std::uint8_t> index;
+
+    // What applyFromRender cleared besides its own setting, for announceSetting to tell the
+    // host: a solo that a mute cleared, a mute that a solo cleared.
+    enum : std::uint8_t { soloClearedByRender = 1, muteClearedByRender = 2 };
+    std::atomic<std::uint8_t> clearedByRender { 0 };
     TQSample sample;
     TQDice dice;
     TQTrackEffects effects;

@@ -93,6 +93,17 @@ void TQTrackEffects::prepare (double newSampleRate, int)
 void TQTrackEffects::setCutoffFrequency (float hz)
 {
     const TQRenderSpinLock::ScopedLockType sl (lock);
+    storeCutoffLocked (hz);
+}
+
+void TQTrackEffects::setResonance (float q)
+{
+    const TQRenderSpinLock::ScopedLockType sl (lock);
+    storeResonanceLocked (q);
+}
+
+void TQTrackEffects::storeCutoffLocked (float hz) noexcept
+{
     cutoff = hz;
     const auto limited = limitCutoff (hz);
 
@@ -100,9 +111,8 @@ void TQTrackEffects::setCutoffFrequency (float hz)
         cutoffGlide.setTargetValue (limited);
 }
 
-void TQTrackEffects::setResonance (float q)
+void TQTrackEffects::storeResonanceLocked (float q) noexcept
 {
-    const TQRenderSpinLock::ScopedLockType sl (lock);
     resonance = q;
     resonanceGlide.setTargetValue (q >= 1.0f ? q : 1.0f);
 }
@@ -116,8 +126,26 @@ void TQTrackEffects::setType (std::uint8_t newType)
 void TQTrackEffects::setActive (bool on)
 {
     const TQRenderSpinLock::ScopedLockType sl (lock);
+    storeActiveLocked (on);
+}
+
+void TQTrackEffects::storeActiveLocked (bool on) noexcept
+{
     active = on;
     activeGlide.setTargetValue (on ? 1.0f : 0.0f);
+}
+
+bool TQTrackEffects::tryStoreFromRender (const float* hz, const float* q, const bool* on) noexcept
+{
+    const TQRenderSpinLock::ScopedTryLockType sl (lock);
+
+    if (! sl.isLocked())
+        return false;
+
+    if (hz != nullptr)   storeCutoffLocked (*hz);
+    if (q != nullptr)    storeResonanceLocked (*q);
+    if (on != nullptr)   storeActiveLocked (*on);
+    return true;
 }
 
 void TQTrackEffects::filterSpan (float* left, float* right, int numSamples) noexcept

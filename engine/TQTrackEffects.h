@@ -33,6 +33,11 @@ public:
     void setType (std::uint8_t newType);
     void setActive (bool on);
 
+    /** The render's own store of the values it was handed (host automation): made only when
+        the spin lock is free, false (and nothing stored) while another thread holds it. Each
+        value that is given is stored as its setter stores it. */
+    bool tryStoreFromRender (const float* hz, const float* q, const bool* on) noexcept;
+
     /** Filters samples start to start + numSamples - 1 of the first two channels in place. */
     void process (juce::AudioBuffer<float>& buffer, int start, int numSamples);
 
@@ -70,6 +75,10 @@ public:
     float getTargetResonance() const noexcept     { return resonanceGlide.getTargetValue(); }
 
 private:
+    void storeCutoffLocked (float hz) noexcept;
+    void storeResonanceLocked (float q) noexcept;
+    void storeActiveLocked (bool on) noexcept;
+
     // The requested values; read them under `lock` from other threads.
     TQRenderSpinLock lock;
     float sampleRate = 44100.0f;

@@ -1,6 +1,6 @@
 #include "TQRenderLock.h"
 
-#include "tqkRealtimeScope.h"
+#include "TQThreadRole.h"
 
 #include <juce_events/juce_events.h>
 
@@ -16,6 +16,7 @@ namespace
     std::atomic<int> violations { 0 };
     std::atomic<const char*> lastViolation { "" };
     std::array<std::atomic<int>, 3> waits {};
+    std::array<std::atomic<int>, 3> blockingEnters {};
     std::atomic<TQRenderLock::ViolationHandler> handler { nullptr };
 
     /** The render locks the calling thread holds, in the order it took them. */
@@ -160,11 +161,26 @@ void TQRenderLock::Checks::exited (const void* lock) noexcept
     --h.count;
 }
 
+namespace
+{
+    TQRenderLock::Role roleOfThisThread() noexcept
+    {
+        using Role = TQRenderLock::Role;
+        return TQThreadRole::isAudioThread() ? Role::audio
+             : TQThreadRole::hasMessageThread() && TQThreadRole::isMessageThread() ? Role::message
+             : Role::other;
+    }
+}
+
 void TQRenderLock::Checks::waited() noexcept
 {
-    const auto role = tqk::RealtimeScope::isActive() ? Role::audio
-                    : onMessageThread() ? Role::message : Role::other;
+    const auto role = roleOfThisThread();
     ++waits[(size_t) role];
+}
+
+void TQRenderLock::Checks::enteredBlocking() noexcept
+{
+    ++blockingEnters[(size_t) roleOfThisThread()];
 }
 
 TQRenderLock::ScopedAllocationAllowed::ScopedAllocationAllowed() noexcept    { ++holds().machinery; }
@@ -180,6 +196,7 @@ void TQRenderLock::enter() const noexcept
     {
         const Checks::Machinery m;
         Checks::acquiring (this, rank, 0);
+        Checks::enteredBlocking();
 
         if (! section->tryEnter())
         {
@@ -248,6 +265,7 @@ void TQRenderSpinLock::enter() const noexcept
         const TQRenderLock::Checks::Machinery m;
         const auto o = order.load (std::memory_order_relaxed);
         TQRenderLock::Checks::acquiring (this, rank, o);
+        TQRenderLock::Checks::enteredBlocking();
 
         if (! lock.tryEnter())
         {
@@ -320,14 +338,14 @@ void TQRenderLock::setViolationHandler (ViolationHandler h) noexcept   { handler
 int TQRenderLock::getNumViolations() noexcept           { return violations.load(); }
 const char* TQRenderLock::getLastViolation() noexcept   { return lastViolation.load(); }
 int TQRenderLock::getNumWaits (Role role) noexcept      { return waits[(size_t) role].load(); }
+int TQRenderLock::getNumBlockingEnters (Role role) noexcept   { return blockingEnters[(size_t) role].load(); }
 
 //==============================================================================
 bool TQRenderLock::onMessageThread() noexcept
 {
-    // Every acquisition and release asks this: the thread's id is compared with the message
-    // manager's without isThisTheMessageThread, which takes a mutex for each answer.
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
+    // Every acquisition and release asks this. Without a message manager no thread keeps
+    // calls back: there is no message loop that would deliver them later.
+    return TQThreadRole::hasMessageThread() && TQThreadRole::isMessageThread();
 }
 
 void TQRenderLock::messageThreadEntered() noexcept

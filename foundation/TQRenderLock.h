@@ -9,11 +9,11 @@
 
 /** A lock that the render takes: the processor's callback lock seen through this wrapper,
     the performance manager's lock, the action manager's lock, a track's lock, a sample's
-    lock, the MIDI manager's lock (TQRenderSpinLock is the filter's and a MIDI output
-    queue's).
+    lock, the MIDI manager's lock, the manager's settings lock (TQRenderSpinLock is the
+    filter's and a MIDI output queue's).
 
     The locks have ranks, taken in one order: callback, performance, action, track, sample,
-    filter, midi, midiQueue. Two
+    filter, midi, midiQueue, settings. Two
     locks of one rank nest only where the code takes them in a fixed order (the filter
     stages of a group of tracks, by their place in the group: see setOrder).
 
@@ -25,9 +25,10 @@
       state file, waiting for a pool job, delivering a listener call, allocating in the test
       build) while the thread holds a render lock: that work calls expectNoneHeld().
     Each acquisition then tries first; when it must block, a wait is counted for the
-    thread's role (the audio thread, the message thread, any other). With checking off
-    nothing is counted and no thread-local storage is touched, so a plug-in's audio thread
-    pays nothing for it.
+    thread's role (the audio thread, the message thread, any other). Every enter() (a take
+    that would block, where tryEnter() would give up) is counted for its role as well
+    (getNumBlockingEnters). With checking off nothing is counted and no thread-local storage
+    is touched, so a plug-in's audio thread pays nothing for it.
 
     In every build the message thread's holds are counted (the message thread alone touches
     that count), so that a listener call made on the message thread while it holds a render
@@ -39,7 +40,7 @@ class TQRenderLock
 {
 public:
     /** The order in which the render's locks are taken. */
-    enum class Rank : std::uint8_t { callback, performance, action, track, sample, filter, midi, midiQueue };
+    enum class Rank : std::uint8_t { callback, performance, action, track, sample, filter, midi, midiQueue, settings };
 
     /** A lock of its own. */
     explicit TQRenderLock (Rank r = Rank::track) noexcept : section (&own), rank (r) {}
@@ -114,6 +115,10 @@ public:
         (counted only with checking on). */
     static int getNumWaits (Role role) noexcept;
 
+    /** How often a thread of that role took a render lock by enter rather than by trying it,
+        free or not (counted only with checking on). */
+    static int getNumBlockingEnters (Role role) noexcept;
+
     //==============================================================================
     /** True on the message thread while it holds a render lock (in every build). */
     static bool isMessageThreadHolding() noexcept;
@@ -135,6 +140,7 @@ public:
         static void entered (const void* lock, Rank rank, int order) noexcept;
         static void exited (const void* lock) noexcept;
         static void waited() noexcept;
+        static void enteredBlocking() noexcept;
         struct Machinery { Machinery() noexcept; ~Machinery() noexcept; };
     };
 

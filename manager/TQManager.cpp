@@ -115,7 +115,7 @@ void TQManager::setMasterVolume (float newVolume, bool fromHost)
         return;
 
     {
-        const juce::ScopedLock sl (settingsLock);
+        const TQRenderLock::ScopedLockType sl (settingsLock);
         masterVolume = newVolume;
         listeners.call ([this] (Listener& l) { l.masterVolumeChanged (masterVolume.load()); });
     }
@@ -149,7 +149,7 @@ void TQManager::setDiceMode (TQDiceMode mode)
     if (mode == TQDiceMode::remix && generationSelection.load() != TQGenerationSelection::pattern)
     {
         generationSelection = TQGenerationSelection::pattern;
-        const juce::ScopedLock sl (settingsLock);
+        const TQRenderLock::ScopedLockType sl (settingsLock);
         listeners.call ([this] (Listener& l) { l.generationSelectionChanged (generationSelection.load()); });
     }
 
@@ -185,7 +185,7 @@ void TQManager::setGenerationSelection (TQGenerationSelection selection)
     if (selection != TQGenerationSelection::pattern && diceMode.load() == TQDiceMode::remix)
         setDiceMode (TQDiceMode::random);
 
-    const juce::ScopedLock sl (settingsLock);
+    const TQRenderLock::ScopedLockType sl (settingsLock);
     listeners.call ([this] (Listener& l) { l.generationSelectionChanged (generationSelection.load()); });
 }
 
@@ -204,7 +204,7 @@ void TQManager::setSelectedTrack (std::uint8_t track)
     const bool shownBefore = shownByTemporaryAll();
 
     {
-        const juce::ScopedLock sl (settingsLock);
+        const TQRenderLock::ScopedLockType sl (settingsLock);
         selectedTrack = track;
         listeners.call ([this] (Listener& l) { l.selectedTrackChanged (selectedTrack.load()); });
     }
@@ -246,7 +246,7 @@ void TQManager::setLockMidiOutputNotes (bool on)
     if (on == lockMidiOutputNotes.load())
         return;
 
-    const juce::ScopedLock sl (settingsLock);
+    const TQRenderLock::ScopedLockType sl (settingsLock);
     lockMidiOutputNotes = on;
     listeners.call ([this] (Listener& l) { l.lockMidiOutputNotesChanged (lockMidiOutputNotes.load()); });
 }
@@ -257,14 +257,22 @@ void TQManager::swapTracks (std::uint8_t a, std::uint8_t b)
     if (a >= numTracks || b >= numTracks)
         return;
 
-    auto& ta = tracks[a];
-    auto& tb = tracks[b];
+    auto* ta = getTrack (a);
+    auto* tb = getTrack (b);
     const auto colourA = ta->getSettings().getColourIndex(), colourB = tb->getSettings().getColourIndex();
     const auto iconA = ta->getSettings().getIconName(), iconB = tb->getSettings().getIconName();
 
     {
-        // The render walks the track slots: exchange them between two blocks.
+        // The render walks the track slots: exchange them between two blocks. The new order
+        // is published in one store, so that a reader outside the callback lock (the host
+        // reading a parameter) never finds one track in two slots.
         const TQRenderLock::ScopedLockType sl (callbackLock);
+        auto order = slotOrder.load();
+        const auto ownerOf = [&order] (int slot) { return (order >> (3 * slot)) & 7u; };
+        const auto oa = ownerOf (a), ob = ownerOf (b);
+        order &= ~((7u << (3 * a)) | (7u << (3 * b)));
+        order |= (ob << (3 * a)) | (oa << (3 * b));
+        slotOrder.store (order);
         std::swap (ta, tb);
         ta->setIndex (a);
         tb->setIndex (b);
@@ -301,7 +309,7 @@ void TQManager::randomizeSamples()
             sampleManager.loadRandomSampleFromFolder (i);
 
     {
-        const juce::ScopedLock sl (settingsLock);
+        const TQRenderLock::ScopedLockType sl (settingsLock);
         listeners.call ([] (Listener& l) { l.wasRandomized(); });
     }
 

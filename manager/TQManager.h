@@ -93,7 +93,15 @@ public:
     float getMasterVolume() const noexcept override          { return masterVolume.load(); }
 
     /** The live track at that index, or null outside 0 to 7. */
-    TQTrack* getTrack (int index) const noexcept override    { return juce::isPositiveAndBelow (index, numTracks) ? tracks[(size_t) index].get() : nullptr; }
+    TQTrack* getTrack (int index) const noexcept override
+    {
+        if (! juce::isPositiveAndBelow (index, numTracks))
+            return nullptr;
+
+        return tracks[(size_t) ((slotOrder.load (std::memory_order_acquire) >> (3 * index)) & 7u)].get();
+    }
+
+    /** Every track, in no particular order of their slots (getTrack gives the track of a slot). */
     std::array<std::unique_ptr<TQTrack>, numTracks>& getTracks() noexcept   { return tracks; }
 
     juce::AudioFormatManager& getFormatManager() noexcept    { return formatManager; }
@@ -213,7 +221,9 @@ public:
     bool isCustomStepsActive() const noexcept             { return customStepsActive.load(); }
     void setCustomStepsActive (bool on) noexcept          { customStepsActive = on; }
 
-    juce::CriticalSection settingsLock;
+    /** Taken around the announcements of some global settings; the last of the render locks,
+        so that a listener call made inside it waits until it is released. */
+    TQRenderLock settingsLock { TQRenderLock::Rank::settings };
 
     /** Held for a whole roll, from the pick of its presets to the last track that takes one,
         so that two rolls never share the picked-preset queue. Taken before any other lock. */
@@ -240,7 +250,10 @@ private:
     TQMidiLearnActions midiLearnActions { *this };
     juce::AudioThumbnailCache& thumbnailCache = sharedThumbnailCache();
     tqk::SamplePlayer previewPlayer { 0.708f };
+    // The tracks stay where they were made; swapTracks changes only which slot each one
+    // stands in: three bits per slot, slot i's track at bits 3i to 3i + 2.
     std::array<std::unique_ptr<TQTrack>, numTracks> tracks;
+    std::atomic<std::uint32_t> slotOrder { 0 | 1u << 3 | 2u << 6 | 3u << 9 | 4u << 12 | 5u << 15 | 6u << 18 | 7u << 21 };
 
     // Global settings read by the tracks and their dice (0 to 100; 0 all tracks, 1 to 8 one).
     std::atomic<std::uint8_t> globalComplexityPercentage { 40 };

@@ -1,5 +1,6 @@
 #include "TQMidiLearnActions.h"
 
+#include "TQThreadRole.h"
 #include "TQManager.h"
 #include "TQMidiLearnAction.h"
 #include "TQPlayhead.h"
@@ -12,11 +13,7 @@ namespace
 
     bool isMessageThread()
     {
-        // Compared without isThisTheMessageThread, which takes a mutex: the render asks this.
-        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-            return mm->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
-
-        return true;
+        return TQThreadRole::isMessageThread();
     }
 
     /** trunc (range × v / 127), the product in single precision. */
@@ -82,7 +79,7 @@ void TQMidiLearnActions::performLearnedAction (std::uint16_t id, std::uint8_t va
     {
         // The render performs only what needs no lock that another thread may hold, and
         // nothing ahead of what it queued before.
-        if (! (TQMidiLearn::runsInRender (action) && waiting.load() == 0 && performInRender (r)))
+        if (! (TQMidiLearn::runsInRender (action) && ! queue.hasWaiting() && performInRender (r)))
             post (r);
 
         return;
@@ -121,35 +118,8 @@ bool TQMidiLearnActions::performInRender (const Request& r)
 
 void TQMidiLearnActions::post (const Request& r)
 {
-    const auto slot = levelSlot (r.id, r.fromController);
-
-    if (slot >= 0)
-    {
-        levels[(size_t) slot].store (r.value);
-
-        if (levelWaiting[(size_t) slot].exchange (true))
-            return;   // the request that waits carries this value out
-    }
-
-    waiting.fetch_add (1);
-
-    {
-        const juce::SpinLock::ScopedLockType sl (postLock);
-        const auto scope = fifo.write (1);
-
-        // A full queue (a controller swept while the message thread was busy) drops the newest.
-        if (scope.blockSize1 == 0)
-        {
-            if (slot >= 0)
-                levelWaiting[(size_t) slot] = false;
-
-            waiting.fetch_sub (1);
-            dropped.fetch_add (1);
-            return;
-        }
-
-        requests[(size_t) scope.startIndex1] = r;
-    }
+    if (queue.post (r, levelSlot (r.id, r.fromController), r.value) != decltype (queue)::Result::queued)
+        return;
 
     if (tqk::RealtimeScope::isActive())
         tqk::RealtimeQueueDrainer::markPending (pendingFromOtherThread);   // posting could allocate
@@ -162,32 +132,13 @@ void TQMidiLearnActions::handleAsyncUpdate()
     // Only what waits now: requests that keep coming while these are carried out (a controller
     // held on a rolling action) wait for the next visit, so that the message loop's other work
     // (painting, the editor's answers) gets its turn in between.
-    for (auto count = fifo.getNumReady(); count > 0; --count)
+    const bool more = queue.takeWaiting ([this] (Request next, std::uint8_t level)
     {
-        Request next;
-
-        {
-            const auto scope = fifo.read (1);
-
-            if (scope.blockSize1 == 0)
-                return;
-
-            next = requests[(size_t) scope.startIndex1];
-        }
-
-        // The slot's flag goes before its value is read: a value stored after that comes
-        // with a request of its own.
-        if (const auto slot = levelSlot (next.id, next.fromController); slot >= 0)
-        {
-            levelWaiting[(size_t) slot] = false;
-            next.value = levels[(size_t) slot].load();
-        }
-
+        next.value = level;
         perform (next);
-        waiting.fetch_sub (1);
-    }
+    });
 
-    if (fifo.getNumReady() > 0)
+    if (more)
         triggerAsyncUpdate();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQMidiLearnActionHandler.h"
+#include "tqkHandOnQueue.h"
 
 #include <juce_events/juce_events.h>
 
@@ -49,10 +50,10 @@ public:
     void setAdjacentPresetLoader (std::function<void (int)> loader)   { adjacentPresetLoader = std::move (loader); }
 
     /** True while actions handed on by another thread wait for the message thread. */
-    bool hasWaitingRequests() const noexcept   { return waiting.load() > 0; }
+    bool hasWaitingRequests() const noexcept   { return queue.hasWaiting(); }
 
     /** Requests dropped because the queue was full. */
-    int getNumDropped() const noexcept   { return dropped.load(); }
+    int getNumDropped() const noexcept   { return queue.getNumDropped(); }
 
 private:
     struct Request
@@ -78,22 +79,11 @@ private:
     Panels* editorPanels = nullptr;
     std::function<void (int)> adjacentPresetLoader;
 
-    // One reader (the message thread) and the threads that post, which take turns through
-    // postLock; the message thread never takes it, so the render never waits for the reader.
-    static constexpr int capacity = 256;
-    juce::SpinLock postLock;
-    juce::AbstractFifo fifo { capacity + 1 };
-    std::array<Request, (size_t) capacity + 1> requests;
-    std::atomic<int> waiting { 0 };   // posted and not yet carried out
-
     // A level from a controller (a fader's value) that waits is taken over by the next one
-    // of its slot: one request per slot waits, carrying out the latest value, so that a
-    // sweep never fills the queue and its last value always arrives.
+    // of its slot (see tqk::HandOnQueue).
     static constexpr int numSlots = 119;
-    std::array<std::atomic<std::uint8_t>, numSlots> levels {};
-    std::array<std::atomic<bool>, numSlots> levelWaiting {};
+    tqk::HandOnQueue<Request, std::uint8_t, 256, numSlots> queue;
     std::atomic<bool> pendingFromOtherThread { false };
-    std::atomic<int> dropped { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (TQMidiLearnActions)
 };

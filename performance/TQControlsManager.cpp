@@ -1,5 +1,6 @@
 #include "TQControlsManager.h"
 
+#include "TQThreadRole.h"
 #include "TQRenderLock.h"
 
 #include "TQActionManager.h"
@@ -30,11 +31,7 @@ TQControlsManager::~TQControlsManager()
 
 bool TQControlsManager::isMessageThread()
 {
-    // Compared without isThisTheMessageThread, which takes a mutex: the render asks this.
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        return mm->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
-
-    return true;
+    return TQThreadRole::isMessageThread();
 }
 
 bool TQControlsManager::isTrackLockHeld() const

@@ -1,5 +1,6 @@
 #include "TQMidiLearnManager.h"
 
+#include "TQThreadRole.h"
 #include "TQDocumentFile.h"
 #include "TQMidiLearnActionHandler.h"
 #include "TQPaths.h"
@@ -14,10 +15,7 @@ namespace
 {
     bool isMessageThread()
     {
-        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-            return mm->isThisTheMessageThread();
-
-        return true;
+        return TQThreadRole::isMessageThread();
     }
 
     constexpr std::uint64_t defaultMapping = TQMidiMapping().pack();

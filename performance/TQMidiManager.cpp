@@ -1,5 +1,6 @@
 #include "TQMidiManager.h"
 
+#include "TQThreadRole.h"
 #include "TQMidiLearnManager.h"
 #include "TQPerformanceManager.h"
 #include "TQRunMode.h"
@@ -18,10 +19,7 @@ namespace
 
     bool isMessageThread()
     {
-        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-            return mm->isThisTheMessageThread();
-
-        return true;
+        return TQThreadRole::isMessageThread();
     }
 
     /** True when a filter channel (0 any, 1 to 16) lets the message through; a system

@@ -1,5 +1,6 @@
 #include "TQPerformanceManager.h"
 
+#include "TQThreadRole.h"
 #include "TQPlayhead.h"
 #include "TQSession.h"
 #include "tqkRealtimeScope.h"
@@ -66,8 +67,7 @@ namespace
 {
     bool onMessageThread() noexcept
     {
-        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-        return mm == nullptr || mm->isThisTheMessageThread();
+        return TQThreadRole::isMessageThread();
     }
 }
 

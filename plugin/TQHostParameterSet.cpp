@@ -3,10 +3,10 @@
 #include "TQStepNames.h"
 #include "TQManager.h"
 #include "TQTrack.h"
+#include "TQThreadRole.h"
 #include "tqkRealtimeScope.h"
 
 #include <cmath>
-#include <optional>
 
 namespace
 {
@@ -23,6 +23,29 @@ namespace
     bool isOn (float value) noexcept   { return value >= 0.5f; }
 
     juce::String twoDecimals (double v)   { return juce::String (v, 2); }
+
+    /** The track and its setting of a parameter the render applies itself, the value in the
+        setting's unit. */
+    struct RenderTarget
+    {
+        int track = -1;
+        TQTrack::RenderSetting setting {};
+        float value = 0.0f;
+    };
+
+    RenderTarget renderTargetFor (TQExposedParameterId id, float value) noexcept
+    {
+        using S = TQTrack::RenderSetting;
+
+        if (isIn (id, Ids::volumeId, 8))         return { id - Ids::volumeId, S::volume, value };
+        if (isIn (id, Ids::panId, 8))            return { id - Ids::panId, S::pan, (float) juce::jlimit (-50, 50, nearest ((double) value * 100.0 - 50.0)) };
+        if (isIn (id, Ids::cutoffId, 8))         return { id - Ids::cutoffId, S::cutoff, cutoffSpan * value + cutoffMin };
+        if (isIn (id, Ids::resonanceId, 8))      return { id - Ids::resonanceId, S::resonance, resonanceSpan * value + resonanceMin };
+        if (isIn (id, Ids::muteId, 8))           return { id - Ids::muteId, S::mute, isOn (value) ? 1.0f : 0.0f };
+        if (isIn (id, Ids::soloId, 8))           return { id - Ids::soloId, S::solo, isOn (value) ? 1.0f : 0.0f };
+        if (isIn (id, Ids::filterActiveId, 8))   return { id - Ids::filterActiveId, S::filterActive, isOn (value) ? 1.0f : 0.0f };
+        return {};
+    }
 }
 
 //==============================================================================
@@ -63,17 +86,159 @@ TQHostParameterSet::TQHostParameterSet (juce::AudioProcessor& processor, TQManag
 {
     for (int id = 0; id < numParameters; ++id)
     {
-        auto* p = new ExposedParameter (manager, id);
+        auto* p = new ExposedParameter (*this, manager, id);
         parameters[(size_t) id] = p;
         processor.addParameter (p);   // the processor owns it
     }
 
     manager.getControlsManager().setHostParameters (this);
+    tqk::RealtimeQueueDrainer::add (*this, pendingFromOtherThread);
 }
 
 TQHostParameterSet::~TQHostParameterSet()
 {
+    tqk::RealtimeQueueDrainer::remove (*this);
+    cancelPendingUpdate();
     manager.getControlsManager().setHostParameters (nullptr);
+}
+
+bool TQHostParameterSet::rendersAtOnce (TQExposedParameterId id) noexcept
+{
+    return renderTargetFor (id, 0.0f).track >= 0;
+}
+
+void TQHostParameterSet::handOn (TQExposedParameterId id, float value) noexcept
+{
+    if (! juce::isPositiveAndBelow (id, numParameters))
+        return;
+
+    // A roll asked for is a request of its own; any other value takes over a waiting one.
+    const bool trigger = isIn (id, Ids::randomizeAllId, 9);
+
+    if (! trigger)
+    {
+        handedOn[(size_t) id].store (value);
+        dropped[(size_t) id] = false;
+        awaitingModel[(size_t) id] = true;
+
+        if (rendersAtOnce (id))
+        {
+            renderState[(size_t) id] = forRender;
+            anyForRender = true;
+        }
+    }
+
+    if (queue.post ({ id, generation.load() }, trigger ? -1 : id, value) != decltype (queue)::Result::queued)
+        return;
+
+    // The host's audio thread hands values on before the processor's block marks it as the
+    // audio thread: no thread here posts a message, which can lock and allocate.
+    tqk::RealtimeQueueDrainer::markPending (pendingFromOtherThread);
+}
+
+bool TQHostParameterSet::settleWaitingValues (int boundMs)
+{
+    if (! queue.hasWaiting())
+        return true;
+
+    if (TQThreadRole::isAudioThread())
+        return false;
+
+    if (TQThreadRole::isMessageThread())
+    {
+        // Rolls carried out here may ask for nothing more; a bounded number of rounds.
+        for (int round = 0; round < 4 && carryOutWaiting(); ++round)
+        {
+        }
+
+        return ! queue.hasWaiting();
+    }
+
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, boundMs);
+
+    while (queue.hasWaiting() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (1);
+
+    return ! queue.hasWaiting();
+}
+
+void TQHostParameterSet::dropWaitingValues() noexcept
+{
+    generation.fetch_add (1);
+
+    for (int id = 0; id < numParameters; ++id)
+    {
+        renderState[(size_t) id] = noRenderValue;
+
+        if (awaitingModel[(size_t) id].exchange (false))
+            dropped[(size_t) id] = true;
+    }
+}
+
+void TQHostParameterSet::applyRenderValues() noexcept
+{
+    if (! anyForRender.exchange (false))
+        return;
+
+    bool leftOver = false;
+
+    for (int id = 0; id < numParameters; ++id)
+    {
+        auto& state = renderState[(size_t) id];
+        auto expected = (std::uint8_t) forRender;
+
+        if (! state.compare_exchange_strong (expected, appliedByRender))
+            continue;
+
+        // Read after the slot was taken: a value written later marks it again.
+        const auto target = renderTargetFor (id, handedOn[(size_t) id].load());
+        auto* track = manager.getTrack (target.track);
+
+        if (track != nullptr && ! track->applyFromRender (target.setting, target.value))
+        {
+            expected = appliedByRender;
+            state.compare_exchange_strong (expected, forRender);
+            leftOver = true;
+        }
+    }
+
+    if (leftOver)
+        anyForRender = true;
+}
+
+void TQHostParameterSet::handleAsyncUpdate()
+{
+    if (carryOutWaiting())
+        triggerAsyncUpdate();
+}
+
+bool TQHostParameterSet::carryOutWaiting()
+{
+    return queue.takeWaiting ([this] (Request r, float value)
+    {
+        const auto id = r.id;
+        const bool trigger = isIn (id, Ids::randomizeAllId, 9);
+
+        if (! trigger)
+            awaitingModel[(size_t) id] = false;
+
+        // Written before a state load that replaced it.
+        if (trigger ? r.generation != generation.load() : dropped[(size_t) id].exchange (false))
+            return;
+
+        // What the render stored already is in the model: it is announced. A value the render
+        // has not taken yet goes through the setter, which stores and announces it.
+        const auto state = renderState[(size_t) id].exchange (noRenderValue);
+        apply (id, value);
+
+        if (state == appliedByRender)
+        {
+            const auto target = renderTargetFor (id, value);
+
+            if (auto* track = manager.getTrack (target.track))
+                track->announceSetting (target.setting);
+        }
+    });
 }
 
 void TQHostParameterSet::sendValueToHost (TQExposedParameterId id, float value)
@@ -109,9 +274,10 @@ void TQHostParameterSet::endGesture (TQExposedParameterId id)
 }
 
 //==============================================================================
-TQHostParameterSet::ExposedParameter::ExposedParameter (TQManager& m, TQExposedParameterId parameterId)
+TQHostParameterSet::ExposedParameter::ExposedParameter (TQHostParameterSet& set, TQManager& m, TQExposedParameterId parameterId)
     : juce::AudioProcessorParameter (parameterId == Ids::complexityId ? 2 : 1),
       id (parameterId),
+      owner (set),
       manager (m),
       defaultValue (defaultFor (parameterId)),
       name (nameFor (parameterId))
@@ -143,6 +309,10 @@ bool TQHostParameterSet::ExposedParameter::isMetaParameter() const
 
 float TQHostParameterSet::ExposedParameter::getValue() const
 {
+    // A value written off the message thread is the parameter's until the model takes it.
+    if (owner.awaitingModel[(size_t) id].load())
+        return owner.handedOn[(size_t) id].load();
+
     const auto trackAt = [this] (int first) { return manager.getTrack (id - first); };
 
     if (id == Ids::masterVolumeId)           return manager.getMasterVolume();
@@ -172,15 +342,25 @@ void TQHostParameterSet::ExposedParameter::setValue (float value)
 
     value = juce::jlimit (0.0f, 1.0f, value);
 
-    // Off the message thread (host automation, mostly on the audio thread) the model's
-    // notifications wait for the message thread without posting anything from here.
-    std::optional<tqk::RealtimeScope> realtime;
+    // One roll per rise through 0.5: a repeated value, or the fall, rolls nothing.
+    if (isIn (id, Ids::randomizeAllId, 9))
+    {
+        const bool high = isOn (value);
 
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
-        realtime.emplace();
+        if (triggerHigh.exchange (high) || ! high)
+            return;
+    }
 
+    if (TQThreadRole::isMessageThread() && ! TQThreadRole::isAudioThread())
+        owner.apply (id, value);
+    else
+        owner.handOn (id, value);
+}
+
+void TQHostParameterSet::apply (TQExposedParameterId id, float value)
+{
     auto& controls = manager.getControlsManager();
-    const auto trackAt = [this] (int first) -> TQTrack& { return *manager.getTrack (id - first); };
+    const auto trackAt = [this, id] (int first) -> TQTrack& { return *manager.getTrack (id - first); };
 
     if (id == Ids::masterVolumeId)
         manager.setMasterVolume (value, true);
@@ -199,13 +379,7 @@ void TQHostParameterSet::ExposedParameter::setValue (float value)
     else if (isIn (id, Ids::soloId, 8))
         trackAt (Ids::soloId).setSolo (isOn (value), true);
     else if (isIn (id, Ids::randomizeAllId, 9))
-    {
-        // One roll per rise through 0.5: a repeated value, or the fall, rolls nothing.
-        const bool high = isOn (value);
-
-        if (! triggerHigh.exchange (high) && high)
-            controls.randomizeFromTrigger ((std::uint8_t) (id - Ids::randomizeAllId));
-    }
+        controls.randomizeFromTrigger ((std::uint8_t) (id - Ids::randomizeAllId));
     else if (isIn (id, Ids::temporaryAllId, 9))
         controls.setTemporarilyRandomForTrack (isOn (value), id - Ids::temporaryAllId, true, true);
     else if (isIn (id, Ids::filterActiveId, 8))

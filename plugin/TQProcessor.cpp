@@ -93,6 +93,16 @@ void TQProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (auto* m : { &incomingMidi, &chunkMidi, &chunkOutMidi })
         tqk::reserveMidiMessages (*m, hostMessages);
 
+    for (auto& m : spareMidi)
+        tqk::reserveMidiMessages (m, hostMessages);
+
+    size_t known = 0;
+
+    for (auto* m : { &incomingMidi, &chunkMidi, &chunkOutMidi, &spareMidi[0], &spareMidi[1] })
+        preparedMidiStorage[known++] = m->data.begin();
+
+    nextSpareMidi = 0;
+
     for (auto& m : trackMidi)
         tqk::reserveMidiMessages (m, TQTrackBase::maxMessagesPerBlock);
 
@@ -128,6 +138,11 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         return;
     }
 
+    // The mixer and filter values the host automated since the last block: the tracks stay
+    // in their slots while the host holds the callback lock around the block.
+    if (hostParameters != nullptr)
+        hostParameters->applyRenderValues();
+
     if (playhead.syncToHost.load())
         syncToHostTransport();
 
@@ -136,6 +151,7 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     if (first >= numSamples)
     {
         renderChunk (buffer, midi, true);
+        keepPreparedMidiStorage (incomingMidi);
         return;
     }
 
@@ -164,6 +180,24 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     }
 
     midi.swapWith (chunkOutMidi);
+    keepPreparedMidiStorage (incomingMidi);
+    keepPreparedMidiStorage (chunkOutMidi);
+}
+
+void TQProcessor::keepPreparedMidiStorage (juce::MidiBuffer& buffer) noexcept
+{
+    const auto* storage = buffer.data.begin();
+
+    for (const auto* prepared : preparedMidiStorage)
+        if (storage == prepared && prepared != nullptr)
+            return;
+
+    // A spare is used once per preparation: after that a strange storage stays where it is.
+    if (nextSpareMidi >= numSpareMidiBuffers)
+        return;
+
+    buffer.clear();
+    buffer.swapWith (spareMidi[(size_t) nextSpareMidi++]);
 }
 
 namespace
@@ -386,7 +420,7 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
 
     for (int i = 0; i < numTracks; ++i)
     {
-        auto& track = *manager.getTracks()[(size_t) i];
+        auto& track = *manager.getTrack (i);
         auto& trackNotes = trackMidi[(size_t) i];
         auto& trackBuffer = trackBuffers[(size_t) i];
         trackNotes.clear();
@@ -414,7 +448,7 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
 
     for (int i = 0; i < numTracks; ++i)
     {
-        auto& track = *manager.getTracks()[(size_t) i];
+        auto& track = *manager.getTrack (i);
         auto& trackNotes = trackMidi[(size_t) i];
         auto& trackBuffer = trackBuffers[(size_t) i];
 
@@ -488,6 +522,10 @@ bool TQProcessor::getPerformanceSolo (int index) const noexcept
 
 void TQProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A save holds what the host wrote before it.
+    if (hostParameters != nullptr)
+        hostParameters->settleWaitingValues (settleMilliseconds);
+
     try
     {
         juce::MemoryBlock bytes;
@@ -520,6 +558,11 @@ void TQProcessor::setStateInformation (const void* data, int sizeInBytes)
         juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
         tqk::Reader reader (stream);
         manager.getControlsManager().dropWaitingHostSwitches();
+
+        // What the host wrote before the load reaches the model first, and is then replaced
+        // by the load; what could not be carried out in time is forgotten.
+        if (hostParameters != nullptr && ! hostParameters->settleWaitingValues (settleMilliseconds))
+            hostParameters->dropWaitingValues();
         manager.loadState (reader, false, LoadingMode::everything);
     }
     catch (const std::exception&)

@@ -127,12 +127,27 @@ private:
     juce::MidiBuffer incomingMidi;
     std::array<juce::MidiBuffer, numTracks> trackMidi;
 
+    /** How long a host's save or load waits for the message thread to carry out the values the
+        host wrote before it. */
+    static constexpr int settleMilliseconds = 250;
+
     /** The host's own messages in one block that pass through without growing a buffer. */
     static constexpr int hostMessagesPassedThrough = 256;
 
     // Used only when a host block is longer than the prepared block.
     juce::MidiBuffer chunkMidi;
     juce::MidiBuffer chunkOutMidi;
+
+    /** The host's buffer gives its storage to incomingMidi or chunkOutMidi when the block's
+        output is swapped in; storage that is not one of those prepared here (the host's own,
+        the first time, which may have no room) is parked in a spare and a prepared one takes
+        its place, so that no later block writes into it and grows it. */
+    void keepPreparedMidiStorage (juce::MidiBuffer& buffer) noexcept;
+
+    static constexpr int numSpareMidiBuffers = 2;
+    std::array<juce::MidiBuffer, numSpareMidiBuffers> spareMidi;
+    std::array<const juce::uint8*, 3 + numSpareMidiBuffers> preparedMidiStorage {};
+    int nextSpareMidi = 0;
 
     // Written by the performance manager through the setters, which it calls under its own
     // lock (so that the notifications come in the order of the changes); read by the render.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQRenderLock.h"
+#include "TQThreadRole.h"
 #include "tqkInlineCall.h"
 #include "tqkRealtimeScope.h"
 
@@ -263,12 +264,8 @@ private:
 
     static bool isOnMessageThread()
     {
-        // Asked on every call: compared without isThisTheMessageThread, which takes a mutex.
-        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-            return mm->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
-
-        // Without a message manager no user interface exists to protect.
-        return true;
+        // Asked on every call: without a message manager no user interface exists to protect.
+        return TQThreadRole::isMessageThread();
     }
 
     Record& at (int position) noexcept   { return queue[(size_t) ((head + position) % queueCapacity)]; }

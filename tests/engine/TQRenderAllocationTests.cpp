@@ -207,15 +207,21 @@ TEST (RenderAllocation, EightDenseTracksRenderWithoutAllocatingFromTheFirstBlock
     EXPECT_EQ (counted, 0);
 }
 
-TEST (RenderAllocation, HostMidiOfSmallBlocksWithOwedAndFlushedNoteOffsNeverGrowsABuffer)
+namespace
 {
-    TempFolder folder;
+/** While it lives the program runs as a VST3 plug-in: every track's notes go to the host's buffer. */
+struct AsPlugin
+{
+    AsPlugin()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3; }
+    ~AsPlugin() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
+    juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+};
+
+/** Every track of the rig plays a short sound on every step. */
+void playEveryStep (RenderRig& rig, TempFolder& folder)
+{
     const auto sound = folder.file ("sound.wav");
     ASSERT_TRUE (writeAudioFile (sound, makeSine (6000, 220.0, 48000.0, 0.5f, 2), 48000.0));
-
-    // Blocks of 32 samples: every track's note can start in the same small block.
-    constexpr int blockSize = 32;
-    RenderRig rig (44100.0, blockSize);
 
     for (int t = 0; t < 8; ++t)
     {
@@ -224,14 +230,17 @@ TEST (RenderAllocation, HostMidiOfSmallBlocksWithOwedAndFlushedNoteOffsNeverGrow
         for (int s = 0; s < 32; ++s)
             rig.track (t).setStepActive ((std::uint8_t) s, true);
     }
+}
+} // namespace
 
-    // As a plug-in, every track's notes go to the host's buffer.
-    struct AsPlugin
-    {
-        AsPlugin()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3; }
-        ~AsPlugin() { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
-        juce::AudioProcessor::WrapperType previous = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-    } asPlugin;
+TEST (RenderAllocation, HostMidiOfSmallBlocksWithOwedAndFlushedNoteOffsNeverGrowsABuffer)
+{
+    // Blocks of 32 samples: every track's note can start in the same small block.
+    constexpr int blockSize = 32;
+    TempFolder folder;
+    RenderRig rig (44100.0, blockSize);
+    ASSERT_NO_FATAL_FAILURE (playEveryStep (rig, folder));
+    const AsPlugin asPlugin;
 
     auto& midiManager = rig.manager().getMidiManager();
     ASSERT_EQ (midiManager.getPluginMidiOutputTrack(), TQMidiManager::allTracksOutput);
@@ -307,6 +316,58 @@ TEST (RenderAllocation, HostMidiOfSmallBlocksWithOwedAndFlushedNoteOffsNeverGrow
     EXPECT_EQ (sanity, 1);
     EXPECT_GE (mostMessages, 8);    // the tracks' notes met in one block
     EXPECT_GE (mostNoteOffs, 8);    // and so did their note-offs
+    EXPECT_EQ (counted, 0);
+}
+
+TEST (RenderAllocation, AHostMidiBufferWithoutRoomOfItsOwnIsNeverGrown)
+{
+    constexpr int blockSize = 32;
+    TempFolder folder;
+    RenderRig rig (44100.0, blockSize);
+    ASSERT_NO_FATAL_FAILURE (playEveryStep (rig, folder));
+    const AsPlugin asPlugin;
+
+    rig.start();
+    long counted = -1, sanity = 0;
+    int mostMessages = 0;
+    std::atomic<bool> done { false };
+
+    // The host's buffer has no storage of its own (as JUCE's VST3 wrapper keeps it): the
+    // notes of every track, and the note-offs of each transport stop, go into it.
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (rig.processor.getTotalNumOutputChannels(), blockSize);
+        juce::MidiBuffer midi;
+
+        countedAllocations = 0;
+        countThisThread = true;
+        delete new int (1);
+        sanity = countedAllocations.exchange (0);
+
+        for (int b = 0; b < 1200; ++b)
+        {
+            if (b % 300 == 299)
+            {
+                const tqk::RealtimeScope audioThread;
+                rig.playhead().setPlaying (b % 600 != 299, true);
+            }
+
+            midi.clear();
+            rig.processor.processBlock (block, midi);
+            mostMessages = juce::jmax (mostMessages, midi.getNumEvents());
+        }
+
+        countThisThread = false;
+        counted = countedAllocations.load();
+        done = true;
+    });
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return done.load(); }, 120000));
+    audio.join();
+    runMessageLoopFor (20);
+
+    EXPECT_EQ (sanity, 1);
+    EXPECT_GE (mostMessages, 8);
     EXPECT_EQ (counted, 0);
 }
 

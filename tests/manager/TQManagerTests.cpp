@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -308,4 +309,47 @@ TEST_F (Manager, InfinityVariationsArePreparedOnlyWhileTheTracksCanRun)
 
     playhead.setPerformanceMode (false);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! manager().isPreparingInfinityVariations(); }));
+}
+
+TEST_F (Manager, AThreadReadingTheSlotsWhileTracksAreSwappedFindsEveryTrackWhole)
+{
+    // A host reads its parameters (each through the track of its slot) on a thread of its own
+    // while the editor swaps tracks: every read finds a whole track (the thread checker sees
+    // no race), and afterwards every slot holds a track of its own.
+    auto& m = manager();
+    std::atomic<bool> stop { false };
+    std::atomic<int> missing { 0 }, rounds { 0 };
+
+    std::thread host ([&]
+    {
+        while (! stop.load())
+        {
+            for (int i = 0; i < TQManager::numTracks; ++i)
+            {
+                if (auto* t = m.getTrack (i))
+                    juce::ignoreUnused (t->getSettings().getVolume());
+                else
+                    ++missing;
+            }
+
+            ++rounds;
+        }
+    });
+
+    for (int k = 0; k < 400 || rounds.load() < 10; ++k)
+        m.swapTracks ((std::uint8_t) (k % 8), (std::uint8_t) ((3 * k + 1) % 8));
+
+    stop = true;
+    host.join();
+
+    EXPECT_EQ (missing.load(), 0);
+    std::set<TQTrack*> distinct;
+
+    for (int i = 0; i < TQManager::numTracks; ++i)
+    {
+        distinct.insert (m.getTrack (i));
+        EXPECT_EQ (m.getTrack (i)->getIndex(), i);
+    }
+
+    EXPECT_EQ (distinct.size(), (size_t) TQManager::numTracks);
 }

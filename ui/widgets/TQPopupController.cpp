@@ -1,6 +1,7 @@
 #include "TQPopupController.h"
 
 #include "TQPalette.h"
+#include "TQThreadRole.h"
 #include "TQResources.h"
 
 namespace
@@ -333,9 +334,7 @@ TQPopupController::~TQPopupController()
 void TQPopupController::addPopupMessage (TQPopupType type, const juce::String& text,
                                          std::function<void (int)> callback, double* progress)
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (mm == nullptr || mm->isThisTheMessageThread())
+    if (TQThreadRole::isMessageThread())
     {
         insertPopup (type, text, std::move (callback), progress);
         return;
@@ -352,9 +351,7 @@ void TQPopupController::addPopupMessage (TQPopupType type, const juce::String& t
 
 void TQPopupController::removePopupMessage (TQPopupType type, int result)
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (mm == nullptr || mm->isThisTheMessageThread())
+    if (TQThreadRole::isMessageThread())
     {
         close (type, result);
         return;

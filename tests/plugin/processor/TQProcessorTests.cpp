@@ -255,12 +255,12 @@ TEST (ProcessorState, AStateLoadOnAHostThreadIsNotUndoneByTheSwitchWritesBeforeI
     std::thread host ([&]
     {
         params[67]->setValue (1.0f);
-        ASSERT_TRUE (controls.hasWaitingRequests());
+        ASSERT_TRUE (p.getHostParameters()->hasWaitingValues());
         p.setStateInformation (state.getData(), (int) state.getSize());
     });
     host.join();
 
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! controls.hasWaitingRequests(); }));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! controls.hasWaitingRequests() && ! p.getHostParameters()->hasWaitingValues(); }));
     ASSERT_TRUE (tqtest::deliverPostedCalls());
     EXPECT_FALSE (p.getManager().getTrack (0)->getSettings().isTemporarilyRandom());
     EXPECT_EQ (params[67]->getValue(), 0.0f);
