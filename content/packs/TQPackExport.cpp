@@ -105,6 +105,8 @@ public:
             popups->addPopupMessage (TQPopupType::packExportFailed, {});
         }
 
+        libraryClaim.reset();
+
         // The caller's callback only while the export that it was given to is still there.
         if (onDone)
             popups->whileAttached (onDone);
@@ -285,7 +287,7 @@ private:
     const bool convertToFlac;
     const std::function<void()> onDone;
     double* shownProgress;
-    const TQLibraryUse::Token libraryClaim;   // null: the library is being moved
+    TQLibraryUse::Token libraryClaim;   // null: the library is being moved, or the export has ended
 
     std::vector<Sample> samples;
     std::map<juce::String, std::uint16_t> byFile;

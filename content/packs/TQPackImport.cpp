@@ -255,6 +255,9 @@ juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
 
     installedPack = outcome.installed;
 
+    // Every file is in its place: the root may move from now on, before the outcome arrives.
+    libraryClaim.reset();
+
     auto done = std::make_shared<Outcome> (std::move (outcome));
     post ([done] (TQPackImport& o) { o.finish (*done); });
 

@@ -205,7 +205,7 @@ private:
     const juce::File importedFolder, factoryFolder, imageCacheFolder, libraryRoot;
     const std::set<juce::String> factoryNames;
     const LegacyConverter legacyConverter;
-    const TQLibraryUse::Token libraryClaim;   // null: the library is being moved
+    TQLibraryUse::Token libraryClaim;   // null: the library is being moved, or the job has ended
 
     const juce::ThreadPoolJob* stopSource = nullptr;
     static constexpr int checkedFrames = 4096, maxCheckedChannels = 64;
