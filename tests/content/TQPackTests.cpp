@@ -7,6 +7,7 @@
 #include "TQProcessor.h"
 #include "TQSampleManager.h"
 #include "tqkReader.h"
+#include "tqkThreadPool.h"
 #include "tqkWriter.h"
 #include "tqkZip.h"
 
@@ -461,6 +462,29 @@ TEST_F (PackLibrary, APackRemovedWithoutItsSamplesAndImportedAgainUsesTheSamples
     EXPECT_FALSE (folder.getChildFile ("kick.wav").exists());
 }
 
+/** Holds every worker thread of the process until it goes, so that the jobs queued meanwhile
+    wait (and hold their claims) until then. */
+struct WorkersHeld
+{
+    WorkersHeld()
+    {
+        for (int i = 0; i < pool.getNumThreads(); ++i)
+            pool.addJob ([this] { ++running; release.wait (60000); });
+
+        EXPECT_TRUE (tqtest::runMessageLoopUntil ([this] { return running.load() == pool.getNumThreads(); }, 60000));
+    }
+
+    ~WorkersHeld()
+    {
+        release.signal();
+        pool.cancelAllJobs();
+    }
+
+    tqk::ThreadPool pool;
+    juce::WaitableEvent release { true };
+    std::atomic<int> running { 0 };
+};
+
 /** The samples that the presets of the pack name, each as the library resolves it now: how
     many of them there are and how many are files. */
 std::pair<int, int> samplesFound (TQPresetManager& presets, const juce::String& packName)
@@ -513,10 +537,14 @@ TEST_F (PackLibrary, TheLibraryMovesOnlyWhenNoImportRuns)
     };
 
     // Asked while an import is queued or running: refused at once.
-    presets->importPack (juce::URL (archive), {}, {});
-    library.setLibraryPath (movedRoot);
-    EXPECT_FALSE (controller.isOpen (TQPopupType::confirmLibraryTransfer));
-    EXPECT_EQ (refusals(), 1);
+    {
+        WorkersHeld held;
+        presets->importPack (juce::URL (archive), {}, {});
+        library.setLibraryPath (movedRoot);
+        EXPECT_FALSE (controller.isOpen (TQPopupType::confirmLibraryTransfer));
+        EXPECT_EQ (refusals(), 1);
+    }
+
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return finished == 1; }, 60000));
 
     // Confirmed after an import began while the question was open: refused too.
@@ -526,10 +554,15 @@ TEST_F (PackLibrary, TheLibraryMovesOnlyWhenNoImportRuns)
     second.name = "Beats";
     const auto secondArchive = temp.file ("beats.tqpack");
     ASSERT_TRUE (writeArchive (secondArchive, second));
-    presets->importPack (juce::URL (secondArchive), {}, {});
-    controller.removePopupMessage (TQPopupType::confirmLibraryTransfer, TQPopups::resultYes);
-    EXPECT_FALSE (controller.isOpen (TQPopupType::libraryTransferProgress));
-    EXPECT_EQ (refusals(), 2);
+
+    {
+        WorkersHeld held;
+        presets->importPack (juce::URL (secondArchive), {}, {});
+        controller.removePopupMessage (TQPopupType::confirmLibraryTransfer, TQPopups::resultYes);
+        EXPECT_FALSE (controller.isOpen (TQPopupType::libraryTransferProgress));
+        EXPECT_EQ (refusals(), 2);
+    }
+
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return finished == 2; }, 60000));
 
     ASSERT_EQ (presets->getNumPacks(), 2);
@@ -537,15 +570,16 @@ TEST_F (PackLibrary, TheLibraryMovesOnlyWhenNoImportRuns)
     EXPECT_EQ (samplesFound (*presets, "Drums"), std::make_pair (3, 3));
     EXPECT_EQ (samplesFound (*presets, "Beats"), std::make_pair (3, 3));
 
-    // An import asked for while the library moves is refused, and installs nothing.
-    library.setLibraryPath (movedRoot);
-    controller.removePopupMessage (TQPopupType::confirmLibraryTransfer, TQPopups::resultYes);
-    ASSERT_TRUE (controller.isOpen (TQPopupType::libraryTransferProgress));
+    // An import asked for while the library moves is refused, and installs nothing. (Nothing
+    // here runs the message loop before the import is asked for: the move could end meanwhile.)
     auto third = normalPack();
     third.name = "Toms";
     const auto thirdArchive = temp.file ("toms.tqpack");
     ASSERT_TRUE (writeArchive (thirdArchive, third));
     const auto failedBefore = popupCount (TQPopupType::packImportFailed);
+    library.setLibraryPath (movedRoot);
+    controller.removePopupMessage (TQPopupType::confirmLibraryTransfer, TQPopups::resultYes);
+    ASSERT_TRUE (controller.isOpen (TQPopupType::libraryTransferProgress));
     presets->importPack (juce::URL (thirdArchive), {}, {});
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return finished == 3; }, 60000));
     EXPECT_EQ (popupCount (TQPopupType::packImportFailed), failedBefore + 1);
