@@ -3,6 +3,7 @@
 #include "TQThreadRole.h"
 #include "TQFileIdentity.h"
 #include "TQLibraryTransferJob.h"
+#include "TQLibraryUse.h"
 #include "TQPaths.h"
 #include "TQRenderLock.h"
 #include "TQSample.h"
@@ -63,7 +64,7 @@ TQSampleManager::~TQSampleManager()
             }
         }
 
-        manager.getThreadPool().cancelJobsNamed (TQLibraryTransferJob::jobName);
+        manager.getThreadPool().stopJobsNamed (TQLibraryTransferJob::jobName, tqk::ThreadPool::stopWaitMs);
     }
 }
 
@@ -228,6 +229,9 @@ void TQSampleManager::setLibraryPath (const juce::File& newRoot)
     if (newRoot.getFullPathName() == oldRoot.getFullPathName() || transfer != nullptr)
         return;
 
+    if (refuseWhileJobsRun())
+        return;
+
     // A root inside the old one, or around it, would move the library into itself; so would
     // the same folder under another path (a link, a bind mount, another spelling on a drive
     // that ignores case), where every file would count as there already.
@@ -249,6 +253,17 @@ void TQSampleManager::setLibraryPath (const juce::File& newRoot)
                                          });
 }
 
+bool TQSampleManager::refuseWhileJobsRun()
+{
+    // Pack imports, exports and the factory download work below the root: it moves only
+    // when none runs, in any instance.
+    if (! TQLibraryUse::isJobRunning())
+        return false;
+
+    manager.getPopups().addPopupMessage (TQPopupType::libraryLocationFailed, libraryBusyMessage);
+    return true;
+}
+
 void TQSampleManager::transferConfirmed (const juce::File& newRoot, int result)
 {
     if (result == TQPopups::resultNo || transfer != nullptr)
@@ -266,7 +281,17 @@ void TQSampleManager::transferConfirmed (const juce::File& newRoot, int result)
     if (result != TQPopups::resultYes)
         return;
 
+    // A job may have begun while the question was open.
+    auto claim = TQLibraryUse::beginMove();
+
+    if (claim == nullptr)
+    {
+        manager.getPopups().addPopupMessage (TQPopupType::libraryLocationFailed, libraryBusyMessage);
+        return;
+    }
+
     transfer = std::make_shared<TQLibraryTransferState> (TQPaths::instance().getLibraryRoot(), newRoot, audioWildcard);
+    transfer->claim = std::move (claim);
     transferProgress = 0.0;
 
     // The reports of a move that has been decided, or of a manager that has gone, are dropped.
@@ -321,7 +346,7 @@ void TQSampleManager::transferEnded (const std::shared_ptr<TQLibraryTransferStat
     if (! commit)
     {
         // Still running: the job sees the decision and removes its own copies.
-        manager.getThreadPool().cancelJobsNamed (TQLibraryTransferJob::jobName);
+        manager.getThreadPool().stopJobsNamed (TQLibraryTransferJob::jobName, tqk::ThreadPool::stopWaitMs);
 
         if (removeCopiesHere)
         {

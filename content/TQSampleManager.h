@@ -88,8 +88,13 @@ public:
     void setBrowserFolder (FolderId id, tqk::File folder);
 
     /** Asks whether the library should move to the new root and moves it (with its files)
-        when the user agrees. A root inside the current one or around it is refused. */
+        when the user agrees. A root inside the current one or around it is refused, and so
+        is a move while a pack import or export or the factory download runs (popup 11 with
+        libraryBusyMessage). */
     void setLibraryPath (const juce::File& newRoot);
+
+    static constexpr const char* libraryBusyMessage
+        = "A pack is being imported, exported or downloaded: move the library when it has finished.";
 
     //==============================================================================
     const FileSet& getFavorites() const noexcept                { return favorites; }
@@ -135,6 +140,8 @@ private:
     void saveContent (std::function<void()> afterWrite = {});
     void createLibraryFolders (const juce::File& root) const;
 
+    /** True (with the popup) while a job works below the root. */
+    bool refuseWhileJobsRun();
     void transferConfirmed (const juce::File& newRoot, int result);
     void transferEnded (const std::shared_ptr<TQLibraryTransferState>& state, int result);
     void followMove (const juce::File& oldRoot, const juce::File& newRoot);

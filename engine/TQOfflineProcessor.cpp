@@ -17,9 +17,50 @@ TQOfflineProcessor::TQOfflineProcessor (TQTracks& s, TQPlayhead& p, const TQRend
 
 TQOfflineProcessor::~TQOfflineProcessor()
 {
-    cancelRender();
+    // Through close the thread has ended, or is past its last use of the playhead, by now;
+    // an orphan that close left to its thread has nothing to cancel and no playhead to touch.
+    if (publishTo != nullptr)
+        cancelRender();
+
     stopThread (-1);
     masterReference.clear();
+}
+
+void TQOfflineProcessor::close (std::unique_ptr<TQOfflineProcessor> processor)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (processor == nullptr)
+        return;
+
+    processor->cancelRender();
+
+    {
+        const juce::SpinLock::ScopedLockType sl (processor->publishLock);
+
+        // Still busy after the bounded wait (a disk that stalls a write): the thread lets go
+        // of the playhead and deletes the processor itself when it ends.
+        if (processor->isThreadRunning() && ! processor->runEnded)
+        {
+            processor->publishTo = nullptr;
+            processor.release();
+            return;
+        }
+    }
+
+    processor.reset();
+}
+
+void TQOfflineProcessor::deleteWhenStopped (TQOfflineProcessor* orphan)
+{
+    // Posted by the thread as the last thing it does: it has ended, or is about to.
+    if (orphan->isThreadRunning() && ! orphan->waitForThreadToExit (stopWaitMs))
+    {
+        juce::MessageManager::callAsync ([orphan] { deleteWhenStopped (orphan); });
+        return;
+    }
+
+    delete orphan;
 }
 
 juce::String TQOfflineProcessor::description()
@@ -164,6 +205,7 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
     ++generation;
     playhead.renderPosition = 0;
     playhead.rendering = true;
+    runEnded = false;
     startThread (juce::Thread::Priority::high);
     return Start::started;
 }
@@ -218,7 +260,12 @@ void TQOfflineProcessor::run()
             gathered = 0;
         }
 
-        playhead.renderPosition = position;
+        {
+            const juce::SpinLock::ScopedLockType sl (publishLock);
+
+            if (publishTo != nullptr)
+                publishTo->renderPosition = position;
+        }
 
         if (! writeOk)
             break;
@@ -247,7 +294,24 @@ void TQOfflineProcessor::run()
     failed = complete && ! succeeded;
     tempFile.reset();   // removes what is left of the temporary file
     renderTracks.clear();
-    playhead.rendering = false;
+    bool orphaned = false;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (publishLock);
+        orphaned = publishTo == nullptr;
+
+        if (! orphaned)
+            publishTo->rendering = false;
+
+        runEnded = true;
+    }
+
+    if (orphaned)
+    {
+        // Its owner has gone: nobody hears of the render, and the processor goes with it.
+        juce::MessageManager::callAsync ([this] { deleteWhenStopped (this); });
+        return;
+    }
 
     if (complete)
     {
@@ -278,9 +342,19 @@ void TQOfflineProcessor::cancelRender()
     if (! isRendering() && ! isThreadRunning())
         return;
 
-    // The thread ends at its next block; nothing it uses is freed before it has.
+    // The thread ends at its next block; nothing it uses is freed before it has. Told to
+    // stop, it never puts its file in place, and cleans up after itself when a stalled write
+    // keeps it past the wait.
     signalThreadShouldExit();
-    waitForThreadToExit (-1);
+
+    if (! waitForThreadToExit (stopWaitMs))
+    {
+        ++generation;
+        onDone = nullptr;
+        onFailed = nullptr;
+        playhead.rendering = false;
+        return;
+    }
 
     if (finished.load() && ! failed.load())
         return;   // the file was already complete and in place: its completion still comes

@@ -46,9 +46,18 @@ public:
     Start renderToFile (std::uint8_t track, const juce::File& file, bool keepTails,
                         std::function<void()> onDone, std::function<void()> onFailed = {});
 
-    /** Stops a running render, waits for its thread to end and removes its partial file; no
-        callback follows. Nothing when no render runs. Message thread. */
+    /** Stops a running render, waits for its thread to end (at most stopWaitMs) and removes
+        its partial file; no callback follows. A thread that a stalled write keeps longer
+        removes the file itself when it ends. Nothing when no render runs. Message thread. */
     void cancelRender();
+
+    /** How the owner lets a processor go: cancels its render and deletes it, or, when its
+        thread is still busy after the bounded wait, leaves it to that thread, which no longer
+        touches the playhead and deletes the processor when it ends. Message thread. */
+    static void close (std::unique_ptr<TQOfflineProcessor> processor);
+
+    /** The longest that cancelling or closing waits for the render thread. */
+    static constexpr int stopWaitMs = 100;
 
     /** True from a started render until it has ended (finished, failed or cancelled). */
     bool isRendering() const noexcept   { return playhead.rendering.load(); }
@@ -70,6 +79,7 @@ public:
 
 private:
     void run() override;
+    static void deleteWhenStopped (TQOfflineProcessor* orphan);
     void discardTracks();
     void ended (bool succeeded);
 
@@ -93,6 +103,12 @@ private:
     juce::AudioBuffer<float> trackBuffer { 2, blockSize };
     juce::AudioBuffer<float> mixBuffer { 2, blockSize };
     juce::AudioBuffer<float> writeBuffer { 2, writeBlockSize };
+
+    /** Where the thread publishes its position and its end: the live playhead until the
+        owner has gone. */
+    juce::SpinLock publishLock;
+    TQPlayhead* publishTo = &playhead;   // under publishLock
+    bool runEnded = true;                // under publishLock: the thread is past its last use of the playhead
 
     /** Counts renders; a completion posted by an older render than the current one is dropped. */
     std::atomic<std::uint32_t> generation { 0 };

@@ -96,9 +96,10 @@ TQManager::~TQManager()
     remixClock.stopTimer();
     midiLearnManager.setActionHandler (nullptr);
 
-    // A running export and running jobs may still touch the tracks and managers: stop them first.
-    offlineProcessor.reset();
-    pool.cancelAllJobs();
+    // Running jobs are told to stop first; one that does not within the bound goes on alone,
+    // holding only what it shares with its part.
+    TQOfflineProcessor::close (std::move (offlineProcessor));
+    pool.stopAllJobs();
 
     for (auto& t : tracks)
         t.reset();

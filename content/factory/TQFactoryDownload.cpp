@@ -4,6 +4,7 @@
 #include "TQRegularFileInput.h"
 #include "TQSession.h"
 #include "tqkReader.h"
+#include "TQLibraryUse.h"
 #include "tqkThreadPool.h"
 #include "tqkZip.h"
 
@@ -208,13 +209,22 @@ class TQFactoryDownload::ImportFactoryJob final : public juce::ThreadPoolJob
 public:
     ImportFactoryJob (std::shared_ptr<State> stateIn, std::atomic<double>* progressIn)
         : juce::ThreadPoolJob (TQFactoryDownload::jobName), state (std::move (stateIn)),
-          progress (progressIn != nullptr ? *progressIn : ownProgress)
+          progress (progressIn != nullptr ? *progressIn : ownProgress),
+          libraryClaim (TQLibraryUse::beginJob())
     {
     }
 
     JobStatus runJob() override
     {
         progress = 0.0;
+
+        // The samples go below the library root, which must not move meanwhile.
+        if (libraryClaim == nullptr)
+        {
+            fail (TQPopupType::packImportFailed);
+            return jobHasFinished;
+        }
+
         const auto& setup = state->setup;
         const auto part = setup.localFile.getSiblingFile (setup.localFile.getFileName() + ".part");
         setup.localFile.getParentDirectory().createDirectory();
@@ -340,6 +350,7 @@ private:
     std::shared_ptr<State> state;
     std::atomic<double> ownProgress { 0.0 };
     std::atomic<double>& progress;
+    const TQLibraryUse::Token libraryClaim;   // null: the library is being moved
 };
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "TQRegularFileInput.h"
 
 #include "TQPaths.h"
+#include "TQPopupRelay.h"
 #include "TQPresetFolders.h"
 #include "TQBrowserState.h"
 #include "TQPackImport.h"
@@ -12,9 +13,9 @@
 class TQPackCatalogue::CreateImageJob : public juce::ThreadPoolJob
 {
 public:
-    CreateImageJob (std::weak_ptr<Alive> a, TQSessionServices& s, short index, juce::String packName, juce::File chosen,
+    CreateImageJob (std::weak_ptr<Alive> a, std::shared_ptr<TQPopupRelay> relay, short index, juce::String packName, juce::File chosen,
                     juce::Image img, ImageReceiver receiver, juce::File cache, float edge)
-        : juce::ThreadPoolJob ("create-pack-image"), alive (std::move (a)), session (s), packIndex (index),
+        : juce::ThreadPoolJob ("create-pack-image"), alive (std::move (a)), popups (std::move (relay)), packIndex (index),
           name (std::move (packName)), chosenFile (std::move (chosen)), image (std::move (img)), forNewPack (std::move (receiver)),
           imageCacheFolder (std::move (cache)), maxEdge (edge)
     {
@@ -79,12 +80,12 @@ public:
 private:
     JobStatus fail()
     {
-        session.getPopups().addPopupMessage (TQPopupType::imageLoadFailed, {});
+        popups->addPopupMessage (TQPopupType::imageLoadFailed, {});
         return jobHasFinished;
     }
 
     std::weak_ptr<Alive> alive;
-    TQSessionServices& session;
+    const std::shared_ptr<TQPopupRelay> popups;   // the job may outlive the session
     const short packIndex;
     const juce::String name;
     const juce::File chosenFile;
@@ -97,13 +98,15 @@ private:
 //==============================================================================
 TQPackCatalogue::TQPackCatalogue (TQSessionServices& s, const TQPresetFolders& f, TQPresetCatalogue& c,
                                   TQBrowserState& b, const TQPackImport& i, TQPackHost& h)
-    : session (s), folders (f), catalogue (c), browser (b), imports (i), host (h), alive (std::make_shared<Alive>())
+    : session (s), folders (f), catalogue (c), browser (b), imports (i), host (h), alive (std::make_shared<Alive>()),
+      popups (TQPopupRelay::create (s.getPopups()))
 {
     alive->owner = this;
 }
 
 TQPackCatalogue::~TQPackCatalogue()
 {
+    popups->detach();
     alive->owner = nullptr;
 }
 
@@ -279,7 +282,7 @@ void TQPackCatalogue::setPackImage (short packIndex, const juce::File& chosenFil
 
     if (chosenFile.existsAsFile() || image.isValid())
     {
-        session.getThreadPool().addJob (new CreateImageJob (alive, session, packIndex, packName, chosenFile, image,
+        session.getThreadPool().addJob (new CreateImageJob (alive, popups, packIndex, packName, chosenFile, image,
                                                                     packIndex < 0 ? std::move (forNewPack) : ImageReceiver(),
                                                                     folders.imageCacheFolder, imageEdge),
                                                 true);

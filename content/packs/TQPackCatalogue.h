@@ -15,6 +15,7 @@
 
 class TQBrowserState;
 class TQPackImport;
+class TQPopupRelay;
 class TQPresetFolders;
 class TQSessionServices;
 
@@ -73,6 +74,7 @@ private:
     const TQPackImport& imports;
     TQPackHost& host;
     std::shared_ptr<Alive> alive;
+    const std::shared_ptr<TQPopupRelay> popups;   // the image jobs' way to the popups
 
     JUCE_DECLARE_NON_COPYABLE (TQPackCatalogue)
 };

@@ -1,10 +1,11 @@
 #include "TQPackExport.h"
 
 #include "TQDocumentFile.h"
+#include "TQLibraryUse.h"
 #include "TQPackArchive.h"
 #include "TQPaths.h"
 #include "TQPresetFolders.h"
-#include "TQPopups.h"
+#include "TQPopupRelay.h"
 #include "TQRegularFileInput.h"
 #include "TQSamplePath.h"
 #include "TQSession.h"
@@ -85,11 +86,12 @@ private:
 class TQPackExport::Job : public juce::ThreadPoolJob
 {
 public:
-    Job (TQSessionServices& s, Pack p, const juce::File& imageCache, const juce::File& presetsRoot,
+    Job (std::shared_ptr<TQPopupRelay> relay, Pack p, const juce::File& imageCache, const juce::File& presetsRoot,
          juce::File t, std::shared_ptr<Progress> prog, bool flac, std::function<void()> done, double* shown)
-        : juce::ThreadPoolJob ("export-pack"), session (s), pack (std::move (p)), imageCacheFolder (imageCache),
+        : juce::ThreadPoolJob ("export-pack"), popups (std::move (relay)), pack (std::move (p)), imageCacheFolder (imageCache),
           folders (presetsRoot), target (std::move (t)), state (std::move (prog)), progress (state->value),
-          convertToFlac (flac), onDone (std::move (done)), shownProgress (shown)
+          convertToFlac (flac), onDone (std::move (done)), shownProgress (shown),
+          libraryClaim (TQLibraryUse::beginJob())
     {
         ++state->running;
     }
@@ -99,22 +101,26 @@ public:
     JobStatus runJob() override
     {
         progress.store (0.0);
-        session.getPopups().addPopupMessage (TQPopupType::packExportProgress, {}, {}, shownProgress);
+        popups->addPopupMessage (TQPopupType::packExportProgress, {}, {}, shownProgress);
 
         try
         {
-            if (! write())
-                session.getPopups().addPopupMessage (TQPopupType::packExportFailed, {});
+            // While the library root moves, its samples may be gone from where the presets name them.
+            if (libraryClaim == nullptr || ! write())
+                popups->addPopupMessage (TQPopupType::packExportFailed, {});
         }
         catch (const std::exception&)
         {
-            session.getPopups().addPopupMessage (TQPopupType::packExportFailed, {});
+            popups->addPopupMessage (TQPopupType::packExportFailed, {});
         }
 
-        if (onDone)
-            onDone();
+        libraryClaim.reset();
 
-        session.getPopups().removePopupMessage (TQPopupType::packExportProgress, 0);
+        // The caller's callback only while the export that it was given to is still there.
+        if (onDone)
+            popups->whileAttached (onDone);
+
+        popups->removePopupMessage (TQPopupType::packExportProgress, 0);
         return jobHasFinished;
     }
 
@@ -257,7 +263,7 @@ private:
 
         if (ref.fullPath.isEmpty() || ! file.existsAsFile())
         {
-            session.getPopups().addPopupMessage (TQPopupType::packExportMissingSamples, path);
+            popups->addPopupMessage (TQPopupType::packExportMissingSamples, path);
             return 0;
         }
 
@@ -285,7 +291,7 @@ private:
         return number;
     }
 
-    TQSessionServices& session;
+    const std::shared_ptr<TQPopupRelay> popups;   // the job may outlive the session
     const Pack pack;
     const juce::File imageCacheFolder;
     const TQPresetFolders folders;   // its own copy: the job may outlive the catalogue
@@ -295,6 +301,7 @@ private:
     const bool convertToFlac;
     const std::function<void()> onDone;
     double* shownProgress;
+    TQLibraryUse::Token libraryClaim;   // null: the library is being moved, or the export has ended
 
     std::vector<Sample> samples;
     std::map<juce::String, std::uint16_t> byFile;
@@ -302,13 +309,14 @@ private:
 
 //==============================================================================
 TQPackExport::TQPackExport (TQSessionServices& s, const TQPresetCatalogue& c, const TQPresetFolders& f)
-    : session (s), catalogue (c), folders (f)
+    : session (s), catalogue (c), folders (f), popups (TQPopupRelay::create (s.getPopups()))
 {
 }
 
 TQPackExport::~TQPackExport()
 {
     stopTimer();
+    popups->detach();
 }
 
 juce::File TQPackExport::stagingFileFor (const juce::String& packName)
@@ -334,7 +342,7 @@ void TQPackExport::exportPack (const juce::String& packName, const juce::File& t
     state->value.store (0.0);
     startTimerHz (20);
 
-    session.getThreadPool().addJob (new Job (session, std::move (*copy), folders.imageCacheFolder,
+    session.getThreadPool().addJob (new Job (popups, std::move (*copy), folders.imageCacheFolder,
                                              folders.factoryFolder.getParentDirectory(), target, state, convertToFlac,
                                              std::move (onDone), &shownProgress),
                                     true);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class TQPopupRelay;
 class TQPresetFolders;
 class TQSessionServices;
 
@@ -59,6 +60,7 @@ private:
     const TQPresetCatalogue& catalogue;
     const TQPresetFolders& folders;
     double shownProgress = 0.0;   // message thread: what the popup reads
+    const std::shared_ptr<TQPopupRelay> popups;   // the jobs' way to the popups
 
     JUCE_DECLARE_NON_COPYABLE (TQPackExport)
 };

@@ -1,16 +1,20 @@
 #include "TQPackImport.h"
 
+#include "TQFileContents.h"
 #include "TQRegularFileInput.h"
 
 #include "TQLegacyPackImport.h"
 #include "TQPackArchive.h"
 #include "TQPaths.h"
+#include "TQPopupRelay.h"
 #include "TQPopups.h"
 #include "TQPresetFiles.h"
 #include "TQPresetFolders.h"
 #include "TQSession.h"
 #include "tqkReader.h"
 #include "tqkZip.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 //==============================================================================
 /** What the jobs share with the part that made them; outlives the part while a job runs. */
@@ -20,6 +24,7 @@ struct TQPackImport::Shared
     TQPackImport* owner = nullptr;         // under lock; null once the part has gone
     juce::StringArray reservedNames;       // under lock
     std::atomic<double> progress { 0.0 };
+    std::shared_ptr<TQPopupRelay> popups;  // detached once the part has gone
 
     bool reserve (const juce::String& packName)
     {
@@ -38,10 +43,12 @@ TQPackImport::TQPackImport (TQSessionServices& s, const TQPresetFolders& f, TQPr
     : session (s), folders (f), catalogue (c), host (h), shared (std::make_shared<Shared>())
 {
     shared->owner = this;
+    shared->popups = TQPopupRelay::create (session.getPopups());
 }
 
 TQPackImport::~TQPackImport()
 {
+    shared->popups->detach();
     const juce::ScopedLock sl (shared->lock);
     shared->owner = nullptr;
 }
@@ -135,7 +142,7 @@ TQPackImport::Job::Job (TQPackImport& owner, const juce::URL& pack, const juce::
                         std::atomic<double>* p)
     : juce::ThreadPoolJob (jobNameFor (n)),
       shared (owner.shared),
-      session (owner.session),
+      popups (owner.shared->popups),
       packUrl (pack), name (n), displayName (dn), progress (p),
       isRemote (! pack.isLocalFile() && n.isNotEmpty()),
       importedFolder (owner.folders.importedFolder),
@@ -147,7 +154,8 @@ TQPackImport::Job::Job (TQPackImport& owner, const juce::URL& pack, const juce::
           const juce::ScopedLock sl (owner.catalogue.getLock());
           return owner.catalogue.getFactoryPresets();
       }()),
-      legacyConverter (owner.legacyConverter)
+      legacyConverter (owner.legacyConverter),
+      libraryClaim (TQLibraryUse::beginJob())
 {
     // The factory import goes on from where its download left the progress.
     if (progress != nullptr && name != "factory")
@@ -193,11 +201,22 @@ juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
     {
         std::unique_ptr<juce::InputStream> in;
 
-        if (packUrl.isLocalFile())
+        // Begun while the library root moves, the samples would land where its presets no
+        // longer look: nothing is installed.
+        if (libraryClaim == nullptr)
+        {
+            popups->addPopupMessage (TQPopupType::packImportFailed, libraryMovingMessage);
+            failureShown = true;
+        }
+        else if (packUrl.isLocalFile())
+        {
             in = TQRegularFileInput::open (packUrl.getLocalFile(), TQRegularFileInput::maxArchiveBytes);
+        }
         else
+        {
             in = packUrl.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
                                                 .withConnectionTimeoutMs (1000));
+        }
 
         if (in != nullptr)
             if (auto reader = tqk::ZipReader::open (std::move (in)))
@@ -220,7 +239,7 @@ juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
 
         if (tooLarge && ! failureShown)
         {
-            session.getPopups().addPopupMessage (TQPopupType::packImportFailed, tooLargeMessage);
+            popups->addPopupMessage (TQPopupType::packImportFailed, tooLargeMessage);
             failureShown = true;
         }
 
@@ -235,6 +254,9 @@ juce::ThreadPoolJob::JobStatus TQPackImport::Job::runJob()
     }
 
     installedPack = outcome.installed;
+
+    // Every file is in its place: the root may move from now on, before the outcome arrives.
+    libraryClaim.reset();
 
     auto done = std::make_shared<Outcome> (std::move (outcome));
     post ([done] (TQPackImport& o) { o.finish (*done); });
@@ -388,7 +410,7 @@ bool TQPackImport::Job::reserveName (const juce::String& packName)
 
     if (taken)
     {
-        session.getPopups().addPopupMessage (TQPopupType::packExists, packName);
+        popups->addPopupMessage (TQPopupType::packExists, packName);
         failureShown = true;
     }
 
@@ -505,7 +527,8 @@ bool TQPackImport::Job::extractSample (int i, juce::StringArray& sampleList)
     if (entry < 0)
         return false;
 
-    auto target = sampleFolder.getChildFile (sampleName);
+    const auto named = sampleFolder.getChildFile (sampleName);
+    auto target = named;
 
     if (target.exists())
         target = target.getNonexistentSibling (true);
@@ -520,8 +543,51 @@ bool TQPackImport::Job::extractSample (int i, juce::StringArray& sampleList)
     }
 
     noteCreated (target);
+
+    // Every sample must be a sound that a track can play: an entry whose checksum is right
+    // but whose bytes no audio format reads fails the whole import.
+    if (! isReadableAudio (target))
+        return false;
+
+    // The same sound already under its own name (left by an earlier install of the pack) is
+    // used as it is, rather than kept twice under a bracketed name.
+    if (target != named && named.isAChildOf (sampleFolder)
+        && TQFileContents::haveSameBytes (named, target, TQRegularFileInput::maxAudioFileBytes))
+    {
+        target.deleteFile();
+        outcome.createdFiles.removeString (target.getFullPathName());
+        target = named;
+    }
+
     sampleList.set (i, target.getFullPathName());
     return true;
+}
+
+bool TQPackImport::Job::isReadableAudio (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    auto in = TQRegularFileInput::open (file, TQRegularFileInput::maxAudioFileBytes);
+
+    if (in == nullptr)
+        return false;
+
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (in)));
+
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0
+        || reader->numChannels > (unsigned int) maxCheckedChannels || ! (reader->sampleRate > 0.0))
+        return false;
+
+    // The first frames are decoded too: a header that parses over data that does not is no sound.
+    const int frames = (int) juce::jmin (reader->lengthInSamples, (juce::int64) checkedFrames);
+    juce::HeapBlock<int> data ((size_t) frames * reader->numChannels, true);
+    std::vector<int*> channels;
+
+    for (unsigned int ch = 0; ch < reader->numChannels; ++ch)
+        channels.push_back (data.get() + (size_t) ch * (size_t) frames);
+
+    return reader->read (channels.data(), (int) channels.size(), 0, frames, false);
 }
 
 std::array<juce::String, 8> TQPackImport::Job::samplePathsFor (const std::array<int, 8>& numbers,
@@ -638,7 +704,7 @@ void TQPackImport::Job::rollback()
 void TQPackImport::Job::reportFailure()
 {
     if (! failureShown)
-        session.getPopups().addPopupMessage (TQPopupType::packImportFailed, {});
+        popups->addPopupMessage (TQPopupType::packImportFailed, {});
 
     failureShown = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQGenreIndex.h"
+#include "TQLibraryUse.h"
 #include "TQPackHost.h"
 #include "TQPresetCatalogue.h"
 
@@ -12,6 +13,7 @@
 #include <set>
 #include <vector>
 
+class TQPopupRelay;
 class TQPresetFolders;
 class TQSessionServices;
 
@@ -64,6 +66,9 @@ public:
     /** True while an import of that pack name (ignoring case) is running. */
     bool isNameReserved (const juce::String& packName) const;
 
+    /** The popup text of an import refused because the sample library is being moved. */
+    static constexpr const char* libraryMovingMessage = "The sample library is being moved to a new location.";
+
     /** The popup text of a pack refused because it would unpack to more than allowed. */
     static constexpr const char* tooLargeMessage = "It would unpack to more data than a pack may hold.";
 
@@ -106,7 +111,8 @@ struct TQPackImport::Outcome
 class TQPackImport::Job : public juce::ThreadPoolJob
 {
 public:
-    /** The folders, the library root and the factory preset names are taken when it is made. */
+    /** The folders, the library root and the factory preset names are taken when it is made,
+        and so is its claim on the library: no move of the root starts while it exists. */
     Job (TQPackImport& owner, const juce::URL& pack, const juce::String& name, const juce::String& displayName,
          std::atomic<double>* progress);
 
@@ -139,9 +145,10 @@ public:
     bool importImage (const juce::String& imageName);
 
     /** Extracts sample i of the list into the sample folder under its own name (or the first
-        free bracketed one) and replaces the list entry by the installed file's full path. A
-        refused name stays bare (true); false when the entry is missing or fails to extract,
-        which fails the whole import. */
+        free bracketed one, unless the file under its own name holds the same bytes, which is
+        then used) and replaces the list entry by the installed file's full path. A refused
+        name stays bare (true); false when the entry is missing, fails to extract or is no
+        sound that an audio format reads, which fails the whole import. */
     bool extractSample (int i, juce::StringArray& sampleList);
 
     /** The eight sample paths for these sample numbers: "" for none, a number past the list or a
@@ -178,6 +185,9 @@ public:
 
     static bool isFactoryIdentity (const juce::String& author, const juce::String& packName);
 
+    /** True when an audio format opens the file and decodes its first frames. */
+    static bool isReadableAudio (const juce::File& file);
+
 private:
     bool run (tqk::ZipReader& zip);
     bool importV4 (tqk::ZipReader& zip, int indexEntry);
@@ -186,7 +196,7 @@ private:
     void noteFolder (const juce::File& folder);
 
     std::shared_ptr<Shared> shared;
-    TQSessionServices& session;
+    const std::shared_ptr<TQPopupRelay> popups;
     const juce::URL packUrl;
     const juce::String name, displayName;
     std::atomic<double>* progress;
@@ -195,8 +205,11 @@ private:
     const juce::File importedFolder, factoryFolder, imageCacheFolder, libraryRoot;
     const std::set<juce::String> factoryNames;
     const LegacyConverter legacyConverter;
+    TQLibraryUse::Token libraryClaim;   // null: the library is being moved, or the job has ended
 
     const juce::ThreadPoolJob* stopSource = nullptr;
+    static constexpr int checkedFrames = 4096, maxCheckedChannels = 64;
+
     bool installedPack = false;
     tqk::ZipReader* zip = nullptr;
     juce::File destination, sampleFolder;

@@ -36,6 +36,7 @@ struct TQLibraryTransferState
 
     const juce::File oldRoot, newRoot;
     const juce::String audioWildcard;
+    std::shared_ptr<const void> claim;    // the move's claim on the library, for as long as the state lives
     std::atomic<double> progress { 0.0 };
 
     juce::CriticalSection lock;

@@ -82,7 +82,7 @@ ThreadPool::ThreadPool()
 
 ThreadPool::~ThreadPool()
 {
-    cancelAllJobs();
+    stopAllJobs();
 }
 
 int ThreadPool::getNumWorkerThreads() noexcept
@@ -161,6 +161,18 @@ bool ThreadPool::cancelAllJobs (int maxAttempts)
     TQRenderLock::expectNoneHeld ("waiting for a pool job");
     Selector selector (prefix, false);
     return removeJobs (selector, maxAttempts);
+}
+
+bool ThreadPool::stopAllJobs (int waitMs)
+{
+    TQRenderLock::expectNoneHeld ("waiting for a pool job");
+    Selector selector (prefix, false);
+    return workers->removeAllJobs (true, juce::jmax (0, waitMs), &selector);
+}
+
+int ThreadPool::getNumJobsOfProcess() const
+{
+    return workers->getNumJobs();
 }
 
 bool ThreadPool::hasJobNamed (const juce::String& name) const

@@ -19,7 +19,8 @@ namespace tqk
     Jobs are found again by name, so that a new job of a kind can replace the pending one
     and a long task can be called off. Cancelling never waits without bound: a job that
     does not stop within the allowed time is left to finish on its own (it was told to
-    exit and is deleted by the pool when it returns).
+    exit and is deleted by the pool when it returns). A share that goes waits at most
+    stopWaitMs for its jobs.
 */
 class ThreadPool
 {
@@ -51,6 +52,17 @@ public:
     /** Removes and stops every job of this share, with the same bounded wait. */
     bool cancelAllJobs (int maxAttempts = defaultCancelAttempts);
 
+    /** Removes the queued jobs of this share and tells the running ones to stop, waiting at
+        most waitMs for them: what an owner that goes (and the share itself) does. A job still
+        running afterwards finishes on its own, so every job of a share holds only what it
+        shares with its owner (shared pointers, a cancelled flag, a guarded post), never a
+        reference into the owner. True when none is left running. */
+    bool stopAllJobs (int waitMs = stopWaitMs);
+
+    /** The jobs of every share of the process, queued or running, those left to finish on
+        their own included. */
+    int getNumJobsOfProcess() const;
+
     /** True while a job of this share with that name is queued or running. */
     bool hasJobNamed (const juce::String& name) const;
 
@@ -68,6 +80,9 @@ public:
 
     static constexpr int cancelTimeoutMs = 1000;
     static constexpr int defaultCancelAttempts = 5;
+
+    /** The longest that closing an owner waits for its jobs. */
+    static constexpr int stopWaitMs = 100;
 
 private:
     class Selector;

@@ -8,6 +8,7 @@
 #include "TQTestPopups.h"
 #include "tqkZip.h"
 #include "TQFactoryContents.h"
+#include "TQLoopbackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,76 +17,7 @@
 
 namespace
 {
-/** One GET on 127.0.0.1 answered with a status line, a Content-Length and (part of) a body,
-    optionally trickled in chunks so that a download is still running when the test acts, and
-    optionally held open after the part it sends (a server that stalls mid-body). */
-struct LoopbackServer
-{
-    LoopbackServer (int status, juce::MemoryBlock bodyIn, juce::int64 bytesToSend = -1, int trickleMs = 0,
-                    int trickleChunk = 16384, bool holdOpen = false)
-        : body (std::move (bodyIn))
-    {
-        // The client may hang up mid-body (a cancelled download); that must not end the test run.
-        std::signal (SIGPIPE, SIG_IGN);
-        EXPECT_TRUE (listener.createListener (0, "127.0.0.1"));
-        port = listener.getBoundPort();
-        const auto sendCount = bytesToSend < 0 ? (juce::int64) body.getSize() : bytesToSend;
-
-        thread = std::thread ([this, status, sendCount, trickleMs, trickleChunk, holdOpen]
-        {
-            std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
-
-            if (client == nullptr)
-                return;
-
-            juce::String request;
-            char c = 0;
-
-            while (! request.endsWith ("\r\n\r\n") && client->read (&c, 1, true) == 1)
-                request += c;
-
-            const auto head = "HTTP/1.1 " + juce::String (status) + (status == 200 ? " OK" : " Not Found")
-                            + "\r\nContent-Length: " + juce::String ((juce::int64) body.getSize())
-                            + "\r\nConnection: close\r\n\r\n";
-            client->write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
-
-            const int chunk = trickleMs > 0 ? trickleChunk : 1 << 20;
-
-            for (juce::int64 sent = 0; sent < sendCount && ! stop;)
-            {
-                const int n = (int) juce::jmin<juce::int64> (chunk, sendCount - sent);
-
-                if (client->write (static_cast<const char*> (body.getData()) + sent, n) != n)
-                    break;
-
-                sent += n;
-
-                for (int waited = 0; waited < trickleMs && ! stop; waited += 5)
-                    juce::Thread::sleep (5);
-            }
-
-            while (holdOpen && ! stop)
-                juce::Thread::sleep (5);
-
-            client->close();
-        });
-    }
-
-    ~LoopbackServer()
-    {
-        stop = true;
-        listener.close();
-        thread.join();
-    }
-
-    juce::String url() const { return "http://127.0.0.1:" + juce::String (port) + "/Tactera_4/Tactera+4+-+Factory+Soundset.tqpack"; }
-
-    juce::StreamingSocket listener;
-    juce::MemoryBlock body;
-    int port = 0;
-    std::atomic<bool> stop { false };
-    std::thread thread;
-};
+using tqtest::LoopbackServer;
 
 /** A small pack archive: an index with the given name and author, presets and samples. */
 juce::MemoryBlock makeArchive (const juce::String& name, const juce::String& author, int numPresets = 3, int padBytes = 0)
@@ -120,7 +52,12 @@ juce::MemoryBlock makeArchive (const juce::String& name, const juce::String& aut
     }
 
     auto index = std::make_shared<juce::MemoryBlock> (indexStream.getMemoryBlock());
-    auto sample = std::make_shared<juce::MemoryBlock> ((size_t) (4096 + padBytes), true);
+    // A sound of about 4096 bytes, and more by the padding: 32-bit mono frames after the header.
+    const auto wav = juce::File::createTempFile (".wav");
+    tqtest::writeAudioFile (wav, tqtest::makeClick ((4096 + padBytes) / 4), 44100.0);
+    auto sample = std::make_shared<juce::MemoryBlock>();
+    wav.loadFileAsData (*sample);
+    wav.deleteFile();
     auto files = std::make_shared<std::vector<juce::MemoryBlock>> (presets);
     tqk::ZipWriter zip;
     zip.addEntry ([index] { return std::make_unique<juce::MemoryInputStream> (*index, false); }, "packV4.tqx", 0);

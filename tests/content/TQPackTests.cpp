@@ -6,7 +6,9 @@
 #include "TQPaths.h"
 #include "TQPresetLibraryWriter.h"
 #include "TQProcessor.h"
+#include "TQSampleManager.h"
 #include "tqkReader.h"
+#include "tqkThreadPool.h"
 #include "tqkWriter.h"
 #include "tqkZip.h"
 
@@ -282,6 +284,10 @@ TEST_F (PackLibrary, FailedImportsEndWithTheirCallbackAndLeaveNothing)
         { "second sample damaged", [] (ArchiveContent&, const juce::File&) {} },
         { "sample claims a huge size", [] (ArchiveContent&, const juce::File&) {} },
         { "sample name too long to create", [] (ArchiveContent& a, const juce::File&) { a.samples[1].name = juce::String::repeatedString ("x", 400) + ".wav"; } },
+        // Whole entries with right checksums, but no sound in them.
+        { "second sample is text", [] (ArchiveContent& a, const juce::File&) { a.samples[1].bytes = juce::MemoryBlock ("not a sound at all", 18); } },
+        { "second sample is a wave header over nothing", [] (ArchiveContent& a, const juce::File&) { a.samples[1].bytes.setSize (44); } },
+        { "second sample is empty", [] (ArchiveContent& a, const juce::File&) { a.samples[1].bytes.reset(); } },
     };
 
     for (auto& c : cases)
@@ -411,6 +417,182 @@ TEST_F (PackLibrary, ARenamedPackTakesItsFoldersAndRemovalDeletesOnlyItsOwn)
     EXPECT_TRUE (importedSamples ("Drums (2)").getChildFile ("kick.wav").existsAsFile());
     EXPECT_EQ (libraryRoot.getFileName(), "Tactera 4");
     EXPECT_EQ (presets->getFavorites().count ("IBeats/Groove"), 0u);
+}
+
+TEST_F (PackLibrary, APackRemovedWithoutItsSamplesAndImportedAgainUsesTheSamplesThatAreThere)
+{
+    auto a = normalPack();
+    a.samples.push_back ({ "hat.wav", wavBytes (temp.file ("s3.wav")) });
+    a.presets[1].samples = { 3 };
+    const auto archive = temp.file ("drums.tqpack");
+    ASSERT_TRUE (writeArchive (archive, a));
+    import (archive);
+    ASSERT_EQ (presets->getNumPacks(), 1);
+
+    // A user changed one of the sounds left behind: that one is kept and the pack's own
+    // goes beside it.
+    const auto folder = importedSamples ("Drums");
+    tqtest::writeAudioFile (folder.getChildFile ("hat.wav"), tqtest::makeClick (300), 44100.0);
+    const auto changedHat = bytesOf (folder.getChildFile ("hat.wav"));
+
+    presets->removePack ("Drums", true, false);
+    ASSERT_EQ (presets->getNumPacks(), 0);
+    ASSERT_TRUE (folder.getChildFile ("kick.wav").existsAsFile());
+    import (archive);
+    ASSERT_EQ (presets->getNumPacks(), 1);
+    EXPECT_EQ (presets->getPack (0).value().samplesFolder, "Drums");
+
+    juce::StringArray names;
+
+    for (auto& f : folder.findChildFiles (juce::File::findFiles, false))
+        names.add (f.getFileName());
+
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString ("|"), juce::String ("hat(2).wav|hat.wav|kick.wav|snare.wav"));
+    EXPECT_EQ (bytesOf (folder.getChildFile ("hat.wav")), changedHat);
+
+    const auto sep = juce::File::getSeparatorString();
+    const auto groove = presetsRoot.getChildFile ("Imported/Drums/Groove.tqp");
+    const auto fill = presetsRoot.getChildFile ("Imported/Drums/Fill.tqp");
+    EXPECT_EQ (samplePathIn (groove, 0), juce::String ("Imported Samples/Drums/kick.wav").replace ("/", sep));
+    EXPECT_EQ (samplePathIn (groove, 1), juce::String ("Imported Samples/Drums/snare.wav").replace ("/", sep));
+    EXPECT_EQ (samplePathIn (fill, 0), juce::String ("Imported Samples/Drums/hat(2).wav").replace ("/", sep));
+
+    // Removing it with its samples now takes the files that it uses, the reused ones too.
+    presets->removePack ("Drums", true, true);
+    EXPECT_FALSE (folder.getChildFile ("kick.wav").exists());
+}
+
+/** Holds every worker thread of the process until it goes, so that the jobs queued meanwhile
+    wait (and hold their claims) until then. */
+struct WorkersHeld
+{
+    WorkersHeld()
+    {
+        for (int i = 0; i < pool.getNumThreads(); ++i)
+            pool.addJob ([this] { ++running; release.wait (60000); });
+
+        EXPECT_TRUE (tqtest::runMessageLoopUntil ([this] { return running.load() == pool.getNumThreads(); }, 60000));
+    }
+
+    ~WorkersHeld()
+    {
+        release.signal();
+        pool.cancelAllJobs();
+    }
+
+    tqk::ThreadPool pool;
+    juce::WaitableEvent release { true };
+    std::atomic<int> running { 0 };
+};
+
+/** The samples that the presets of the pack name, each as the library resolves it now: how
+    many of them there are and how many are files. */
+std::pair<int, int> samplesFound (TQPresetManager& presets, const juce::String& packName)
+{
+    int named = 0, found = 0;
+    const auto index = presets.getPackIndexForPreset ("I" + packName + "/Groove");
+
+    if (index < 0)
+        return { -1, -1 };
+
+    const auto pack = presets.getPack (index).value();
+
+    for (auto& key : pack.presetKeys)
+    {
+        juce::FileInputStream in (presets.getPresetFile (key));
+        tqk::Reader r (in);
+
+        for (auto id : TQPackArchive::trackIds)
+        {
+            const auto path = r.openContainer (id).readOr<juce::String> (Ids::samplePath, {});
+
+            if (path.isEmpty())
+                continue;
+
+            ++named;
+            found += TQSampleManager::fileFromLibraryPath (path).getFile().existsAsFile() ? 1 : 0;
+        }
+    }
+
+    return { named, found };
+}
+
+TEST_F (PackLibrary, TheLibraryMovesOnlyWhenNoImportRuns)
+{
+    const auto archive = temp.file ("drums.tqpack");
+    ASSERT_TRUE (writeArchive (archive, normalPack()));
+    auto& library = manager.getSampleManager();
+    auto& controller = tqtest::popupController (manager);
+    const auto movedRoot = temp.file ("Moved/Tactera 4");
+
+    auto refusals = [&]
+    {
+        EXPECT_TRUE (tqtest::deliverPostedCalls());
+        int n = 0;
+
+        for (auto& m : tqtest::popupMessages (manager))
+            n += m.type == TQPopupType::libraryLocationFailed && m.text == TQSampleManager::libraryBusyMessage ? 1 : 0;
+
+        return n;
+    };
+
+    // Asked while an import is queued or running: refused at once.
+    {
+        WorkersHeld held;
+        presets->importPack (juce::URL (archive), {}, {});
+        library.setLibraryPath (movedRoot);
+        EXPECT_FALSE (controller.isOpen (TQPopupType::confirmLibraryTransfer));
+        EXPECT_EQ (refusals(), 1);
+    }
+
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return finished == 1; }, 60000));
+
+    // Confirmed after an import began while the question was open: refused too.
+    library.setLibraryPath (movedRoot);
+    ASSERT_TRUE (controller.isOpen (TQPopupType::confirmLibraryTransfer));
+    auto second = normalPack();
+    second.name = "Beats";
+    const auto secondArchive = temp.file ("beats.tqpack");
+    ASSERT_TRUE (writeArchive (secondArchive, second));
+
+    {
+        WorkersHeld held;
+        presets->importPack (juce::URL (secondArchive), {}, {});
+        controller.removePopupMessage (TQPopupType::confirmLibraryTransfer, TQPopups::resultYes);
+        EXPECT_FALSE (controller.isOpen (TQPopupType::libraryTransferProgress));
+        EXPECT_EQ (refusals(), 2);
+    }
+
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return finished == 2; }, 60000));
+
+    ASSERT_EQ (presets->getNumPacks(), 2);
+    EXPECT_EQ (TQPaths::instance().getLibraryRoot(), libraryRoot);
+    EXPECT_EQ (samplesFound (*presets, "Drums"), std::make_pair (3, 3));
+    EXPECT_EQ (samplesFound (*presets, "Beats"), std::make_pair (3, 3));
+
+    // An import asked for while the library moves is refused, and installs nothing. (Nothing
+    // here runs the message loop before the import is asked for: the move could end meanwhile.)
+    auto third = normalPack();
+    third.name = "Toms";
+    const auto thirdArchive = temp.file ("toms.tqpack");
+    ASSERT_TRUE (writeArchive (thirdArchive, third));
+    const auto failedBefore = popupCount (TQPopupType::packImportFailed);
+    library.setLibraryPath (movedRoot);
+    controller.removePopupMessage (TQPopupType::confirmLibraryTransfer, TQPopups::resultYes);
+    ASSERT_TRUE (controller.isOpen (TQPopupType::libraryTransferProgress));
+    presets->importPack (juce::URL (thirdArchive), {}, {});
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return finished == 3; }, 60000));
+    EXPECT_EQ (popupCount (TQPopupType::packImportFailed), failedBefore + 1);
+    EXPECT_EQ (presets->getNumPacks(), 2);
+
+    // With nothing else running, the move goes through and the presets find every sample there.
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! controller.isOpen (TQPopupType::libraryTransferProgress); }, 60000));
+    EXPECT_EQ (TQPaths::instance().getLibraryRoot(), movedRoot);
+    EXPECT_FALSE (movedRoot.getChildFile ("Imported Samples/Toms").exists());
+    EXPECT_EQ (samplesFound (*presets, "Drums"), std::make_pair (3, 3));
+    EXPECT_EQ (samplesFound (*presets, "Beats"), std::make_pair (3, 3));
+    EXPECT_TRUE (movedRoot.getChildFile ("Imported Samples/Beats/kick.wav").existsAsFile());
 }
 
 TEST_F (PackLibrary, RenamingAPresetNeverReplacesAnother)

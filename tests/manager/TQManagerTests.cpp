@@ -1,7 +1,9 @@
 #include "TQAudioFixtures.h"
+#include "TQLoopbackServer.h"
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
 #include "TQTrack.h"
+#include "tqkThreadPool.h"
 
 #include <gtest/gtest.h>
 
@@ -171,8 +173,38 @@ TEST (ManagerLifetime, DestructionStopsRunningJobsFirst)
     processor->getManager().getThreadPool().addJob (new Spinning (state), true);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&state] { return state->load() == 1; }));
 
+    // Told to stop as the manager goes, the job ends on its own thread.
     processor.reset();
-    EXPECT_EQ (state->load(), 2);
+    EXPECT_TRUE (tqtest::runMessageLoopUntil ([&state] { return state->load() == 2; }));
+}
+
+TEST (ManagerLifetime, AnImportStuckOnItsInputNeitherHoldsUpTheClosingNorOutlivesItsPartHarmfully)
+{
+    // The process's workers stay for the job that the closing leaves running.
+    tqk::ThreadPool keep;
+
+    // A pack served so slowly that its import cannot get past the read of the archive while
+    // the test lasts (fast enough that the connection never counts as stalled).
+    tqtest::LoopbackServer server (200, juce::MemoryBlock (1 << 20, true), -1, 200, 128);
+    auto processor = std::make_unique<TQProcessor>();
+    auto& presets = processor->getManager().getPresetManager();
+    int finished = 0;
+    presets.importFinishedCallback = [&finished] { ++finished; };
+    presets.importPack (juce::URL (server.url()), {}, {});
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&server] { return server.bytesSent.load() > 0; }, 30000));
+    ASSERT_GE (keep.getNumJobsOfProcess(), 1);
+
+    // The closing waits a moment for the job, not for as long as its read takes.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    processor.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 4000.0);
+    EXPECT_GE (keep.getNumJobsOfProcess(), 1);
+
+    // Its input ends; the job fails, reports to nobody and ends.
+    server.stop = true;
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&keep] { return keep.getNumJobsOfProcess() == 0; }, 30000));
+    EXPECT_TRUE (tqtest::deliverPostedCalls());
+    EXPECT_EQ (finished, 0);
 }
 
 TEST_F (Manager, RandomSamplesComeFromEachTracksFolder)
