@@ -421,6 +421,18 @@ private:
     std::uint32_t preparedMask = 0;
     bool remixPrepared = false;
 
+    // The render's own generator, for a remix it cannot take prepared: `random` is the
+    // message thread's.
+    juce::Random renderRandom;
+
+    /** availabilityMask from the other grouped tracks' patterns as the render plays them:
+        takes no lock (renderer only). */
+    std::uint32_t playedAvailabilityMask() const noexcept;
+
+    /** The steps that no other grouped track plays, from each one's active steps as given. */
+    template <typename ActiveSteps> std::uint32_t groupMask (ActiveSteps&& stepsOf) const;
+    static std::uint32_t activeStepsOf (const Pattern& pattern) noexcept;
+
     void pushToHost (int parameterIndex, float value, bool fromHost);
 
     /** A change as the host is told of it: its parameter and the value it takes there. No
