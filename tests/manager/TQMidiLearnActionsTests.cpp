@@ -1,3 +1,4 @@
+#include "TQLockHeldElsewhere.h"
 #include "TQMessageLoop.h"
 #include "TQMidiLearnAction.h"
 #include "TQMidiLearnActions.h"
@@ -97,39 +98,6 @@ struct LearnRig
     std::atomic<int> blocks { 0 };
     std::atomic<bool> stopped { true };
     std::thread render;
-};
-
-/** A lock held by a thread of its own from construction until release() or the end. */
-class LockHeldElsewhere
-{
-public:
-    explicit LockHeldElsewhere (TQRenderLock& lock)
-        : holder ([this, &lock]
-          {
-              const TQRenderLock::ScopedLockType sl (lock);
-              held = true;
-
-              while (! released.load())
-                  std::this_thread::yield();
-          })
-    {
-        while (! held.load())
-            std::this_thread::yield();
-    }
-
-    ~LockHeldElsewhere()   { release(); }
-
-    void release()
-    {
-        released = true;
-
-        if (holder.joinable())
-            holder.join();
-    }
-
-private:
-    std::atomic<bool> held { false }, released { false };
-    std::thread holder;
 };
 
 /** Holds each track's lock in turn on a thread of its own, each until the render has played
