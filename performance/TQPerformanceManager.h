@@ -37,11 +37,11 @@ enum class TQSnapshotAction : std::uint8_t
     snapshot slots 0..23; every other key does nothing.
 
     Threads and locks. Keys are pressed through pressKey and releaseKey (the MIDI manager on
-    the audio thread, and any other thread), which take the processor's callback lock and
-    perform the key at once, and on the keyboard state (the on-screen keyboard). Performing a
-    key takes the callback lock, then this manager's lock (a render lock of the performance
-    rank), then the action manager's and the tracks' locks; nothing here takes them the other
-    way round.
+    the audio thread, and any other thread), which take the processor's callback lock (the
+    audio thread only tries it) and perform the key at once, and on the keyboard state (the
+    on-screen keyboard). Performing a key off the audio thread takes the callback lock, then
+    this manager's lock (a render lock of the performance rank), then the action manager's and
+    the tracks' locks; nothing here takes them the other way round.
 
     The audio thread never touches the keyboard state, whose own lock is held while it
     allocates and calls its listeners: which keys are down is kept here (isKeyDown), and the
@@ -60,9 +60,8 @@ enum class TQSnapshotAction : std::uint8_t
     the copies the action manager publishes for the render, and the recall itself (setters,
     undo step, notifications) follows on the message thread, as does a store.
 
-    Nothing here allocates or touches a file on the audio thread: the queues are fixed-size,
-    the notifications go through the listener lists' preallocated queues, and a snapshot
-    stored there leaves its sample files to the action manager's message-thread pass.
+    Nothing here allocates or touches a file on the audio thread: the queues are fixed-size
+    and the notifications go through the listener lists' preallocated queues.
 */
 class TQPerformanceManager : public juce::MidiKeyboardState::Listener,
                              public TQProcessorListener,
@@ -124,8 +123,9 @@ public:
         here once it reaches the message thread. */
     juce::MidiKeyboardState& getKeyboardState() noexcept   { return keyboardState; }
 
-    /** Press and release a key (0 to 127), performed at once on any thread; keys 0 to 63 are
-        shown on the keyboard state as they are then. A release of a key that is not down does
+    /** Press and release a key (0 to 127), performed at once on any thread (on the audio
+        thread when nothing is in the way, see above); keys 0 to 63 are shown on the keyboard
+        state as they are then. A release of a key that is not down does
         nothing. Nothing is allocated and the keyboard state's lock is not taken unless called
         on the message thread outside every render lock. Velocity 0..1. */
     void pressKey (int key, float velocity);
