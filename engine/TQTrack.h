@@ -274,6 +274,9 @@ public:
     TQDice dice;
     TQTrackEffects effects;
     juce::Random random;
+    /** The render's own generator, for a remix it cannot take prepared: `random` is the
+        message thread's. */
+    juce::Random renderRandom;
     tqk::ListenerList<Listener> listeners;
 
     /** The loops played since the last infinity remix (written by the render). */
@@ -421,9 +424,6 @@ private:
     std::uint32_t preparedMask = 0;
     bool remixPrepared = false;
 
-    // The render's own generator, for a remix it cannot take prepared: `random` is the
-    // message thread's.
-    juce::Random renderRandom;
 
     /** availabilityMask from the other grouped tracks' patterns as the render plays them:
         takes no lock (renderer only). */
