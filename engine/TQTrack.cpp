@@ -49,7 +49,7 @@ TQTrack::TQTrack (TQTrackHost& m, juce::AudioFormatManager& fm, std::uint8_t tra
       dice (m, trackIndex, *this)
 {
     random.setSeedRandomly();
-    renderRandom.setSeedRandomly();
+    infinityRandom.setSeedRandomly();
 
     setVoiceSample (sample);
     effects.setGroupOrder (trackIndex);   // the render filters the tracks as a group, in their order
@@ -978,7 +978,7 @@ void TQTrack::prepareInfinityRemix()
     preparedFrom = steps;
     preparedMask = mask;
     preparedRemix = steps;
-    remixPattern (preparedRemix.data(), mask);
+    TQPatternEditor::remixPattern (preparedRemix.data(), mask, settings.isLinearGroupActive(), infinityRandom);
     remixPrepared = true;
 }
 
@@ -1008,11 +1008,11 @@ void TQTrack::applyInfinityRemix()
 
     // The variation worked out ahead is played when the pattern and the group are still what
     // it was made from; an edit in the last moments before the restart rolls it here, with
-    // the render's own generator.
+    // infinity's own generator (never the one the message thread rolls with unlocked).
     if (remixPrepared && preparedFrom == steps && preparedMask == mask)
         steps = preparedRemix;
     else
-        TQPatternEditor::remixPattern (steps.data(), mask, settings.isLinearGroupActive(), renderRandom);
+        TQPatternEditor::remixPattern (steps.data(), mask, settings.isLinearGroupActive(), infinityRandom);
 
     remixPrepared = false;
     notify ([] (Listener& l) { l.patternChanged (true); });

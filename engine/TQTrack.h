@@ -274,9 +274,10 @@ public:
     TQDice dice;
     TQTrackEffects effects;
     juce::Random random;
-    /** The render's own generator, for a remix it cannot take prepared: `random` is the
-        message thread's. */
-    juce::Random renderRandom;
+    /** The generator of infinity's remixes, used only under the track lock: by the message
+        thread working out the next variation and by the render when it must roll one itself,
+        so that either gives the same draw. The other rolls use `random`, without that lock. */
+    juce::Random infinityRandom;
     tqk::ListenerList<Listener> listeners;
 
     /** The loops played since the last infinity remix (written by the render). */
