@@ -49,6 +49,7 @@ TQTrack::TQTrack (TQTrackHost& m, juce::AudioFormatManager& fm, std::uint8_t tra
       dice (m, trackIndex, *this)
 {
     random.setSeedRandomly();
+    infinityRandom.setSeedRandomly();
 
     setVoiceSample (sample);
     effects.setGroupOrder (trackIndex);   // the render filters the tracks as a group, in their order
@@ -1067,7 +1068,7 @@ void TQTrack::prepareInfinityRemix()
     preparedFrom = steps;
     preparedMask = mask;
     preparedRemix = steps;
-    remixPattern (preparedRemix.data(), mask);
+    TQPatternEditor::remixPattern (preparedRemix.data(), mask, settings.isLinearGroupActive(), infinityRandom);
     remixPrepared = true;
 }
 
@@ -1091,14 +1092,17 @@ void TQTrack::applyInfinityRemix()
     if (settings.isTrackLocked() || dice.isLaneLocked (TQSequencerMode::steps))
         return;
 
-    const auto mask = availabilityMask();
+    // The render holds this track's lock and takes no other: the group is read from what
+    // the other tracks play.
+    const auto mask = playedAvailabilityMask();
 
     // The variation worked out ahead is played when the pattern and the group are still what
-    // it was made from; an edit in the last moments before the restart rolls it here.
+    // it was made from; an edit in the last moments before the restart rolls it here, with
+    // infinity's own generator (never the one the message thread rolls with unlocked).
     if (remixPrepared && preparedFrom == steps && preparedMask == mask)
         steps = preparedRemix;
     else
-        remixPattern (steps.data(), mask);
+        TQPatternEditor::remixPattern (steps.data(), mask, settings.isLinearGroupActive(), infinityRandom);
 
     remixPrepared = false;
     notify ([] (Listener& l) { l.patternChanged (true); });
@@ -1565,7 +1569,8 @@ void TQTrack::resetPatternKeepingLocks()
     setStepsQuietly (pattern);
 }
 
-std::uint32_t TQTrack::availabilityMask() const
+template <typename ActiveSteps>
+std::uint32_t TQTrack::groupMask (ActiveSteps&& stepsOf) const
 {
     if (! getSettings().isLinearGroupActive())
         return 0;
@@ -1576,18 +1581,37 @@ std::uint32_t TQTrack::availabilityMask() const
     {
         auto* other = manager->getTrack (i);
 
-        if (other == nullptr || other == this || ! other->getSettings().isLinearGroupActive())
-            continue;
-
-        // One track lock at a time, before the rolling track's own is taken.
-        const TQRenderLock::ScopedLockType sl (other->lock);
-
-        for (int s = 0; s < TQTrackBase::numSteps; ++s)
-            if (other->getStep (s).active)
-                mask &= ~(1u << s);
+        if (other != nullptr && other != this && other->getSettings().isLinearGroupActive())
+            mask &= ~stepsOf (*other);
     }
 
     return mask;
+}
+
+std::uint32_t TQTrack::activeStepsOf (const Pattern& pattern) noexcept
+{
+    std::uint32_t bits = 0;
+
+    for (int s = 0; s < TQTrackBase::numSteps; ++s)
+        if (pattern[(size_t) s].active)
+            bits |= 1u << s;
+
+    return bits;
+}
+
+std::uint32_t TQTrack::availabilityMask() const
+{
+    return groupMask ([] (const TQTrack& other)
+    {
+        // One track lock at a time, before the rolling track's own is taken.
+        const TQRenderLock::ScopedLockType sl (other.lock);
+        return activeStepsOf (other.getSteps());
+    });
+}
+
+std::uint32_t TQTrack::playedAvailabilityMask() const noexcept
+{
+    return groupMask ([] (const TQTrack& other) { return activeStepsOf (other.getPlayedPattern().steps); });
 }
 
 void TQTrack::resetKeepingLockedSteps()

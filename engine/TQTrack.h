@@ -295,6 +295,10 @@ public:
     TQDice dice;
     TQTrackEffects effects;
     juce::Random random;
+    /** The generator of infinity's remixes, used only under the track lock: by the message
+        thread working out the next variation and by the render when it must roll one itself,
+        so that either gives the same draw. The other rolls use `random`, without that lock. */
+    juce::Random infinityRandom;
     tqk::ListenerList<Listener> listeners;
 
     /** The loops played since the last infinity remix (written by the render). */
@@ -441,6 +445,15 @@ private:
     Pattern preparedFrom;
     std::uint32_t preparedMask = 0;
     bool remixPrepared = false;
+
+
+    /** availabilityMask from the other grouped tracks' patterns as the render plays them:
+        takes no lock (renderer only). */
+    std::uint32_t playedAvailabilityMask() const noexcept;
+
+    /** The steps that no other grouped track plays, from each one's active steps as given. */
+    template <typename ActiveSteps> std::uint32_t groupMask (ActiveSteps&& stepsOf) const;
+    static std::uint32_t activeStepsOf (const Pattern& pattern) noexcept;
 
     void pushToHost (int parameterIndex, float value, bool fromHost);
 

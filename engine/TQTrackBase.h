@@ -159,6 +159,11 @@ public:
         newer one (renderer only; never waits). */
     bool takePublishedPattern() noexcept;
 
+    /** Plays a pattern at once, ahead of the editing side, which is to put the same pattern
+        in place soon (a snapshot recalled from a key); the next hand-over replaces it
+        (renderer only; never waits). */
+    void playPatternAhead (const PatternState& pattern) noexcept   { playedPattern = pattern; }
+
     /** While one lives, the pattern edits made on the track reach the render together, in
         one hand-over when the last one ends: a state load, an undo, a snapshot recall or a
         roll is never heard half applied (editing side, not holding the track lock). */

@@ -127,6 +127,9 @@ TQActionManager::TQActionManager (TQMix& owner, const TQRenderLock& renderLock)
     // Created here, on the message thread, so that an action on the audio thread never is
     // the first to ask for the settings (which reads their file).
     TQSettings::instance();
+
+    const TQRenderLock::ScopedLockType sl (lock);
+    publishAllSlots();
 }
 
 TQActionManager::~TQActionManager()
@@ -267,6 +270,9 @@ void TQActionManager::captureState (Bank b, std::uint8_t index)
     const TQRenderLock::ScopedLockType sl (lock);
     flushPendingFiles();
     captureInto (record (b, index), b == Bank::ring);
+
+    if (b == Bank::snapshots)
+        publishSlot ((std::uint8_t) (index % numSlots));
 }
 
 //==============================================================================
@@ -587,6 +593,7 @@ void TQActionManager::saveSnapshotLocked (std::uint8_t slot)
 {
     captureInto (bank[slot], false);
     bank[slot].saved = true;
+    publishSlot (slot);
     currentSnapshot = slot;
     listeners.call (&Listener::currentSnapshotChanged);
     listeners.call (&Listener::snapshotChanged, slot);
@@ -682,6 +689,7 @@ void TQActionManager::resetSnapshotLocked (std::uint8_t slot)
 
     r.valid = false;
     r.locked = false;
+    publishSlot (slot);
 
     if (currentSnapshot == slot)
     {
@@ -718,6 +726,7 @@ void TQActionManager::reset()
         r.locked = false;
     }
 
+    publishAllSlots();
     currentSnapshot = noSnapshot;
     ++numResets;
     listeners.call (&Listener::currentSnapshotChanged);
@@ -740,6 +749,8 @@ void TQActionManager::moveSnapshot (std::uint8_t from, std::uint8_t to)
     bank[to].locked = wasLocked;
     bank[to].saved = true;
     bank[from].valid = false;
+    publishSlot (from);
+    publishSlot (to);
 
     if (currentSnapshot == from)
     {
@@ -802,6 +813,7 @@ void TQActionManager::generateSnapshot (std::uint8_t slot)
 
     r.cueFlags = {};
     r.soloFlags = {};
+    publishSlot (slot);
     listeners.call (&Listener::snapshotChanged, slot);
 }
 
@@ -828,6 +840,7 @@ void TQActionManager::setSnapshotLocked (std::uint8_t slot, bool locked)
 
     const TQRenderLock::ScopedLockType sl (lock);
     bank[slot].locked = locked;
+    publishSlot (slot);
 }
 
 TQStateRecord TQActionManager::getRecord (Bank b, std::uint8_t index) const
@@ -844,13 +857,54 @@ TQActionManager::SlotFlags TQActionManager::getSlotFlags (std::uint8_t slot) con
         return flags;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    const auto& r = bank[slot];
+    return flagsOf (bank[slot]);
+}
+
+TQActionManager::SlotFlags TQActionManager::flagsOf (const TQStateRecord& r) noexcept
+{
+    SlotFlags flags;
     flags.valid = r.valid;
     flags.saved = r.saved;
     flags.locked = r.locked;
     flags.cueFlags = r.cueFlags;
     flags.soloFlags = r.soloFlags;
     return flags;
+}
+
+void TQActionManager::publishSlot (std::uint8_t slot) noexcept
+{
+    if (slot >= numSlots)
+        return;
+
+    auto& box = (*mailboxes)[slot];
+    auto& copy = box.copies[box.backCopy];
+    const auto& r = bank[slot];
+    copy.flags = flagsOf (r);
+
+    // As the recall leaves each track: the recorded steps and joins, the range in order.
+    for (size_t t = 0; t < copy.patterns.size(); ++t)
+    {
+        const auto& s = r.tracks[t];
+        copy.patterns[t] = { s.steps, s.joinGroups, { juce::jmin (s.rangeStart, s.rangeEnd), juce::jmax (s.rangeStart, s.rangeEnd) } };
+    }
+
+    box.backCopy = (std::uint8_t) (box.middleCopy.exchange ((std::uint8_t) (box.backCopy | SlotMailbox::newerBit), std::memory_order_acq_rel) & 3);
+}
+
+void TQActionManager::publishAllSlots() noexcept
+{
+    for (std::uint8_t slot = 0; slot < numSlots; ++slot)
+        publishSlot (slot);
+}
+
+const TQActionManager::PublishedSlot& TQActionManager::takePublishedSlot (std::uint8_t slot) noexcept
+{
+    auto& box = (*mailboxes)[slot % numSlots];
+
+    if ((box.middleCopy.load (std::memory_order_relaxed) & SlotMailbox::newerBit) != 0)
+        box.frontCopy = (std::uint8_t) (box.middleCopy.exchange (box.frontCopy, std::memory_order_acq_rel) & 3);
+
+    return box.copies[box.frontCopy];
 }
 
 std::uint8_t TQActionManager::getCurrentSnapshot() const
@@ -1040,6 +1094,7 @@ void TQActionManager::installSnapshots (const StoredBank& stored)
         }
     }
 
+    publishAllSlots();
     currentSnapshot = noSnapshot;
     listeners.call (&Listener::currentSnapshotChanged);
 }

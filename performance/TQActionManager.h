@@ -2,6 +2,7 @@
 
 #include "TQRenderLock.h"
 #include "TQStateRecord.h"
+#include "TQTrackBase.h"
 #include "tqkListenerList.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
@@ -115,6 +116,19 @@ public:
     /** The flags of slot 0 to 23 (an empty, unlocked slot for any other). */
     SlotFlags getSlotFlags (std::uint8_t slot) const;
 
+    /** A slot as a recall from a key plays it at once: its flags and each track's pattern,
+        joins and range as the recall leaves them. */
+    struct PublishedSlot
+    {
+        SlotFlags flags;
+        std::array<TQTrackBase::PatternState, 8> patterns {};
+    };
+
+    /** The slot (0 to 23) as it was last stored, loaded, moved or emptied, copied for the
+        render whenever it changes: never waits and allocates nothing (renderer only: one
+        thread reads the copies). */
+    const PublishedSlot& takePublishedSlot (std::uint8_t slot) noexcept;
+
     std::uint8_t getCurrentSnapshot() const;
     bool isModifiedSinceSnapshotLoad() const noexcept   { return modifiedSinceSnapshotLoad.load(); }
 
@@ -170,6 +184,10 @@ public:
         afterwards. */
     void installSnapshots (const StoredBank& stored);
 
+    /** The manager's own render lock (a test holds it on another thread to show that the
+        render never waits for it). */
+    const TQRenderLock& getLock() const noexcept   { return lock; }
+
     /** Times the ring was emptied (read by tests and the header's undo buttons). */
     int getNumResets() const noexcept   { return numResets.load(); }
 
@@ -204,6 +222,26 @@ private:
     void closeAction();
     void dropRedoEntries();
     void saveSnapshotLocked (std::uint8_t slot);
+
+    /** Hands the slot as it now is to the render (under the lock). */
+    void publishSlot (std::uint8_t slot) noexcept;
+    void publishAllSlots() noexcept;
+    static SlotFlags flagsOf (const TQStateRecord& r) noexcept;
+
+    // Three copies of each slot handed to the render without either side waiting, as a
+    // track hands over its pattern: the writer (under the lock) fills its back copy and swaps
+    // it with the middle one, the render swaps its front copy with the middle one when that
+    // is newer.
+    struct SlotMailbox
+    {
+        static constexpr std::uint8_t newerBit = 4;
+        std::array<PublishedSlot, 3> copies {};
+        std::uint8_t backCopy = 0;
+        std::atomic<std::uint8_t> middleCopy { 1 };
+        std::uint8_t frontCopy = 2;
+    };
+
+    std::unique_ptr<std::array<SlotMailbox, numSlots>> mailboxes { std::make_unique<std::array<SlotMailbox, numSlots>>() };
     void resetSnapshotLocked (std::uint8_t slot);
     bool ignoresBracket() const;
 

@@ -76,6 +76,16 @@ bool TQMidiManager::isPlugin() const
     return isRunningAsPlugin();
 }
 
+std::uint64_t TQMidiManager::packRows (const std::array<PerformanceRow, 4>& rows) noexcept
+{
+    std::uint64_t packed = 0;
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        packed |= (std::uint64_t) rows[i].channel << (16 * i) | (std::uint64_t) rows[i].octave << (16 * i + 8);
+
+    return packed;
+}
+
 //==============================================================================
 void TQMidiManager::processIncomingMidi (const juce::MidiMessage& message, int)
 {
@@ -90,14 +100,12 @@ void TQMidiManager::processIncomingMidi (const juce::MidiMessage& message, int)
 
     if ((kind == 0x8 || kind == 0x9) && size >= 3)
     {
-        // The rows are read under the lock and the key is performed after it: performing
-        // takes the callback lock and the performance manager's, which come before this one.
+        // The rows as last published: the render takes no lock for them.
+        const auto packed = renderRows.load();
         decltype (performanceRows) rows;
 
-        {
-            const TQRenderLock::ScopedLockType sl (lock);
-            rows = performanceRows;
-        }
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = { (std::uint8_t) (packed >> (16 * i)), (std::uint8_t) (packed >> (16 * i + 8)) };
 
         const int note = data[1] & 0x7f;
         const int octave = note / 12;
@@ -424,6 +432,7 @@ void TQMidiManager::setPerformanceRowChannel (std::uint8_t row, std::uint8_t cha
 
     const TQRenderLock::ScopedLockType sl (lock);
     performanceRows[row].channel = juce::jmin<std::uint8_t> (channel, 16);
+    publishRows();
 }
 
 void TQMidiManager::setPerformanceRowOctave (std::uint8_t row, std::uint8_t octave)
@@ -433,6 +442,7 @@ void TQMidiManager::setPerformanceRowOctave (std::uint8_t row, std::uint8_t octa
 
     const TQRenderLock::ScopedLockType sl (lock);
     performanceRows[row].octave = juce::jmin<std::uint8_t> (octave, 10);
+    publishRows();
 }
 
 void TQMidiManager::setMidiImportNotes (std::uint8_t track, std::uint8_t note)
@@ -592,6 +602,7 @@ void TQMidiManager::loadState (tqk::Reader& r)
         {
             const TQRenderLock::ScopedLockType sl (lock);
             performanceRows = readRows;
+            publishRows();
         }
 
         // 4. The import notes.

@@ -216,6 +216,12 @@ private:
     TQMidiLearnManager* learnManager;
 
     std::array<PerformanceRow, 4> performanceRows { { { 0, 3 }, { 0, 4 }, { 0, 5 }, { 0, 6 } } };
+
+    // The rows as the render reads them without the lock: two bytes a row (channel, octave),
+    // written under the lock whenever a row changes.
+    std::atomic<std::uint64_t> renderRows { packRows (performanceRows) };
+    static std::uint64_t packRows (const std::array<PerformanceRow, 4>& rows) noexcept;
+    void publishRows() noexcept   { renderRows.store (packRows (performanceRows)); }
     double sampleRate = 44100.0;
 
     // Note-offs owed to the host: written under the lock, read by the audio thread. Each

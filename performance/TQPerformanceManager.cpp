@@ -78,6 +78,11 @@ void TQPerformanceManager::pressKey (int key, float velocity)
 
     velocity = juce::jlimit (0.0f, 1.0f, std::isfinite (velocity) ? velocity : 0.0f);
 
+    if (isRenderSide())
+    {
+        changeKeyFromRender (key, true, velocity);
+    }
+    else
     {
         const TQRenderLock::ScopedLockType cl (callbackLock);
         changeKey (key, true, velocity);
@@ -94,6 +99,11 @@ void TQPerformanceManager::releaseKey (int key)
     if (! juce::isPositiveAndBelow (key, 128))
         return;
 
+    if (isRenderSide())
+    {
+        changeKeyFromRender (key, false, 0.0f);
+    }
+    else
     {
         const TQRenderLock::ScopedLockType cl (callbackLock);
         changeKey (key, false, 0.0f);
@@ -103,6 +113,121 @@ void TQPerformanceManager::releaseKey (int key)
         unshownKeys.fetch_or (bitOf (key));
 
     showKeys();
+}
+
+bool TQPerformanceManager::isRenderSide() noexcept
+{
+    return tqk::RealtimeScope::isActive() && ! onMessageThread();
+}
+
+void TQPerformanceManager::changeKeyFromRender (int key, bool press, float velocity)
+{
+    // Keys handed on before this one come first: while they wait, this one waits behind them.
+    if (keysWaiting.load() == 0)
+    {
+        const TQRenderLock::ScopedTryLockType cl (callbackLock);
+
+        if (cl.isLocked())
+        {
+            const TQRenderLock::ScopedTryLockType sl (lock);
+
+            if (sl.isLocked())
+            {
+                const auto wasInRender = performingInRender;
+                performingInRender = true;
+                changeKey (key, press, velocity);
+                performingInRender = wasInRender;
+                return;
+            }
+        }
+    }
+
+    keysWaiting.fetch_add (1);
+    post ({ press ? Request::Kind::press : Request::Kind::release, (std::uint8_t) key, velocity });
+}
+
+void TQPerformanceManager::post (Request r) noexcept
+{
+    waiting.fetch_add (1);
+
+    {
+        const juce::SpinLock::ScopedLockType sl (postLock);
+        const auto scope = postFifo.write (1);
+
+        if (scope.blockSize1 == 0)
+        {
+            // Full (the message thread has been away for hundreds of keys): the newest goes.
+            if (r.kind == Request::Kind::press || r.kind == Request::Kind::release)
+                keysWaiting.fetch_sub (1);
+
+            waiting.fetch_sub (1);
+            dropped.fetch_add (1);
+            return;
+        }
+
+        posted[(size_t) scope.startIndex1] = r;
+    }
+
+    tqk::RealtimeQueueDrainer::markPending (unshownPending);
+}
+
+void TQPerformanceManager::carryOutPosted()
+{
+    // Only what waits now; what comes meanwhile waits for the next visit.
+    for (auto count = postFifo.getNumReady(); count > 0; --count)
+    {
+        Request r;
+
+        {
+            const auto scope = postFifo.read (1);
+
+            if (scope.blockSize1 == 0)
+                break;
+
+            r = posted[(size_t) scope.startIndex1];
+        }
+
+        const auto slot = r.key;
+
+        switch (r.kind)
+        {
+            case Request::Kind::press:
+            case Request::Kind::release:
+            {
+                {
+                    const TQRenderLock::ScopedLockType cl (callbackLock);
+                    changeKey (r.key, r.kind == Request::Kind::press, r.velocity);
+                }
+
+                keysWaiting.fetch_sub (1);
+                break;
+            }
+
+            case Request::Kind::recall:
+                // The model's side of a recall whose patterns the render plays already.
+                actionManager.loadSnapshot (slot);
+                break;
+
+            case Request::Kind::store:
+                actionManager.saveSnapshot (slot);
+                break;
+
+            case Request::Kind::storeEdits:
+                // The edits made while the snapshot was held, unless the slot is locked; a
+                // recall handed on before this one has been carried out just now.
+                if (actionManager.isModifiedSinceSnapshotLoad() && ! actionManager.getSlotFlags (slot).locked)
+                    actionManager.saveSnapshot (slot);
+                break;
+        }
+
+        waiting.fetch_sub (1);
+    }
+}
+
+TQActionManager::SlotFlags TQPerformanceManager::slotFlags (int slot)
+{
+    return performingInRender ? actionManager.takePublishedSlot ((std::uint8_t) slot).flags
+                              : actionManager.getSlotFlags ((std::uint8_t) slot);
 }
 
 void TQPerformanceManager::changeKey (int key, bool press, float velocity)
@@ -176,6 +301,8 @@ bool TQPerformanceManager::defer (int key, bool press, float velocity)
 
 void TQPerformanceManager::handleAsyncUpdate()
 {
+    carryOutPosted();
+
     {
         const TQRenderLock::ScopedLockType cl (callbackLock);
 
@@ -225,11 +352,16 @@ void TQPerformanceManager::keyPressed (int key, float velocity)
         // An empty slot, or cue or sequencer keys held (other than the key of all sequencers
         // alone), store the present state into the slot; this press does nothing else.
         const auto slot = (std::uint8_t) (key - firstSnapshotKey);
-        const bool store = ! actionManager.getSlotFlags (slot).valid || (heldKeys != 0 && heldKeys != bitOf (allSequencersKey));
+        const bool store = ! slotFlags (slot).valid || (heldKeys != 0 && heldKeys != bitOf (allSequencersKey));
 
         if (store)
         {
-            actionManager.saveSnapshot (slot);
+            // The render leaves the capture to the message thread (it takes every track's lock).
+            if (performingInRender)
+                post ({ Request::Kind::store, slot, 0.0f });
+            else
+                actionManager.saveSnapshot (slot);
+
             return;
         }
     }
@@ -353,7 +485,7 @@ void TQPerformanceManager::performNoteOff (int key, bool force)
 
     if (const auto active = activeSnapshot.load(); active >= 0)
     {
-        const auto stored = actionManager.getSlotFlags ((std::uint8_t) active);
+        const auto stored = slotFlags (active);
         keptBySnapshot = isCueKey (key) ? stored.cueFlags[(size_t) index] : stored.soloFlags[(size_t) index];
     }
 
@@ -386,11 +518,33 @@ void TQPerformanceManager::performNoteOff (int key, bool force)
 
 void TQPerformanceManager::playSnapshot (int slot)
 {
-    const auto stored = actionManager.getSlotFlags ((std::uint8_t) slot);
+    TQActionManager::SlotFlags stored;
 
-    // The recall is no undo step and restores no sound: nothing of it touches a file.
-    if (stored.valid)
-        actionManager.loadSnapshot ((std::uint8_t) slot);
+    if (performingInRender)
+    {
+        // The render plays the slot's patterns from this block on; the setters, the undo step
+        // and the notifications of the recall follow on the message thread, which puts the
+        // same patterns in place.
+        const auto& published = actionManager.takePublishedSlot ((std::uint8_t) slot);
+        stored = published.flags;
+
+        if (stored.valid)
+        {
+            for (int i = 0; i < TQSession::numTracks; ++i)
+                if (auto* track = session.getTrack (i))
+                    track->playPatternAhead (published.patterns[(size_t) i]);
+
+            post ({ Request::Kind::recall, (std::uint8_t) slot, 0.0f });
+        }
+    }
+    else
+    {
+        stored = actionManager.getSlotFlags ((std::uint8_t) slot);
+
+        // The recall restores no sound: nothing of it touches a file.
+        if (stored.valid)
+            actionManager.loadSnapshot ((std::uint8_t) slot);
+    }
 
     activeSnapshot = slot;
 
@@ -431,8 +585,11 @@ void TQPerformanceManager::releaseSnapshot (int key, bool force)
     if (slot < 0 || key != slot + firstSnapshotKey)
         return;
 
-    // The edits made while the snapshot was held go into its slot, unless it is locked.
-    if (actionManager.isModifiedSinceSnapshotLoad() && ! actionManager.getSlotFlags ((std::uint8_t) slot).locked)
+    // The edits made while the snapshot was held go into its slot, unless it is locked; the
+    // render hands the capture to the message thread.
+    if (performingInRender)
+        post ({ Request::Kind::storeEdits, (std::uint8_t) slot, 0.0f });
+    else if (actionManager.isModifiedSinceSnapshotLoad() && ! actionManager.getSlotFlags ((std::uint8_t) slot).locked)
         actionManager.saveSnapshot ((std::uint8_t) slot);
 
     for (int i = 0; i <= 8; ++i)
@@ -524,6 +681,27 @@ void TQPerformanceManager::applyPendingEvents (bool force)
 {
     if (! force && (! quantMode.load() || (numPendingEvents.load() == 0 && pendingSnapshot.load() == noPendingSnapshot)))
         return;
+
+    if (isRenderSide())
+    {
+        // The render never waits: with this manager busy this moment, what is queued comes
+        // at the next sixteenth.
+        const TQRenderLock::ScopedTryLockType cl (callbackLock);
+
+        if (! cl.isLocked())
+            return;
+
+        const TQRenderLock::ScopedTryLockType sl (lock);
+
+        if (! sl.isLocked() || (! force && (! quantMode.load() || (pendingEvents.isEmpty() && pendingSnapshot.load() == noPendingSnapshot))))
+            return;
+
+        const auto wasInRender = performingInRender;
+        performingInRender = true;
+        applyPendingLocked();
+        performingInRender = wasInRender;
+        return;
+    }
 
     const TQRenderLock::ScopedLockType cl (callbackLock);
     const TQRenderLock::ScopedLockType sl (lock);

@@ -37,11 +37,11 @@ enum class TQSnapshotAction : std::uint8_t
     snapshot slots 0..23; every other key does nothing.
 
     Threads and locks. Keys are pressed through pressKey and releaseKey (the MIDI manager on
-    the audio thread, and any other thread), which take the processor's callback lock and
-    perform the key at once, and on the keyboard state (the on-screen keyboard). Performing a
-    key takes the callback lock, then this manager's lock (a render lock of the performance
-    rank), then the action manager's and the tracks' locks; nothing here takes them the other
-    way round.
+    the audio thread, and any other thread), which take the processor's callback lock (the
+    audio thread only tries it) and perform the key at once, and on the keyboard state (the
+    on-screen keyboard). Performing a key off the audio thread takes the callback lock, then
+    this manager's lock (a render lock of the performance rank), then the action manager's and
+    the tracks' locks; nothing here takes them the other way round.
 
     The audio thread never touches the keyboard state, whose own lock is held while it
     allocates and calls its listeners: which keys are down is kept here (isKeyDown), and the
@@ -51,9 +51,17 @@ enum class TQSnapshotAction : std::uint8_t
     performed moments later on the message thread, under the callback lock, so that nobody
     waits for the callback lock inside the keyboard state's lock.
 
-    Nothing here allocates or touches a file on the audio thread: the queues are fixed-size,
-    the notifications go through the listener lists' preallocated queues, and a snapshot
-    stored there leaves its sample files to the action manager's message-thread pass.
+    On the audio thread (outside the message thread) a key never waits: it is performed at
+    once when the callback lock and this manager's lock are free this moment, else it is
+    handed to the message thread through a lock-free queue and performed there, in order.
+    Performed there, a key sets only the cue and solo flags (atomics), the transport and the
+    track's preview request; the action manager's lock, the tracks' locks and their setters
+    are left to the message thread: a recalled snapshot's patterns are played at once from
+    the copies the action manager publishes for the render, and the recall itself (setters,
+    undo step, notifications) follows on the message thread, as does a store.
+
+    Nothing here allocates or touches a file on the audio thread: the queues are fixed-size
+    and the notifications go through the listener lists' preallocated queues.
 */
 class TQPerformanceManager : public juce::MidiKeyboardState::Listener,
                              public TQProcessorListener,
@@ -115,8 +123,9 @@ public:
         here once it reaches the message thread. */
     juce::MidiKeyboardState& getKeyboardState() noexcept   { return keyboardState; }
 
-    /** Press and release a key (0 to 127), performed at once on any thread; keys 0 to 63 are
-        shown on the keyboard state as they are then. A release of a key that is not down does
+    /** Press and release a key (0 to 127), performed at once on any thread (on the audio
+        thread when nothing is in the way, see above); keys 0 to 63 are shown on the keyboard
+        state as they are then. A release of a key that is not down does
         nothing. Nothing is allocated and the keyboard state's lock is not taken unless called
         on the message thread outside every render lock. Velocity 0..1. */
     void pressKey (int key, float velocity);
@@ -155,6 +164,14 @@ public:
     void clearSnapshot (std::uint8_t slot);
     void clearAllSnapshots();
 
+    /** True while work that keys played on the audio thread handed on waits for the message
+        thread: a key that found this manager busy, or the model's side of a snapshot recalled
+        or stored there (the undo step, the setters and their notifications). */
+    bool hasWaitingRequests() const noexcept   { return waiting.load() > 0; }
+
+    /** Requests dropped because the hand-over queue was full. */
+    int getNumDropped() const noexcept   { return dropped.load(); }
+
     /** Releases every key in effect and the active snapshot, and drops the queue. */
     void releaseAllKeys();
 
@@ -177,6 +194,10 @@ public:
         nothing; each value read is brought into its range. */
     void saveState (tqk::Writer& writer);
     void loadState (tqk::Reader& reader);
+
+    /** The manager's own render lock (a test holds it on another thread to show that the
+        render never waits for it). */
+    const TQRenderLock& getLock() const noexcept   { return lock; }
 
     void addListener (Listener* l)      { listeners.add (l); }
     void removeListener (Listener* l)   { listeners.remove (l); }
@@ -250,6 +271,39 @@ private:
 
     bool defer (int key, bool press, float velocity);
     void handleAsyncUpdate() override;
+
+    //==============================================================================
+    // Work that keys played on the audio thread hand to the message thread.
+    struct Request
+    {
+        enum class Kind : std::uint8_t { press, release, recall, store, storeEdits };
+        Kind kind = Kind::press;
+        std::uint8_t key = 0;   // the key, or the slot of recall, store and storeEdits
+        float velocity = 0.0f;
+    };
+
+    /** True on the audio thread outside the message thread: there nothing waits. */
+    static bool isRenderSide() noexcept;
+
+    /** A key played on the audio thread: performed at once if nothing is in the way, else
+        handed on. */
+    void changeKeyFromRender (int key, bool press, float velocity);
+    void post (Request request) noexcept;
+    void carryOutPosted();
+
+    /** The slot's flags: on the render from the action manager's published copy. */
+    TQActionManager::SlotFlags slotFlags (int slot);
+
+    // One reader (the message thread) and the threads that post, which take turns through
+    // postLock; the message thread never takes it.
+    static constexpr int postCapacity = 256;
+    juce::SpinLock postLock;
+    juce::AbstractFifo postFifo { postCapacity + 1 };
+    std::array<Request, (size_t) postCapacity + 1> posted;
+    std::atomic<int> waiting { 0 };        // posted and not yet carried out
+    std::atomic<int> keysWaiting { 0 };    // of those, the keys: later keys queue behind them
+    std::atomic<int> dropped { 0 };
+    bool performingInRender = false;       // under this manager's lock: the holder is the render
 
     JUCE_DECLARE_NON_COPYABLE (TQPerformanceManager)
 };

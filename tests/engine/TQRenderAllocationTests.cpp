@@ -861,6 +861,9 @@ TEST (RenderAllocation, PerformanceKeysOnTheAudioThreadAllocateNothing)
     audio.join();
     runMessageLoopFor (50);
 
+    // The stores and recalls asked there are carried out on the message thread.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! performance.hasWaitingRequests(); }));
+
     EXPECT_EQ (sanity, 1);
     EXPECT_EQ (counted, 0);
     EXPECT_TRUE (rig.manager().getActionManager().getSlotFlags (10).valid);   // key 34 stored it

@@ -846,6 +846,7 @@ TEST_F (TrackRender, JumpingBetweenStepEventsRendersExactlyWhatWalkingEverySampl
             auto& track = rig.track (t);
             track.player.setStepLookAhead (lookAhead);
             track.random.setSeed (100 + t);
+            track.infinityRandom.setSeed (200 + t);
             EXPECT_TRUE (rig.load (t, t % 3 == 0 ? click : tone));
 
             for (int s = 0; s < 32; ++s)

@@ -1,5 +1,10 @@
 #include "TQAudioFixtures.h"
+#include "TQLockHeldElsewhere.h"
 #include "TQMessageLoop.h"
+#include "TQMidiLearnAction.h"
+#include "TQMidiLearnActions.h"
+#include "TQMidiLearnManager.h"
+#include "TQRenderLock.h"
 #include "TQRenderRig.h"
 #include "tqkRealtimeScope.h"
 
@@ -520,4 +525,292 @@ TEST_F (Performance, KeysPressedOffTheMessageThreadAreShownOnTheKeyboardAndNotPe
     pm().releaseKey (15);
     EXPECT_FALSE (pm().getKeyboardState().isNoteOn (1, 15));
     EXPECT_FALSE (pm().isKeyDown (15));
+}
+
+//==============================================================================
+namespace
+{
+/** A note on channel 1 that the default rows map to the key (octaves 3 to 6, twelve keys each). */
+juce::MidiMessage keyMessage (int key, bool press)
+{
+    return press ? juce::MidiMessage::noteOn (1, 36 + key, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, 36 + key);
+}
+
+/** Renders on a thread of its own, as an audio thread does. False when the blocks did not come
+    back within a bound: then `giveUp` lets the held locks go and the render is waited for. */
+bool renderOnAudioThread (RenderRig& rig, int numSamples, const juce::MidiBuffer& input,
+                          const std::function<void()>& giveUp, RenderRig::Output* output = nullptr)
+{
+    std::atomic<bool> done { false };
+    RenderRig::Output out;
+    std::thread audio ([&] { out = rig.render (numSamples, 512, input); done = true; });
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+    while (! done.load() && std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+
+    const bool returned = done.load();
+
+    if (! returned)
+        giveUp();
+
+    audio.join();
+
+    if (output != nullptr)
+        *output = std::move (out);
+
+    return returned;
+}
+
+/** Counts the pattern announcements of a track (message thread). */
+struct PatternCount : TQTrack::Listener
+{
+    void patternChanged (bool) override   { ++count; }
+    int count = 0;
+};
+} // namespace
+
+TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
+{
+    auto& learn = rig.manager().getMidiLearnManager();
+    auto& track = rig.track (0);
+    PatternCount patterns;
+    track.listeners.add (&patterns);
+    int patternsBefore = 0;
+
+    auto bind = [&] (TQMidiLearnActionId id)
+    {
+        learn.setActive (true);
+        learn.setSelectedSlot ((std::uint8_t) TQMidiLearn::findMidiLearnSlot (id));
+        learn.handleIncomingMidi (juce::MidiMessage::controllerEvent (1, 20, 1));
+        learn.setActive (false);
+    };
+
+    // Slot 5 holds step 9 of track 1; the tracks play step 3.
+    auto fillSlot5 = [&]
+    {
+        setActiveSteps (track, { 9 });
+        actions().saveSnapshot (5);
+        setActiveSteps (track, { 3 });
+    };
+
+    auto recalled = [&] { return track.getStep (9).active && ! track.getStep (3).active && actions().getCurrentSnapshot() == 5; };
+    auto cue = [&] (int i) { return processor().getPerformanceCue (i); };
+    auto solo = [&] (int i) { return processor().getPerformanceSolo (i); };
+
+    struct Row
+    {
+        const char* name;
+        std::function<void()> setUp;
+        std::vector<juce::MidiMessage> messages;
+        std::function<bool()> arrived;
+        std::function<void()> tearDown;
+        bool playsNotes = false;   // the transport runs: the tracks' notes go to the MIDI outputs
+        int heldBlocks = 16;       // played while the lock is held
+    };
+
+    const auto cc = juce::MidiMessage::controllerEvent (1, 20, 100);
+    const Row rows[] {
+        { "cue", [] {}, { keyMessage (1, true) }, [&] { return cue (1); }, [&] { pm().releaseKey (1); } },
+        { "held cue", [&] { pm().setHoldCue (true); }, { keyMessage (1, true), keyMessage (1, false) },
+          [&] { return cue (1) && ! pm().isKeyDown (1); }, [&] { pm().setHoldCue (false); } },
+        { "solo", [] {}, { keyMessage (14, true) }, [&] { return solo (2); }, [&] { pm().releaseKey (14); } },
+        { "held solo", [&] { pm().setHoldSolo (true); }, { keyMessage (14, true), keyMessage (14, false) },
+          [&] { return solo (2) && ! pm().isKeyDown (14); }, [&] { pm().setHoldSolo (false); } },
+        { "all sequencers", [] {}, { keyMessage (12, true) }, [&] { return solo (0); }, [&] { pm().releaseKey (12); } },
+        { "snapshot store into an empty slot", [&] { actions().resetSnapshot (6); setActiveSteps (track, { 11 }); },
+          { keyMessage (30, true) },
+          [&] { return actions().getRecord (TQActionManager::Bank::snapshots, 6).tracks[0].steps[11].active && pm().getActiveSnapshot() == -1; },
+          [&] { pm().releaseKey (30); actions().resetSnapshot (6); } },
+        { "snapshot store while a key is held", [&] { fillSlot5(); pm().pressKey (13, 1.0f); }, { keyMessage (29, true) },
+          [&] { return actions().getRecord (TQActionManager::Bank::snapshots, 5).tracks[0].steps[3].active; },
+          [&] { pm().releaseKey (29); pm().releaseKey (13); } },
+        { "snapshot recall", fillSlot5, { keyMessage (29, true) },
+          [&] { return pm().getActiveSnapshot() == 5 && recalled(); }, [&] { pm().releaseKey (29); } },
+        { "held snapshot", [&] { fillSlot5(); pm().setHoldSnapshot (true); }, { keyMessage (29, true), keyMessage (29, false) },
+          [&] { return pm().getActiveSnapshot() == 5 && recalled(); }, [&] { pm().setHoldSnapshot (false); } },
+        { "snapshot release keeps the edits",
+          [&] { fillSlot5(); pm().pressKey (29, 1.0f); track.setStepActive (20, true); actions().startAction(); actions().endAction(); },
+          { keyMessage (29, false) },
+          [&] { return pm().getActiveSnapshot() == -1 && actions().getRecord (TQActionManager::Bank::snapshots, 5).tracks[0].steps[20].active; },
+          [] {} },
+        { "quantised snapshot recall", [&] { fillSlot5(); pm().setQuantMode (true); rig.start(); }, { keyMessage (29, true) },
+          [&] { return pm().getActiveSnapshot() == 5 && recalled(); },
+          [&] { pm().setQuantMode (false); pm().releaseKey (29); rig.stop(); }, true },
+        { "learned mute", [&] { bind (TQMidiLearnActionId::trackMute1); }, { cc },
+          [&] { return track.getSettings().isMuted(); }, [&] { track.setMute (false); } },
+        { "learned cue hold", [&] { bind (TQMidiLearnActionId::cueHold); }, { cc },
+          [&] { return pm().isHoldCue(); }, [&] { pm().setHoldCue (false); } },
+        { "infinity in the linear group",
+          [&]
+          {
+              for (int i : { 0, 2 })
+              {
+                  rig.track (i).setLinearGroupActive (true);
+                  rig.track (i).setRange ({ 0, 3 });
+              }
+
+              setActiveSteps (track, { 0 });
+              setActiveSteps (rig.track (2), { 1 });
+              track.setInfinity (true, true);
+              track.setInfinityTimes (1, true);
+              runMessageLoopFor (5);
+              patternsBefore = patterns.count;
+              rig.start();
+          },
+          {},
+          [&] { return patterns.count > patternsBefore; },
+          [&]
+          {
+              rig.stop();
+              track.setInfinity (false, true);
+
+              for (int i : { 0, 2 })
+              {
+                  rig.track (i).setLinearGroupActive (false);
+                  rig.track (i).setRange ({ 0, 31 });
+              }
+          }, true, 64 },   // the loop of four sixteenths restarts at 24000, inside the held blocks
+    };
+
+    std::vector<std::pair<std::string, const TQRenderLock*>> locks {
+        { "performance", &pm().getLock() },
+        { "action", &actions().getLock() },
+        { "midi", &rig.manager().getMidiManager().lock },
+    };
+
+    for (int i = 0; i < 8; ++i)
+    {
+        locks.push_back ({ "track " + std::to_string (i + 1), &rig.track (i).lock });
+        locks.push_back ({ "sample " + std::to_string (i + 1), &rig.track (i).sample.getSampleLock() });
+    }
+
+    auto noneWaiting = [&] { return ! pm().hasWaitingRequests() && ! rig.manager().getMidiLearnActions().hasWaitingRequests(); };
+    auto drain = [&] { return runMessageLoopUntil (noneWaiting, 20000); };
+
+   #if defined (__SANITIZE_THREAD__)
+    constexpr size_t lockEvery = 3;   // the thread checker holds every third lock, a row's from its own place
+   #else
+    constexpr size_t lockEvery = 1;
+   #endif
+
+    for (size_t r = 0; r < std::size (rows); ++r)
+    {
+        const auto& row = rows[r];
+        SCOPED_TRACE (row.name);
+
+        for (size_t l = r % lockEvery; l < locks.size(); l += lockEvery)
+        {
+            // The MIDI manager's lock guards the device outputs, which every note played takes
+            // (not the keys' concern): it is held only while no note plays.
+            if (row.playsNotes && locks[l].second == &rig.manager().getMidiManager().lock)
+                continue;
+
+            SCOPED_TRACE (locks[l].first);
+            row.setUp();
+            ASSERT_TRUE (drain());
+
+            juce::MidiBuffer input;
+
+            for (size_t m = 0; m < row.messages.size(); ++m)
+                input.addEvent (row.messages[m], (int) m);
+
+            const auto waitsBefore = TQRenderLock::getNumWaits (TQRenderLock::Role::audio);
+            const auto violationsBefore = TQRenderLock::getNumViolations();
+
+            {
+                LockHeldElsewhere busy (*locks[l].second);
+                EXPECT_TRUE (renderOnAudioThread (rig, row.heldBlocks * 512, input, [&] { busy.release(); })) << "the render waited";
+            }
+
+            EXPECT_EQ (TQRenderLock::getNumWaits (TQRenderLock::Role::audio), waitsBefore);
+            EXPECT_EQ (TQRenderLock::getNumViolations(), violationsBefore) << TQRenderLock::getLastViolation();
+
+            // What was handed on arrives with the message thread's visit; what waits for the
+            // next sixteenth or loop, with the blocks after it.
+            bool arrived = false;
+
+            for (int round = 0; round < 40 && ! arrived; ++round)
+            {
+                ASSERT_TRUE (drain());
+                arrived = runMessageLoopUntil ([&] { return noneWaiting() && row.arrived(); }, 250);
+
+                if (! arrived)
+                    ASSERT_TRUE (renderOnAudioThread (rig, 16 * 512, {}, [] {}));
+            }
+
+            EXPECT_TRUE (arrived);
+            row.tearDown();
+            pm().releaseAllKeys();
+            ASSERT_TRUE (drain());
+        }
+    }
+
+    EXPECT_EQ (pm().getNumDropped(), 0);
+    track.listeners.remove (&patterns);
+}
+
+TEST_F (Performance, ARecallFromAKeyLandsOnItsSampleWhileTheModelIsBusy)
+{
+    // 120 BPM at 48 kHz: a sixteenth is 6000 samples. The slot plays step 2 of track 2 (at
+    // 12000), the tracks play step 4 (at 24000). The key comes in the block at 10240; nothing
+    // sounds before it.
+    for (int i = 0; i < 8; ++i)
+        setActiveSteps (rig.track (i), {});
+
+    auto& track = rig.track (1);
+    setActiveSteps (track, { 2 });
+    actions().saveSnapshot (2);
+    setActiveSteps (track, { 4 });
+
+    for (const bool quantised : { false, true })
+    {
+        SCOPED_TRACE (quantised ? "quantised" : "at once");
+        setActiveSteps (track, { 4 });
+        pm().setQuantMode (quantised);
+        rig.start();
+
+        juce::MidiBuffer input;
+        input.addEvent (keyMessage (26, true), 10240);
+        const auto waitsBefore = TQRenderLock::getNumWaits (TQRenderLock::Role::audio);
+        RenderRig::Output out;
+
+        {
+            // Everything the recall changes in the model is busy until the blocks are played.
+            std::vector<std::unique_ptr<LockHeldElsewhere>> busy;
+            busy.push_back (std::make_unique<LockHeldElsewhere> (actions().getLock()));
+
+            for (int i = 0; i < 8; ++i)
+            {
+                busy.push_back (std::make_unique<LockHeldElsewhere> (rig.track (i).lock));
+                busy.push_back (std::make_unique<LockHeldElsewhere> (rig.track (i).sample.getSampleLock()));
+            }
+
+            EXPECT_TRUE (renderOnAudioThread (rig, 30 * 1024, input, [&] { busy.clear(); }, &out)) << "the render waited";
+        }
+
+        EXPECT_EQ (TQRenderLock::getNumWaits (TQRenderLock::Role::audio), waitsBefore);
+
+        // The first sound after the key is the slot's step: the sine starts on its sample.
+        int onset = -1;
+
+        for (int i = 0; i < out.length() && onset < 0; ++i)
+            if (std::abs (out.channel (0)[i]) > 1.0e-4f)
+                onset = i;
+
+        EXPECT_GE (onset, 12000);
+        EXPECT_LT (onset, 12016);
+
+        // The model follows on the message thread: the recalled pattern, an undo step.
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! pm().hasWaitingRequests(); }));
+        EXPECT_EQ (pm().getActiveSnapshot(), 2);
+        EXPECT_TRUE (track.getStep (2).active);
+        EXPECT_FALSE (track.getStep (4).active);
+        EXPECT_EQ (actions().getCurrentSnapshot(), 2);
+        EXPECT_TRUE (actions().canUndo());
+
+        pm().setQuantMode (false);
+        pm().releaseKey (26);
+        rig.stop();
+    }
 }

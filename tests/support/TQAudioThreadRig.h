@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQLockHeldElsewhere.h"
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
 #include "TQRenderLock.h"
@@ -106,39 +107,6 @@ struct AudioThreadRig
     std::atomic<int> blocks { 0 };
     std::atomic<bool> stopped { true };
     std::thread render;
-};
-
-/** A lock held by a thread of its own from construction until release() or the end. */
-class LockHeldElsewhere
-{
-public:
-    explicit LockHeldElsewhere (const TQRenderLock& lock)
-        : holder ([this, &lock]
-          {
-              const TQRenderLock::ScopedLockType sl (lock);
-              held = true;
-
-              while (! released.load())
-                  std::this_thread::yield();
-          })
-    {
-        while (! held.load())
-            std::this_thread::yield();
-    }
-
-    ~LockHeldElsewhere()   { release(); }
-
-    void release()
-    {
-        released = true;
-
-        if (holder.joinable())
-            holder.join();
-    }
-
-private:
-    std::atomic<bool> held { false }, released { false };
-    std::thread holder;
 };
 
 /** A lock the render can reach, and a way to hold it for a while. */
