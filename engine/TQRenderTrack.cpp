@@ -80,10 +80,6 @@ void TQRenderTrack::copyFrom (const TQTrack& live, std::uint8_t numStepsToCopy)
         for (auto& g : row)
             g = (std::uint8_t) juce::jlimit (1, 8, (int) g);
 
-    // The copy is this thread's alone, not yet rendering: handed to its render as it is.
-    publishPattern();
-    takePublishedPattern();
-
     settings.setQuantization ((TQNoteLength) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, (int) from.getQuantization()));
     settings.setShuffle (juce::jlimit (0.0, 100.0, std::isfinite (from.getShuffle()) ? from.getShuffle() : 0.0));
     settings.setTripletMode (from.isTripletMode());
@@ -97,6 +93,11 @@ void TQRenderTrack::copyFrom (const TQTrack& live, std::uint8_t numStepsToCopy)
     settings.setFilterType (from.getFilterType());
     settings.setFilterActive (from.isFilterActive());
     // Density and pan bypass, mute, solo and infinity stay off in the render.
+
+    // The copy is this thread's alone, not yet rendering: handed to its render as it is,
+    // with the note length and triplet switch it is played on.
+    publishPattern();
+    takePublishedPattern();
 
     effects.setCutoffFrequency (from.getCutoff());
     effects.setResonance (from.getResonance());
