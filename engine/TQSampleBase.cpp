@@ -127,6 +127,7 @@ void TQSampleBase::takePublished() noexcept
             }
 
             jassert (old == nullptr);   // every install takes the let-go sounds first
+            soundLetGo();
         }
 
         playing = false;
@@ -163,15 +164,17 @@ void TQSampleBase::publish (Sound* sound, Retired& retired) noexcept
     retired.add (incoming.exchange (sound, std::memory_order_acq_rel));
 }
 
-void TQSampleBase::releaseRetired()
+bool TQSampleBase::releaseRetired()
 {
-    // Never inside a render lock: a long sample takes milliseconds to free. What the render
-    // let go then waits for the next install or visit.
+    // Never inside a render lock: a long sample takes milliseconds to free. The renderer
+    // no longer reads what it has put here.
     if (TQRenderLock::isMessageThreadHolding() || TQRenderLock::isHeldByThisThread())
-        return;
+        return false;
 
     for (auto& slot : letGo)
         delete slot.exchange (nullptr, std::memory_order_acq_rel);
+
+    return true;
 }
 
 void TQSampleBase::setWindowLocked (const Window& w) noexcept

@@ -19,9 +19,10 @@
     under the sample lock. The renderer (the thread that calls readWindow, restart and stop:
     the audio thread for a live track) never takes that lock: an install publishes the new
     decoded samples as one `Sound` that the renderer adopts at its next read, handing the old
-    one back to be freed by the loading side, and the window and fades reach it through a
-    sequence count, the renderer keeping the values it read last while a change is being
-    written. The play state (position, fade gain, whether it sounds) is the renderer's alone.
+    one back to be freed by the loading side (told through soundLetGo), and the window and
+    fades reach it through a sequence count, the renderer keeping the values it read last
+    while a change is being written. The play state (position, fade gain, whether it sounds)
+    is the renderer's alone.
 
     Rendered at the file's own rate from the samples decoded into memory: the track's
     resampling voice pulls from it.
@@ -168,9 +169,9 @@ public:
         without allocating or freeing; `loaded` is set last. */
     void installPrepared (Prepared& prepared) noexcept;
 
-    /** Frees the sounds that the renderer has let go (loading side; nothing while the thread
-        holds a render lock). */
-    void releaseRetired();
+    /** Frees the sounds that the renderer has let go (loading side). False, freeing nothing,
+        while the thread holds a render lock: the caller tries again later. */
+    bool releaseRetired();
 
     /** A share of the decoded samples of the loaded file (null when none), taken under `lock`
         for no longer than a reference count takes: the samples never change once installed,
@@ -183,6 +184,10 @@ public:
     const TQRenderLock& getSampleLock() const noexcept   { return lock; }
 
 protected:
+    /** Called by the renderer right after it has let a sound go (see releaseRetired): the
+        place to tell the loading side without waiting, allocating or freeing. */
+    virtual void soundLetGo() noexcept {}
+
     /** Taken by the loading side; the renderer never takes it. */
     TQRenderLock lock { TQRenderLock::Rank::sample };
 
