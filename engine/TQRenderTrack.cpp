@@ -8,43 +8,35 @@
 #include <limits>
 
 //==============================================================================
-TQRenderSample::TQRenderSample (juce::AudioFormatManager* formats)
-    : TQSampleBase (formats)
+TQRenderSample::TQRenderSample()
+    : TQSampleBase (nullptr)
 {
 }
 
 void TQRenderSample::copyFrom (const TQSampleBase& live)
 {
-    wanted = live.isLoaded();
-    path = live.getFile().fullPath;   // a shared string: no allocation
-    reverse = live.isReversed();
+    // A share of what the live sample plays, not its file: the export sounds as the track
+    // does, whatever has become of the file on disk since it was loaded.
+    shared = live.sharePlayable();
+    reverse = shared.reversed;
 
-    const auto w = live.getWindow();
     const TQRenderLock::ScopedLockType sl (lock);
-    setWindowLocked (w);
+    setWindowLocked (shared.window);
 }
 
-bool TQRenderSample::open (const std::function<bool()>& shouldExit)
+bool TQRenderSample::open()
 {
-    if (! wanted || path.isEmpty() || formatManager == nullptr || ! juce::File::isAbsolutePath (path))
+    if (shared.samples == nullptr)
         return false;
 
-    // Decoding waits for the disk: never while the live render could be waiting for a lock.
-    TQRenderLock::expectNoneHeld ("decoding a sample for the offline render");
-
-    const juce::File f (path);
-    auto reader = openReader (*formatManager, f, shouldExit);
-
-    if (reader == nullptr)
-        return false;
-
-    installReader (std::move (reader), tqk::File (f));
+    auto prepared = prepare (std::move (shared.samples), shared.sampleRate, {});
+    installPrepared (prepared);
     return true;
 }
 
 //==============================================================================
-TQRenderTrack::TQRenderTrack (TQPlayhead& clock, juce::AudioFormatManager* formats, TQOfflineProcessor* o)
-    : TQTrackBase (clock), renderSample (formats), owner (o)
+TQRenderTrack::TQRenderTrack (TQPlayhead& clock, TQOfflineProcessor* o)
+    : TQTrackBase (clock), owner (o)
 {
     setVoiceSample (renderSample);
 }
@@ -123,9 +115,9 @@ std::int64_t TQRenderTrack::lengthOf (std::int64_t pattern, std::int64_t tail, b
     return juce::jmax (pattern, tailEnd) + juce::jmax (0, delaySamples);
 }
 
-void TQRenderTrack::openSample (bool keepTails, const std::function<bool()>& shouldExit)
+void TQRenderTrack::openSample (bool keepTails)
 {
-    renderSample.open (shouldExit);
+    renderSample.open();
 
     const auto q = getSettings().getQuantization();
     const double stepLength = playhead->getNoteLength (q);

@@ -408,11 +408,18 @@ void TQSampleBase::installReader (std::unique_ptr<MemoryReader> reader, const tq
 TQSampleBase::Prepared TQSampleBase::prepare (std::unique_ptr<MemoryReader> reader, const tqk::File& source)
 {
     jassert (reader != nullptr);
+    return prepare (std::make_shared<juce::AudioBuffer<float>> (std::move (reader->samples)), reader->sampleRate, source);
+}
+
+TQSampleBase::Prepared TQSampleBase::prepare (std::shared_ptr<const juce::AudioBuffer<float>> samples, double rate,
+                                              const tqk::File& source)
+{
+    jassert (samples != nullptr);
 
     Prepared p;
-    p.samples = std::make_shared<juce::AudioBuffer<float>> (std::move (reader->samples));
+    p.samples = std::move (samples);
     p.file = source;
-    p.sound = std::make_unique<Sound> (Sound { p.samples, reader->sampleRate, (juce::int64) p.samples->getNumSamples(), p.samples->getNumChannels() });
+    p.sound = std::make_unique<Sound> (Sound { p.samples, rate, (juce::int64) p.samples->getNumSamples(), p.samples->getNumChannels() });
     return p;
 }
 
@@ -435,6 +442,20 @@ std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::shareDecodedSample
 {
     const TQRenderLock::ScopedLockType sl (lock);
     return decoded;
+}
+
+TQSampleBase::Playable TQSampleBase::sharePlayable() const
+{
+    Playable p;
+    const TQRenderLock::ScopedLockType sl (lock);
+
+    if (loaded.load())
+        p.samples = decoded;
+
+    p.sampleRate = sampleRate.load();
+    p.window = window;
+    p.reversed = reverse.load();
+    return p;
 }
 
 void TQSampleBase::removeReader (Prepared& replaced)

@@ -162,6 +162,9 @@ public:
 
     static Prepared prepare (std::unique_ptr<MemoryReader> reader, const tqk::File& source);
 
+    /** The same for decoded samples that another sample shares (see sharePlayable). */
+    static Prepared prepare (std::shared_ptr<const juce::AudioBuffer<float>> samples, double rate, const tqk::File& source);
+
     /** Prepares and installs decoded samples (the sample lock is taken inside). */
     void installReader (std::unique_ptr<MemoryReader> reader, const tqk::File& source);
 
@@ -178,6 +181,20 @@ public:
         so the share is read without the lock, and a later load frees them on the thread that
         drops the last share, never on the audio thread. */
     std::shared_ptr<const juce::AudioBuffer<float>> shareDecodedSamples() const;
+
+    /** What another renderer needs to play this sample as it sounds: the decoded samples
+        (shared, never copied or read from the file again), their rate, the window and fades,
+        and the direction. Taken in one hold of the sample lock, allocating nothing, so the
+        caller may hold the callback and track locks. */
+    struct Playable
+    {
+        std::shared_ptr<const juce::AudioBuffer<float>> samples;   // null when nothing is loaded
+        double sampleRate = 44100.0;
+        Window window;
+        bool reversed = false;
+    };
+
+    Playable sharePlayable() const;
 
     /** The sample lock, for a loading-side caller that must keep an install out for a while
         (after the track's lock, if it takes that too); the renderer never takes it. */
