@@ -238,6 +238,7 @@ private:
 
     /** The pattern and grid as the editing side now holds them. */
     PlayedPattern currentPattern() const noexcept;
+
     std::atomic<bool> voiceFadeOutRequested { false };
     std::atomic<int> batchDepth { 0 };
 
