@@ -8,8 +8,8 @@
 #include <limits>
 
 //==============================================================================
-TQRenderSample::TQRenderSample()
-    : TQSampleBase (nullptr)
+TQRenderSample::TQRenderSample (juce::AudioFormatManager* formats)
+    : TQSampleBase (formats)
 {
 }
 
@@ -35,8 +35,8 @@ bool TQRenderSample::open()
 }
 
 //==============================================================================
-TQRenderTrack::TQRenderTrack (TQPlayhead& clock, TQOfflineProcessor* o)
-    : TQTrackBase (clock), owner (o)
+TQRenderTrack::TQRenderTrack (TQPlayhead& clock, juce::AudioFormatManager* formats, TQOfflineProcessor* o)
+    : TQTrackBase (clock), renderSample (formats), owner (o)
 {
     setVoiceSample (renderSample);
 }

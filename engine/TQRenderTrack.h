@@ -18,7 +18,7 @@ class TQOfflineProcessor;
 class TQRenderSample : public TQSampleBase
 {
 public:
-    TQRenderSample();
+    explicit TQRenderSample (juce::AudioFormatManager* formatManager);
 
     /** Takes the live sample's window, fades, reverse and a share of its decoded samples
         (under the live sample's lock; nothing is allocated). */
@@ -45,7 +45,7 @@ class TQRenderTrack : public TQTrackBase
 public:
     /** clock is the render's own playhead (its rate, tempo and position); owner receives the
         chokes. */
-    TQRenderTrack (TQPlayhead& clock, TQOfflineProcessor* owner);
+    TQRenderTrack (TQPlayhead& clock, juce::AudioFormatManager* formatManager, TQOfflineProcessor* owner);
     ~TQRenderTrack() override;
 
     /** Copies the live track's pattern and settings: plain values, nothing allocated, so the
