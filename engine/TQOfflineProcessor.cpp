@@ -139,7 +139,8 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
         }
     }
 
-    // The files are decoded after the lock, so the live audio never waits for the disk.
+    // The tracks' sounds are installed after the lock: the samples the live tracks decoded
+    // when they loaded, shared, so that nothing is read from disk or decoded again here.
     std::int64_t longest = 0, longestPattern = 0;
 
     for (int t = 0; t < TQSession::numTracks; ++t)
@@ -148,7 +149,7 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
             continue;
 
         auto& rt = candidates[(size_t) t];
-        rt->openSample (keepTails, [] { return false; });
+        rt->openSample (keepTails);
         rt->prepareToPlay (blockSize);
         longest = juce::jmax (longest, rt->renderLength);
         longestPattern = juce::jmax (longestPattern, rt->patternLength);

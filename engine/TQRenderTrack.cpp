@@ -15,30 +15,22 @@ TQRenderSample::TQRenderSample (juce::AudioFormatManager* formats)
 
 void TQRenderSample::copyFrom (const TQSampleBase& live)
 {
-    wanted = live.isLoaded();
-    path = live.getFile().fullPath;   // a shared string: no allocation
-    reverse = live.isReversed();
+    // A share of what the live sample plays, not its file: the export sounds as the track
+    // does, whatever has become of the file on disk since it was loaded.
+    shared = live.sharePlayable();
+    reverse = shared.reversed;
 
-    const auto w = live.getWindow();
     const TQRenderLock::ScopedLockType sl (lock);
-    setWindowLocked (w);
+    setWindowLocked (shared.window);
 }
 
-bool TQRenderSample::open (const std::function<bool()>& shouldExit)
+bool TQRenderSample::open()
 {
-    if (! wanted || path.isEmpty() || formatManager == nullptr || ! juce::File::isAbsolutePath (path))
+    if (shared.samples == nullptr)
         return false;
 
-    // Decoding waits for the disk: never while the live render could be waiting for a lock.
-    TQRenderLock::expectNoneHeld ("decoding a sample for the offline render");
-
-    const juce::File f (path);
-    auto reader = openReader (*formatManager, f, shouldExit);
-
-    if (reader == nullptr)
-        return false;
-
-    installReader (std::move (reader), tqk::File (f));
+    auto prepared = prepare (std::move (shared.samples), shared.sampleRate, {});
+    installPrepared (prepared);
     return true;
 }
 
@@ -80,10 +72,6 @@ void TQRenderTrack::copyFrom (const TQTrack& live, std::uint8_t numStepsToCopy)
         for (auto& g : row)
             g = (std::uint8_t) juce::jlimit (1, 8, (int) g);
 
-    // The copy is this thread's alone, not yet rendering: handed to its render as it is.
-    publishPattern();
-    takePublishedPattern();
-
     settings.setQuantization ((TQNoteLength) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, (int) from.getQuantization()));
     settings.setShuffle (juce::jlimit (0.0, 100.0, std::isfinite (from.getShuffle()) ? from.getShuffle() : 0.0));
     settings.setTripletMode (from.isTripletMode());
@@ -97,6 +85,11 @@ void TQRenderTrack::copyFrom (const TQTrack& live, std::uint8_t numStepsToCopy)
     settings.setFilterType (from.getFilterType());
     settings.setFilterActive (from.isFilterActive());
     // Density and pan bypass, mute, solo and infinity stay off in the render.
+
+    // The copy is this thread's alone, not yet rendering: handed to its render as it is,
+    // with the note length and triplet switch it is played on.
+    publishPattern();
+    takePublishedPattern();
 
     effects.setCutoffFrequency (from.getCutoff());
     effects.setResonance (from.getResonance());
@@ -122,9 +115,9 @@ std::int64_t TQRenderTrack::lengthOf (std::int64_t pattern, std::int64_t tail, b
     return juce::jmax (pattern, tailEnd) + juce::jmax (0, delaySamples);
 }
 
-void TQRenderTrack::openSample (bool keepTails, const std::function<bool()>& shouldExit)
+void TQRenderTrack::openSample (bool keepTails)
 {
-    renderSample.open (shouldExit);
+    renderSample.open();
 
     const auto q = getSettings().getQuantization();
     const double stepLength = playhead->getNoteLength (q);

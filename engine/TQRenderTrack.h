@@ -8,29 +8,29 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
-#include <functional>
 
 class TQTrack;
 class TQOfflineProcessor;
 
-/** The sample of a render track: the live sample's window and shape, and its file decoded
-    again into memory of its own, so that the render never reads the live voice's data. */
+/** The sample of a render track: the live sample's window and shape, and a share of the
+    samples it has decoded, so that the export plays what the track plays without the render
+    ever reading the live voice's state or the file again. */
 class TQRenderSample : public TQSampleBase
 {
 public:
     explicit TQRenderSample (juce::AudioFormatManager* formatManager);
 
-    /** Takes the live sample's window, fades, reverse and file path (plain values, under the
-        live sample's lock; nothing is allocated). */
+    /** Takes the live sample's window, fades, reverse and a share of its decoded samples
+        (under the live sample's lock; nothing is allocated). */
     void copyFrom (const TQSampleBase& live);
 
-    /** Decodes the copied file (never under a render lock). False, and silent with a length
-        of 0, when no format reads it. */
-    bool open (const std::function<bool()>& shouldExit);
+    /** Installs the shared samples for the render (after every render lock: this allocates
+        the render's sound). False, and silent with a length of 0, when the live sample had
+        none. */
+    bool open();
 
-    /** Whether the live sample was loaded when it was copied. */
-    bool wanted = false;
-    juce::String path;
+private:
+    Playable shared;
 
     JUCE_DECLARE_NON_COPYABLE (TQRenderSample)
 };
@@ -52,9 +52,9 @@ public:
         caller may hold the callback lock. Takes the live track's lock for the copy. */
     void copyFrom (const TQTrack& live, std::uint8_t numSteps);
 
-    /** After the copy, outside every render lock: decodes the sample and works out the
-        render length. */
-    void openSample (bool keepTails, const std::function<bool()>& shouldExit);
+    /** After the copy, outside every render lock: installs the shared samples and works out
+        the render length. */
+    void openSample (bool keepTails);
 
     /** The position from which no new note starts (kept tails; -1: never). */
     void setClockEnd (std::int64_t position) noexcept   { player.setClockEnd (position); }

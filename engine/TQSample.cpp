@@ -1,6 +1,7 @@
 #include "TQSample.h"
 
 #include "TQSession.h"
+#include "tqkRealtimeScope.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -34,6 +35,7 @@ TQSample::TQSample (juce::AudioFormatManager* fm, std::uint8_t trackIndex, Track
     selfRef = this;
     loadLink->sample = this;
     loadLink->formats = loadingFormats();
+    tqk::RealtimeQueueDrainer::add (*this, letGoPending);
 }
 
 TQSample::~TQSample()
@@ -46,6 +48,21 @@ TQSample::~TQSample()
     }
 
     waveform.setSource (nullptr);
+    tqk::RealtimeQueueDrainer::remove (*this);
+    cancelPendingUpdate();
+}
+
+void TQSample::soundLetGo() noexcept
+{
+    tqk::RealtimeQueueDrainer::markPending (letGoPending);
+}
+
+void TQSample::handleAsyncUpdate()
+{
+    // Inside a render lock (a modal loop run from under one) nothing is freed: the flag is
+    // raised again for the drainer's next visit.
+    if (! releaseRetired())
+        tqk::RealtimeQueueDrainer::markPending (letGoPending);
 }
 
 void TQSample::notify (void (Listener::*method) (TQSample&))
@@ -387,9 +404,6 @@ void TQSample::FileLoadMessage::messageCallback()
     // A sample that is gone, or a message of a request that a newer one replaced, is ignored.
     if (sample == nullptr || sample->loadGeneration.load() != generation)
         return;
-
-    // The sound that the render let go for this file, if it has taken it in by now.
-    sample->releaseRetired();
 
     if (sample->isLoaded())
     {

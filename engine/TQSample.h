@@ -9,8 +9,11 @@
 class TQSessionServices;
 
 /** A live track's sample: loads files on the manager's pool, reports the end of a load on the
-    message thread, keeps the waveform thumbnail and tells its listeners about every change. */
-class TQSample : public TQSampleBase
+    message thread, keeps the waveform thumbnail and tells its listeners about every change.
+    A sound that the render lets go (after a load, a clear or an unload) is freed on the
+    message thread's next visit, woken through tqk::RealtimeQueueDrainer. */
+class TQSample : public TQSampleBase,
+                 private juce::AsyncUpdater
 {
 public:
     class Listener
@@ -181,6 +184,11 @@ private:
 
     void resetTrackParameters();
     void notify (void (Listener::*method) (TQSample&));
+
+    // A sound let go by the render: the renderer raises the flag, the message thread frees it.
+    std::atomic<bool> letGoPending { false };
+    void soundLetGo() noexcept override;
+    void handleAsyncUpdate() override;
 
     juce::WeakReference<TQSample> selfRef;
     const std::shared_ptr<LoadLink> loadLink;

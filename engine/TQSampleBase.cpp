@@ -127,6 +127,7 @@ void TQSampleBase::takePublished() noexcept
             }
 
             jassert (old == nullptr);   // every install takes the let-go sounds first
+            soundLetGo();
         }
 
         playing = false;
@@ -163,15 +164,17 @@ void TQSampleBase::publish (Sound* sound, Retired& retired) noexcept
     retired.add (incoming.exchange (sound, std::memory_order_acq_rel));
 }
 
-void TQSampleBase::releaseRetired()
+bool TQSampleBase::releaseRetired()
 {
-    // Never inside a render lock: a long sample takes milliseconds to free. What the render
-    // let go then waits for the next install or visit.
+    // Never inside a render lock: a long sample takes milliseconds to free. The renderer
+    // no longer reads what it has put here.
     if (TQRenderLock::isMessageThreadHolding() || TQRenderLock::isHeldByThisThread())
-        return;
+        return false;
 
     for (auto& slot : letGo)
         delete slot.exchange (nullptr, std::memory_order_acq_rel);
+
+    return true;
 }
 
 void TQSampleBase::setWindowLocked (const Window& w) noexcept
@@ -405,11 +408,18 @@ void TQSampleBase::installReader (std::unique_ptr<MemoryReader> reader, const tq
 TQSampleBase::Prepared TQSampleBase::prepare (std::unique_ptr<MemoryReader> reader, const tqk::File& source)
 {
     jassert (reader != nullptr);
+    return prepare (std::make_shared<juce::AudioBuffer<float>> (std::move (reader->samples)), reader->sampleRate, source);
+}
+
+TQSampleBase::Prepared TQSampleBase::prepare (std::shared_ptr<const juce::AudioBuffer<float>> samples, double rate,
+                                              const tqk::File& source)
+{
+    jassert (samples != nullptr);
 
     Prepared p;
-    p.samples = std::make_shared<juce::AudioBuffer<float>> (std::move (reader->samples));
+    p.samples = std::move (samples);
     p.file = source;
-    p.sound = std::make_unique<Sound> (Sound { p.samples, reader->sampleRate, (juce::int64) p.samples->getNumSamples(), p.samples->getNumChannels() });
+    p.sound = std::make_unique<Sound> (Sound { p.samples, rate, (juce::int64) p.samples->getNumSamples(), p.samples->getNumChannels() });
     return p;
 }
 
@@ -432,6 +442,20 @@ std::shared_ptr<const juce::AudioBuffer<float>> TQSampleBase::shareDecodedSample
 {
     const TQRenderLock::ScopedLockType sl (lock);
     return decoded;
+}
+
+TQSampleBase::Playable TQSampleBase::sharePlayable() const
+{
+    Playable p;
+    const TQRenderLock::ScopedLockType sl (lock);
+
+    if (loaded.load())
+        p.samples = decoded;
+
+    p.sampleRate = sampleRate.load();
+    p.window = window;
+    p.reversed = reverse.load();
+    return p;
 }
 
 void TQSampleBase::removeReader (Prepared& replaced)

@@ -19,9 +19,10 @@
     under the sample lock. The renderer (the thread that calls readWindow, restart and stop:
     the audio thread for a live track) never takes that lock: an install publishes the new
     decoded samples as one `Sound` that the renderer adopts at its next read, handing the old
-    one back to be freed by the loading side, and the window and fades reach it through a
-    sequence count, the renderer keeping the values it read last while a change is being
-    written. The play state (position, fade gain, whether it sounds) is the renderer's alone.
+    one back to be freed by the loading side (told through soundLetGo), and the window and
+    fades reach it through a sequence count, the renderer keeping the values it read last
+    while a change is being written. The play state (position, fade gain, whether it sounds)
+    is the renderer's alone.
 
     Rendered at the file's own rate from the samples decoded into memory: the track's
     resampling voice pulls from it.
@@ -161,6 +162,9 @@ public:
 
     static Prepared prepare (std::unique_ptr<MemoryReader> reader, const tqk::File& source);
 
+    /** The same for decoded samples that another sample shares (see sharePlayable). */
+    static Prepared prepare (std::shared_ptr<const juce::AudioBuffer<float>> samples, double rate, const tqk::File& source);
+
     /** Prepares and installs decoded samples (the sample lock is taken inside). */
     void installReader (std::unique_ptr<MemoryReader> reader, const tqk::File& source);
 
@@ -168,9 +172,9 @@ public:
         without allocating or freeing; `loaded` is set last. */
     void installPrepared (Prepared& prepared) noexcept;
 
-    /** Frees the sounds that the renderer has let go (loading side; nothing while the thread
-        holds a render lock). */
-    void releaseRetired();
+    /** Frees the sounds that the renderer has let go (loading side). False, freeing nothing,
+        while the thread holds a render lock: the caller tries again later. */
+    bool releaseRetired();
 
     /** A share of the decoded samples of the loaded file (null when none), taken under `lock`
         for no longer than a reference count takes: the samples never change once installed,
@@ -178,11 +182,29 @@ public:
         drops the last share, never on the audio thread. */
     std::shared_ptr<const juce::AudioBuffer<float>> shareDecodedSamples() const;
 
+    /** What another renderer needs to play this sample as it sounds: the decoded samples
+        (shared, never copied or read from the file again), their rate, the window and fades,
+        and the direction. Taken in one hold of the sample lock, allocating nothing, so the
+        caller may hold the callback and track locks. */
+    struct Playable
+    {
+        std::shared_ptr<const juce::AudioBuffer<float>> samples;   // null when nothing is loaded
+        double sampleRate = 44100.0;
+        Window window;
+        bool reversed = false;
+    };
+
+    Playable sharePlayable() const;
+
     /** The sample lock, for a loading-side caller that must keep an install out for a while
         (after the track's lock, if it takes that too); the renderer never takes it. */
     const TQRenderLock& getSampleLock() const noexcept   { return lock; }
 
 protected:
+    /** Called by the renderer right after it has let a sound go (see releaseRetired): the
+        place to tell the loading side without waiting, allocating or freeing. */
+    virtual void soundLetGo() noexcept {}
+
     /** Taken by the loading side; the renderer never takes it. */
     TQRenderLock lock { TQRenderLock::Rank::sample };
 

@@ -365,11 +365,6 @@ void TQTrack::resetLockSteps()
 //==============================================================================
 // Range and timing
 
-void TQTrack::realign (const TQTrackRange& r)
-{
-    player.keepStepInRange (r.start, r.end);
-}
-
 void TQTrack::storeRange (TQTrackRange r)
 {
     const auto maxEnd = maxLastStep[settings.isTripletMode() ? 1 : 0];
@@ -380,7 +375,7 @@ void TQTrack::storeRange (TQTrackRange r)
     if (r.start > r.end)
         std::swap (r.start, r.end);
 
-    realign (r);
+    keepStepThroughRangeChange();
     range = r;
 }
 
@@ -1038,7 +1033,7 @@ void TQTrack::applyPatternState (const PatternState& state)
 
         if (state.range != range)
         {
-            realign (state.range);
+            keepStepThroughRangeChange();
             range = state.range;
             rangeMoved = true;
         }

@@ -489,7 +489,6 @@ private:
     void storeInfinity (bool on) noexcept;
     bool isValidStep (std::uint8_t step) const noexcept   { return step < numSteps; }
     void storeRange (TQTrackRange newRange);
-    void realign (const TQTrackRange& newRange);
     void rollLane (TQSequencerMode lane, bool notify);
 
     JUCE_DECLARE_NON_COPYABLE (TQTrack)

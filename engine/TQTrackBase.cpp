@@ -9,7 +9,7 @@ TQTrackBase::TQTrackBase (TQPlayhead& p)
 {
     voice.gain.setCurrentAndTargetValue (1.0f);
 
-    lastPublished = { steps, joinGroups, range };
+    lastPublished = currentPattern();
     playedPattern = lastPublished;
     patternCopies.fill (lastPublished);
 
@@ -22,12 +22,26 @@ TQTrackBase::TQTrackBase (TQPlayhead& p)
     }, this);
 }
 
+TQTrackBase::PlayedPattern TQTrackBase::currentPattern() const noexcept
+{
+    PlayedPattern p;
+    p.steps = steps;
+    p.joinGroups = joinGroups;
+    p.range = range;
+    p.quantization = settings.getQuantization();
+    p.triplet = settings.isTripletMode();
+    p.rangeMoves = rangeMoves;
+    return p;
+}
+
 void TQTrackBase::publishPattern() noexcept
 {
-    if (lastPublished.steps == steps && lastPublished.joinGroups == joinGroups && lastPublished.range == range)
+    if (lastPublished.steps == steps && lastPublished.joinGroups == joinGroups && lastPublished.range == range
+         && lastPublished.quantization == settings.getQuantization() && lastPublished.triplet == settings.isTripletMode()
+         && lastPublished.rangeMoves == rangeMoves)
         return;
 
-    lastPublished = { steps, joinGroups, range };
+    lastPublished = currentPattern();
     patternCopies[backCopy] = lastPublished;
     backCopy = (std::uint8_t) (middleCopy.exchange ((std::uint8_t) (backCopy | newerBit), std::memory_order_acq_rel) & 3);
 }

@@ -90,6 +90,17 @@ public:
         bool operator!= (const PatternState& o) const noexcept   { return ! operator== (o); }
     };
 
+    /** What the render plays, handed over as one value: the pattern, the grid it is played
+        on (the note length and the triplet switch, which come with the range and joins they
+        rescale), and a count of the range changes that keep the playing step in place, so
+        that the clock moves its step with the range it arrives with. */
+    struct PlayedPattern : PatternState
+    {
+        TQNoteLength quantization = TQPlayhead::sixteenthNote;
+        bool triplet = false;
+        std::uint32_t rangeMoves = 0;
+    };
+
     /** The last playable step, straight and in triplet mode. */
     static constexpr std::array<std::uint8_t, 2> maxLastStep { 31, 23 };
 
@@ -151,9 +162,9 @@ public:
         (publishPattern), which plays its own copy (getPlayedPattern). */
     TQRenderLock lock;
 
-    /** The pattern as the render plays it: its own copy, taken in at the start of each block
-        from what the editing side handed over last (renderer only). */
-    const PatternState& getPlayedPattern() const noexcept   { return playedPattern; }
+    /** The pattern as the render plays it, with its grid: its own copy, taken in at the start
+        of each block from what the editing side handed over last (renderer only). */
+    const PlayedPattern& getPlayedPattern() const noexcept   { return playedPattern; }
 
     /** Takes in the pattern that the editing side handed over last; true when there was a
         newer one (renderer only; never waits). */
@@ -205,10 +216,15 @@ protected:
     TQTrackRange range;
     JoinGroups joinGroups = defaultJoinGroups;
 
-    /** Hands the pattern as it now is to the render, if it changed since the last time. The
-        editing side calls it holding the track lock (every release of the lock does), or
-        with the track not yet rendering. */
+    /** Hands the pattern as it now is to the render, with the note length and triplet switch
+        of the settings, if any of it changed since the last time. The editing side calls it
+        holding the track lock (every release of the lock does), or with the track not yet
+        rendering. */
     void publishPattern() noexcept;
+
+    /** The range is changing: the render keeps its step in place when the new range reaches
+        it (the caller holds the track lock). */
+    void keepStepThroughRangeChange() noexcept   { ++rangeMoves; }
 
 private:
     TQTrackVoice voice;
@@ -217,12 +233,17 @@ private:
     // waiting: the editing side writes its back copy and swaps it with the middle one, the
     // render swaps its front copy with the middle one when that is newer.
     static constexpr std::uint8_t newerBit = 4;
-    std::array<PatternState, 3> patternCopies {};
+    std::array<PlayedPattern, 3> patternCopies {};
     std::uint8_t backCopy = 0;                            // editing side, under the lock
     std::atomic<std::uint8_t> middleCopy { 1 };
     std::uint8_t frontCopy = 2;                           // renderer
-    PatternState lastPublished {};                        // editing side, under the lock
-    PatternState playedPattern {};                        // renderer
+    std::uint32_t rangeMoves = 0;                         // editing side, under the lock
+    PlayedPattern lastPublished {};                       // editing side, under the lock
+    PlayedPattern playedPattern {};                       // renderer
+
+    /** The pattern and grid as the editing side now holds them. */
+    PlayedPattern currentPattern() const noexcept;
+
     std::atomic<bool> voiceFadeOutRequested { false };
     std::atomic<int> batchDepth { 0 };
 

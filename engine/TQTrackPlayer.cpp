@@ -71,14 +71,17 @@ void TQTrackPlayer::setAudible (bool audible) noexcept
 
 void TQTrackPlayer::takeRequests() noexcept
 {
-    track.takePublishedPattern();
-
-    if (realignRequest.load (std::memory_order_relaxed) != 0)
+    // A running clock keeps the step it plays when the range changes: in the same block as
+    // the range, never one before or after it.
+    if (track.takePublishedPattern())
     {
-        const auto r = realignRequest.exchange (0, std::memory_order_acq_rel);
+        const auto& played = track.getPlayedPattern();
 
-        if ((r & realignPending) != 0)
-            realign ((std::uint8_t) (r >> 8 & 0xff), (std::uint8_t) (r & 0xff));
+        if (played.rangeMoves != rangeMovesTaken)
+        {
+            rangeMovesTaken = played.rangeMoves;
+            realign (played.range.start, played.range.end);
+        }
     }
 
     if (followRequested.load (std::memory_order_relaxed) && followRequested.exchange (false, std::memory_order_acq_rel))
@@ -258,7 +261,8 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
         previewPlaying = true;
     }
 
-    const double cellLength = track.playhead->getCellLength (track.getSettings().getQuantization());
+    // The grid comes with the pattern and its range, never from the settings alone.
+    const double cellLength = track.playhead->getCellLength (track.getPlayedPattern().quantization);
     const bool clockRuns = clockEnd < 0 || track.playhead->getPosition() < clockEnd;
 
     if (track.playhead->playing.load() && cellLength > 0.0 && clockRuns)
@@ -276,7 +280,7 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
         const int first = range.first;
         const int hitsOfTriplet = 3;
 
-        const double cellTicks = TQStepClock::cellTicks (track.getSettings().getQuantization());
+        const double cellTicks = TQStepClock::cellTicks (track.getPlayedPattern().quantization);
 
         // Where inside each repeat the full hit of a flam falls, as a share of the note. As in
         // the MIDI export, a flam never pushes the full hit past the next repeat (it ends two
@@ -293,7 +297,7 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
         auto hitsOf = [&] (const TQTrackBase::Step& st, int stepIndex)
         {
             const int density = track.getSettings().isDensityBypassed() ? 0 : juce::jmin<int> (st.density, 5);
-            const bool triple = ! track.getSettings().isTripletMode() && track.getPlayedPattern().joinGroups[0][(size_t) (stepIndex / 4) % 8] == 3;
+            const bool triple = ! track.getPlayedPattern().triplet && track.getPlayedPattern().joinGroups[0][(size_t) (stepIndex / 4) % 8] == 3;
             return TQTrackBase::densityHits[(size_t) density] * (triple ? hitsOfTriplet : 1);
         };
 

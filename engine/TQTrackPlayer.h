@@ -83,12 +83,6 @@ public:
     // What the track and the managers ask of the clock, from any thread: taken in when the
     // track next renders.
 
-    /** A running clock keeps the step it plays when the play range changes to first..last. */
-    void keepStepInRange (std::uint8_t first, std::uint8_t last) noexcept
-    {
-        realignRequest.store (realignPending | (std::uint32_t) first << 8 | last, std::memory_order_release);
-    }
-
     /** The pattern follows the playhead again, as after a retrigger: step one on the bar. */
     void followPlayhead() noexcept                  { followRequested.store (true, std::memory_order_release); }
 
@@ -162,9 +156,11 @@ private:
     std::atomic<bool> chokeRequested { false };
 
     // Requests of other threads, taken in at the start of a block.
-    static constexpr std::uint32_t realignPending = 1u << 16;
-    std::atomic<std::uint32_t> realignRequest { 0 };
     std::atomic<bool> followRequested { false };
+
+    /** The range changes of the pattern played, as far as the clock has kept its step
+        through them (see TQTrackBase::PlayedPattern). */
+    std::uint32_t rangeMovesTaken = 0;
 
     /** The note held, for other threads: channel << 8 | note number, 0 for none. */
     std::atomic<std::uint32_t> soundingNote { 0 };

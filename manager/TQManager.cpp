@@ -340,8 +340,8 @@ bool TQManager::exportMidiFile (const juce::File& file, std::uint8_t trackIndex)
 
 bool TQManager::exportAudio (std::uint8_t trackIndex, const juce::File& file, std::function<void()> onDone)
 {
-    // The render takes the callback lock itself, only while it copies the tracks: their
-    // sample files are opened after it, so the live audio goes on meanwhile.
+    // The render takes the callback lock itself, only while it copies the tracks and takes
+    // a share of their decoded sounds, so the live audio goes on meanwhile.
     const auto result = offlineProcessor->renderToFile (trackIndex, file, keepTails.load(), std::move (onDone),
                                                         [this] { popups.addPopupMessage (TQPopupType::audioExportFailed, {}); });
 

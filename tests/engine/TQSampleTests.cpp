@@ -489,6 +489,33 @@ TEST_F (SampleFixture, ALongSampleReplacedWhileTheRenderPlaysNeverMakesTheRender
     EXPECT_EQ (TQRenderLock::getNumViolations(), violationsBefore) << TQRenderLock::getLastViolation();
 }
 
+TEST_F (SampleFixture, ASoundTheRenderLetsGoIsFreedAtTheMessageThreadsNextVisitNotAtTheNextLoad)
+{
+    // Ten seconds of stereo each: what a replace or a clear leaves behind is megabytes.
+    const auto a = folder.file ("a.wav");
+    const auto b = folder.file ("b.wav");
+    ASSERT_TRUE (writeAudioFile (a, makeSine (10 * 44100, 300.0, 44100.0, 0.5f, 2), 44100.0));
+    ASSERT_TRUE (writeAudioFile (b, makeSine (10 * 44100, 500.0, 44100.0, 0.5f, 2), 44100.0));
+    ASSERT_TRUE (rig.load (0, a));
+    rig.render (512);   // the render takes the sound in
+
+    // Replaced: the render lets the old sound go with its next block.
+    std::weak_ptr<const juce::AudioBuffer<float>> replaced = sample().shareDecodedSamples();
+    ASSERT_FALSE (replaced.expired());
+    ASSERT_TRUE (rig.load (0, b));
+    EXPECT_FALSE (replaced.expired());   // the render still plays it
+    rig.render (512);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return replaced.expired(); }));
+
+    // Cleared, while an audio thread plays.
+    std::weak_ptr<const juce::AudioBuffer<float>> cleared = sample().shareDecodedSamples();
+    ASSERT_FALSE (cleared.expired());
+    RenderThread audio (rig.processor, 512);
+    sample().clearFile();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return cleared.expired(); }));
+    EXPECT_FALSE (sample().isLoaded());
+}
+
 TEST_F (SampleFixture, CompletedLoadsCallTheLibraryBackOnlyWhenAsked)
 {
     const auto a = folder.file ("a.wav");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 using namespace tqtest;
 
@@ -782,6 +784,89 @@ TEST_F (TrackRender, MovingTheRangeWhilePlayingKeepsTheStepInPlace)
     ASSERT_FALSE (notes.empty());
     EXPECT_EQ (notes[0].second.getNoteNumber(), 46);   // step 6 follows, not a jump
     EXPECT_TRUE (track.getPlayingStep() == track.player.getCurrentStep() || track.getPlayingStep() == track.player.getCurrentStep() + 1);
+}
+
+TEST_F (TrackRender, AGridOrRangeChangeReachesTheRenderWholeWhenTheTrackLockIsLetGo)
+{
+    // A setter stores its values one by one under the track lock: the note length, the
+    // triplet switch, the range they rescale, the joins. A render running meanwhile must hear
+    // none of them until all have arrived, then all at once: rendered on another thread while
+    // the lock is held, the notes are those of a track changed the moment the lock goes.
+    const std::vector<std::pair<const char*, std::function<void (TQTrack&)>>> changes {
+        { "triplet note length", [] (TQTrack& t) { t.setQuantization (8, true, false); } },
+        { "triplet switch",      [] (TQTrack& t) { t.setTripletMode (true); } },
+        { "range start",         [] (TQTrack& t) { t.setRangeStart (4, true); } },
+    };
+
+    auto setUp = [] (TQTrack& t)
+    {
+        // Each step's note names it; a group of four plays three even notes while straight.
+        for (int s = 0; s < 32; ++s)
+        {
+            t.setStepActive ((std::uint8_t) s, true);
+            t.setStepPitch ((std::uint8_t) s, (std::uint8_t) (40 + s));
+        }
+
+        for (int k = 0; k < 3; ++k)
+            t.cycleStepJoin (1, true);
+    };
+
+    const int before = 5 * 5513 + 700, during = 6 * 5513, after = 12 * 5513;
+
+    for (const auto& [name, change] : changes)
+    {
+        SCOPED_TRACE (name);
+
+        RenderRig reference;
+        setUp (reference.track (0));
+        reference.start();
+        reference.renderTrack (0, before);
+        auto expected = reference.renderTrack (0, during).noteOns();
+        change (reference.track (0));
+        for (auto& e : reference.renderTrack (0, after).noteOns())
+            expected.emplace_back (e.first + during, e.second);
+
+        RenderRig rig;
+        auto& track = rig.track (0);
+        setUp (track);
+        rig.start();
+        rig.renderTrack (0, before);
+        std::vector<std::pair<int, juce::MidiMessage>> played;
+        std::atomic<bool> changed { false }, rendered { false };
+
+        // The thread is made before the lock is taken: nothing is allocated under it.
+        std::thread audio ([&]
+        {
+            while (! changed.load())
+                std::this_thread::yield();
+
+            played = rig.renderTrack (0, during).noteOns();
+            rendered = true;
+        });
+
+        {
+            const TQRenderLock::ScopedLockType held (track.lock);
+            change (track);
+            changed = true;
+
+            while (! rendered.load())
+                std::this_thread::yield();
+        }
+
+        audio.join();
+
+        for (auto& e : rig.renderTrack (0, after).noteOns())
+            played.emplace_back (e.first + during, e.second);
+
+        EXPECT_GT (expected.size(), 10u);
+        EXPECT_EQ (played.size(), expected.size());
+
+        for (size_t i = 0; i < juce::jmin (played.size(), expected.size()); ++i)
+        {
+            EXPECT_EQ (played[i].first, expected[i].first) << "note " << i;
+            EXPECT_EQ (played[i].second.getNoteNumber(), expected[i].second.getNoteNumber()) << "note " << i;
+        }
+    }
 }
 
 TEST_F (TrackRender, ThePlayingStepIsTheStepTheRenderReachesTwoBlocksLater)

@@ -285,54 +285,70 @@ TEST_F (OfflineRender, NoNoteStartsInsideAKeptTail)
 
 TEST_F (OfflineRender, TheExportIsWhatTheLiveTrackPlays)
 {
-    const auto sound = folder.file ("sine.wav");
-    ASSERT_TRUE (writeAudioFile (sound, makeSine (9000, 220.0, 44100.0, 0.5f, 2), 44100.0));
-    // The live engine in blocks of the render's size, so that both cut the voices' cross-fades
-    // at the same places.
-    RenderRig rig (44100.0, TQOfflineProcessor::blockSize);
-    rig.playhead().setTempo (120.0);
-    ASSERT_TRUE (rig.load (0, sound));
+    // The export plays the sound the track decoded when it loaded, never the file again: one
+    // changed or gone since then still exports as the track sounds, and nothing is decoded
+    // when the export starts.
+    const std::vector<std::pair<const char*, std::function<bool (const juce::File&)>>> afterLoading {
+        { "as loaded", [] (const juce::File&) { return true; } },
+        { "file replaced", [] (const juce::File& f) { return writeAudioFile (f, makeConstant (9000, -0.25f), 44100.0); } },
+        { "file deleted", [] (const juce::File& f) { return f.deleteFile(); } },
+    };
 
-    auto& t = rig.track (0);
-    t.setRange ({ 0, 15 });
-    setActiveSteps (t, { 0, 2, 3, 6, 9, 13 });
-    t.setStepDensity (3, 2);
-    t.setStepDensity (9, 3);
-    t.setStepPitch (6, 67);
-    t.setStepPan (13, -30);
-    t.setStepFlam (2, 20);
-    t.setShuffle (40.0);
-    t.setDelay (20);
-    t.setPan (10);
-    t.setFilterActive (true, true, false);
-    t.setFilterFrequency (2000.0f, true, false);
-    t.player.startAtVolume (t.getSettings().getVolume());   // no ramp from silence in the live run
+    for (const auto& [name, changeFile] : afterLoading)
+    {
+        SCOPED_TRACE (name);
+        const auto sound = folder.file ("sine.wav");
+        ASSERT_TRUE (writeAudioFile (sound, makeSine (9000, 220.0, 44100.0, 0.5f, 2), 44100.0));
+        // The live engine in blocks of the render's size, so that both cut the voices'
+        // cross-fades at the same places.
+        RenderRig rig (44100.0, TQOfflineProcessor::blockSize);
+        rig.playhead().setTempo (120.0);
+        ASSERT_TRUE (rig.load (0, sound));
+        ASSERT_TRUE (changeFile (sound));
 
-    const auto file = folder.file ("live.wav");
-    bool done = false;
-    ASSERT_TRUE (rig.manager().exportAudio (1, file, [&done] { done = true; }));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return done; }, 20000));
-    ReadBack back (file);
-    ASSERT_TRUE (back.ok);
+        auto& t = rig.track (0);
+        t.setRange ({ 0, 15 });
+        setActiveSteps (t, { 0, 2, 3, 6, 9, 13 });
+        t.setStepDensity (3, 2);
+        t.setStepDensity (9, 3);
+        t.setStepPitch (6, 67);
+        t.setStepPan (13, -30);
+        t.setStepFlam (2, 20);
+        t.setShuffle (40.0);
+        t.setDelay (20);
+        t.setPan (10);
+        t.setFilterActive (true, true, false);
+        t.setFilterFrequency (2000.0f, true, false);
+        t.sample.setWindow (0.05, 0.9);
+        t.sample.setFades (0.1, 0.2);
+        t.player.startAtVolume (t.getSettings().getVolume());   // no ramp from silence in the live run
 
-    // The live filter glides to its new setting before the transport starts, as the
-    // render's does at once.
-    rig.renderTrack (0, 4096);
-    rig.start();
-    const auto live = rig.renderTrack (0, back.length());
+        const auto file = folder.file ("live.wav");
+        bool done = false;
+        ASSERT_TRUE (rig.manager().exportAudio (1, file, [&done] { done = true; }));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return done; }, 20000));
+        ReadBack back (file);
+        ASSERT_TRUE (back.ok);
 
-    // Equal to the 24-bit resolution, but for the export's fade over its last block.
-    double worst = 0.0;
-    int where = -1;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < back.length() - 128; ++i)
-        {
-            const double d = std::abs (back.audio.getSample (ch, i) - live.audio.getSample (ch, i));
-            if (d > worst) { worst = d; where = i; }
-        }
+        // The live filter glides to its new setting before the transport starts, as the
+        // render's does at once.
+        rig.renderTrack (0, 4096);
+        rig.start();
+        const auto live = rig.renderTrack (0, back.length());
 
-    EXPECT_LT (worst, 1.0e-5) << "at " << where;
-    EXPECT_GT (live.audio.getMagnitude (0, 0, back.length()), 0.1f);
+        // Equal to the 24-bit resolution, but for the export's fade over its last block.
+        double worst = 0.0;
+        int where = -1;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < back.length() - 128; ++i)
+            {
+                const double d = std::abs (back.audio.getSample (ch, i) - live.audio.getSample (ch, i));
+                if (d > worst) { worst = d; where = i; }
+            }
+
+        EXPECT_LT (worst, 1.0e-5) << "at " << where;
+        EXPECT_GT (live.audio.getMagnitude (0, 0, back.length()), 0.1f);
+    }
 }
 
 TEST_F (OfflineRender, CancelRemovesThePartialFileKeepsTheOldOneAndCallsNothingBack)
@@ -484,23 +500,6 @@ TEST_F (OfflineRender, NothingToRenderKeepsTheFileAndCallsNothingBack)
     EXPECT_EQ (file.loadFileAsString(), "old");
 }
 
-TEST_F (OfflineRender, ASampleFileThatCannotBeOpenedGivesThePatternLength)
-{
-    const auto gone = folder.file ("gone.wav");
-    ASSERT_TRUE (writeAudioFile (gone, makeClick (2000, clickAt), 44100.0));
-    ASSERT_TRUE (rig.load (0, gone));
-    ASSERT_TRUE (gone.deleteFile());
-    rig.track (0).setRange ({ 0, 7 });
-    setActiveSteps (rig.track (0), { 7 });
-    manager().setKeepTails (true);
-
-    const auto file = folder.file ("silent.wav");
-    ASSERT_TRUE (exportAndWait (1, file));
-    ReadBack back (file);
-    EXPECT_EQ (back.length(), 44100);
-    EXPECT_EQ (back.audio.getMagnitude (0, back.length()), 0.0f);
-}
-
 TEST (RenderTrackLength, ABadFileRateOrLengthAddsNoTail)
 {
     struct Case { double fileRate; std::int64_t fileLength; std::int64_t expected; };
@@ -552,7 +551,7 @@ TEST_F (OfflineRender, StepDataOutsideItsRangeIsBoundedInTheRender)
     EXPECT_EQ (back.length(), (int) std::floor (29 * 5512.5));   // steps 3 to 31
 }
 
-TEST_F (OfflineRender, SampleFilesAreOpenedOutsideTheCallbackLock)
+TEST_F (OfflineRender, TheSoundsAreTakenWithoutAViolationOfTheRenderLocks)
 {
     ASSERT_TRUE (TQRenderLock::isCheckingEnabled());
     ASSERT_TRUE (rig.load (0, click));
