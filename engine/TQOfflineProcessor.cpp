@@ -50,7 +50,12 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (isRendering() || isThreadRunning())
+    if (isRendering())
+        return Start::busy;
+
+    // A render that has just ended may still be leaving its thread, with nothing left to do:
+    // a press that comes right after it waits for that instead of being refused.
+    if (isThreadRunning() && ! waitForThreadToExit (finishingThreadWaitMs))
         return Start::busy;
 
     if (track > TQSession::numTracks)
@@ -247,8 +252,9 @@ void TQOfflineProcessor::run()
     failed = complete && ! succeeded;
     tempFile.reset();   // removes what is left of the temporary file
     renderTracks.clear();
-    playhead.rendering = false;
 
+    // The completion is on its way before the render is seen to have ended: whoever sees the
+    // flag fall and then lets the message thread run hears of it.
     if (complete)
     {
         auto self = selfRef;
@@ -269,6 +275,8 @@ void TQOfflineProcessor::run()
                 callback();
         });
     }
+
+    playhead.rendering = false;
 }
 
 void TQOfflineProcessor::cancelRender()

@@ -62,6 +62,9 @@ public:
 
     static constexpr int blockSize = 128;
 
+    /** How long a new render waits for the thread of one that has just ended. */
+    static constexpr int finishingThreadWaitMs = 5000;
+
     /** Samples gathered before each write to the file. */
     static constexpr int writeBlockSize = 16384;
 
