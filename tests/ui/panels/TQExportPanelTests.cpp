@@ -260,11 +260,14 @@ TEST_F (ExportFixture, AFinishedRenderIsDraggedOutOnlyWhileItsButtonIsHeld)
 
     EXPECT_EQ (tqFileDragText (juce::File ("/tmp/Exported Loops/loop a.wav")), "file:///tmp/Exported%20Loops/loop%20a.wav");
 
-    // Held: an operating-system drag of the file starts from the editor's window. The press
-    // comes right after the render's end, while its thread may still be leaving: it renders
-    // all the same.
+    // Held: an operating-system drag of the file starts from the editor's window, also when
+    // the pointer has left the button meanwhile (its pressed look, which the pointer's own
+    // state can undo, does not decide). The press comes right after the render's end, while
+    // its thread may still be leaving: it renders all the same.
     press (button);   // within the same second the file is replaced
     ASSERT_TRUE (button.getIsRendering());
+    const auto centre = button.getLocalBounds().getCentre().toFloat();
+    static_cast<juce::Component&> (button).mouseDrag (mouseAt (button, { centre.x, -40.0f }, juce::ModifierKeys::leftButtonModifier, 1, centre));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return button.getIsDragging(); }, 20000));
     EXPECT_TRUE (button.getRenderFile().existsAsFile());
 }
