@@ -272,8 +272,8 @@ public:
     juce::String getCurrentPresetKey() const   { return browser.getCurrentKey(); }
     juce::String getPendingPresetKey() const   { return browser.getPendingKey(); }
 
-    /** Index of the pack holding the key: for an imported key the pack of that name, else the
-        first pack listing it; -1 when none. */
+    /** Index of the pack that an imported key names (the text after "I" up to the first "/",
+        compared exactly); -1 for any other key or when no pack has that name. */
     int getPackIndexForPreset (const juce::String& key) const   { return catalogue.getPackIndexForPreset (key); }
 
     //==============================================================================

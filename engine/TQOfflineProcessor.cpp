@@ -91,7 +91,12 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (isRendering() || isThreadRunning())
+    if (isRendering())
+        return Start::busy;
+
+    // A render that has just ended may still be leaving its thread, with nothing left to do:
+    // a press that comes right after it waits for that instead of being refused.
+    if (isThreadRunning() && ! waitForThreadToExit (stopWaitMs))
         return Start::busy;
 
     if (track > TQSession::numTracks)
@@ -295,25 +300,9 @@ void TQOfflineProcessor::run()
     failed = complete && ! succeeded;
     tempFile.reset();   // removes what is left of the temporary file
     renderTracks.clear();
-    bool orphaned = false;
 
-    {
-        const juce::SpinLock::ScopedLockType sl (publishLock);
-        orphaned = publishTo == nullptr;
-
-        if (! orphaned)
-            publishTo->rendering = false;
-
-        runEnded = true;
-    }
-
-    if (orphaned)
-    {
-        // Its owner has gone: nobody hears of the render, and the processor goes with it.
-        juce::MessageManager::callAsync ([this] { deleteWhenStopped (this); });
-        return;
-    }
-
+    // The completion is on its way before the render is seen to have ended: whoever sees the
+    // flag fall and then lets the message thread run hears of it.
     if (complete)
     {
         auto self = selfRef;
@@ -333,6 +322,25 @@ void TQOfflineProcessor::run()
             if (callback)
                 callback();
         });
+    }
+
+    bool orphaned = false;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (publishLock);
+        orphaned = publishTo == nullptr;
+
+        if (! orphaned)
+            publishTo->rendering = false;
+
+        runEnded = true;
+    }
+
+    if (orphaned)
+    {
+        // Its owner has gone: nobody hears of the render (a cancelled render posts no
+        // completion), and the processor goes with it.
+        juce::MessageManager::callAsync ([this] { deleteWhenStopped (this); });
     }
 }
 

@@ -418,19 +418,19 @@ float TQHostParameterSet::ExposedParameter::getValueForText (const juce::String&
     if (isIn (id, Ids::resonanceId, 8))        return unit ((v - resonanceMin) / resonanceSpan);
     if (id == Ids::complexityId)               return unit (v / 100.0);
 
+    // The texts are the ones getText gives: a quantisation name in any letter case, and
+    // exactly "On" for a switch; anything else is the first name or off.
     if (isIn (id, Ids::quantizationId, 8))
     {
-        const auto t = text.trim();
-
         for (size_t i = 0; i < TQStepNames::quantizationNames.size(); ++i)
-            if (t.equalsIgnoreCase (TQStepNames::quantizationNames[i]))
+            if (text.equalsIgnoreCase (TQStepNames::quantizationNames[i]))
                 return (float) i / 11.0f;
 
         return 0.0f;
     }
 
     if (isBoolean())
-        return text.trim().equalsIgnoreCase ("On") ? 1.0f : 0.0f;
+        return text == "On" ? 1.0f : 0.0f;
 
     return 0.0f;
 }

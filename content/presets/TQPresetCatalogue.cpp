@@ -176,21 +176,15 @@ std::optional<TQPresetCatalogue::Pack> TQPresetCatalogue::copyPack (const juce::
 
 int TQPresetCatalogue::getPackIndexForPreset (const juce::String& key) const
 {
+    // Only an imported key names its pack, by the exact name (its folder's name).
+    if (! key.startsWithChar ('I'))
+        return -1;
+
+    const auto packName = key.substring (1).upToFirstOccurrenceOf ("/", false, false);
     const juce::ScopedLock sl (lock);
 
-    if (key.startsWithChar ('I'))
-    {
-        const auto packName = key.substring (1).upToFirstOccurrenceOf ("/", false, false);
-
-        for (size_t i = 0; i < packs.size(); ++i)
-            if (TQUnicodeText::equalsFolded (packs[i]->name, packName))
-                return (int) i;
-
-        return -1;
-    }
-
     for (size_t i = 0; i < packs.size(); ++i)
-        if (packs[i]->presetKeys.count (key) > 0)
+        if (packs[i]->name == packName)
             return (int) i;
 
     return -1;

@@ -86,8 +86,8 @@ public:
         (the old file then stays as it was). */
     bool saveContentNow (const juce::File& file);
 
-    /** Index of the pack holding the key: for an imported key the pack of that name, else the
-        first pack listing it; -1 when none. */
+    /** Index of the pack that an imported key names (the text after "I" up to the first "/",
+        compared exactly); -1 for any other key or when no pack has that name. */
     int getPackIndexForPreset (const juce::String& key) const;
 
     /** The index of the pack of that name ignoring case, or -1 (under the lock). */

@@ -272,7 +272,7 @@ TEST_F (FactoryDownload, SkipDuringTheDownloadStopsTheJobByNameAndKeepsTheOldCon
 
     download->cancelFactoryImport (true);
     EXPECT_FALSE (manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName));
-    tqtest::runMessageLoopFor (100);
+    tqtest::settleUntil ([&] { return (results) == (std::vector<bool> { false }); });
 
     EXPECT_EQ (results, std::vector<bool> { false });
     EXPECT_FALSE (presets->isFactoryContentOffered());
@@ -367,7 +367,7 @@ TEST_F (FactoryDownload, SkipWithoutAJobClearsTheOfferAndReportsFalse)
     results.clear();
 
     download->cancelFactoryImport (true);
-    tqtest::runMessageLoopFor (50);
+    tqtest::settleUntil ([&] { return (results) == (std::vector<bool> { false }); });
 
     EXPECT_EQ (results, std::vector<bool> { false });
     EXPECT_FALSE (presets->isFactoryContentOffered());

@@ -282,7 +282,18 @@ TEST_F (PresetLibrary, PackRecordsAreCheckedOneByOne)
     EXPECT_EQ (presets->getPack (1).value().presetKeys, std::set<juce::String> { "Ibeta/Kick" });
     EXPECT_EQ (presets->getPack (1).value().image.first, "");
     EXPECT_EQ (presets->getPack (1).value().samplesFolder, "beta");
-    EXPECT_EQ (presets->getPackIndexForPreset ("ULead"), 0);
+    EXPECT_EQ (presets->getPack (0).value().presetKeys.count ("ULead"), 1u);
+
+    // Only an imported key names a pack, by its exact name: a user key listed in a pack
+    // names none.
+    const std::pair<const char*, int> owners[] = {
+        { "IAlpha/Snare", 0 }, { "Ibeta/Kick", 1 }, { "Ibeta", 1 }, { "Ibeta/Other", 1 },
+        { "Ialpha/Snare", -1 }, { "IBeta/Kick", -1 }, { "IGhost/Nothing", -1 }, { "I/Kick", -1 },
+        { "ULead", -1 }, { "FAlpha/Snare", -1 }, { "", -1 },
+    };
+
+    for (auto& [key, index] : owners)
+        EXPECT_EQ (presets->getPackIndexForPreset (key), index) << key;
     EXPECT_EQ (presets->getIndexedKeys (3, 0), (std::set<juce::String> { "IAlpha/Snare", "Ibeta/Kick" }));
 
     presets->setBrowserFolder (TQPresetManager::FolderId::All, -1);
@@ -1215,7 +1226,7 @@ TEST_F (PresetLibrary, PackSamplePathsStayInTheLibraryOrThePackFolder)
 
     presets->loadPreset ("IPack/Kit", LoadingMode::everything);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return loaded (0) && loaded (1) && loaded (2); }));
-    tqtest::runMessageLoopFor (50);
+    tqtest::settleUntil ([&] { return (loadedFile (0)) == (inLibrary); });
 
     EXPECT_EQ (loadedFile (0), inLibrary);
     EXPECT_EQ (loadedFile (1), inLibrary);

@@ -311,7 +311,7 @@ TEST (RenderAllocation, HostMidiOfSmallBlocksWithOwedAndFlushedNoteOffsNeverGrow
     phase = 2;
     ASSERT_TRUE (runMessageLoopUntil ([&] { return phase.load() == 3; }, 120000));
     audio.join();
-    runMessageLoopFor (20);
+    settleUntil ([&] { return (sanity) == (1); });
 
     EXPECT_EQ (sanity, 1);
     EXPECT_GE (mostMessages, 8);    // the tracks' notes met in one block
@@ -741,7 +741,7 @@ TEST (RenderAllocation, HostAutomationOnTheAudioThreadNeverAllocates)
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return done.load(); }, 60000));
     audio.join();
-    runMessageLoopFor (50);   // the rolls asked for are carried out here
+    settleUntil ([&] { return (sanity) == (1); });   // the rolls asked for are carried out here
 
     EXPECT_EQ (sanity, 1);
     EXPECT_EQ (counted, 0);
@@ -859,7 +859,7 @@ TEST (RenderAllocation, PerformanceKeysOnTheAudioThreadAllocateNothing)
     });
 
     audio.join();
-    runMessageLoopFor (50);
+    settleUntil ([&] { return (sanity) == (1); });
 
     // The stores and recalls asked there are carried out on the message thread.
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! performance.hasWaitingRequests(); }));
@@ -984,7 +984,7 @@ TEST (RenderAllocation, ReplacingALongSampleFreesItsBufferOutsideTheRenderLocks)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return audio.blocks.load() > 10; }, 10000));
     const bool loaded = rig.load (0, second);
     audio.stop();
-    runMessageLoopFor (20);
+    settleUntil ([&] { return loaded; });
 
     ASSERT_TRUE (loaded);
     EXPECT_EQ (rig.track (0).sample.getFile().getFile(), second);

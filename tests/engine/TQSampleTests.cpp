@@ -137,7 +137,7 @@ TEST_F (SampleFixture, OnlyRegularFilesAreOpened)
     for (auto& f : { fifo, dir })
     {
         sample().loadFile (tqk::File (f), false);
-        tqtest::runMessageLoopFor (20);
+        tqtest::settleUntil ([&] { return ! (sample().isLoadRequested()); });
         EXPECT_FALSE (sample().isLoadRequested()) << f.getFileName();
         EXPECT_FALSE (rig.manager().getThreadPool().hasJobNamed (sample().getJobName())) << f.getFileName();
         ASSERT_FALSE (popups.getMessages().isEmpty());
@@ -162,13 +162,14 @@ TEST_F (SampleFixture, MissingOrUnreadableFilesGiveAPopupAndLeaveAnEmptySample)
 {
     auto& popups = tqtest::popupController (rig.manager());
     sample().loadFile (tqk::File (folder.file ("nothing.wav")), false);
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return ! (sample().isLoadRequested()); });
     EXPECT_FALSE (sample().isLoadRequested());   // nothing at the path: no job
     ASSERT_FALSE (popups.getMessages().isEmpty());
     EXPECT_EQ (popups.getMessages().getLast().type, TQPopupType::missingSamples);
 
     SampleEvents events;
     sample().addListener (&events);
+    const juce::ScopeGuard stopListening { [&] { sample().removeListener (&events); } };
     const auto junk = folder.file ("junk.wav");
     junk.replaceWithText ("this is not audio");
     sample().loadFile (tqk::File (junk), false);
@@ -176,7 +177,6 @@ TEST_F (SampleFixture, MissingOrUnreadableFilesGiveAPopupAndLeaveAnEmptySample)
     EXPECT_FALSE (sample().isLoaded());
     EXPECT_TRUE (sample().getFile().isEmpty());
     EXPECT_TRUE (popups.getMessages().getLast().text.contains ("junk.wav"));
-    sample().removeListener (&events);
 }
 
 TEST_F (SampleFixture, ALateMessageOfAFailedLoadNeverClearsANewerFile)
@@ -187,26 +187,70 @@ TEST_F (SampleFixture, ALateMessageOfAFailedLoadNeverClearsANewerFile)
     ASSERT_TRUE (writeAudioFile (good, makeClick (1000), 44100.0));
 
     // The failed load finishes on the pool, but its message is not delivered yet.
-    sample().loadFile (tqk::File (junk), false);
-    auto& pool = rig.manager().getThreadPool();
-    while (pool.getNumJobs() > 0)
-        juce::Thread::sleep (1);
-
-    sample().loadFile (tqk::File (good), false);
-
+    auto& popups = tqtest::popupController (rig.manager());
+    const auto junkPopups = [&]
     {
-        // The newer job cannot install its file while the lock is held; the old message is
-        // delivered in the meantime (and takes the same lock, so this thread must hold it).
-        // The message loop allocates: known here, and only here.
-        const TQRenderLock::ScopedLockType sl (sample().getSampleLock());
-        const TQRenderLock::ScopedAllocationAllowed messageLoop;
-        runMessageLoopFor (30);
+        int n = 0;
+
+        for (auto& m : popups.getMessages())
+            n += m.text.contains (junk.getFullPathName()) ? 1 : 0;
+
+        return n;
+    };
+
+    const auto poolIsIdle = [&pool = rig.manager().getThreadPool()]
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+        while (pool.getNumJobs() > 0 && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (1);
+
+        return pool.getNumJobs() == 0;
+    };
+
+    // The newer job must not have installed its file before this thread holds the lock; when
+    // it was quicker, the round is played again.
+    bool heldOff = false;
+    SampleEvents events;
+    sample().addListener (&events);
+    const juce::ScopeGuard stopListening { [&] { sample().removeListener (&events); } };
+
+    for (int attempt = 0; attempt < 100 && ! heldOff; ++attempt)
+    {
+        const int junkPopupsBefore = junkPopups();
+        sample().loadFile (tqk::File (junk), false);
+        ASSERT_TRUE (poolIsIdle());
+
+        sample().loadFile (tqk::File (good), false);
+        events.events.clear();
+
+        {
+            // The newer job cannot install its file while the lock is held; the old message is
+            // delivered in the meantime (and takes the same lock, so this thread must hold it).
+            // The failed job posted its popup and then its message: both have arrived once a
+            // call posted after them has. The message loop allocates: known here, and only here.
+            const TQRenderLock::ScopedLockType sl (sample().getSampleLock());
+            const TQRenderLock::ScopedAllocationAllowed messageLoop;
+
+            if (sample().isLoaded())
+                continue;
+
+            heldOff = true;
+            ASSERT_TRUE (deliverPostedCalls (20000));
+            ASSERT_EQ (junkPopups(), junkPopupsBefore + 1);
+        }
+
+        // Delivered, the old message announced nothing (what it announced under the lock comes
+        // as the lock goes) and left the newer request alone.
+        EXPECT_FALSE (events.events.contains ("file")) << events.events.joinIntoString (",");
+        EXPECT_EQ (sample().getPathToSave(), good.getFullPathName());
     }
 
-    while (pool.getNumJobs() > 0)
-        juce::Thread::sleep (1);
+    ASSERT_TRUE (heldOff);
 
-    runMessageLoopFor (30);
+    // The newer job installs its file and posts its own message, delivered before the marker.
+    ASSERT_TRUE (poolIsIdle());
+    ASSERT_TRUE (deliverPostedCalls (20000));
     EXPECT_TRUE (sample().isLoaded());
     EXPECT_EQ (sample().getFile().fullPath, good.getFullPathName());
 }
@@ -333,7 +377,7 @@ TEST_F (SampleFixture, ALoadStuckInItsFileOutlivesItsTrackHarmlessly)
 
     // The job goes on with the decoded file and finds no sample to give it to.
     EXPECT_TRUE (runMessageLoopUntil ([&] { return ! pool.hasJobNamed (jobName); }));
-    runMessageLoopFor (20);
+    ASSERT_TRUE (deliverPostedCalls());
     EXPECT_FALSE (rig.track (index).sample.isLoaded());
 }
 
@@ -443,7 +487,7 @@ TEST_F (SampleFixture, LoadingClearingAndResettingWhileTheAudioThreadRenders)
     sample().loadFile (tqk::File (b), false);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return sample().isLoaded(); }));
     audio.stop();
-    runMessageLoopFor (10);
+    settleUntil ([&] { return (sample().getFile().fullPath) == (b.getFullPathName()); });
     EXPECT_EQ (sample().getFile().fullPath, b.getFullPathName());
 }
 
@@ -545,7 +589,7 @@ TEST_F (SampleFixture, OnlyOneLoadJobOfATrackIsEverPending)
     sample().loadFile (tqk::File (b), false);
     EXPECT_LE (pool.getNumJobs(), 1);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return sample().isLoaded(); }));
-    runMessageLoopFor (20);
+    settleUntil ([&] { return (sample().getFile().fullPath) == (b.getFullPathName()); });
     EXPECT_EQ (sample().getFile().fullPath, b.getFullPathName());
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace tqtest;
 
@@ -465,6 +466,47 @@ TEST_F (OfflineRender, ASecondExportDuringARenderIsRefused)
 
     offline().cancelRender();
     EXPECT_FALSE (first.exists());
+}
+
+TEST_F (OfflineRender, AnExportStartedAsThePreviousRenderEndsIsAcceptedAndACompletionIsPostedFirst)
+{
+    ASSERT_TRUE (rig.load (0, click));
+    rig.track (0).setRange ({ 0, 3 });
+    setActiveSteps (rig.track (0), { 0 });
+
+    // The message loop does not run: the render's end is seen the moment it comes, while its
+    // thread may still be leaving.
+    const auto awaitEnd = [this]
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+        while (offline().isRendering() && juce::Time::getMillisecondCounter() < end)
+            std::this_thread::yield();
+
+        return ! offline().isRendering();
+    };
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        bool first = false, second = false;
+        const auto a = folder.file ("a" + juce::String (round) + ".wav");
+        const auto b = folder.file ("b" + juce::String (round) + ".wav");
+
+        // The completion is posted before the end shows.
+        ASSERT_TRUE (manager().exportAudio (1, a, [&first] { first = true; }));
+        ASSERT_TRUE (awaitEnd());
+        EXPECT_TRUE (a.existsAsFile());
+        ASSERT_TRUE (deliverPostedCalls());
+        EXPECT_TRUE (first);
+
+        // A new export at once is not refused.
+        ASSERT_TRUE (manager().exportAudio (1, a, [] {}));
+        ASSERT_TRUE (awaitEnd());
+        ASSERT_TRUE (manager().exportAudio (1, b, [&second] { second = true; }));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return second; }, 20000));
+        EXPECT_TRUE (b.existsAsFile());
+    }
 }
 
 TEST_F (OfflineRender, AFailedStartKeepsNothingForTheNextExport)

@@ -653,7 +653,7 @@ TEST_F (ProjectState, DiceSettingsAnnounceAsTheyLoad)
     DiceLog log;
     other.addListener (&log);
     restore (b, saved);
-    tqtest::runMessageLoopFor (5);
+    tqtest::settleUntil ([&] { return (log.locks) == ((std::vector<int> { 1, 4 })); });
     EXPECT_EQ (log.locks, (std::vector<int> { 1, 4 }));
     EXPECT_EQ (log.roots, 1);
     EXPECT_EQ (log.scales, 1);
@@ -746,7 +746,7 @@ TEST_F (ProjectState, ASampleMissingAtSaveTimeKeepsItsStoredPath)
     // Reopened while the file is still away, the track reports it missing.
     TQProcessor b;
     restore (b, saved);
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return ! tqtest::popupMessages (b.getManager()).isEmpty(); });
     const auto& popups = tqtest::popupMessages (b.getManager());
     ASSERT_FALSE (popups.isEmpty());
     EXPECT_EQ (popups.getLast().type, TQPopupType::missingSamples);
@@ -836,7 +836,7 @@ TEST_F (ProjectState, TheSameStoredSamplePathFollowsTheLibraryRoot)
     const auto popupsBefore = tqtest::popupMessages (p.getManager()).size();
     TQPaths::instance().setLibraryRoot (roots[2]);
     restore (p, state);
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (tqtest::popupMessages (p.getManager()).size()) == (popupsBefore + 1); });
     EXPECT_EQ (tqtest::popupMessages (p.getManager()).size(), popupsBefore + 1);
     EXPECT_EQ (tqtest::popupMessages (p.getManager()).getLast().type, TQPopupType::missingSamples);
     EXPECT_EQ (tqtest::popupMessages (p.getManager()).getLast().text, roots[2].getChildFile ("Kits/kick.wav").getFullPathName());

@@ -230,7 +230,7 @@ TEST_F (Actions, ARecordRestoresItsSampleFileAndReportsAMissingOne)
     loadAndWait (track, b);
     ASSERT_TRUE (a.deleteFile());
     actions.applyState (Bank::ring, 3);
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (track.sample.getFile().getFile()) == (b); });
     EXPECT_EQ (track.sample.getFile().getFile(), b);
     EXPECT_TRUE (tqtest::popupMessages (manager).getLast().text.contains (a.getFullPathName()));
 }
@@ -624,7 +624,7 @@ TEST_F (Actions, UndoAndAStateLoadGiveATrackItsSoundTheSameWay)
         processor.getStateInformation (state);
         c.present.give (track);
         processor.setStateInformation (state.getData(), (int) state.getSize());
-        tqtest::runMessageLoopFor (5);
+        tqtest::settleUntil ([&] { return (SoundView::of (track).describe()) == (c.stored.describe()); });
         EXPECT_EQ (SoundView::of (track).describe(), c.stored.describe()) << "state load";
     }
 }
@@ -855,7 +855,7 @@ struct UndoOfRolls : Actions
     void expectOwnSound()
     {
         ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded() && track.sample.getFile().getFile() == own; }));
-        tqtest::runMessageLoopFor (10);
+        tqtest::settleUntil ([&] { return (track.sample.getStartPosition()) == (0.375); });
         EXPECT_EQ (track.sample.getStartPosition(), 0.375);
         EXPECT_EQ (track.sample.getEndPosition(), 0.625);
         EXPECT_EQ (track.sample.getFadeIn(), 0.125);

@@ -219,7 +219,7 @@ TEST_F (Controls, DiceTriggersRollOnARisingEdgeOnlyAndAreNeverEchoed)
         for (auto v : c.values)
             parameter (58).setValue (v);
 
-        tqtest::runMessageLoopFor (5);
+        tqtest::settleUntil ([&] { return (rolls.count) == (c.expectedRolls); });
         EXPECT_EQ (rolls.count, c.expectedRolls) << c.values.size() << " values";
 
         for (auto& call : host.take())
@@ -253,7 +253,7 @@ TEST_F (Controls, ARollAskedForOffTheMessageThreadIsCarriedOutOnIt)
         onOtherThread (c.ask);
         EXPECT_TRUE (track (0).getPatternState().steps == start);   // nothing rolled on that thread
         EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return rolls.count > 0; }));
-        tqtest::runMessageLoopFor (10);
+        tqtest::settleUntil ([&] { return (rolls.count) == (1); });
         EXPECT_EQ (rolls.count, 1);
     }
 

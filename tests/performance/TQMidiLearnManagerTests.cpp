@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 using namespace tqtest;
@@ -182,7 +183,7 @@ TEST (MidiLearn, LearnsIntoTheSelectedSlotAndRemovesTheNumberFromOtherSlots)
     EXPECT_EQ (learn.getMapping (61).note, 50);
 
     learn.setActive (false);
-    runMessageLoopFor (10);
+    settleUntil ([&] { return (events.assigned.back()) == ((std::pair<int, int> { 50, 61 })); });
     EXPECT_EQ (events.assigned.back(), (std::pair<int, int> { 50, 61 }));
     learn.removeListener (&events);
     learn.removeAllMappings();
@@ -259,7 +260,7 @@ TEST (MidiLearn, EachActionScalesItsValue)
         for (int v : c.values)
             learn.handleIncomingMidi (c.key ? (v != 0 ? on (2, 70, 100) : off (2, 70)) : cc (9, 20, v));
 
-        runMessageLoopFor (5);
+        tqtest::settleUntil ([&] { return std::abs (c.read (m) - c.expected) <= 1.0e-4; });
         EXPECT_NEAR (c.read (m), c.expected, 1.0e-4);
         learn.removeAllMappings();
         learn.writeStateToFile();

@@ -302,18 +302,33 @@ TEST_F (Performance, OnScreenKeysNeverWaitForTheCallbackLockInsideTheKeyboardSta
 {
     // The render holds the callback lock; a key clicked on screen meanwhile returns at once
     // and is performed once the lock is free.
-    std::atomic<bool> clicked { false }, released { false };
+    std::atomic<bool> holding { false }, clicked { false }, released { false };
 
     std::thread audio ([&]
     {
         const TQRenderLock::ScopedLockType block (processor().getCallbackLock());
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+        holding = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
 
         while (! clicked.load() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
         released = true;
     });
+
+    // The key is clicked only once the other thread holds the lock: a click before would
+    // find it free and prove nothing.
+    const auto holdEnd = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+    while (! holding.load() && std::chrono::steady_clock::now() < holdEnd)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    if (! holding.load())
+    {
+        clicked = true;
+        audio.join();
+        FAIL() << "the other thread never took the callback lock";
+    }
 
     pm().getKeyboardState().noteOn (1, 17, 1.0f);
     const bool returnedBeforeTheLockWasFree = ! released.load();
@@ -352,7 +367,9 @@ TEST_F (Performance, OnScreenKeysNeverWaitForTheCallbackLockInsideTheKeyboardSta
 
     EXPECT_TRUE (runMessageLoopUntil ([&] { return done.load(); }, 20000));
     midi.join();
-    runMessageLoopFor (20);
+
+    // Every press was followed by its release: once the queue is performed, no key is held.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! processor().getPerformanceSolo (1) && ! processor().getPerformanceSolo (6); }, 20000));
     EXPECT_FALSE (processor().getPerformanceSolo (1));
     EXPECT_FALSE (processor().getPerformanceSolo (6));
 }

@@ -149,8 +149,14 @@ TEST_F (HostParameters, TextsTypedIntoTheHostBecomeValues)
         { 19, "1/3", 0.0f },
         { 9, "25", 0.75f },
         { 25, "150", 130.0f / 19980.0f },
+        { 17, " 1/16", 0.0f },          // only the names themselves
         { 41, "On", 1.0f },
         { 41, "Off", 0.0f },
+        { 41, "on", 0.0f },             // a switch is on for exactly "On"
+        { 49, "ON", 0.0f },
+        { 75, " On", 0.0f },
+        { 0, "5", 1.0f },               // numbers beyond the range are brought into it
+        { 9, "-80", 0.0f },
         { 83, "53", 0.53f },
     };
 
@@ -186,7 +192,13 @@ TEST_F (HostParameters, MutingASoloedTrackClearsItsSoloAndEchoesOnlyThat)
     automate (50, 1.0f);   // T2 Solo
     echoes.clear();
     automate (42, 1.0f);   // T2 Mute
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    // The plug-in's own message thread sends the echo: wait for it. The host's own value is
+    // never sent back, so the solo's echo is the only one.
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+    while (echoes.taken().empty() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
     EXPECT_EQ (echoes.taken(), (std::vector<std::pair<int, float>> { { 50, 0.0f } }));
     EXPECT_EQ (modelValue (42), 1.0f);

@@ -34,7 +34,17 @@ inline bool deliverPostedCalls (int timeoutMs = 5000)
     return runMessageLoopUntil ([arrived] { return arrived->load(); }, timeoutMs);
 }
 
-/** Runs the message loop for a while, delivering whatever is queued. */
+/** What a test does before it checks an effect that comes through the message loop: every
+    call posted so far is delivered, then the loop runs until the condition holds or the
+    (generous) time is up. True when it held. A condition that already holds once the posted
+    calls have come returns at once, so the check that follows also sees what came late. */
+inline bool settleUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    return deliverPostedCalls (timeoutMs) && runMessageLoopUntil (condition, timeoutMs);
+}
+
+/** Runs the message loop for a while, delivering whatever is queued. Never followed by a
+    check of an effect (see settleUntil): what it serves is letting time pass. */
 inline void runMessageLoopFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

@@ -565,14 +565,15 @@ void TQEditor::scalePopupFinished()
 
 void TQEditor::buttonClicked (juce::Button* button)
 {
+    // Every click ends the preview and the slides, the scale button's too.
+    manager.getPreviewPlayer().stop();
+    finishSlides();
+
     if (button != nullptr && button == scaleButton.getComponent())
     {
         showScalePopup (button->getToggleState());
         return;
     }
-
-    manager.getPreviewPlayer().stop();
-    finishSlides();
 
     auto& presetButton = header->presetController->getPresetButton();
     auto& saveButton = header->presetController->getSaveButton();

@@ -106,6 +106,7 @@ juce::Colour TQAudioExportButton::getTextColour() const
 void TQAudioExportButton::mouseDown (const juce::MouseEvent& e)
 {
     juce::Button::mouseDown (e);
+    held = true;
 
     // One render at a time: a press while another export runs starts nothing here.
     if (offlineProcessor.isRendering())
@@ -155,8 +156,9 @@ void TQAudioExportButton::timerCallback()
 void TQAudioExportButton::renderFinished()
 {
     // The drag belongs to the press that started the render: released meanwhile, the file
-    // stays in the folder and nothing is dragged.
-    if (! isDown())
+    // stays in the folder and nothing is dragged. Still held, it is dragged also when the
+    // pointer has left the button on its way to where the file goes.
+    if (! held)
         return;
 
     isDragging = true;
@@ -181,6 +183,7 @@ void TQAudioExportButton::mouseUp (const juce::MouseEvent& e)
         offlineProcessor.cancelRender();
 
     isRendering = false;
+    held = false;
     stopTimer();
     juce::Button::mouseUp (e);
 }

@@ -49,6 +49,7 @@ private:
     juce::ColourGradient progressGradient;
     bool isRendering = false;
     bool isDragging = false;
+    bool held = false;   // from the press to its release, wherever the pointer has gone
     juce::File renderFile;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TQAudioExportButton)

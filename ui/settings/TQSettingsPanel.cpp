@@ -26,32 +26,9 @@ int trailingNumber (const juce::String& text)
     return start < text.length() ? text.substring (start).getIntValue() : -1;
 }
 
-/** A list that says so when it has no rows (no device on this machine). */
-class ListWithEmptyText : public juce::ListBox
+std::unique_ptr<juce::ListBox> makeList (const juce::String& name, juce::ListBoxModel* model)
 {
-public:
-    ListWithEmptyText (const juce::String& name, juce::ListBoxModel* model, const juce::String& empty)
-        : juce::ListBox (name, model), emptyText (empty) {}
-
-    void paintOverChildren (juce::Graphics& g) override
-    {
-        juce::ListBox::paintOverChildren (g);
-
-        if (emptyText.isEmpty() || getModel() == nullptr || getModel()->getNumRows() > 0)
-            return;
-
-        g.setColour (TQPalette::secondaryText);
-        g.setFont (TQResources::getNexaBoldFont ((float) getRowHeight() * 0.45f, 0.1f));
-        g.drawText (emptyText, getLocalBounds().removeFromTop (getRowHeight() * 2), juce::Justification::centred, true);
-    }
-
-private:
-    const juce::String emptyText;
-};
-
-std::unique_ptr<juce::ListBox> makeList (const juce::String& name, juce::ListBoxModel* model, const juce::String& empty = {})
-{
-    std::unique_ptr<juce::ListBox> list = std::make_unique<ListWithEmptyText> (name, model, empty);
+    auto list = std::make_unique<juce::ListBox> (name, model);
     list->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     list->getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, TQPalette::secondaryText);
     return list;
@@ -144,7 +121,7 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     // 4. The device lists.
     midiOutputsList = makeList ("midiOutputs", midiOutputsModel.get());
     if (! inPlugin)
-        midiInputsList = makeList ("midiInputs", midiInputsModel.get(), "No MIDI input found");
+        midiInputsList = makeList ("midiInputs", midiInputsModel.get());
     fixedNotesOutputList = makeList ("fixedNotesOutput", fixedNotesOutputModel.get());
     performanceList = makeList ("performance", performanceModel.get());
     midiImportList = makeList ("midiImport", midiImportModel.get());
@@ -177,7 +154,7 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
         audioDeviceCombo = std::make_unique<juce::ComboBox> ("audioDevice");
         audioDeviceCombo->setJustificationType (juce::Justification::centred);
         audioDeviceCombo->setLookAndFeel (&comboLook);
-        audioDeviceCombo->setTextWhenNoChoicesAvailable ("No audio device");
+        audioDeviceCombo->setTextWhenNoChoicesAvailable ({});   // an empty list says nothing
         audioDeviceCombo->addListener (this);
         addAndMakeVisible (*audioDeviceCombo);
     }
@@ -519,8 +496,6 @@ void TQSettingsPanel::refreshAudioDeviceList()
         }
     }
 
-    // A machine without any output device says so in the closed box.
-    audioDeviceCombo->setTextWhenNothingSelected (audioDeviceCombo->getNumItems() > 0 ? "-" : "No audio device");
 }
 
 //==============================================================================

@@ -112,7 +112,7 @@ TEST (ListenerList, QueuedCallReachesListenersRegisteredAtDelivery)
     r.listeners.add (&added);
 
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! calls.empty(); }));
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (calls) == ((Calls { { 2, 5 } })); });
     EXPECT_EQ (calls, (Calls { { 2, 5 } }));
 }
 
@@ -163,7 +163,7 @@ TEST (ListenerList, OwnerDestroyedByAListenerStopsTheDelivery)
 
     callFromWorker (*r, { 1, 2 });
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return r == nullptr; }));
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (calls) == ((Calls { { 1, 1 } })); });
     EXPECT_EQ (calls, (Calls { { 1, 1 } }));
 }
 
@@ -243,6 +243,6 @@ TEST (ListenerList, FullQueueDropsTheOldestSupersededCallsAndKeepsTheRestInOrder
     expected.insert (expected.end(), { { 1, 21 }, { 1, capacity }, { 1, capacity + 1 } });
 
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return calls.size() >= expected.size(); }));
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (calls) == (expected); });
     EXPECT_EQ (calls, expected);
 }

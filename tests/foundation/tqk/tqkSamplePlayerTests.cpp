@@ -116,7 +116,7 @@ TEST (SamplePlayer, ContentDecidesTheFormatAndTheFilePlaysAtItsOwnRate)
     EXPECT_EQ (events.events[1], "stopped " + f.getFullPathName());
     EXPECT_TRUE (player.getName().isEmpty());
 
-    runMessageLoopFor (20);
+    settleUntil ([&] { return (events.events.size()) == (2); });
     EXPECT_EQ (events.events.size(), 2);
     player.listeners.remove (&events);
     player.releaseResources();
@@ -231,7 +231,7 @@ TEST (SamplePlayer, StopRightAfterPlayKeepsThePreviewSilent)
         }
 
         ASSERT_TRUE (waitForJobs (player)) << c.file;
-        runMessageLoopFor (20);
+        settleUntil ([&] { return ! (player.isPlaying()); });
 
         EXPECT_FALSE (player.isPlaying()) << c.file;
         EXPECT_EQ (countSounding (player, 100), 0) << c.file;
@@ -270,7 +270,7 @@ TEST (SamplePlayer, OnlyTheLatestRequestPlays)
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return events.events.contains ("started loud"); }));
     ASSERT_TRUE (waitForJobs (player));
-    runMessageLoopFor (20);
+    settleUntil ([&] { return (events.events) == (juce::StringArray ({ "started loud" })); });
     EXPECT_EQ (events.events, juce::StringArray ({ "started loud" }));
     EXPECT_EQ (player.getName(), "loud");
 

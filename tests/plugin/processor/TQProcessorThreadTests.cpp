@@ -79,7 +79,7 @@ TEST (ProcessorThreads, HostThreadSavesAndLoadsWhileTheMessageThreadEdits)
     }
 
     host.join();
-    runMessageLoopFor (20);
+    settleUntil ([&] { return (saved.load()) == (rounds); });
 
     EXPECT_EQ (saved.load(), rounds);
     EXPECT_GT (edits, 0);

@@ -259,7 +259,7 @@ TEST_F (ControlPanelFixture, TheLockToggleSetsLockStepsModeOnEveryTrack)
         EXPECT_TRUE (track (t).getSettings().isLockStepsModeActive()) << t;
 
     track (4).setLockStepsModeActive (false);
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return ! (panel().lockToggle->getToggleState()); });
     EXPECT_FALSE (panel().lockToggle->getToggleState());   // follows whichever track sent it
 }
 
@@ -291,7 +291,7 @@ TEST_F (ControlPanelFixture, ExportOpensTheOverlayAndALaneTabClosesIt)
     processor.getEditorState().setCurrentEditorPanel (TQEditorPanel::volumeMixer);
     auto& lanes = *p.modeSwitch;
     lanes.mouseDown (event (lanes, { 300.0f, 5.0f }));
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return (editor->getOpenOverlay()) == (TQOverlay::none); });
 
     EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::none);
     EXPECT_FALSE (p.exportButton->getToggleState());
@@ -323,7 +323,7 @@ TEST_F (ControlPanelFixture, InstantPlaysTemporaryPatternsAndTheReleaseRestoresT
             before[(size_t) t] = track (t).getPatternState();
 
         p.mouseDown (event (*p.instantButton));
-        tqtest::runMessageLoopFor (30);
+        tqtest::settleUntil ([&] { return (hostValue (r.parameter)) == (1.0f); });
         EXPECT_EQ (hostValue (r.parameter), 1.0f);
 
         // (A REMIX may by chance switch the step it switched off on again, so the rolled
@@ -334,7 +334,7 @@ TEST_F (ControlPanelFixture, InstantPlaysTemporaryPatternsAndTheReleaseRestoresT
             track (0).setLockTrack (true);
 
         p.mouseUp (event (*p.instantButton));
-        tqtest::runMessageLoopFor (30);
+        tqtest::settleUntil ([&] { return (hostValue (r.parameter)) == (0.0f); });
         EXPECT_EQ (hostValue (r.parameter), 0.0f);
 
         for (int t = 0; t < 8; ++t)
@@ -370,12 +370,12 @@ TEST_F (ControlPanelFixture, InstantOnALockedLaneChangesNothingButTellsTheHost)
     auto& p = panel();
 
     p.mouseDown (event (*p.instantButton));
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return (hostValue (69)) == (1.0f); });
     EXPECT_EQ (hostValue (69), 1.0f);
     EXPECT_TRUE (track (2).getPatternState() == before);
 
     p.mouseUp (event (*p.instantButton));
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return (hostValue (69)) == (0.0f); });
     EXPECT_EQ (hostValue (69), 0.0f);
 }
 
@@ -384,7 +384,7 @@ TEST_F (ControlPanelFixture, InstantShowsHeldWhileTheShownTrackIsTemporary)
     auto& p = panel();
     manager.setSelectedTrack (2);
     track (1).setTemporarilyRandomFlag (true, true);
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return (p.instantButton->getState()) == (juce::Button::buttonDown); });
     EXPECT_EQ (p.instantButton->getState(), juce::Button::buttonDown);
 
     manager.setSelectedTrack (3);
@@ -409,7 +409,7 @@ TEST_F (ControlPanelFixture, PlaybackAndPerformanceModeReleaseHeldKeys)
         performance.pressKey (14, 1.0f);     // a held sequencer key stays in effect after its release
         performance.releaseKey (14);
         performance.pressKey (13, 1.0f);     // and one still held down
-        tqtest::runMessageLoopFor (30);
+        tqtest::settleUntil ([&] { return processor.getPerformanceSolo (2); });
         ASSERT_TRUE (processor.getPerformanceSolo (2));
         ASSERT_TRUE (processor.getPerformanceSolo (1));
 
@@ -417,7 +417,7 @@ TEST_F (ControlPanelFixture, PlaybackAndPerformanceModeReleaseHeldKeys)
         EXPECT_FALSE (processor.getPerformanceSolo (2));
         EXPECT_FALSE (processor.getPerformanceSolo (1));
         performance.releaseKey (13);
-        tqtest::runMessageLoopFor (30);
+        tqtest::settleUntil ([&] { return (playhead.performanceMode.load()) == (r.performanceOn); });
         EXPECT_EQ (playhead.performanceMode.load(), r.performanceOn);
         EXPECT_EQ (p.performanceButton->getToggleState(), r.performanceOn);
         EXPECT_EQ (p.playbackButton->getToggleState(), ! r.performanceOn);
@@ -436,7 +436,7 @@ TEST_F (ControlPanelFixture, ComplexityStoresAndSendsItsValueOnce)
     // A value from the host is shown but not sent back.
     host.sent.clear();
     processor.getHostParameters()->getParameter (83)->setValue (0.3f);
-    tqtest::runMessageLoopFor (50);
+    tqtest::settleUntil ([&] { return (manager.getGlobalComplexityPercentage()) == (30); });
     EXPECT_EQ (manager.getGlobalComplexityPercentage(), 30);
     EXPECT_EQ (slider.valueLabel.getText(), "30%");
     EXPECT_EQ (host.sent.count (83), 0u);
@@ -538,7 +538,7 @@ TEST_F (ControlPanelFixture, LaneTabsDiceResetAndLocks)
     EXPECT_FALSE (manager.getActionManager().canUndo());
 
     track (0).dice.setLockUnit (TQSequencerMode::density, false);
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return ! (lanes.lockToggles[1]->getToggleState()); });
     EXPECT_FALSE (lanes.lockToggles[1]->getToggleState());   // follows track 1
 
     manager.setSelectedTrack (5);

@@ -100,20 +100,20 @@ TEST_F (EditorFixture, OverlaysOpenOneAtATimeAndTheirButtonsCloseThem)
     auto& header = editor->getHeader();
 
     header.settingsButton->triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (editor->getOpenOverlay()) == (TQOverlay::settings); });
     EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::settings);
     EXPECT_EQ (str (editor->getSettingsPage().getBounds()), str ({ 1, 40, 1022, 727 }));
     EXPECT_TRUE (header.settingsButton->getToggleState());
 
     header.midiLearnButton->triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (editor->getOpenOverlay()) == (TQOverlay::midiMapping); });
     EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::midiMapping);
     EXPECT_FALSE (header.settingsButton->getToggleState());
     EXPECT_TRUE (editor->isMidiLearnActive());
     EXPECT_EQ (header.getHintLabel().getText(), "Click a control to activate it for midi learn mode.");
 
     header.presetController->getPresetButton().triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (editor->getOpenOverlay()) == (TQOverlay::library); });
     EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::library);
     EXPECT_FALSE (editor->isMidiLearnActive());
     EXPECT_FALSE (editor->getMidiMappingPanel().isVisible());
@@ -122,12 +122,12 @@ TEST_F (EditorFixture, OverlaysOpenOneAtATimeAndTheirButtonsCloseThem)
 
     // The save button with the library open toggles only the save panel.
     header.presetController->getSaveButton().triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (editor->getOpenOverlay()) == (TQOverlay::library); });
     EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::library);
     EXPECT_TRUE (editor->getLibraryPanel().isSavePresetPanelVisible());
 
     editor->getLibraryPanel().closeButton.triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (editor->getOpenOverlay()) == (TQOverlay::none); });
     EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::none);
     EXPECT_FALSE (header.presetController->getPresetButton().getToggleState());
 }
@@ -142,7 +142,7 @@ TEST_F (EditorFixture, AnInterruptedSlideEndsAtItsFinalPlace)
     header.settingsButton->triggerClick();   // starts the slide out to the right
     tqtest::runMessageLoopFor (5);
     header.infoButton->triggerClick();       // interrupts it
-    tqtest::runMessageLoopFor (5);
+    tqtest::settleUntil ([&] { return (editor->getSettingsPage().getX()) == (1025); });
 
     EXPECT_EQ (editor->getSettingsPage().getX(), 1025);
     EXPECT_TRUE (editor->getSettingsPage().isVisible());
@@ -192,7 +192,7 @@ TEST_F (EditorFixture, APopupRaisedBeforeTheWindowOpensTakesTheFocusWhenItShows)
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     ASSERT_NE (focused, nullptr);
     EXPECT_TRUE (focused->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    tqtest::runMessageLoopFor (10);
+    tqtest::settleUntil ([&] { return (answer) == (0); });
     EXPECT_EQ (answer, 0);
     EXPECT_FALSE (popups.isOpen (TQPopupType::confirmPresetOverwrite));
 }

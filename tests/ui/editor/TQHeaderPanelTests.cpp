@@ -148,7 +148,7 @@ TEST_F (HeaderFixture, SyncInThePluginFollowsTheHostAndGivesBackSpace)
     EXPECT_TRUE (t.getSyncButton().isVisible());
 
     t.getSyncButton().triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return playhead.syncToHost.load(); });
     EXPECT_TRUE (playhead.syncToHost.load());
     EXPECT_FALSE (t.getPlayButton().isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::spaceKey)));
     bool self = true, children = true;
@@ -159,7 +159,7 @@ TEST_F (HeaderFixture, SyncInThePluginFollowsTheHostAndGivesBackSpace)
     EXPECT_FALSE (playhead.playing.load());
 
     t.getSyncButton().triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return ! (playhead.syncToHost.load()); });
     EXPECT_FALSE (playhead.syncToHost.load());
     EXPECT_TRUE (t.getPlayButton().isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::spaceKey)));
     t.getTempoSlider().getInterceptsMouseClicks (self, children);
@@ -178,7 +178,7 @@ TEST_F (HeaderFixture, TheAiToggleNeedsAGenreOnlyToSwitchOn)
 
     // A.I. on without any genre (from a loaded state): switching it off is never refused.
     manager.setAiActive (true);
-    tqtest::runMessageLoopFor (10);
+    tqtest::settleUntil ([&] { return genre.aiToggle->getToggleState(); });
     EXPECT_TRUE (genre.aiToggle->getToggleState());
     click (*genre.aiToggle);
     EXPECT_FALSE (manager.isAiActive());

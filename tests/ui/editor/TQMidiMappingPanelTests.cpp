@@ -229,7 +229,7 @@ TEST_F (MappingFixture, KeyBoxesShowNoteNamesAndRemovingLeavesTheBox)
     click (box (soloHoldSlot));
     EXPECT_EQ (hint(), "Press a key on your midi controller to associate it.");
     learn().handleIncomingMidi (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
-    runMessageLoopFor (10);
+    settleUntil ([&] { return (box (soloHoldSlot).getLabel().getText()) == ("C3"); });
     EXPECT_EQ (box (soloHoldSlot).getLabel().getText(), "C3");
 
     click (box (soloHoldSlot).getRemoveButton());
@@ -249,7 +249,7 @@ TEST_F (MappingFixture, KeyBoxesShowNoteNamesAndRemovingLeavesTheBox)
     auto& veil = static_cast<juce::Component&> (panel());
     veil.mouseDown (mouseAt (panel(), { 500.0f, 300.0f }));
     veil.mouseUp (mouseAt (panel(), { 500.0f, 300.0f }));
-    runMessageLoopFor (10);
+    settleUntil ([&] { return (learn().getSelectedSlot()) == (TQMidiLearnManager::noSlot); });
     EXPECT_EQ (learn().getSelectedSlot(), TQMidiLearnManager::noSlot);
     EXPECT_EQ (learn().getAssignState(), MidiLearnAssignedState::nothingSelected);
     EXPECT_FALSE (box (cueHoldSlot).getToggleState());

@@ -132,18 +132,18 @@ TEST_F (LibraryInput, NamesOfAnyScriptAreTypedSavedListedSearchedExportedAndImpo
     {
         SCOPED_TRACE (name);
         library().showSavePresetPanel (true);
-        tqtest::runMessageLoopFor (30);   // the panel fills in its offer as it opens
+        tqtest::settleUntil ([&] { return panel.isVisible(); });   // the panel fills in its offer as it opens
         ASSERT_TRUE (panel.isVisible());
         type (panel.getNameEditor(), name);
         EXPECT_EQ (panel.getNameEditor().getText(), name);
         panel.save();
-        tqtest::runMessageLoopFor (30);
+        tqtest::settleUntil ([&] { return presets().getPresetFile ("U" + name).existsAsFile(); });
         EXPECT_TRUE (presets().getPresetFile ("U" + name).existsAsFile());
     }
 
     // Listed in the user folder.
     presets().setBrowserFolder (TQPresetManager::FolderId::User, 0);
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return listedKeys().contains ("U" + latinCyrillic); });
     EXPECT_TRUE (listedKeys().contains ("U" + latinCyrillic)) << listedKeys().joinIntoString (", ");
     EXPECT_TRUE (listedKeys().contains ("U" + cjk)) << listedKeys().joinIntoString (", ");
 
@@ -156,7 +156,7 @@ TEST_F (LibraryInput, NamesOfAnyScriptAreTypedSavedListedSearchedExportedAndImpo
         type (library().searchBox.getEditor(), word);
         EXPECT_EQ (library().searchBox.getEditor().getText(), word);
         EXPECT_EQ (presets().getPresetFilterWildcard(), word);
-        tqtest::runMessageLoopFor (30);
+        tqtest::settleUntil ([&] { return listedKeys().contains ("U" + found); });
         EXPECT_TRUE (listedKeys().contains ("U" + found)) << listedKeys().joinIntoString (", ");
         EXPECT_FALSE (listedKeys().contains ("U" + other)) << listedKeys().joinIntoString (", ");
     }

@@ -248,7 +248,7 @@ TEST_F (Library, TheFactoryDownloadRowFollowsTheFactoryFileCount)
     auto* row = library().packsItem->getSubItem (library().packsItem->getNumSubItems() - 1);
     auto button = row->createItemComponent();
     dynamic_cast<juce::Button&> (*button).triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (calls) == (1); });
     EXPECT_EQ (calls, 1);
 }
 
@@ -363,19 +363,19 @@ TEST_F (Library, SearchTextBecomesTheWildcardAndTheClearButtonEmptiesIt)
     open();
     auto& box = library().searchBox;
     box.getEditor().setText ("Ki#ck!", true);
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (presets().getPresetFilterWildcard()) == ("Ki#ck!"); });
     EXPECT_EQ (presets().getPresetFilterWildcard(), "Ki#ck!");
 
     // Typed text passes the name filter.
     box.getEditor().setText ({}, true);
     tqtest::runMessageLoopFor (20);
     box.getEditor().insertTextAtCaret ("Dr#um (2)!");
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (box.getEditor().getText()) == ("Drum (2)"); });
     EXPECT_EQ (box.getEditor().getText(), "Drum (2)");
     EXPECT_EQ (presets().getPresetFilterWildcard(), "Drum (2)");
 
     box.getClearButton().triggerClick();
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return (presets().getPresetFilterWildcard()) == (""); });
     EXPECT_EQ (presets().getPresetFilterWildcard(), "");
     EXPECT_TRUE (box.getEditor().isEmpty());
 }
@@ -392,7 +392,7 @@ TEST_F (Library, FilterTagsShowOnePerSlotAndARemovalKeepsTheOtherSlots)
 
     // The click removes its own tag after it has returned, so its button outlives it.
     tags.getTagComponents()[0]->removeButton.triggerClick();
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return (presets().getPresetFilterTags()) == ((TQPresetManager::Tags { 0, 0, 7 })); });
     EXPECT_EQ (presets().getPresetFilterTags(), (TQPresetManager::Tags { 0, 0, 7 }));
     ASSERT_EQ (tags.getTagComponents().size(), 1u);
     EXPECT_EQ (tags.getTagComponents()[0]->tag, 7);
@@ -421,7 +421,7 @@ TEST_F (Library, TheHeadersSwitchTheViewAndADoubleClickAsksForTheOther)
     EXPECT_TRUE (lib.presetsHeader->getToggleState());
 
     lib.samplesHeader->triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return lib.isShowingSamples(); });
     EXPECT_TRUE (lib.isShowingSamples());
     EXPECT_TRUE (lib.sampleTree.isVisible());
     EXPECT_FALSE (lib.presetTree.isVisible());
@@ -459,13 +459,13 @@ TEST_F (Library, SavingWritesAUserPresetAndAsksBeforeOverwritingOne)
     // Blanks only: nothing.
     panel.getNameEditor().setText ("   ", false);
     panel.save();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return panel.isVisible(); });
     EXPECT_TRUE (panel.isVisible());
 
     panel.getNameEditor().setText ("  Night Drive  ", false);
     panel.tags = { 3, 0, 9 };
     panel.save();
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return presets().getPresetFile ("UNight Drive").existsAsFile(); });
     EXPECT_TRUE (presets().getPresetFile ("UNight Drive").existsAsFile());
     EXPECT_FALSE (panel.isVisible());
     TQPresetManager::Tags stored {};
@@ -479,7 +479,7 @@ TEST_F (Library, SavingWritesAUserPresetAndAsksBeforeOverwritingOne)
     panel.getNameEditor().setText ("Night Drive", false);
     panel.tags = { 4, 4, 4 };
     panel.getNameEditor().onReturnKey();
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return popups().isOpen (TQPopupType::confirmPresetOverwrite); });
     ASSERT_TRUE (popups().isOpen (TQPopupType::confirmPresetOverwrite));
     answer (TQPopupType::confirmPresetOverwrite, TQPopups::resultNo);
     EXPECT_TRUE (panel.isVisible());
@@ -489,7 +489,7 @@ TEST_F (Library, SavingWritesAUserPresetAndAsksBeforeOverwritingOne)
 
     panel.save();
     answer (TQPopupType::confirmPresetOverwrite, TQPopups::resultYes);
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return presets().readPresetHeader ("UNight Drive", stored, level); });
     ASSERT_TRUE (presets().readPresetHeader ("UNight Drive", stored, level));
     EXPECT_EQ (stored, (TQPresetManager::Tags { 4, 4, 4 }));
     EXPECT_FALSE (panel.isVisible());
@@ -518,7 +518,7 @@ TEST_F (Library, AFailedOverwriteSaysSoAndKeepsThePanelOpen)
     panel.getNameEditor().setText ("Kept", false);
     panel.save();
     answer (TQPopupType::confirmPresetOverwrite, TQPopups::resultYes);
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return (lastPopup()) == ((int) TQPopupType::presetSaveFailed); });
 
     EXPECT_EQ (lastPopup(), (int) TQPopupType::presetSaveFailed);
     EXPECT_TRUE (panel.isVisible());
@@ -548,7 +548,7 @@ TEST_F (Library, TheNewPackFormCreatesAPackUnderItsTrimmedName)
     EXPECT_TRUE (placeholderGrey);
 
     header.editNameButton.triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return header.nameEditor.isVisible(); });
     EXPECT_TRUE (header.nameEditor.isVisible());
 
     // A name taken: the popup, the name emptied, author kept.
@@ -664,7 +664,7 @@ TEST_F (Library, AnExportGoesToAFileAfterTheFlacQuestionAndNeverToAFolder)
     library().importPack();
     library().answerChooser ({ juce::URL (target), juce::URL (temp.folder), juce::URL (target) });
     EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets().getPackIndex ("Exported") >= 0; }));
-    tqtest::runMessageLoopFor (300);
+    tqtest::settleUntil ([&] { return (presets().getNumPacks()) == (1); });
     EXPECT_EQ (presets().getNumPacks(), 1);
 }
 
@@ -802,10 +802,10 @@ TEST_F (Library, RandomizeAllIsOneUndoStepAndKeepsLockedTracks)
     const auto before = validRecords();
 
     library().randomizeAllButton.triggerClick();
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return (validRecords()) == (before + 1); });
     EXPECT_EQ (validRecords(), before + 1);
     EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return manager().getTrack (0)->sample.getFile().getFile() == b; }));
-    tqtest::runMessageLoopFor (50);
+    tqtest::settleUntil ([&] { return (manager().getTrack (1)->sample.getFile().getFile()) == (a); });
     EXPECT_EQ (manager().getTrack (1)->sample.getFile().getFile(), a);
 }
 
@@ -815,7 +815,7 @@ TEST_F (Library, TheFilterBoxAndTheSaveSlotsOpenTheTagSelector)
     auto& selector = editor->getTagSelector();
 
     library().filterBox.triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return selector.isVisible(); });
     ASSERT_TRUE (selector.isVisible());
     EXPECT_FALSE (selector.singleSelect);
     EXPECT_FALSE (selector.tagButtons[0]->isVisible());
@@ -830,7 +830,7 @@ TEST_F (Library, TheFilterBoxAndTheSaveSlotsOpenTheTagSelector)
     panel.tags = { 3, 0, 0 };
     panel.updateTagButtons();
     panel.getTagButton (1).triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return selector.isVisible(); });
     ASSERT_TRUE (selector.isVisible());
     EXPECT_TRUE (selector.singleSelect);
     EXPECT_EQ (selector.slotIndex, 1);
@@ -971,7 +971,7 @@ TEST_F (Library, ClosingTheEditorWhileAnImportRunsLeavesTheImportToFinish)
     editor.reset();
 
     EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets().getPackIndex ("Travelling") >= 0; }));
-    tqtest::runMessageLoopFor (100);
+    tqtest::settleUntil ([&] { return (presets().importProgressCallback) == (nullptr); });
     EXPECT_EQ (presets().importProgressCallback, nullptr);
     EXPECT_EQ (presets().importFinishedCallback, nullptr);
 
@@ -1045,7 +1045,7 @@ TEST_F (Library, SwappedTracksKeepTheirLanesUntilTheNextLayout)
     const auto firstBounds = first->getBounds(), thirdBounds = third->getBounds();
 
     manager().swapTracks (0, 2);
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return (lib.lanes[0].get()) == (third); });
     EXPECT_EQ (lib.lanes[0].get(), third);
     EXPECT_EQ (lib.lanes[2].get(), first);
     EXPECT_EQ (third->trackButton->getButtonText(), "1");
@@ -1087,13 +1087,13 @@ TEST_F (Library, ALoadFromAListClosesTheOverlay)
     open();
     ASSERT_EQ (editor->getOpenOverlay(), TQOverlay::library);
     library().presetList->onItemLoaded();
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return (editor->getOpenOverlay()) == (TQOverlay::none); });
     EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::none);
 
     editor->toggleOverlay (TQOverlay::library);
     tqtest::runMessageLoopFor (30);
     library().sampleList->onItemLoaded();
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return (editor->getOpenOverlay()) == (TQOverlay::none); });
     EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::none);
 }
 

@@ -182,7 +182,7 @@ TEST_F (PresetListFixture, TagButtonsWriteTheChosenTagIntoThePresetFile)
     EXPECT_EQ (rc->tagButtons[2]->getButtonText(), "-");
 
     rc->tagButtons[2]->triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (askedSlot) == (2); });
     ASSERT_EQ (askedSlot, 2);
     answer (12);
 
@@ -267,7 +267,7 @@ TEST_F (PresetListFixture, LoadButtonsAndADoubleClickLoadWithTheirModes)
     auto* rc = component (0);
 
     rc->loadPatternButton->triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (presets().getCurrentPresetKey()) != ("UMine"); });
     EXPECT_NE (presets().getCurrentPresetKey(), "UMine");
     rc->mouseDoubleClick (mouseAt (*rc, { 100, 5 }, {}, 2));
     EXPECT_EQ (presets().getCurrentPresetKey(), "UMine");
@@ -293,7 +293,7 @@ TEST_F (PresetListFixture, TheArrowFollowsTheRowOpenedOrClosedFromElsewhere)
 
     // The arrow itself opens and closes its row.
     component (3)->arrowButton->triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return list->getRow (3)->isOpen(); });
     EXPECT_TRUE (list->getRow (3)->isOpen());
     EXPECT_FALSE (list->getRow (2)->isOpen());
     EXPECT_TRUE (list->getRow (3)->isSelected());
@@ -379,7 +379,7 @@ TEST_F (PresetListFixture, ATagButtonOpensTheTagSelectorForItsSlotAndThePickIsSt
     row->setSelected (true, true);
     row->setOpen (true);
     component (1)->tagButtons[1]->triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return selector.isVisible(); });
 
     ASSERT_TRUE (selector.isVisible());
     EXPECT_TRUE (selector.singleSelect);

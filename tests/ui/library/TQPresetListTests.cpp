@@ -44,7 +44,7 @@ TEST_F (PresetListFixture, FavouriteMarksRebuildOnlyTheFavouritesFolder)
     ASSERT_TRUE (row->loveButton->getToggleState());
 
     row->loveButton->triggerClick();   // un-marks FAlpha 10 and rebuilds at once
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (joined (keys())) == ("FAlpha 2, IPackA/Beat 2, UMine"); });
     EXPECT_EQ (joined (keys()), "FAlpha 2, IPackA/Beat 2, UMine");
     EXPECT_FALSE (presets().isFavorite ("FAlpha 10"));
 }

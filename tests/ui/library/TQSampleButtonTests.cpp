@@ -67,7 +67,7 @@ TEST_F (SampleButtonFixture, ArrowsWithoutALoadedSampleDoNothing)
 
     button.previousButton->triggerClick();
     button.nextButton->triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return ! (actions.canUndo()); });
 
     EXPECT_FALSE (actions.canUndo());
     EXPECT_FALSE (manager.getTrack (4)->sample.isLoaded());

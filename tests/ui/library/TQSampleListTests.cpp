@@ -149,14 +149,14 @@ TEST_F (SampleListFixture, TheLoveButtonMarksTheFavouriteAndFavouritesFollowAtOn
     show (FolderId::All);
     auto* rc = component (1);   // k2
     rc->loveButton->triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (samples().getFavorites().size()) == (1u); });
     EXPECT_EQ (samples().getFavorites().size(), 1u);
     EXPECT_TRUE (list->getRow (1)->isSelected());
 
     show (FolderId::Favorites);
     ASSERT_EQ (names().joinIntoString (","), "k2.wav");
     component (0)->loveButton->triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (list->getNumRows()) == (0); });
     EXPECT_EQ (list->getNumRows(), 0);
 }
 

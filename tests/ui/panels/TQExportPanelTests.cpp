@@ -98,7 +98,7 @@ struct ExportFixture : ::testing::Test
     void openPanel()
     {
         ui->editor->toggleOverlay (TQOverlay::exportPanel);
-        runMessageLoopFor (10);
+        settleUntil ([&] { return panel().isVisible(); });
         ASSERT_TRUE (panel().isVisible());
     }
 
@@ -209,7 +209,7 @@ TEST_F (ExportFixture, ReleasingEarlyLeavesNoFileAndASecondPressIsRefused)
     release (first);
     EXPECT_FALSE (playhead().rendering.load());
     EXPECT_FALSE (first.getIsRendering());
-    runMessageLoopFor (40);
+    settleUntil ([&] { return filesIn (loops(), "*").isEmpty(); });
     EXPECT_TRUE (filesIn (loops(), "*").isEmpty());
     EXPECT_FALSE (first.getIsDragging());
 
@@ -252,20 +252,23 @@ TEST_F (ExportFixture, AFinishedRenderIsDraggedOutOnlyWhileItsButtonIsHeld)
         juce::Thread::sleep (1);
     ASSERT_FALSE (playhead().rendering.load());
     release (button);
-    runMessageLoopFor (30);
+
+    // The completion was posted before the render was seen to end: it has come once a call
+    // posted now has.
+    ASSERT_TRUE (deliverPostedCalls());
     EXPECT_TRUE (button.getRenderFile().existsAsFile());
     EXPECT_FALSE (button.getIsDragging());
 
     EXPECT_EQ (tqFileDragText (juce::File ("/tmp/Exported Loops/loop a.wav")), "file:///tmp/Exported%20Loops/loop%20a.wav");
 
-#if defined (__SANITIZE_ADDRESS__)
-    // In the address build this second drag has not started within the wait; the plain and
-    // thread builds check it.
-    GTEST_SKIP() << "the second drag is checked by the plain and thread builds";
-#endif
-
-    // Held: an operating-system drag of the file starts from the editor's window.
+    // Held: an operating-system drag of the file starts from the editor's window, also when
+    // the pointer has left the button meanwhile (its pressed look, which the pointer's own
+    // state can undo, does not decide). The press comes right after the render's end, while
+    // its thread may still be leaving: it renders all the same.
     press (button);   // within the same second the file is replaced
+    ASSERT_TRUE (button.getIsRendering());
+    const auto centre = button.getLocalBounds().getCentre().toFloat();
+    static_cast<juce::Component&> (button).mouseDrag (mouseAt (button, { centre.x, -40.0f }, juce::ModifierKeys::leftButtonModifier, 1, centre));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return button.getIsDragging(); }, 20000));
     EXPECT_TRUE (button.getRenderFile().existsAsFile());
 }
@@ -322,7 +325,7 @@ TEST_F (ExportFixture, KeepTailsFileDialogFoldersAndTheDoubleClick)
     EXPECT_EQ (TQExportPanel::patternsFor ("mid"), "*.mid;*.MID");
 
     static_cast<juce::Component&> (panel()).mouseDoubleClick (mouseAt (panel(), { 50.0f, 50.0f }, juce::ModifierKeys::leftButtonModifier, 2));
-    runMessageLoopFor (30);
+    settleUntil ([&] { return (ui->editor->getOpenOverlay()) == (TQOverlay::none); });
     EXPECT_EQ (ui->editor->getOpenOverlay(), TQOverlay::none);
     EXPECT_FALSE (panel().isVisible());
 }

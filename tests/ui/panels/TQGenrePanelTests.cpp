@@ -172,12 +172,12 @@ TEST_F (GenrePanelFixture, SearchFiltersTheTilesIgnoringCaseAndKeepsTheChoice)
 
     auto& search = panel().getSearchBox();
     search.setText ("BaSs", true);
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (tileTags()) == ((std::vector<int> { 5, 22 })); });
     EXPECT_EQ (tileTags(), (std::vector<int> { 5, 22 }));
     EXPECT_TRUE (tile (22).getToggleState());
 
     search.setText ("nothing like it", true);
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return tileTags().empty(); });
     EXPECT_TRUE (tileTags().empty());
     EXPECT_TRUE (panel().hasAnyStyles());
     EXPECT_TRUE (panel().getSearchBox().isVisible());
@@ -187,7 +187,7 @@ TEST_F (GenrePanelFixture, SearchFiltersTheTilesIgnoringCaseAndKeepsTheChoice)
     presets().toggleGenreRandomTag (2, true);
 
     search.setText ({}, true);
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (tileTags()) == ((std::vector<int> { 2, 5, 22, 38 })); });
     EXPECT_EQ (tileTags(), (std::vector<int> { 2, 5, 22, 38 }));
     EXPECT_TRUE (tile (22).getToggleState());
     EXPECT_TRUE (tile (2).getToggleState());
@@ -220,7 +220,7 @@ TEST_F (GenrePanelFixture, ResetClearsTheChoiceTheSearchAndTheAiFlag)
         tqtest::runMessageLoopFor (20);
 
         click (panel().getResetButton());
-        tqtest::runMessageLoopFor (20);
+        tqtest::settleUntil ([&] { return panel().getSearchBox().isEmpty(); });
 
         EXPECT_TRUE (panel().getSearchBox().isEmpty());
         EXPECT_TRUE (selectedTags().empty());

@@ -223,7 +223,7 @@ TEST_F (KeyboardFixture, KeysShowTheirTrackFlagsQueuedPressesAndSnapshots)
 
     rig.processor.setPerformanceCue (2, true);
     rig.processor.setPerformanceSolo (5, true);
-    runMessageLoopFor (10);
+    settleUntil ([&] { return (kb.getKeyColour (2, false)) == (soft (2)); });
     EXPECT_EQ (kb.getKeyColour (2, false), soft (2));
     EXPECT_EQ (kb.getKeyColour (17, false), soft (4));
 
@@ -248,7 +248,7 @@ TEST_F (KeyboardFixture, KeysShowTheirTrackFlagsQueuedPressesAndSnapshots)
     // A queued press shows at half strength.
     pm().setQuantMode (true);
     pm().pressKey (4, 1.0f);
-    runMessageLoopFor (10);
+    settleUntil ([&] { return (kb.getKeyColour (4, false)) == (soft (4).withAlpha ((std::uint8_t) 0x80)); });
     EXPECT_EQ (kb.getKeyColour (4, false), soft (4).withAlpha ((std::uint8_t) 0x80));
     pm().releaseKey (4);
     pm().setQuantMode (false);
@@ -258,7 +258,7 @@ TEST_F (KeyboardFixture, KeysShowTheirTrackFlagsQueuedPressesAndSnapshots)
     // Snapshot keys: saved and generated colours when current while playing, pending at half.
     actions().saveSnapshot (1);
     actions().generateSnapshot (2);
-    runMessageLoopFor (10);
+    settleUntil ([&] { return (kb.getKeyColour (25, false)) == (juce::Colour (0xff3b3c53)); });
     EXPECT_EQ (kb.getKeyColour (25, false), juce::Colour (0xff3b3c53));
     rig.start();
     EXPECT_EQ (kb.getKeyColour (25, false), juce::Colour (0xff898972));   // current, saved
@@ -266,7 +266,7 @@ TEST_F (KeyboardFixture, KeysShowTheirTrackFlagsQueuedPressesAndSnapshots)
     EXPECT_EQ (kb.getSlotView (2).saved, false);
     pm().setQuantMode (true);
     pm().pressKey (26, 1.0f);
-    runMessageLoopFor (10);
+    settleUntil ([&] { return (kb.getKeyColour (26, false)) == (juce::Colour (0xff8c5a73).withAlpha ((std::uint8_t) 0x80)); });
     EXPECT_EQ (kb.getKeyColour (26, false), juce::Colour (0xff8c5a73).withAlpha ((std::uint8_t) 0x80));
     pm().releaseAllKeys();
     pm().setQuantMode (false);
@@ -321,11 +321,11 @@ TEST_F (KeyboardFixture, SnapshotKeysStoreLockClearAndPlayByTheAction)
     pm().setSnapshotAction (TQSnapshotAction::none);
     actions().saveSnapshot (6);
     pressKey (30);
-    runMessageLoopFor (20);
+    settleUntil ([&] { return (pm().getActiveSnapshot()) == (6); });
     EXPECT_EQ (pm().getActiveSnapshot(), 6);
     EXPECT_EQ (keyboard().getPressedSnapshotSlot(), 6);
     releaseKey (30);
-    runMessageLoopFor (20);
+    settleUntil ([&] { return (pm().getActiveSnapshot()) == (-1); });
     EXPECT_EQ (pm().getActiveSnapshot(), -1);
 }
 
@@ -347,10 +347,10 @@ TEST_F (KeyboardFixture, DraggingOverSnapshotKeysFollowsTheAction)
     EXPECT_EQ (pm().getActiveSnapshot(), 0);
     EXPECT_FALSE (actions().getSlotFlags (1).valid);
     keyboard().mouseDrag (mouseAt (keyboard(), keyPoint (26), juce::ModifierKeys::leftButtonModifier, 1, keyPoint (24)));
-    runMessageLoopFor (20);
+    settleUntil ([&] { return (pm().getActiveSnapshot()) == (2); });
     EXPECT_EQ (pm().getActiveSnapshot(), 2);
     releaseKey (26);
-    runMessageLoopFor (20);
+    settleUntil ([&] { return (keyboard().getPressedSnapshotSlot()) == (TQPerformanceKeyboard::noSlot); });
     EXPECT_EQ (keyboard().getPressedSnapshotSlot(), TQPerformanceKeyboard::noSlot);
 
     // Lock: the first key's lock is painted onto the keys passed.
@@ -504,7 +504,7 @@ TEST_F (KeyboardFixture, KeysPressedOnScreenAndByMidiWaitForTheSixteenthWhenQuan
             midi.clear(), midi.addEvent (juce::MidiMessage::noteOff (1, 36), 0), rig.render (512, 512, midi);
 
         rig.render (12000);
-        runMessageLoopFor (20);
+        settleUntil ([&] { return ! (rig.processor.getPerformanceCue (0)); });
         EXPECT_FALSE (rig.processor.getPerformanceCue (0));
     }
 }

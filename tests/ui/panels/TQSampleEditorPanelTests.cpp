@@ -16,7 +16,7 @@ struct SampleEditorFixture : PanelFixture
         ASSERT_TRUE (loadSample (2, makeRamp (44100)));
         manager.setSelectedTrack (3);
         state.setCurrentEditorPanel (TQEditorPanel::sampleEditor);
-        runMessageLoopFor (5);
+        settleUntil ([&] { return panel().isVisible(); });
         ASSERT_TRUE (panel().isVisible());
     }
 
@@ -160,12 +160,12 @@ TEST_F (SampleEditorFixture, TuneArrowsStepWithinTheRangeAndLeaveNoFlag)
     ASSERT_EQ (tune.getSlider().getValue(), 23.0);
 
     tune.getRightArrow().triggerClick();
-    runMessageLoopFor (5);
+    settleUntil ([&] { return (track (2).getSettings().getTune()) == (24); });
     EXPECT_EQ (track (2).getSettings().getTune(), 24);
     EXPECT_FALSE (tune.changedByArrow);
 
     tune.getRightArrow().triggerClick();
-    runMessageLoopFor (5);
+    settleUntil ([&] { return (track (2).getSettings().getTune()) == (24); });
     EXPECT_EQ (track (2).getSettings().getTune(), 24);
     EXPECT_FALSE (tune.changedByArrow);
 
@@ -173,7 +173,7 @@ TEST_F (SampleEditorFixture, TuneArrowsStepWithinTheRangeAndLeaveNoFlag)
     tune.getSlider().setValue (-24, juce::sendNotificationSync);
     EXPECT_EQ (track (2).getSettings().getTune(), -24);
     tune.getLeftArrow().triggerClick();
-    runMessageLoopFor (5);
+    settleUntil ([&] { return (track (2).getSettings().getTune()) == (-24); });
     EXPECT_EQ (track (2).getSettings().getTune(), -24);
     EXPECT_FALSE (tune.changedByArrow);
 
@@ -266,7 +266,7 @@ TEST_F (SampleEditorFixture, OtherTracksFlagsLeaveTheButtonsAndAnchorsFollowMidi
 
     EXPECT_FALSE (panel().getStartAnchor().isVisible());
     manager.getMidiLearnManager().setActive (true);
-    runMessageLoopFor (5);
+    settleUntil ([&] { return panel().getStartAnchor().isVisible(); });
     EXPECT_TRUE (panel().getStartAnchor().isVisible());
     EXPECT_TRUE (panel().getEndAnchor().isVisible());
 
@@ -275,7 +275,7 @@ TEST_F (SampleEditorFixture, OtherTracksFlagsLeaveTheButtonsAndAnchorsFollowMidi
     EXPECT_EQ (panel().getComponentAt (corner), &panel().getStartAnchor());
 
     manager.getMidiLearnManager().setActive (false);
-    runMessageLoopFor (5);
+    settleUntil ([&] { return ! (panel().getStartAnchor().isVisible()); });
     EXPECT_FALSE (panel().getStartAnchor().isVisible());
 }
 
@@ -296,12 +296,12 @@ TEST_F (SampleEditorFixture, PreviewPlaysWhileHeldAndOnlyALoadedSample)
 
     openOnTrack3();
     preview.mouseDown (event (preview, centre, centre));
-    runMessageLoopFor (5);
+    settleUntil ([&] { return (seen.calls.joinIntoString (",")) == ("2 on"); });
     EXPECT_EQ (seen.calls.joinIntoString (","), "2 on");
     EXPECT_TRUE (panel().getWaveformView().isPreviewing());
 
     preview.mouseUp (event (preview, centre, centre));
-    runMessageLoopFor (5);
+    settleUntil ([&] { return (seen.calls.joinIntoString (",")) == ("2 on,2 off"); });
     EXPECT_EQ (seen.calls.joinIntoString (","), "2 on,2 off");
     EXPECT_FALSE (panel().getWaveformView().isPreviewing());
     EXPECT_FALSE (actions.canUndo());

@@ -26,7 +26,7 @@ struct ScalePopupFixture : EditorFixture
     }
 
     /** Runs the queued hiding that follows SELECT and CLOSE. */
-    void settle()   { tqtest::runMessageLoopFor (20); }
+    void settle()   { ASSERT_TRUE (tqtest::deliverPostedCalls()); }
 };
 } // namespace
 
@@ -225,9 +225,26 @@ TEST_F (ScalePopupFixture, TheRegisteredScaleButtonOpensThePopupAndSelectTurnsIt
     editor->addAndMakeVisible (*scaleButton);
     editor->setScaleButton (scaleButton.get());
 
+    // Like every button of the editor, the scale button ends a running preview.
+    struct Stops : tqk::SamplePlayer::Listener
+    {
+        void playbackStopped (juce::String) override   { ++count; }
+        int count = 0;
+    } stops;
+
+    auto& preview = manager.getPreviewPlayer();
+    preview.listeners.add (&stops);
+
+    // A click arrives asynchronously: each is waited for.
+    const auto clickScale = [&] (bool opens)
+    {
+        const auto stopsBefore = stops.count;
+        scaleButton->triggerClick();
+        EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return popup().isVisible() == opens && stops.count > stopsBefore; }));
+    };
+
     track (0).dice.setPitchScaleId (4);
-    scaleButton->triggerClick();
-    tqtest::runMessageLoopFor (20);
+    clickScale (true);
     EXPECT_TRUE (popup().isVisible());
     EXPECT_EQ (popup().getGrid().getMarkedRecord(), 3);
 
@@ -236,12 +253,11 @@ TEST_F (ScalePopupFixture, TheRegisteredScaleButtonOpensThePopupAndSelectTurnsIt
     EXPECT_FALSE (popup().isVisible());
     EXPECT_FALSE (scaleButton->getToggleState());
 
-    scaleButton->triggerClick();
-    tqtest::runMessageLoopFor (20);
+    clickScale (true);
     EXPECT_TRUE (popup().isVisible());
-    scaleButton->triggerClick();
-    tqtest::runMessageLoopFor (20);
+    clickScale (false);
     EXPECT_FALSE (popup().isVisible());
+    preview.listeners.remove (&stops);
 
     // The button may go before the editor.
     scaleButton.reset();
@@ -324,8 +340,7 @@ TEST_F (ScalePopupFixture, ThePitchLanesScaleButtonOpensItForTheSelectedTrack)
 
     auto& scaleButton = *editor->getSequencerPanel().strip->pitchScaleComponent->scaleButton;
     scaleButton.triggerClick();
-    tqtest::runMessageLoopFor (20);
-    ASSERT_TRUE (popup().isVisible());
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return popup().isVisible(); }));
     EXPECT_EQ (popup().getSavedScaleId(), 14);
     EXPECT_EQ (popup().getGrid().getMarkedRecord(), 13);
 

@@ -205,7 +205,7 @@ TEST_F (ThumbnailFixture, ThePlayheadOfAReversedPreviewStandsAtTheMirroredPositi
     sample().getWaveform().setZoomRight (99);
     sample().setReverse (true);
     track (0).setPreviewed (true, 60, 1.0f);
-    runMessageLoopFor (5);
+    settleUntil ([&] { return view->isPreviewing(); });
     ASSERT_TRUE (view->isPreviewing());
 
     // Reversed, a first block of three quarters of the file leaves the voice a quarter into
@@ -223,7 +223,7 @@ TEST_F (ThumbnailFixture, ThePlayheadOfAReversedPreviewStandsAtTheMirroredPositi
     EXPECT_TRUE (isColour (image.getPixelAt (x - 20, 55), TQThumbnailView::brightColour));
 
     track (0).setPreviewed (false, 60, 0.0f);
-    runMessageLoopFor (5);
+    settleUntil ([&] { return ! (view->isPreviewing()); });
     EXPECT_FALSE (view->isPreviewing());
 }
 
@@ -252,7 +252,7 @@ TEST_F (ThumbnailFixture, AWaveformThatChangesAfterTheViewIsGoneReachesNothing)
     view.reset();
     std::thread other ([this] { sample().getWaveform().setZoomRight (40); });
     other.join();
-    runMessageLoopFor (20);
+    settleUntil ([&] { return (sample().getWaveform().getZoomRight()) == (40); });
     EXPECT_EQ (sample().getWaveform().getZoomRight(), 40);
 }
 
@@ -261,11 +261,11 @@ TEST_F (ThumbnailFixture, ASwapOfTheSelectedTrackKeepsShowingItsSample)
     ASSERT_TRUE (loadSample (1, makeBlock (4096), "other.wav"));
     sample().setStartPosition (0.3, juce::sendNotification);
     track (1).sample.setStartPosition (0.7, juce::sendNotification);
-    runMessageLoopFor (5);
+    settleUntil ([&] { return (view->getShown().start) == (0.3); });
     EXPECT_EQ (view->getShown().start, 0.3);
 
     manager.swapTracks (0, 1);   // the selection follows the track to its new place
-    runMessageLoopFor (5);
+    settleUntil ([&] { return (manager.getSelectedTrack()) == (2); });
     EXPECT_EQ (manager.getSelectedTrack(), 2);
     EXPECT_EQ (view->getShown().start, 0.3);
 

@@ -159,7 +159,7 @@ TEST_F (IconPopupFixture, ClicksMarkSelectAppliesCloseLeavesTheTrack)
         else if (row.ending == close)
             popup().getCloseButton().triggerClick();
 
-        tqtest::runMessageLoopFor (10);
+        tqtest::settleUntil ([&] { return ! (popup().isVisible()); });
 
         EXPECT_FALSE (popup().isVisible()) << row.what;
         EXPECT_EQ (popup().getMarkedButton(), nullptr) << row.what;
@@ -218,7 +218,7 @@ TEST_F (IconPopupFixture, ATrackWithAnUnknownIconNeverGetsTheIconAnotherTrackHad
     const auto marked = otherIconThan (iconOf (0));
     click (buttonNamed (marked));
     popup().getCloseButton().triggerClick();
-    tqtest::runMessageLoopFor (10);
+    tqtest::settleUntil ([&] { return ! (popup().isVisible()); });
     ASSERT_FALSE (popup().isVisible());
 
     // Track 2 carries a name from an old preset that no icon has.
@@ -226,7 +226,7 @@ TEST_F (IconPopupFixture, ATrackWithAnUnknownIconNeverGetsTheIconAnotherTrackHad
     popup().showForTrack (1);
     EXPECT_EQ (popup().getMarkedButton(), nullptr);
     popup().getSelectButton().triggerClick();
-    tqtest::runMessageLoopFor (10);
+    tqtest::settleUntil ([&] { return (iconOf (1)) == ("an old icon"); });
 
     EXPECT_EQ (iconOf (1), "an old icon");
     EXPECT_NE (iconOf (1), marked);

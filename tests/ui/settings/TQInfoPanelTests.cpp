@@ -148,7 +148,7 @@ TEST (InfoPanel, AClickOnTheBackgroundClosesTheOverlay)
     ASSERT_EQ (editor->getOpenOverlay(), TQOverlay::info);
 
     editor->getInfoPanel().triggerClick();
-    tqtest::runMessageLoopFor (30);
+    tqtest::settleUntil ([&] { return (editor->getOpenOverlay()) == (TQOverlay::none); });
     EXPECT_EQ (editor->getOpenOverlay(), TQOverlay::none);
 
     // The panel continues the editor's background: its gradient's end colour below the band.

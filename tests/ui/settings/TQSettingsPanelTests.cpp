@@ -18,6 +18,7 @@
 
 using tqtest::AsPlugin;
 using tqtest::runMessageLoopFor;
+using tqtest::settleUntil;
 
 namespace
 {
@@ -446,7 +447,7 @@ TEST_F (PageFixture, AutosaveIsWrittenToTheSettingsFileAndReadBack)
     for (auto expected : { ! before, before })
     {
         page->autosaveButton->triggerClick();
-        runMessageLoopFor (20);
+        settleUntil ([&] { return (settings.autosaveRemix.load()) == (expected); });
         EXPECT_EQ (settings.autosaveRemix.load(), expected);
 
         TQSettings reread (settings.settingsFile);
@@ -492,7 +493,7 @@ TEST_F (PageFixture, MappingCombosMoveANumberBetweenSlotsAndRewriteTheFile)
     EXPECT_EQ (learn.getMapping (1).controller, 10);
     EXPECT_EQ (learn.getMapping (0).controller, TQMidiMapping::noController);
 
-    runMessageLoopFor (30);
+    settleUntil ([&] { return (first->controllerCombo.getText()) == ("-"); });
     EXPECT_EQ (first->controllerCombo.getText(), "-");
     EXPECT_EQ (second->controllerCombo.getText(), "CC10");
 
@@ -677,7 +678,7 @@ TEST_F (PageFixture, FixedNoteRowsWriteTheNoteIntoUnlockedSteps)
     EXPECT_EQ (item->stepper.slider.getTextFromValue (64.0), "E3");
 
     item->stepper.rightArrow.triggerClick();
-    runMessageLoopFor (20);
+    settleUntil ([&] { return (track.getStep (0).pitch) == (65); });
     EXPECT_EQ (track.getStep (0).pitch, 65);
 
     clickToggle (item->toggle);
@@ -709,7 +710,7 @@ TEST_F (PageFixture, ImportNoteSteppersStopAtTheirLimits)
         heard.calls = 0;
         item = row<TQSettingsPanel::MidiImportListItem> (*page->midiImportList, 1);
         (r.direction > 0 ? item->stepper.rightArrow : item->stepper.leftArrow).triggerClick();
-        runMessageLoopFor (20);
+        settleUntil ([&] { return (midi.getMidiImportNotes()[1]) == (r.expected); });
         EXPECT_EQ (midi.getMidiImportNotes()[1], r.expected) << r.start;
         EXPECT_EQ (heard.calls, r.calls) << r.start;
     }
@@ -773,6 +774,31 @@ TEST_F (PageFixture, DeviceListsShowWhatTheMachineOffers)
     EXPECT_EQ (page->audioDeviceCombo->getNumItems(), 0);
     EXPECT_TRUE (page->deviceTypeNames.isEmpty());
 
+    // An empty list is shown empty: neither the box nor the MIDI input list has a text of its own.
+    EXPECT_EQ (page->audioDeviceCombo->getText(), "");
+    EXPECT_EQ (page->audioDeviceCombo->getTextWhenNothingSelected(), "");
+    EXPECT_EQ (page->audioDeviceCombo->getTextWhenNoChoicesAvailable(), "");
+    {
+        auto& midi = manager.getMidiManager();
+        const auto savedInputs = midi.getAvailableInputs();
+        const auto savedOutputs = midi.getAvailableOutputs();
+        midi.updateDeviceLists ({}, savedOutputs);
+
+        auto& inputs = *page->midiInputsList;
+        inputs.updateContent();
+        inputs.setSize (300, 200);
+        const auto image = inputs.createComponentSnapshot (inputs.getLocalBounds(), false);
+        int inked = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                inked += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+        EXPECT_EQ (inked, 0);
+        midi.updateDeviceLists (savedInputs, savedOutputs);
+        inputs.updateContent();
+    }
+
     page->holder = &host;
     page->deviceManager = &host.devices;
     page->refreshAudioDeviceList();
@@ -796,11 +822,11 @@ TEST_F (PageFixture, TheLockButtonFollowsTheManager)
     EXPECT_EQ (lock.getButtonText(), "Lock MIDI Outputs");
 
     lock.triggerClick();
-    runMessageLoopFor (20);
+    settleUntil ([&] { return manager.getLockMidiOutputNotes(); });
     EXPECT_TRUE (manager.getLockMidiOutputNotes());
 
     manager.setLockMidiOutputNotes (false);
-    runMessageLoopFor (20);
+    settleUntil ([&] { return ! (lock.getToggleState()); });
     EXPECT_FALSE (lock.getToggleState());
 }
 
@@ -809,7 +835,7 @@ TEST_F (PageFixture, PanicAsksForAllNotesOff)
     auto& midi = manager.getMidiManager();
     midi.allNotesOffRequested = false;
     page->panicButton->triggerClick();
-    runMessageLoopFor (20);
+    settleUntil ([&] { return midi.allNotesOffRequested.load(); });
     EXPECT_TRUE (midi.allNotesOffRequested.load());
     midi.allNotesOffRequested = false;
 }
@@ -889,7 +915,7 @@ TEST (SettingsInTheEditor, EveryOverlayOpensAndClosesInBothBuilds)
                               TQOverlay::exportPanel, TQOverlay::stylePicker, TQOverlay::settings })
         {
             editor->toggleOverlay (overlay);
-            runMessageLoopFor (20);
+            settleUntil ([&] { return (editor->getOpenOverlay()) == (overlay); });
             EXPECT_EQ (editor->getOpenOverlay(), overlay);
         }
 
@@ -922,7 +948,7 @@ TEST_F (PageFixture, MidiSettingsComeBackThroughTheHostStateAndReachTheLists)
     TQSettingsPanel otherPage (other.getManager(), gradient);
     otherPage.setSize (1000, 750);
     other.setStateInformation (state.getData(), (int) state.getSize());
-    runMessageLoopFor (50);
+    settleUntil ([&] { return (otherPage.ccChannelCombo->getSelectedItemIndex()) == (7); });
 
     EXPECT_EQ (otherPage.ccChannelCombo->getSelectedItemIndex(), 7);
     otherPage.deviceTabs->setCurrentTabIndex (4);
@@ -1033,7 +1059,7 @@ TEST_F (PageFixture, TheAudioDeviceComboOpensTheChosenDeviceOfItsType)
     silent->names = { "Silent One" };
     page->refreshAudioDeviceList();
     EXPECT_EQ (combo.getSelectedId(), 0);
-    EXPECT_EQ (combo.getTextWhenNothingSelected(), "-");
+    EXPECT_EQ (combo.getText(), "");
 
     host.devices.closeAudioDevice();
     page->holder = nullptr;
@@ -1079,7 +1105,11 @@ TEST_F (PageFixture, ListedDevicesAreSwitchedThroughTheHostAndTheMidiManager)
     EXPECT_EQ (out->deviceCombo.getItemText (1), "Synth Out");
     out->deviceCombo.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_FALSE (midi.isTrackOutputOpen (3));
-    runMessageLoopFor (30);
+    settleUntil ([&]
+    {
+        auto* shown = row<TQSettingsPanel::MidiOutputsListItem> (*page->midiOutputsList, 3);
+        return shown != nullptr && shown->deviceCombo.getText() == "-";
+    });
     out = row<TQSettingsPanel::MidiOutputsListItem> (*page->midiOutputsList, 3);
     EXPECT_EQ (out->deviceCombo.getText(), "-");
 

@@ -27,14 +27,14 @@ TEST (ProgramButtons, ALongPressFiresOnceAndAnEarlyReleaseCancelsIt)
     auto& c = static_cast<juce::Component&> (button);
 
     c.mouseDown (press (button));
-    tqtest::runMessageLoopFor (400);
+    tqtest::settleUntil ([&] { return longPresses == 1; });   // held past the delay
     c.mouseUp (press (button));
     EXPECT_EQ (longPresses, 1);
 
     c.mouseDown (press (button));
     tqtest::runMessageLoopFor (50);
     c.mouseUp (press (button));
-    tqtest::runMessageLoopFor (300);
+    tqtest::settleUntil ([&] { return (longPresses) == (1); });
     EXPECT_EQ (longPresses, 1);
 }
 

@@ -120,7 +120,7 @@ TEST (PopupDrawing, ResultsComeFromButtonsKeysAndTheDimmedArea)
             o.popups.mouseDown (e);
         }
 
-        tqtest::runMessageLoopFor (30);
+        tqtest::settleUntil ([&] { return (result) == (row.expected); });
         EXPECT_EQ (result, row.expected) << (int) row.kind << " " << row.how;
         EXPECT_EQ (calls, row.expected == 999 ? 0 : 1);
         EXPECT_EQ (o.popups.isVisible(), row.expected == 999);
@@ -218,7 +218,7 @@ TEST (PopupDrawing, APopupClosedFromItsOwnHandlerLivesUntilTheHandlerReturns)
     buttons.front().first->onClick();   // YES, run as its click handler runs it
     EXPECT_TRUE (aliveInCallback);
     EXPECT_NE (popupDuringCallback, nullptr);   // deleted only after the handler
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (popupDuringCallback) == (nullptr); });
     EXPECT_EQ (popupDuringCallback, nullptr);
 }
 

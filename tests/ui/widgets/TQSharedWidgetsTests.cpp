@@ -156,7 +156,7 @@ TEST_F (WidgetFixture, TypedValuesAreClampedLimitedAndOneUndoStepEach)
         editor->selectAll();
         editor->insertTextAtCaret (r.typed);
         editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        tqtest::runMessageLoopFor (20);   // the editor posts its return key
+        tqtest::settleUntil ([&] { return ! (editor->isVisible()); });   // the editor posts its return key
 
         EXPECT_FALSE (editor->isVisible());
         EXPECT_EQ (stepper.getValue(), r.expected) << r.typed;
@@ -181,7 +181,7 @@ TEST_F (WidgetFixture, EscapeKeepsTheValueAndAPressElsewhereCommits)
     editor->selectAll();
     editor->insertTextAtCaret ("42");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return ! (editor->isVisible()); });
     EXPECT_FALSE (editor->isVisible());
     EXPECT_EQ (stepper.getValue(), 20);
 
@@ -240,7 +240,7 @@ TEST_F (WidgetFixture, SimpleStepperArrowsStepWithinTheNoteRange)
 
     // Without a change function the arrows do nothing.
     stepper.rightArrow.triggerClick();
-    tqtest::runMessageLoopFor (20);
+    tqtest::settleUntil ([&] { return (stepper.slider.getValue()) == (2.0); });
     EXPECT_EQ (stepper.slider.getValue(), 2.0);
 
     int calls = 0, sliderCalls = 0;
@@ -255,7 +255,7 @@ TEST_F (WidgetFixture, SimpleStepperArrowsStepWithinTheNoteRange)
         calls = 0;
         stepper.slider.setValue (r.start, juce::dontSendNotification);
         (r.right ? stepper.rightArrow : stepper.leftArrow).triggerClick();
-        tqtest::runMessageLoopFor (20);
+        tqtest::settleUntil ([&] { return (stepper.slider.getValue()) == (r.expected); });
         EXPECT_EQ (stepper.slider.getValue(), r.expected);
         EXPECT_EQ (calls, r.calls);
     }
@@ -444,7 +444,7 @@ TEST_F (WidgetFixture, ZoomButtonsWidenAndNarrowTheWindow)
         rec.calls.clear();
         bar.setRange ((std::uint8_t) r.s, (std::uint8_t) r.e, false);
         (r.plus ? zoom.plusButton : zoom.minusButton).triggerClick();
-        tqtest::runMessageLoopFor (20);
+        tqtest::settleUntil ([&] { return ((int) bar.getRangeStart()) == (r.expS); });
         EXPECT_EQ ((int) bar.getRangeStart(), r.expS) << r.s << ".." << r.e;
         EXPECT_EQ ((int) bar.getRangeEnd(), r.expE) << r.s << ".." << r.e;
         EXPECT_EQ (rec.calls.size(), r.calls);
@@ -609,7 +609,7 @@ TEST_F (WidgetFixture, TogglesFlipOnClicksAnywhereAndSwapCaptionColours)
         for (bool on : { true, false })
         {
             b.triggerClick();
-            tqtest::runMessageLoopFor (20);
+            tqtest::settleUntil ([&] { return (b.getToggleState()) == (on); });
             EXPECT_EQ (b.getToggleState(), on);
             b.createComponentSnapshot (b.getLocalBounds());
             EXPECT_EQ (item.left->findColour (juce::Label::textColourId).getARGB(), on ? bright : dull);
