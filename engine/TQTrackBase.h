@@ -171,9 +171,13 @@ public:
     bool takePublishedPattern() noexcept;
 
     /** Plays a pattern at once, ahead of the editing side, which is to put the same pattern
-        in place soon (a snapshot recalled from a key); the next hand-over replaces it
-        (renderer only; never waits). */
-    void playPatternAhead (const PatternState& pattern) noexcept   { playedPattern = pattern; }
+        in place soon (a snapshot recalled from a key); the grid and the range moves stay as
+        the render has them, and the next hand-over replaces it all (renderer only; never
+        waits). */
+    void playPatternAhead (const PatternState& pattern) noexcept
+    {
+        static_cast<PatternState&> (playedPattern) = pattern;
+    }
 
     /** While one lives, the pattern edits made on the track reach the render together, in
         one hand-over when the last one ends: a state load, an undo, a snapshot recall or a
