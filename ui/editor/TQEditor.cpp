@@ -83,7 +83,7 @@ TQEditor::TQEditor (juce::AudioProcessor& p, TQManager& m, TQEditorState& s)
     addAndMakeVisible (*stylePicker);
 
     // After every panel whose controls it covers.
-    midiMappingPanel = std::make_unique<TQMidiMappingPanel> (manager, *this);
+    midiMappingPanel = std::make_unique<TQMidiMappingPanel> (manager, state, static_cast<TQMidiMappingPanel::Targets&> (*this));
     hidden (*midiMappingPanel);
 
     // The header's arrows step through the library's preset list in the order it shows.
@@ -221,6 +221,28 @@ TQEditor::~TQEditor()
 void TQEditor::paint (juce::Graphics& g)
 {
     g.fillAll (TQPalette::background);
+}
+
+juce::Component* TQEditor::getPlace (TQMidiMappingPanel::Place place, int track)
+{
+    using Place = TQMidiMappingPanel::Place;
+
+    switch (place)
+    {
+        case Place::none:          return nullptr;
+        case Place::controlPanel:  return controlPanel.get();
+        case Place::laneSwitch:    return controlPanel->modeSwitch.get();
+        case Place::sequencer:     return sequencerPanel.get();
+        case Place::shiftButtons:  return sequencerPanel->strip->shiftComponent.get();
+        case Place::rangeBar:      return sequencerPanel->strip->rangeBar.get();
+        case Place::trackStrip:    return track >= 0 && track < 8 ? &mixer->getStrip (track) : nullptr;
+        case Place::masterStrip:   return &mixer->getMasterStrip();
+        case Place::mixer:         return mixer.get();
+        case Place::sampleEditor:  return sampleEditor.get();
+        case Place::keyboard:      return keyboardPanel.get();
+    }
+
+    return nullptr;
 }
 
 juce::Rectangle<int> TQEditor::getShownBounds (TQOverlay overlay) const

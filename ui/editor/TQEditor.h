@@ -49,6 +49,7 @@ class TQEditor : public juce::AudioProcessorEditor,
                  public TQEditorState::Listener,
                  public juce::ComponentListener,
                  public TQMidiLearnManager::Listener,
+                 private TQMidiMappingPanel::Targets,
                  private juce::Timer
 {
 public:
@@ -114,6 +115,8 @@ public:
 
 private:
     void timerCallback() override   { updateSizeLimits(); }
+    /** The panel or the part of one that holds the learnable controls of the place. */
+    juce::Component* getPlace (TQMidiMappingPanel::Place place, int track) override;
     void slide (juce::Component& c, juce::Rectangle<int> target);
     void finishSlides();
     void openLibrary (bool samplesView);

@@ -1,10 +1,7 @@
 #include "TQMidiMappingPanel.h"
 
-#include "TQMidiLearnAction.h"
-#include "TQEditor.h"
-
-TQMidiMappingPanel::TQMidiMappingPanel (TQManager& m, TQEditor& e)
-    : juce::Button ("midiMappingPanel"), manager (m), editor (e), learnManager (&m.getMidiLearnManager())
+TQMidiMappingPanel::TQMidiMappingPanel (TQManager& m, TQEditorState& s, Targets& targets)
+    : juce::Button ("midiMappingPanel"), manager (m), state (s), learnManager (&m.getMidiLearnManager())
 {
     setClickingTogglesState (true);
     setRadioGroupId (TQMidiMappingBox::radioGroup);
@@ -12,7 +9,7 @@ TQMidiMappingPanel::TQMidiMappingPanel (TQManager& m, TQEditor& e)
 
     for (int k = 0; k < numBoxes; ++k)
     {
-        auto box = std::make_unique<TQMidiMappingBox> (findTarget (k));
+        auto box = std::make_unique<TQMidiMappingBox> (findTarget (targets, k));
         box->onClick = [this, k] { boxClicked (k); };
         box->getRemoveButton().onClick = [this, k] { learnManager->removeMapping ((std::uint8_t) k); };
         addAndMakeVisible (*box);
@@ -40,84 +37,115 @@ juce::Component* TQMidiMappingPanel::findByID (juce::Component* root, const juce
     return nullptr;
 }
 
-juce::Component* TQMidiMappingPanel::findTarget (int slot) const
+TQMidiMappingPanel::Spot TQMidiMappingPanel::spotOf (TQMidiLearnActionId action) noexcept
 {
     using Id = TQMidiLearnActionId;
-    const auto& action = TQMidiLearn::midiLearnActions[(size_t) slot];
-    const auto a = action.id;
-    const juce::String name (action.name);
-    auto& ed = const_cast<TQEditor&> (editor);
-    auto& sequencer = ed.getSequencerPanel();
 
-    // The ids come in groups by where their control sits: the control panel below 20, the
-    // lane tabs below 100, the sequencer from 200, the mixer from 600, the sample editor from
-    // 700, the keyboard panel from 800 and the presets from 900.
-    if (a < Id::stepsEditor)   return findByID (&ed.getControlPanel(), name);
-    if (a == Id::flamEditor)   return findByID (&sequencer, name);
-    if (a < Id::selectAllTracks)
-        return findByID (ed.getControlPanel().modeSwitch.get(), name);
-    if (a == Id::shiftLeft || a == Id::transposePitchDown)
-        return findByID (sequencer.strip->shiftComponent.get(), TQMidiLearn::shiftLeftActionName);
-    if (a == Id::shiftRight || a == Id::transposePitchUp)
-        return findByID (sequencer.strip->shiftComponent.get(), TQMidiLearn::shiftRightActionName);
-    if (a == Id::firstStep || a == Id::lastStep)
-        return findByID (sequencer.strip->rangeBar.get(), name);
-    if (a < Id::panTrack1)     return findByID (&sequencer, name);
-
-    if (a < Id::volumeMaster)
+    switch (action)
     {
-        // The strip of the track numbered at the end of the name.
-        const auto track = name.getTrailingIntValue();
+        case Id::globalDice: case Id::infinityOnOff: case Id::infinityStep: case Id::resetAll:
+        case Id::diceRemixMode: case Id::diceRandomMode: case Id::mixer: case Id::temporarilyRandom:
+        case Id::changePerformanceMode: case Id::lock: case Id::resetLock: case Id::complexity:
+            return { Place::controlPanel, Shown::always };
 
-        if (track < 1 || track > 8)
-            return nullptr;
+        case Id::stepsEditor: case Id::densityEditor: case Id::pitchEditor: case Id::volumeEditor: case Id::panEditor:
+        case Id::stepsDice: case Id::stepsActive: case Id::stepsReset:
+        case Id::densityDice: case Id::densityActive: case Id::densityReset:
+        case Id::pitchDice: case Id::pitchActive: case Id::pitchReset:
+        case Id::volumeDice: case Id::volumeActive: case Id::volumeReset:
+        case Id::panDice: case Id::panActive: case Id::panReset:
+            return { Place::laneSwitch, Shown::always };
 
-        return findByID (&ed.getMixer().getStrip (track - 1), name);
+        case Id::flamEditor:
+            return { Place::sequencer, Shown::always };
+
+        // The transpose actions of the pitch lane share the shift arrows.
+        case Id::shiftLeft:          return { Place::shiftButtons, Shown::mixerHiddenStepLanes, TQMidiLearn::shiftLeftActionName };
+        case Id::shiftRight:         return { Place::shiftButtons, Shown::mixerHiddenStepLanes, TQMidiLearn::shiftRightActionName };
+        case Id::transposePitchDown: return { Place::shiftButtons, Shown::mixerHiddenPitchLane, TQMidiLearn::shiftLeftActionName };
+        case Id::transposePitchUp:   return { Place::shiftButtons, Shown::mixerHiddenPitchLane, TQMidiLearn::shiftRightActionName };
+
+        case Id::firstStep: case Id::lastStep:
+            return { Place::rangeBar, Shown::mixerHidden };
+
+        case Id::selectAllTracks: case Id::randomSample: case Id::sampleEditor: case Id::quantization:
+        case Id::trackDelay: case Id::shuffle:
+        case Id::selectTrack1: case Id::selectTrack2: case Id::selectTrack3: case Id::selectTrack4:
+        case Id::selectTrack5: case Id::selectTrack6: case Id::selectTrack7: case Id::selectTrack8:
+        case Id::trackSolo1: case Id::trackSolo2: case Id::trackSolo3: case Id::trackSolo4:
+        case Id::trackSolo5: case Id::trackSolo6: case Id::trackSolo7: case Id::trackSolo8:
+        case Id::trackMute1: case Id::trackMute2: case Id::trackMute3: case Id::trackMute4:
+        case Id::trackMute5: case Id::trackMute6: case Id::trackMute7: case Id::trackMute8:
+        case Id::lockTrack1: case Id::lockTrack2: case Id::lockTrack3: case Id::lockTrack4:
+        case Id::lockTrack5: case Id::lockTrack6: case Id::lockTrack7: case Id::lockTrack8:
+        case Id::eraseTrack1: case Id::eraseTrack2: case Id::eraseTrack3: case Id::eraseTrack4:
+        case Id::eraseTrack5: case Id::eraseTrack6: case Id::eraseTrack7: case Id::eraseTrack8:
+            return { Place::sequencer, Shown::mixerHidden };
+
+        case Id::panTrack1: case Id::panTrack2: case Id::panTrack3: case Id::panTrack4:
+        case Id::panTrack5: case Id::panTrack6: case Id::panTrack7: case Id::panTrack8:
+        case Id::volumeTrack1: case Id::volumeTrack2: case Id::volumeTrack3: case Id::volumeTrack4:
+        case Id::volumeTrack5: case Id::volumeTrack6: case Id::volumeTrack7: case Id::volumeTrack8:
+            return { Place::trackStrip, Shown::mixerShown };
+
+        case Id::volumeMaster:
+            return { Place::masterStrip, Shown::mixerShown };
+
+        case Id::resetMixer:
+            return { Place::mixer, Shown::mixerShown };
+
+        case Id::startSample: case Id::endSample: case Id::filterActive: case Id::filterFrequency:
+        case Id::filterResonance: case Id::filterTypeLp: case Id::filterTypeBp: case Id::filterTypeHp:
+            return { Place::sampleEditor, Shown::sampleEditorShown };
+
+        case Id::cueHold: case Id::soloHold: case Id::snapshotGenerate: case Id::snapshotClearAll:
+        case Id::snapshotHold: case Id::performanceQuantization:
+            return { Place::keyboard, Shown::mixerHidden };
+
+        case Id::nextPreset: case Id::previousPreset:
+            return { Place::none, Shown::always };
     }
 
-    if (a == Id::volumeMaster)  return findByID (&ed.getMixer().getMasterStrip(), name);
-    if (a < Id::startSample)    return findByID (&ed.getMixer(), name);
-    if (a < Id::cueHold)        return findByID (&ed.getSampleEditor(), name);
-    if (a < Id::nextPreset)     return findByID (&ed.getKeyboardPanel(), name);
+    return {};
+}
 
-    return nullptr;   // the preset actions have no control of their own
+juce::Component* TQMidiMappingPanel::findTarget (Targets& targets, int slot)
+{
+    const auto& action = TQMidiLearn::midiLearnActions[(size_t) slot];
+    const auto spot = spotOf (action.id);
+    const juce::String name (action.name);
+    int track = -1;
+
+    if (spot.place == Place::trackStrip)
+    {
+        track = name.getTrailingIntValue() - 1;
+
+        if (track < 0 || track > 7)
+            return nullptr;
+    }
+
+    return findByID (targets.getPlace (spot.place, track), spot.controlID != nullptr ? juce::String (spot.controlID) : name);
 }
 
 //==============================================================================
 void TQMidiMappingPanel::rebuildBoxes()
 {
-    using Id = TQMidiLearnActionId;
-    const auto panel = editor.getEditorState().getCurrentEditorPanel();
+    const auto panel = state.getCurrentEditorPanel();
     const bool mixerShown = panel == TQEditorPanel::volumeMixer;
     const bool pitchLane = manager.getSequencerMode() == TQSequencerMode::pitch;
 
     for (int k = 0; k < numBoxes; ++k)
     {
         auto& box = *boxes[(size_t) k];
-        const auto a = TQMidiLearn::midiLearnActions[(size_t) k].id;
 
-        if (a >= Id::selectAllTracks && a < Id::panTrack1)
+        switch (spotOf (TQMidiLearn::midiLearnActions[(size_t) k].id).shown)
         {
-            bool visible = ! mixerShown;
-
-            if (a == Id::shiftLeft || a == Id::shiftRight)
-                visible = visible && ! pitchLane;
-            else if (a == Id::transposePitchDown || a == Id::transposePitchUp)
-                visible = visible && pitchLane;
-
-            box.setVisible (visible);
-        }
-        else if (a >= Id::panTrack1 && a < Id::startSample)
-        {
-            box.setVisible (mixerShown);
-        }
-        else if (a >= Id::startSample && a < Id::cueHold)
-        {
-            box.setVisible (panel == TQEditorPanel::sampleEditor);
-        }
-        else if (a >= Id::cueHold && a < Id::nextPreset)
-        {
-            box.setVisible (! mixerShown);
+            case Shown::always:                break;
+            case Shown::mixerHidden:           box.setVisible (! mixerShown); break;
+            case Shown::mixerHiddenStepLanes:  box.setVisible (! mixerShown && ! pitchLane); break;
+            case Shown::mixerHiddenPitchLane:  box.setVisible (! mixerShown && pitchLane); break;
+            case Shown::mixerShown:            box.setVisible (mixerShown); break;
+            case Shown::sampleEditorShown:     box.setVisible (panel == TQEditorPanel::sampleEditor); break;
         }
     }
 
