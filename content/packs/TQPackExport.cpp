@@ -133,14 +133,14 @@ private:
 
     bool write()
     {
-        auto out = std::make_unique<juce::FileOutputStream> (target, 32768);
+        // The archive is written beside the target and moved over it once whole: a failed
+        // export leaves the file that was there as it was.
+        juce::TemporaryFile written (target);
+        auto out = std::make_unique<juce::FileOutputStream> (written.getFile(), 32768);
         const auto staging = stagingFileFor (pack.name);
 
         if (! out->openedOk() || (staging.exists() && ! staging.deleteFile()) || ! staging.create().wasOk())
             return false;
-
-        out->setPosition (0);
-        out->truncate();
 
         tqk::ZipWriter zip;
         namespace Ids = TQPackArchive::Ids;
@@ -186,7 +186,14 @@ private:
         }
 
         zip.addFile (staging, packIndexFileName);
-        return zip.writeToStream (*out, progress);
+
+        if (! zip.writeToStream (*out, progress))
+            return false;
+
+        out->flush();
+        const bool whole = out->getStatus().wasOk();
+        out.reset();
+        return whole && written.overwriteTargetFileWithTemporary();
     }
 
     /** One preset: its samples not listed yet, then the preset file, numbered by its item. */
@@ -332,7 +339,7 @@ void TQPackExport::exportPack (const juce::String& packName, const juce::File& t
 {
     auto copy = catalogue.copyPack (packName);
 
-    if (! copy || (target.existsAsFile() && ! target.deleteFile()) || ! target.create().wasOk())
+    if (! copy || target.isDirectory() || ! target.getParentDirectory().createDirectory().wasOk())
     {
         session.getPopups().addPopupMessage (TQPopupType::packExportFailed, {});
         return;

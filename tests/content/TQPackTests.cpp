@@ -673,6 +673,11 @@ TEST_F (PackLibrary, AnExportWhoseSampleIsAFifoFailsAtOnceAndSaysSo)
     pack->presetKeys = { "UPiped" };
     ASSERT_TRUE (presets->addPack (pack));
 
+    // An earlier archive at the target outlives the failed export whole.
+    const auto target = temp.file ("out/piped.tqpack");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    ASSERT_TRUE (target.replaceWithText ("an earlier export"));
+
     for (bool flac : { false, true })
     {
         SCOPED_TRACE (flac ? "as FLAC" : "as it is");
@@ -680,10 +685,12 @@ TEST_F (PackLibrary, AnExportWhoseSampleIsAFifoFailsAtOnceAndSaysSo)
         const tqtest::FifoValve valve (fifo, 3000);
         std::atomic<bool> done { false };
 
-        presets->exportPack ("Piped", temp.file ("out/piped.tqpack"), [&done] { done = true; }, flac);
+        presets->exportPack ("Piped", target, [&done] { done = true; }, flac);
         ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return done && ! manager.getThreadPool().hasJobNamed ("export-pack"); }, 30000));
         EXPECT_FALSE (valve.opened());
         EXPECT_EQ (popupCount (TQPopupType::packExportFailed), failedBefore + 1);
+        EXPECT_EQ (target.loadFileAsString(), "an earlier export");
+        EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
     }
 }
 
