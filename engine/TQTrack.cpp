@@ -52,7 +52,6 @@ TQTrack::TQTrack (TQTrackHost& m, juce::AudioFormatManager& fm, std::uint8_t tra
     infinityRandom.setSeedRandomly();
 
     setVoiceSample (sample);
-    effects.setGroupOrder (trackIndex);   // the render filters the tracks as a group, in their order
 
     for (std::uint8_t i = 0; i < numSteps; ++i)
     {
@@ -73,7 +72,6 @@ void TQTrack::setIndex (std::uint8_t newIndex)
 {
     const TQRenderLock::ScopedLockType sl (lock);
     index = newIndex;
-    effects.setGroupOrder (newIndex);
     sample.setIndex (newIndex);
     dice.setTrackIndex (newIndex);
 }
@@ -647,16 +645,12 @@ bool TQTrack::applyFromRender (RenderSetting setting, float value) noexcept
             break;
 
         case RenderSetting::cutoff:
-            if (! effects.tryStoreFromRender (&value, nullptr, nullptr))
-                return false;
-
+            effects.storeFromRender (&value, nullptr, nullptr);
             settings.setCutoff (value);
             break;
 
         case RenderSetting::resonance:
-            if (! effects.tryStoreFromRender (nullptr, &value, nullptr))
-                return false;
-
+            effects.storeFromRender (nullptr, &value, nullptr);
             settings.setResonance (value);
             break;
 
@@ -664,9 +658,7 @@ bool TQTrack::applyFromRender (RenderSetting setting, float value) noexcept
         {
             const bool on = value >= 0.5f;
 
-            if (! effects.tryStoreFromRender (nullptr, nullptr, &on))
-                return false;
-
+            effects.storeFromRender (nullptr, nullptr, &on);
             settings.setFilterActive (on);
             break;
         }

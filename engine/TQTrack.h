@@ -158,9 +158,9 @@ public:
     enum class RenderSetting : std::uint8_t { volume, pan, mute, solo, cutoff, resonance, filterActive };
 
     /** On the audio thread, between blocks: stores a value where the render reads it (the
-        settings, and the filter stage when its spin lock is free), without the track's lock,
-        as its setter would (a mute unsolos, a solo unmutes). False, and nothing stored, while
-        the filter stage is busy. Nobody is told: announceSetting does that. */
+        settings and the filter stage), without any lock, as its setter would (a mute unsolos,
+        a solo unmutes). True when it was stored (a non-finite value is dropped, and true
+        too). Nobody is told: announceSetting does that. */
     bool applyFromRender (RenderSetting setting, float value) noexcept;
 
     /** On the message thread: announces a setting the render stored, as its setter would (the

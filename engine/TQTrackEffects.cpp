@@ -58,8 +58,8 @@ TQTrackEffects::TQTrackEffects()
 
 TQTrackEffects::Request TQTrackEffects::getRequest() const noexcept
 {
-    const TQRenderSpinLock::ScopedLockType sl (lock);
-    return { type, cutoff, resonance, active };
+    return { requestedType.load (std::memory_order_relaxed), requestedCutoff.load (std::memory_order_relaxed),
+             requestedResonance.load (std::memory_order_relaxed), requestedActive.load (std::memory_order_relaxed) };
 }
 
 float TQTrackEffects::limitCutoff (float hz) const noexcept
@@ -72,7 +72,10 @@ float TQTrackEffects::limitCutoff (float hz) const noexcept
 
 void TQTrackEffects::prepare (double newSampleRate, int)
 {
-    const TQRenderSpinLock::ScopedLockType sl (lock);
+    type = requestedType.load (std::memory_order_relaxed);
+    cutoff = requestedCutoff.load (std::memory_order_relaxed);
+    resonance = requestedResonance.load (std::memory_order_relaxed);
+    active = requestedActive.load (std::memory_order_relaxed);
 
     sampleRate = (float) newSampleRate;
     filter.reset();
@@ -90,62 +93,50 @@ void TQTrackEffects::prepare (double newSampleRate, int)
     lastWetShare = activeGlide.getCurrentValue();
 }
 
-void TQTrackEffects::setCutoffFrequency (float hz)
-{
-    const TQRenderSpinLock::ScopedLockType sl (lock);
-    storeCutoffLocked (hz);
-}
-
-void TQTrackEffects::setResonance (float q)
-{
-    const TQRenderSpinLock::ScopedLockType sl (lock);
-    storeResonanceLocked (q);
-}
-
-void TQTrackEffects::storeCutoffLocked (float hz) noexcept
-{
-    cutoff = hz;
-    const auto limited = limitCutoff (hz);
-
-    if (! juce::approximatelyEqual (limited, cutoffGlide.getTargetValue()))
-        cutoffGlide.setTargetValue (limited);
-}
-
-void TQTrackEffects::storeResonanceLocked (float q) noexcept
-{
-    resonance = q;
-    resonanceGlide.setTargetValue (q >= 1.0f ? q : 1.0f);
-}
+void TQTrackEffects::setCutoffFrequency (float hz)   { requestedCutoff.store (hz, std::memory_order_relaxed); }
+void TQTrackEffects::setResonance (float q)          { requestedResonance.store (q, std::memory_order_relaxed); }
+void TQTrackEffects::setActive (bool on)             { requestedActive.store (on, std::memory_order_relaxed); }
 
 void TQTrackEffects::setType (std::uint8_t newType)
 {
-    const TQRenderSpinLock::ScopedLockType sl (lock);
-    type = newType <= 2 ? newType : 0;
+    requestedType.store (newType <= 2 ? newType : 0, std::memory_order_relaxed);
 }
 
-void TQTrackEffects::setActive (bool on)
+void TQTrackEffects::applyRequests() noexcept
 {
-    const TQRenderSpinLock::ScopedLockType sl (lock);
-    storeActiveLocked (on);
+    type = requestedType.load (std::memory_order_relaxed);
+
+    // Only a request that changed moves its glide: a cutoff whose limited value is the
+    // glide's target already, or a resonance or state it heads for, leaves the glide alone.
+    if (const auto hz = requestedCutoff.load (std::memory_order_relaxed); ! (hz == cutoff))
+    {
+        cutoff = hz;
+        const auto limited = limitCutoff (hz);
+
+        if (! juce::approximatelyEqual (limited, cutoffGlide.getTargetValue()))
+            cutoffGlide.setTargetValue (limited);
+    }
+
+    if (const auto q = requestedResonance.load (std::memory_order_relaxed); ! (q == resonance))
+    {
+        resonance = q;
+        resonanceGlide.setTargetValue (q >= 1.0f ? q : 1.0f);
+    }
+
+    if (const auto on = requestedActive.load (std::memory_order_relaxed); on != active)
+    {
+        active = on;
+        activeGlide.setTargetValue (on ? 1.0f : 0.0f);
+    }
 }
 
-void TQTrackEffects::storeActiveLocked (bool on) noexcept
+void TQTrackEffects::storeFromRender (const float* hz, const float* q, const bool* on) noexcept
 {
-    active = on;
-    activeGlide.setTargetValue (on ? 1.0f : 0.0f);
-}
+    if (hz != nullptr)   setCutoffFrequency (*hz);
+    if (q != nullptr)    setResonance (*q);
+    if (on != nullptr)   setActive (*on);
 
-bool TQTrackEffects::tryStoreFromRender (const float* hz, const float* q, const bool* on) noexcept
-{
-    const TQRenderSpinLock::ScopedTryLockType sl (lock);
-
-    if (! sl.isLocked())
-        return false;
-
-    if (hz != nullptr)   storeCutoffLocked (*hz);
-    if (q != nullptr)    storeResonanceLocked (*q);
-    if (on != nullptr)   storeActiveLocked (*on);
-    return true;
+    applyRequests();
 }
 
 void TQTrackEffects::filterSpan (float* left, float* right, int numSamples) noexcept
@@ -162,8 +153,8 @@ bool TQTrackEffects::isIdle() const noexcept
 
 void TQTrackEffects::process (juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
-    const TQRenderSpinLock::ScopedLockType sl (lock);
-    processLocked (buffer, start, numSamples, false);
+    applyRequests();
+    processRange (buffer, start, numSamples, false);
 }
 
 void TQTrackEffects::steadySpanFiltered() noexcept
@@ -183,17 +174,17 @@ void TQTrackEffects::processGroup (TQTrackEffects* const* stages, juce::AudioBuf
     float* rights[maxGroupSize];
     TQTrackEffects* steady[maxGroupSize];
     int numSteady = 0;
-    int numLocked = 0;
+    int numDone = 0;
     int length = 0;
     const int from = juce::jmax (0, start);
 
-    for (; numLocked < count; ++numLocked)
+    for (; numDone < count; ++numDone)
     {
-        auto& stage = *stages[numLocked];
-        auto& buffer = *buffers[numLocked];
-        stage.lock.enter();
+        auto& stage = *stages[numDone];
+        auto& buffer = *buffers[numDone];
+        stage.applyRequests();
 
-        if (! stage.processLocked (buffer, start, numSamples, true))
+        if (! stage.processRange (buffer, start, numSamples, true))
             continue;
 
         // A steady stage filters the range that process would have filtered in one run.
@@ -222,12 +213,9 @@ void TQTrackEffects::processGroup (TQTrackEffects* const* stages, juce::AudioBuf
 
     for (int i = 0; i < numSteady; ++i)
         steady[i]->steadySpanFiltered();
-
-    while (numLocked > 0)
-        stages[--numLocked]->lock.exit();
 }
 
-bool TQTrackEffects::processLocked (juce::AudioBuffer<float>& buffer, int start, int numSamples, bool deferSteadySpan) noexcept
+bool TQTrackEffects::processRange (juce::AudioBuffer<float>& buffer, int start, int numSamples, bool deferSteadySpan) noexcept
 {
     const int numChannels = juce::jmin (2, buffer.getNumChannels());
     start = juce::jmax (0, start);

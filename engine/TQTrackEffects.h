@@ -6,14 +6,16 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-
+#include <atomic>
 #include <cstdint>
 
 /** The filter stage of a live track: a state-variable filter whose cutoff, resonance and
     on/off state glide over 5 ms, crossfading between the dry and the filtered signal.
 
-    The track's filter setters mirror their values in here under `lock`, inside the track
-    lock; the audio thread takes the same spin lock for the whole of `process`.
+    The track's filter setters store the values they are asked for in atomics, from any
+    thread; the render reads them at the start of each block and moves its glides toward
+    them itself, so that it takes no lock for the filter. prepare runs while the render is
+    stopped.
 */
 class TQTrackEffects
 {
@@ -27,23 +29,23 @@ public:
     /** Called from the track's prepareToPlay: sizes the filter and jumps every glide to its value. */
     void prepare (double newSampleRate, int blockSize);
 
-    /** The setters take the spin lock for their few stores. */
+    /** The setters store the request; the render applies it at the start of its next block
+        (a value that did not change leaves its glide alone). */
     void setCutoffFrequency (float hz);
     void setResonance (float q);
     void setType (std::uint8_t newType);
     void setActive (bool on);
 
-    /** The render's own store of the values it was handed (host automation): made only when
-        the spin lock is free, false (and nothing stored) while another thread holds it. Each
-        value that is given is stored as its setter stores it. */
-    bool tryStoreFromRender (const float* hz, const float* q, const bool* on) noexcept;
+    /** The render's own store of the values it was handed (host automation): each value
+        that is given is stored as its setter stores it and applied at once. */
+    void storeFromRender (const float* hz, const float* q, const bool* on) noexcept;
 
     /** Filters samples start to start + numSamples - 1 of the first two channels in place. */
     void process (juce::AudioBuffer<float>& buffer, int start, int numSamples);
 
     /** process for several tracks' stages over the same range, each on its own buffer, with
         the same result: the stages whose filter runs steady over the whole range (nothing
-        glides or fades) filter side by side. Takes each stage's spin lock, in the given order. */
+        glides or fades) filter side by side. */
     static void processGroup (TQTrackEffects* const* stages, juce::AudioBuffer<float>* const* buffers, int count,
                               int start, int numSamples);
 
@@ -56,7 +58,7 @@ public:
     /** A cutoff brought into 20 Hz .. half the sample rate minus 1. */
     float limitCutoff (float hz) const noexcept;
 
-    /** The filter as the setters last asked for it, read under the spin lock. */
+    /** The filter as the setters last asked for it. */
     struct Request
     {
         std::uint8_t type = 0;
@@ -66,21 +68,21 @@ public:
     };
     Request getRequest() const noexcept;
 
-    /** The stage's place among the tracks when the render filters them as a group (the
-        order its spin lock is taken in). */
-    void setGroupOrder (std::uint8_t order) noexcept   { lock.setOrder (order); }
-
     /** Where the glides are: the cutoff now, and the resonance they head for. */
     float getGlidingCutoff() const noexcept       { return cutoffGlide.getCurrentValue(); }
     float getTargetResonance() const noexcept     { return resonanceGlide.getTargetValue(); }
 
 private:
-    void storeCutoffLocked (float hz) noexcept;
-    void storeResonanceLocked (float q) noexcept;
-    void storeActiveLocked (bool on) noexcept;
+    /** Render: moves the glides toward the requests that changed since it last looked. */
+    void applyRequests() noexcept;
 
-    // The requested values; read them under `lock` from other threads.
-    TQRenderSpinLock lock;
+    // The requested values, stored by the setters on any thread.
+    std::atomic<std::uint8_t> requestedType { 0 };
+    std::atomic<float> requestedCutoff { 150.0f };
+    std::atomic<float> requestedResonance { 1.0f };
+    std::atomic<bool> requestedActive { false };
+
+    // The render's own (and prepare's, while the render is stopped): the requests applied last.
     float sampleRate = 44100.0f;
     std::uint8_t type = 0;
     float cutoff = 150.0f;
@@ -102,10 +104,10 @@ private:
 
     void filterSpan (float* left, float* right, int numSamples) noexcept;
 
-    /** The body of process under the lock. With deferSteadySpan, a stereo range that would be
+    /** The body of process. With deferSteadySpan, a stereo range that would be
         filtered in one steady run is left to the caller (which filters it and then calls
         steadySpanFiltered): returns true then. */
-    bool processLocked (juce::AudioBuffer<float>& buffer, int start, int numSamples, bool deferSteadySpan) noexcept;
+    bool processRange (juce::AudioBuffer<float>& buffer, int start, int numSamples, bool deferSteadySpan) noexcept;
     void steadySpanFiltered() noexcept;
 
     bool stateCleared = true;

@@ -6,6 +6,7 @@
 #include "TQRunMode.h"
 #include "TQSession.h"
 #include "TQTrack.h"
+#include "tqkMidiRoom.h"
 
 namespace
 {
@@ -45,6 +46,9 @@ TQMidiManager::TQMidiManager (TQTracks& owner, TQPerformanceManager& performance
 {
     for (size_t i = 0; i < outputs.size(); ++i)
         outputs[i].channel = (std::uint8_t) (i + 1);
+
+    for (auto& m : carriedMidi)
+        tqk::reserveMidiMessages (m, carriedMessageCapacity);
 
     selfRef = this;   // the weak reference's anchor, made here and not on a host thread
 
@@ -150,7 +154,16 @@ void TQMidiManager::takePendingHostMessages (juce::MidiBuffer& hostOut)
         endHostNotes (hostOut, 0);
 
     if ((request & endDeviceNotesRequest) != 0)
+    {
         endDeviceNotes();
+    }
+    else if (anyCarried)
+    {
+        const TQRenderLock::ScopedTryLockType sl (lock);
+
+        if (sl.isLocked())
+            sendCarriedMidi();
+    }
 
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
     pendingHostFifo.prepareToRead (pendingHostFifo.getNumReady(), start1, size1, start2, size2);
@@ -217,11 +230,66 @@ void TQMidiManager::endHostNotes (juce::MidiBuffer& hostOut, int samplePosition)
 
 void TQMidiManager::endDeviceNotes()
 {
-    const TQRenderLock::ScopedLockType sl (lock);
+    const TQRenderLock::ScopedTryLockType sl (lock);
+
+    if (! sl.isLocked())
+    {
+        requestEndOfNotes (endDeviceNotesRequest);
+        return;
+    }
+
+    sendCarriedMidi();   // a note that waited is ended too
 
     for (auto& slot : outputs)
         if (slot.sender != nullptr)
             slot.sender->endSoundingNotes();
+}
+
+void TQMidiManager::sendCarriedMidi()
+{
+    if (! anyCarried)
+        return;
+
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    for (size_t track = 0; track < carriedMidi.size(); ++track)
+    {
+        auto& carried = carriedMidi[track];
+
+        if (carried.isEmpty())
+            continue;
+
+        if (auto* sender = outputs[track].sender.get())
+            sender->queue (carried, now, sampleRate);
+
+        carried.clear();
+        carriedBytes[track] = 0;
+    }
+
+    anyCarried = false;
+}
+
+void TQMidiManager::carryTrackMidi (std::uint8_t track, const juce::MidiBuffer& trackMidi)
+{
+    auto& carried = carriedMidi[track];
+    auto& bytes = carriedBytes[track];
+    constexpr auto room = (std::size_t) carriedMessageCapacity * tqk::midiBytesPerShortMessage;
+
+    for (const auto metadata : trackMidi)
+    {
+        const auto size = sizeof (std::int32_t) + sizeof (std::uint16_t) + (std::size_t) metadata.numBytes;
+
+        if (bytes + size > room)
+        {
+            // No room to keep them all: whatever sounds at the devices is ended instead.
+            requestEndOfNotes (endDeviceNotesRequest);
+            break;
+        }
+
+        carried.addEvent (metadata.data, metadata.numBytes, 0);
+        bytes += size;
+        anyCarried = true;
+    }
 }
 
 void TQMidiManager::endSoundingNotes (juce::MidiBuffer& hostOut, int samplePosition)
@@ -238,10 +306,17 @@ void TQMidiManager::sendTrackMidi (std::uint8_t track, const juce::MidiBuffer& t
         return;
 
     {
-        const TQRenderLock::ScopedLockType sl (lock);
+        const TQRenderLock::ScopedTryLockType sl (lock);
 
-        if (auto* sender = outputs[track].sender.get())
-            sender->queue (trackMidi, juce::Time::getMillisecondCounterHiRes(), sampleRate);
+        if (sl.isLocked() && carriedMidi[track].isEmpty())
+        {
+            if (auto* sender = outputs[track].sender.get())
+                sender->queue (trackMidi, juce::Time::getMillisecondCounterHiRes(), sampleRate);
+        }
+        else
+        {
+            carryTrackMidi (track, trackMidi);   // after the notes that wait already
+        }
     }
 
     if (isPlugin())
@@ -261,20 +336,20 @@ void TQMidiManager::serveAllNotesOff (juce::MidiBuffer& hostOut, int numSamples)
         return;
 
     // Every note sent is ended by its own note-off first. An empty block has no last
-    // sample to put them on: the request waits for the next block.
-    if (isPlugin())
+    // sample to put them on, and the outputs cannot be reached while the lock is taken
+    // elsewhere: the request waits for the next block then.
+    const bool plugin = isPlugin();
+
+    if (plugin && numSamples <= 0)
+        return;
+
     {
-        if (numSamples <= 0)
+        const TQRenderLock::ScopedTryLockType sl (lock);
+
+        if (! sl.isLocked())
             return;
 
-        endHostNotes (hostOut, numSamples - 1);
-
-        for (int channel = 1; channel <= 16; ++channel)
-            hostOut.addEvent (juce::MidiMessage::allNotesOff (channel), numSamples - 1);
-    }
-
-    {
-        const TQRenderLock::ScopedLockType sl (lock);
+        sendCarriedMidi();   // a note that waited is ended too
 
         for (auto& slot : outputs)
         {
@@ -284,6 +359,14 @@ void TQMidiManager::serveAllNotesOff (juce::MidiBuffer& hostOut, int numSamples)
                 slot.sender->queueNow (juce::MidiMessage::allNotesOff (limitChannel (slot.channel.load())));
             }
         }
+    }
+
+    if (plugin)
+    {
+        endHostNotes (hostOut, numSamples - 1);
+
+        for (int channel = 1; channel <= 16; ++channel)
+            hostOut.addEvent (juce::MidiMessage::allNotesOff (channel), numSamples - 1);
     }
 
     allNotesOffRequested = false;

@@ -23,8 +23,10 @@ class TQTracks;
     performance keys, the MIDI-learn channel and the MIDI import notes.
 
     Threads: devices are opened and closed on the message thread, outside the lock; the audio
-    thread routes the incoming MIDI and queues the tracks' notes, and takes the lock only for
-    short, allocation-free work that other threads also keep short. The lock is a render lock
+    thread routes the incoming MIDI and queues the tracks' notes, and only ever tries the lock,
+    for short, allocation-free work that other threads also keep short: what it could not do
+    because the lock was taken waits for the next block (a track's notes in a buffer of the
+    render's own, an all-notes-off or an end of the devices' notes as a request). The lock is a render lock
     of the midi rank: nothing of the render's other locks is taken inside it, nothing inside
     it allocates or notifies, and it is never held while a key is performed. */
 class TQMidiManager : private juce::Timer,
@@ -89,12 +91,13 @@ public:
         the host at position 0. */
     void takePendingHostMessages (juce::MidiBuffer& hostOut);
 
-    /** After a track rendered notes: queues them to the track's output and, in the plug-ins,
-        copies those inside the block to the host when the option takes that track. */
+    /** After a track rendered notes: queues them to the track's output (with the lock taken
+        elsewhere they wait, in order, for a later block) and, in the plug-ins, copies those
+        inside the block to the host when the option takes that track. */
     void sendTrackMidi (std::uint8_t track, const juce::MidiBuffer& trackMidi, juce::MidiBuffer& hostOut, int numSamples);
 
     /** At the end of every block: serves an all-notes-off request, which also ends every
-        sounding note. */
+        sounding note (with the lock taken elsewhere, the request waits for the next block). */
     void serveAllNotesOff (juce::MidiBuffer& hostOut, int numSamples);
 
     /** Ends every note sent and not yet ended: at the host (plug-ins) with note-offs at the
@@ -193,7 +196,18 @@ private:
         is not sounding there is left out. */
     void addToHost (juce::MidiBuffer& hostOut, const std::uint8_t* data, int size, int samplePosition);
     void endHostNotes (juce::MidiBuffer& hostOut, int samplePosition);
+
+    /** Audio thread: ends the notes at every open device, or, with the lock taken elsewhere,
+        asks the next block to. */
     void endDeviceNotes();
+
+    /** Audio thread, under the lock: queues the notes that waited for it to their outputs. */
+    void sendCarriedMidi();
+
+    /** Audio thread, the lock taken elsewhere: keeps a track's notes for a later block, at
+        position 0 in their order. With no room left the notes are dropped and every device's
+        notes are ended instead, so that none is left sounding. */
+    void carryTrackMidi (std::uint8_t track, const juce::MidiBuffer& trackMidi);
 
     enum : int { endHostNotesRequest = 1, endDeviceNotesRequest = 2 };
     void requestEndOfNotes (int what) noexcept   { endNotesRequested.fetch_or (what); }
@@ -229,6 +243,13 @@ private:
     juce::AbstractFifo pendingHostFifo { pendingHostNoteOffCapacity };
     std::array<std::uint32_t, pendingHostNoteOffCapacity> pendingHostOffs {};
     std::atomic<int> endNotesRequested { 0 };
+
+    // Audio thread only (sized by the constructor): each track's notes that are waiting for
+    // the lock, and the bytes they take.
+    static constexpr int carriedMessageCapacity = 512;
+    std::array<juce::MidiBuffer, 8> carriedMidi;
+    std::array<std::size_t, 8> carriedBytes {};
+    bool anyCarried = false;
 
     // Audio thread only: the notes the host has had a note-on for and no note-off yet.
     std::array<std::uint8_t, 16 * 128> hostSounding {};

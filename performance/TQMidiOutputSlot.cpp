@@ -218,6 +218,7 @@ double TQMidiOutputSlot::Sender::sendDue (bool everything)
             output->sendMessageNow (juce::MidiMessage (e->bytes, e->size));
 
         events.pop();
+        sent.fetch_add (1);
     }
 
     return -1.0;

@@ -100,6 +100,9 @@ public:
         /** How often the sending thread has woken so far (for diagnostics and tests). */
         int getNumWakeUps() const noexcept   { return wakeUps.load(); }
 
+        /** Messages the sending thread has taken from the queue and sent so far. */
+        int getNumSent() const noexcept      { return sent.load(); }
+
     private:
         void push (const std::uint8_t* data, int size, double due) noexcept;
         void wakeIfIdle() noexcept;
@@ -117,6 +120,7 @@ public:
         std::atomic<int> dropped { 0 };
         std::atomic<bool> idle { false };   // the thread waits with nothing queued
         std::atomic<int> wakeUps { 0 };
+        std::atomic<int> sent { 0 };
        #if JUCE_LINUX
         sem_t wakeSignal;
        #endif

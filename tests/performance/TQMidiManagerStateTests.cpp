@@ -1,3 +1,4 @@
+#include "TQLockHeldElsewhere.h"
 #include "TQMessageLoop.h"
 #include "TQMidiManager.h"
 #include "TQMidiOutputSlot.h"
@@ -548,5 +549,41 @@ TEST (MidiOutputs, TheSendingThreadSleepsUntilAMessageIsQueuedOrDue)
     EXPECT_EQ (sender.getNumQueued(), 1);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sender.getNumQueued() == 0; }));
     EXPECT_LE (sender.getNumWakeUps() - before, 5);
+    EXPECT_EQ (sender.getNumDropped(), 0);
+}
+
+TEST (MidiOutputs, WhatTheRenderCannotSendWhileTheLockIsTakenWaitsForTheNextBlock)
+{
+    TQProcessor p;
+    auto& midi = p.getManager().getMidiManager();
+    midi.outputs[2].sender = std::make_unique<TQMidiOutputSlot::Sender> (nullptr);   // sends nowhere
+    auto& sender = *midi.outputs[2].sender;
+
+    juce::MidiBuffer first, second, hostOut;
+    first.addEvent (juce::MidiMessage::noteOn (3, 40, (std::uint8_t) 100), 5);
+    second.addEvent (juce::MidiMessage::noteOff (3, 40), 0);
+    second.addEvent (juce::MidiMessage::noteOn (3, 41, (std::uint8_t) 100), 7);
+
+    {
+        // Two blocks while another thread holds the manager's lock: they return at once,
+        // and nothing reaches the output yet.
+        LockHeldElsewhere busy (midi.lock);
+        midi.sendTrackMidi (2, first, hostOut, 64);
+        midi.sendTrackMidi (2, second, hostOut, 64);
+        EXPECT_EQ (sender.getNumQueued() + sender.getNumSent(), 0);
+
+        midi.requestAllNotesOff();
+        midi.serveAllNotesOff (hostOut, 64);
+        EXPECT_TRUE (midi.allNotesOffRequested.load()) << "the request waits for a block that can serve it";
+    }
+
+    // The next block sends every note that waited, in its order: the note-off is not lost.
+    midi.takePendingHostMessages (hostOut);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return sender.getNumSent() == 3; }));
+
+    // The waiting all-notes-off ends the one note left sounding and tells the channel.
+    midi.serveAllNotesOff (hostOut, 64);
+    EXPECT_FALSE (midi.allNotesOffRequested.load());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return sender.getNumSent() == 5; }));
     EXPECT_EQ (sender.getNumDropped(), 0);
 }

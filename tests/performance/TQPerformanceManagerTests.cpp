@@ -718,11 +718,6 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
 
         for (size_t l = r % lockEvery; l < locks.size(); l += lockEvery)
         {
-            // The MIDI manager's lock guards the device outputs, which every note played takes
-            // (not the keys' concern): it is held only while no note plays.
-            if (row.playsNotes && locks[l].second == &rig.manager().getMidiManager().lock)
-                continue;
-
             SCOPED_TRACE (locks[l].first);
             row.setUp();
             ASSERT_TRUE (drain());
