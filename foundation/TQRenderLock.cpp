@@ -33,6 +33,7 @@ namespace
         std::array<Hold, capacity> held {};
         int count = 0;        // may pass capacity: the holds past it are counted only
         int machinery = 0;    // inside the locks' own bookkeeping
+        int hostCalls = 0;    // inside the host's calls into the plug-in
         bool reporting = false;
     };
 
@@ -180,7 +181,25 @@ void TQRenderLock::Checks::waited() noexcept
 
 void TQRenderLock::Checks::enteredBlocking() noexcept
 {
-    ++blockingEnters[(size_t) roleOfThisThread()];
+    const auto role = roleOfThisThread();
+    ++blockingEnters[(size_t) role];
+
+    // Free or not this time, the next time the holder may be a pre-empted editor thread.
+    if (role == Role::audio && holds().hostCalls > 0
+        && ! (TQThreadRole::hasMessageThread() && TQThreadRole::isMessageThread()))
+        violation ("taking a render lock on the audio thread without trying it");
+}
+
+TQRenderLock::ScopedHostCall::ScopedHostCall() noexcept : counted (isCheckingEnabled())
+{
+    if (counted)
+        ++holds().hostCalls;
+}
+
+TQRenderLock::ScopedHostCall::~ScopedHostCall() noexcept
+{
+    if (counted)
+        --holds().hostCalls;
 }
 
 TQRenderLock::ScopedAllocationAllowed::ScopedAllocationAllowed() noexcept    { ++holds().machinery; }
@@ -196,7 +215,10 @@ void TQRenderLock::enter() const noexcept
     {
         const Checks::Machinery m;
         Checks::acquiring (this, rank, 0);
-        Checks::enteredBlocking();
+
+        // Taking again a lock this thread holds cannot wait: only a first take counts.
+        if (! isHeldByCurrentThread())
+            Checks::enteredBlocking();
 
         if (! section->tryEnter())
         {
@@ -255,56 +277,6 @@ void TQRenderLock::exit() const noexcept
 
     section->exit();
     messageThreadExited();
-}
-
-//==============================================================================
-void TQRenderSpinLock::enter() const noexcept
-{
-    if (TQRenderLock::isCheckingEnabled())
-    {
-        const TQRenderLock::Checks::Machinery m;
-        const auto o = order.load (std::memory_order_relaxed);
-        TQRenderLock::Checks::acquiring (this, rank, o);
-        TQRenderLock::Checks::enteredBlocking();
-
-        if (! lock.tryEnter())
-        {
-            TQRenderLock::Checks::waited();
-            lock.enter();
-        }
-
-        TQRenderLock::Checks::entered (this, rank, o);
-        return;
-    }
-
-    lock.enter();
-}
-
-bool TQRenderSpinLock::tryEnter() const noexcept
-{
-    if (! TQRenderLock::isCheckingEnabled())
-        return lock.tryEnter();
-
-    const TQRenderLock::Checks::Machinery m;
-    const auto o = order.load (std::memory_order_relaxed);
-    TQRenderLock::Checks::acquiring (this, rank, o);
-
-    if (! lock.tryEnter())
-        return false;
-
-    TQRenderLock::Checks::entered (this, rank, o);
-    return true;
-}
-
-void TQRenderSpinLock::exit() const noexcept
-{
-    if (TQRenderLock::isCheckingEnabled())
-    {
-        const TQRenderLock::Checks::Machinery m;
-        TQRenderLock::Checks::exited (this);
-    }
-
-    lock.exit();
 }
 
 //==============================================================================

@@ -9,25 +9,28 @@
 
 /** A lock that the render takes: the processor's callback lock seen through this wrapper,
     the performance manager's lock, the action manager's lock, a track's lock, a sample's
-    lock, the MIDI manager's lock, the manager's settings lock (TQRenderSpinLock is the
-    filter's and a MIDI output queue's).
+    lock, the MIDI manager's lock, the manager's settings lock.
 
     The locks have ranks, taken in one order: callback, performance, action, track, sample,
-    filter, midi, midiQueue, settings. Two
-    locks of one rank nest only where the code takes them in a fixed order (the filter
-    stages of a group of tracks, by their place in the group: see setOrder).
+    midi, settings. Two locks of one rank nest only where the code takes them in a fixed
+    order.
 
     While checking is on (debug builds, and the test build through TQ_CHECK_RENDER_LOCKS),
     every hold is recorded on the holding thread and these are counted violations:
     - taking a lock of a lower rank than one already held, or a second lock of the same rank
       out of its order;
+    - taking a lock by enter() inside one of the host's calls on its audio thread (a
+      ScopedHostCall inside a tqk::RealtimeScope, on a thread other than the message
+      thread) when the thread does not hold the lock already: the render only tries its
+      locks. A block the message thread renders itself (an offline host, a test) does the
+      message thread's work there at once, and is not counted;
     - the work that must never run while the render could be waiting (reading a preset or
       state file, waiting for a pool job, delivering a listener call, allocating in the test
       build) while the thread holds a render lock: that work calls expectNoneHeld().
     Each acquisition then tries first; when it must block, a wait is counted for the
-    thread's role (the audio thread, the message thread, any other). Every enter() (a take
-    that would block, where tryEnter() would give up) is counted for its role as well
-    (getNumBlockingEnters). With checking off nothing is counted and no thread-local storage
+    thread's role (the audio thread, the message thread, any other). Every enter() of a lock
+    the thread does not hold yet (a take that would block, where tryEnter() would give up)
+    is counted for its role as well (getNumBlockingEnters). With checking off nothing is counted and no thread-local storage
     is touched, so a plug-in's audio thread pays nothing for it.
 
     In every build the message thread's holds are counted (the message thread alone touches
@@ -40,7 +43,7 @@ class TQRenderLock
 {
 public:
     /** The order in which the render's locks are taken. */
-    enum class Rank : std::uint8_t { callback, performance, action, track, sample, filter, midi, midiQueue, settings };
+    enum class Rank : std::uint8_t { callback, performance, action, track, sample, midi, settings };
 
     /** A lock of its own. */
     explicit TQRenderLock (Rank r = Rank::track) noexcept : section (&own), rank (r) {}
@@ -99,6 +102,18 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedAllocationAllowed)
     };
 
+    /** While one lives the calling thread is inside one of the host's calls into the
+        plug-in (a block, a parameter value): see the checks above. */
+    struct ScopedHostCall
+    {
+        ScopedHostCall() noexcept;
+        ~ScopedHostCall() noexcept;
+        JUCE_DECLARE_NON_COPYABLE (ScopedHostCall)
+
+    private:
+        bool counted;
+    };
+
     /** Violations since the start of the program, and the work of the last one. */
     static int getNumViolations() noexcept;
     static const char* getLastViolation() noexcept;
@@ -133,7 +148,7 @@ public:
     static void dropDeferred (const void* owner) noexcept;
 
     //==============================================================================
-    /** The bookkeeping shared with TQRenderSpinLock. */
+    /** The bookkeeping of every hold. */
     struct Checks
     {
         static void acquiring (const void* lock, Rank rank, int order) noexcept;
@@ -166,31 +181,4 @@ private:
     mutable int depth = 0;
 
     JUCE_DECLARE_NON_COPYABLE (TQRenderLock)
-};
-
-//==============================================================================
-/** A spin lock that the render takes (the filter stage's), checked like TQRenderLock. Spin
-    locks of one rank nest in ascending order (setOrder), as a group of filter stages is
-    taken in the group's order. */
-class TQRenderSpinLock
-{
-public:
-    explicit TQRenderSpinLock (TQRenderLock::Rank r = TQRenderLock::Rank::filter) noexcept : rank (r) {}
-
-    void enter() const noexcept;
-    bool tryEnter() const noexcept;
-    void exit() const noexcept;
-
-    /** The place of this lock among the locks of its rank that one thread may hold at once. */
-    void setOrder (int newOrder) noexcept   { order.store (newOrder, std::memory_order_relaxed); }
-
-    using ScopedLockType = juce::GenericScopedLock<TQRenderSpinLock>;
-    using ScopedTryLockType = juce::GenericScopedTryLock<TQRenderSpinLock>;
-
-private:
-    juce::SpinLock lock;
-    const TQRenderLock::Rank rank;
-    std::atomic<int> order { 0 };
-
-    JUCE_DECLARE_NON_COPYABLE (TQRenderSpinLock)
 };

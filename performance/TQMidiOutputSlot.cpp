@@ -132,8 +132,6 @@ TQMidiOutputSlot::Sender::~Sender()
 
 void TQMidiOutputSlot::Sender::push (const std::uint8_t* data, int size, double due) noexcept
 {
-    const TQRenderSpinLock::ScopedLockType sl (producerLock);
-
     if (! events.push (data, size, due))
         dropped.fetch_add (1);
 }
@@ -196,11 +194,7 @@ void TQMidiOutputSlot::Sender::queueNow (const juce::MidiMessage& message) noexc
 
 void TQMidiOutputSlot::Sender::endSoundingNotes() noexcept
 {
-    {
-        const TQRenderSpinLock::ScopedLockType sl (producerLock);
-        events.endSoundingNotes();
-    }
-
+    events.endSoundingNotes();
     wakeIfIdle();
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "TQRenderLock.h"
-
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <array>
@@ -82,13 +80,17 @@ public:
         ~Sender() override;
 
         /** Queues the short messages of a block, each due at startMs plus its sample
-            position at the rate; a full queue refuses note-ons before note-offs. Any thread. */
+            position at the rate; a full queue refuses note-ons before note-offs.
+
+            The queuing calls take no lock: one thread queues at a time (the MIDI manager
+            queues only inside its own lock, which the render only tries), while the sending
+            thread reads. */
         void queue (const juce::MidiBuffer& buffer, double startMs, double sampleRate) noexcept;
 
-        /** Queues one short message to go out at once. Any thread. */
+        /** Queues one short message to go out at once (one producer at a time). */
         void queueNow (const juce::MidiMessage& message) noexcept;
 
-        /** Queues a note-off for every note the device has sounding. Any thread. */
+        /** Queues a note-off for every note the device has sounding (one producer at a time). */
         void endSoundingNotes() noexcept;
 
         /** Messages dropped because the queue was full. */
@@ -115,7 +117,6 @@ public:
         void run() override;
 
         std::unique_ptr<juce::MidiOutput> output;
-        TQRenderSpinLock producerLock { TQRenderLock::Rank::midiQueue };   // several threads queue; the sending thread alone reads
         Queue events;
         std::atomic<int> dropped { 0 };
         std::atomic<bool> idle { false };   // the thread waits with nothing queued

@@ -148,24 +148,13 @@ void TQPerformanceManager::changeKeyFromRender (int key, bool press, float veloc
 
 void TQPerformanceManager::post (Request r) noexcept
 {
-    waiting.fetch_add (1);
-
+    if (posted.post (r) == Posted::Result::dropped)
     {
-        const juce::SpinLock::ScopedLockType sl (postLock);
-        const auto scope = postFifo.write (1);
+        // Full (the message thread has been away for hundreds of keys): the newest goes.
+        if (r.kind == Request::Kind::press || r.kind == Request::Kind::release)
+            keysWaiting.fetch_sub (1);
 
-        if (scope.blockSize1 == 0)
-        {
-            // Full (the message thread has been away for hundreds of keys): the newest goes.
-            if (r.kind == Request::Kind::press || r.kind == Request::Kind::release)
-                keysWaiting.fetch_sub (1);
-
-            waiting.fetch_sub (1);
-            dropped.fetch_add (1);
-            return;
-        }
-
-        posted[(size_t) scope.startIndex1] = r;
+        return;
     }
 
     tqk::RealtimeQueueDrainer::markPending (unshownPending);
@@ -174,19 +163,8 @@ void TQPerformanceManager::post (Request r) noexcept
 void TQPerformanceManager::carryOutPosted()
 {
     // Only what waits now; what comes meanwhile waits for the next visit.
-    for (auto count = postFifo.getNumReady(); count > 0; --count)
+    posted.takeWaiting ([this] (const Request& r, float)
     {
-        Request r;
-
-        {
-            const auto scope = postFifo.read (1);
-
-            if (scope.blockSize1 == 0)
-                break;
-
-            r = posted[(size_t) scope.startIndex1];
-        }
-
         const auto slot = r.key;
 
         switch (r.kind)
@@ -219,9 +197,7 @@ void TQPerformanceManager::carryOutPosted()
                     actionManager.saveSnapshot (slot);
                 break;
         }
-
-        waiting.fetch_sub (1);
-    }
+    });
 }
 
 TQActionManager::SlotFlags TQPerformanceManager::slotFlags (int slot)

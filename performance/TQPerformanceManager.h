@@ -6,6 +6,7 @@
 #include "TQRenderLock.h"
 #include "TQTrack.h"
 #include "tqkFixedQueue.h"
+#include "tqkHandOnQueue.h"
 #include "tqkListenerList.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
@@ -167,10 +168,10 @@ public:
     /** True while work that keys played on the audio thread handed on waits for the message
         thread: a key that found this manager busy, or the model's side of a snapshot recalled
         or stored there (the undo step, the setters and their notifications). */
-    bool hasWaitingRequests() const noexcept   { return waiting.load() > 0; }
+    bool hasWaitingRequests() const noexcept   { return posted.hasWaiting(); }
 
     /** Requests dropped because the hand-over queue was full. */
-    int getNumDropped() const noexcept   { return dropped.load(); }
+    int getNumDropped() const noexcept   { return posted.getNumDropped(); }
 
     /** Releases every key in effect and the active snapshot, and drops the queue. */
     void releaseAllKeys();
@@ -294,15 +295,11 @@ private:
     /** The slot's flags: on the render from the action manager's published copy. */
     TQActionManager::SlotFlags slotFlags (int slot);
 
-    // One reader (the message thread) and the threads that post, which take turns through
-    // postLock; the message thread never takes it.
-    static constexpr int postCapacity = 256;
-    juce::SpinLock postLock;
-    juce::AbstractFifo postFifo { postCapacity + 1 };
-    std::array<Request, (size_t) postCapacity + 1> posted;
-    std::atomic<int> waiting { 0 };        // posted and not yet carried out
-    std::atomic<int> keysWaiting { 0 };    // of those, the keys: later keys queue behind them
-    std::atomic<int> dropped { 0 };
+    // One reader (the message thread); the threads that post never wait, for it or for each
+    // other.
+    using Posted = tqk::HandOnQueue<Request, float, 256, 0>;
+    Posted posted;
+    std::atomic<int> keysWaiting { 0 };    // posted keys not yet carried out: later keys queue behind them
     bool performingInRender = false;       // under this manager's lock: the holder is the render
 
     JUCE_DECLARE_NON_COPYABLE (TQPerformanceManager)

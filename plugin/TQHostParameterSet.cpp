@@ -337,6 +337,8 @@ float TQHostParameterSet::ExposedParameter::getValue() const
 
 void TQHostParameterSet::ExposedParameter::setValue (float value)
 {
+    const TQRenderLock::ScopedHostCall hostCall;
+
     if (! std::isfinite (value))
         return;
 

@@ -129,6 +129,7 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 {
     const juce::ScopedNoDenormals noDenormals;
     const tqk::RealtimeScope realtime;
+    const TQRenderLock::ScopedHostCall hostCall;
     const int numSamples = buffer.getNumSamples();
 
     if (preparedBlockSize <= 0)

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 namespace tqk
 {
@@ -12,9 +13,10 @@ namespace tqk
 /** Requests handed on from the audio thread (or any other) to the message thread, in the
     order asked, without allocating or waiting for the reader.
 
-    One reader (the message thread) takes them; the threads that hand them on take turns
-    through a spin lock held for a few stores, which the reader never takes, so the audio
-    thread never waits for the reader.
+    One reader (the message thread) takes them. The threads that hand them on claim a cell
+    each with a compare-and-swap and never wait, neither for the reader nor for each other: a
+    writer stopped half-way (pre-empted between its claim and its store) holds back only the
+    reader, which carries out that request and the ones behind it on a later visit.
 
     A request may name a slot (a fader, a host parameter): its level is kept in the slot, and
     while one request of that slot waits, the next only replaces the level. One request per
@@ -30,6 +32,12 @@ public:
     static constexpr int numSlots = NumSlots;
 
     enum class Result { queued, merged, dropped };
+
+    HandOnQueue() noexcept
+    {
+        for (std::size_t i = 0; i < cellCount; ++i)
+            cells[i].sequence.store (i, std::memory_order_relaxed);
+    }
 
     /** Hands a request on; slot -1 for none. merged: a request of that slot waits already
         and carries this level out; dropped: the queue is full (counted). */
@@ -47,13 +55,27 @@ public:
 
         waiting.fetch_add (1);
 
-        {
-            const juce::SpinLock::ScopedLockType sl (postLock);
-            const auto scope = fifo.write (1);
+        auto position = writePosition.load (std::memory_order_relaxed);
 
-            // A full queue (a controller swept while the message thread was busy) drops the newest.
-            if (scope.blockSize1 == 0)
+        for (;;)
+        {
+            auto& cell = cells[(size_t) (position % cellCount)];
+            const auto sequence = cell.sequence.load (std::memory_order_acquire);
+            const auto lap = (std::intptr_t) sequence - (std::intptr_t) position;
+
+            if (lap == 0)
             {
+                if (writePosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
+                {
+                    cell.entry = { request, slotted ? slot : -1, level };
+                    cell.sequence.store (position + 1, std::memory_order_release);
+                    break;
+                }
+            }
+            else if (lap < 0)
+            {
+                // A full queue (a controller swept while the message thread was busy) drops
+                // the newest.
                 if (slotted)
                     slotWaiting[(size_t) slot] = false;
 
@@ -61,8 +83,10 @@ public:
                 dropped.fetch_add (1);
                 return Result::dropped;
             }
-
-            entries[(size_t) scope.startIndex1] = { request, slotted ? slot : -1, level };
+            else
+            {
+                position = writePosition.load (std::memory_order_relaxed);
+            }
         }
 
         return Result::queued;
@@ -74,18 +98,19 @@ public:
     template <typename Perform>
     bool takeWaiting (Perform&& perform)
     {
-        for (auto count = fifo.getNumReady(); count > 0; --count)
+        const auto end = writePosition.load (std::memory_order_acquire);
+
+        while (readPosition != end)
         {
-            Entry next;
+            auto& cell = cells[(size_t) (readPosition % cellCount)];
 
-            {
-                const auto scope = fifo.read (1);
+            // Claimed but not yet written: it and what follows wait for the next visit.
+            if (cell.sequence.load (std::memory_order_acquire) != readPosition + 1)
+                return true;
 
-                if (scope.blockSize1 == 0)
-                    break;
-
-                next = entries[(size_t) scope.startIndex1];
-            }
+            auto next = cell.entry;
+            cell.sequence.store (readPosition + cellCount, std::memory_order_release);
+            ++readPosition;
 
             // The slot's flag goes before its level is read: a level stored after that comes
             // with a request of its own.
@@ -99,7 +124,7 @@ public:
             waiting.fetch_sub (1);
         }
 
-        return fifo.getNumReady() > 0;
+        return readPosition != writePosition.load (std::memory_order_acquire);
     }
 
     /** True while requests handed on wait to be carried out (any thread). */
@@ -116,9 +141,19 @@ private:
         Level level {};
     };
 
-    juce::SpinLock postLock;
-    juce::AbstractFifo fifo { Capacity + 1 };
-    std::array<Entry, (size_t) Capacity + 1> entries;
+    // Each cell's sequence tells whose turn it is: equal to a writer's position, free for
+    // it; one more, written and ready for the reader; a lap ahead, read and free again.
+    struct Cell
+    {
+        std::atomic<std::size_t> sequence { 0 };
+        Entry entry {};
+    };
+
+    static constexpr std::size_t cellCount = (std::size_t) Capacity;
+
+    std::array<Cell, cellCount> cells;
+    std::atomic<std::size_t> writePosition { 0 };
+    std::size_t readPosition = 0;   // the reader's alone
     std::atomic<int> waiting { 0 };   // handed on and not yet carried out
 
     std::array<std::atomic<Level>, (size_t) NumSlots> levels {};

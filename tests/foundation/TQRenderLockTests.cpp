@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 // The test build switches the counting on (TQ_CHECK_RENDER_LOCKS).
@@ -124,44 +125,38 @@ TEST (RenderLock, EveryAcquisitionChecksTheRankOrder)
     TQRenderLock action (Rank::action);
     TQRenderLock trackA (Rank::track), trackB (Rank::track);
     TQRenderLock sample (Rank::sample);
-    TQRenderSpinLock filter1, filter2;
-    filter1.setOrder (1);
-    filter2.setOrder (2);
-    TQRenderLock performance (Rank::performance), midi (Rank::midi);
-    TQRenderSpinLock midiQueue (Rank::midiQueue);
+    TQRenderLock performance (Rank::performance), midi (Rank::midi), settings (Rank::settings);
 
     std::vector<std::function<void()>> enter {
         [&] { callback.enter(); }, [&] { action.enter(); }, [&] { trackA.enter(); }, [&] { trackB.enter(); },
-        [&] { sample.enter(); }, [&] { filter1.enter(); }, [&] { filter2.enter(); }, [&] { trackA.tryEnter(); },
-        [&] { performance.enter(); }, [&] { midi.enter(); }, [&] { midiQueue.enter(); },
+        [&] { sample.enter(); }, [&] { trackA.tryEnter(); }, [&] { performance.enter(); }, [&] { midi.enter(); },
+        [&] { settings.enter(); },
     };
     std::vector<std::function<void()>> exit {
         [&] { callback.exit(); }, [&] { action.exit(); }, [&] { trackA.exit(); }, [&] { trackB.exit(); },
-        [&] { sample.exit(); }, [&] { filter1.exit(); }, [&] { filter2.exit(); }, [&] { trackA.exit(); },
-        [&] { performance.exit(); }, [&] { midi.exit(); }, [&] { midiQueue.exit(); },
+        [&] { sample.exit(); }, [&] { trackA.exit(); }, [&] { performance.exit(); }, [&] { midi.exit(); },
+        [&] { settings.exit(); },
     };
 
     const RankCase cases[] {
-        { "callback, action, track, sample, filter", { 0, 1, 2, 4, 5 }, true },
+        { "callback, action, track, sample", { 0, 1, 2, 4 }, true },
         { "ranks skipped", { 0, 4 }, true },
         { "a track lock re-entered under its sample lock", { 2, 4, 2 }, true },
-        { "filters of a group in their order", { 5, 6 }, true },
         { "the callback lock under a track lock", { 2, 0 }, false },
         { "the action lock under the callback and a track lock", { 0, 2, 1 }, false },
         { "a track lock under a sample lock", { 4, 3 }, false },
-        { "a sample lock under a filter", { 5, 4 }, false },
         { "two track locks", { 2, 3 }, false },
-        { "filters out of their order", { 6, 5 }, false },
-        { "a try-lock out of order counts too", { 4, 7 }, false },
-        { "a key performed: callback, performance, action, track", { 0, 8, 1, 2 }, true },
-        { "a MIDI output queue under the MIDI lock", { 9, 10 }, true },
-        { "the MIDI lock under a track's and a filter's", { 2, 5, 9 }, true },
-        { "the performance lock under the action lock", { 1, 8 }, false },
-        { "the callback lock under the performance lock", { 8, 0 }, false },
-        { "the callback lock under the MIDI lock", { 9, 0 }, false },
-        { "the performance lock under the MIDI lock", { 9, 8 }, false },
-        { "a track lock under the MIDI lock", { 9, 2 }, false },
-        { "the MIDI lock under a MIDI output queue", { 10, 9 }, false },
+        { "a try-lock out of order counts too", { 4, 5 }, false },
+        { "a key performed: callback, performance, action, track", { 0, 6, 1, 2 }, true },
+        { "the MIDI lock under a track's and a sample's", { 2, 4, 7 }, true },
+        { "the settings lock last of all", { 0, 2, 4, 7, 8 }, true },
+        { "the performance lock under the action lock", { 1, 6 }, false },
+        { "the callback lock under the performance lock", { 6, 0 }, false },
+        { "the callback lock under the MIDI lock", { 7, 0 }, false },
+        { "the performance lock under the MIDI lock", { 7, 6 }, false },
+        { "a track lock under the MIDI lock", { 7, 2 }, false },
+        { "the MIDI lock under the settings lock", { 8, 7 }, false },
+        { "a track lock under the settings lock", { 8, 2 }, false },
     };
 
     for (const auto& c : cases)
@@ -353,11 +348,14 @@ TEST (RenderLock, AnAcquisitionThatMustBlockCountsAWaitForItsThreadsRole)
     EXPECT_EQ (waitOnce (Role::message, [&] { track.enter(); track.exit(); }), 1);
     EXPECT_EQ (TQRenderLock::getNumWaits (Role::audio), audioBefore);
 
+    // (The audio thread's take is a violation of its own: see the next test.)
+    const auto violationsBefore = TQRenderLock::getNumViolations();
     EXPECT_EQ (waitOnce (Role::audio, [&]
     {
         std::thread audio ([&] { const tqk::RealtimeScope realtime; track.enter(); track.exit(); });
         audio.join();
     }), 1);
+    tqtest::expectRenderLockViolations (TQRenderLock::getNumViolations() - violationsBefore);
 
     // A try-lock never waits.
     const auto allBefore = TQRenderLock::getNumWaits (Role::message);
@@ -371,4 +369,86 @@ TEST (RenderLock, AnAcquisitionThatMustBlockCountsAWaitForItsThreadsRole)
     release = true;
     holder.join();
     EXPECT_EQ (TQRenderLock::getNumWaits (Role::message), allBefore);
+}
+
+TEST (RenderLock, TheAudioThreadTakingALockWithoutTryingItIsAViolation)
+{
+    using Role = TQRenderLock::Role;
+    TQRenderLock track (TQRenderLock::Rank::track), sample (TQRenderLock::Rank::sample);
+
+    struct Counts { int violations, audioEnters, otherEnters; };
+    const auto counts = []
+    {
+        return Counts { TQRenderLock::getNumViolations(), TQRenderLock::getNumBlockingEnters (Role::audio),
+                        TQRenderLock::getNumBlockingEnters (Role::other) };
+    };
+
+    enum class Where { hostCall, audioThread, other };
+
+    struct Case
+    {
+        const char* name;
+        Where where;
+        std::function<void()> take;
+        Counts expected;   // violations, blocking takes by the audio thread and by others
+    };
+
+    const Case cases[] {
+        { "tried in a host call", Where::hostCall, [&] { const TQRenderLock::ScopedTryLockType t (track); ASSERT_TRUE (t.isLocked()); }, { 0, 0, 0 } },
+        { "entered in a host call", Where::hostCall, [&] { const TQRenderLock::ScopedLockType l (track); }, { 1, 1, 0 } },
+        // A lock taken again inside its own hold cannot wait.
+        { "tried, then entered again inside", Where::hostCall, [&]
+          {
+              const TQRenderLock::ScopedTryLockType t (track);
+              ASSERT_TRUE (t.isLocked());
+              const TQRenderLock::ScopedLockType again (track);
+          }, { 0, 0, 0 } },
+        { "tried, then a second lock entered inside", Where::hostCall, [&]
+          {
+              const TQRenderLock::ScopedTryLockType t (track);
+              ASSERT_TRUE (t.isLocked());
+              const TQRenderLock::ScopedLockType inner (sample);
+          }, { 1, 1, 0 } },
+        { "entered on the audio thread outside the host's calls", Where::audioThread, [&]
+          {
+              const TQRenderLock::ScopedLockType l (track);
+              const TQRenderLock::ScopedLockType s (sample);
+          }, { 0, 2, 0 } },
+        { "entered on another thread", Where::other, [&]
+          {
+              const TQRenderLock::ScopedLockType l (track);
+              const TQRenderLock::ScopedLockType s (sample);
+          }, { 0, 0, 2 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = counts();
+
+        std::thread thread ([&]
+        {
+            std::optional<tqk::RealtimeScope> realtime;
+            std::optional<TQRenderLock::ScopedHostCall> hostCall;
+
+            if (c.where != Where::other)
+                realtime.emplace();
+
+            if (c.where == Where::hostCall)
+                hostCall.emplace();
+
+            c.take();
+        });
+        thread.join();
+
+        const auto after = counts();
+        const auto made = after.violations - before.violations;
+        tqtest::expectRenderLockViolations (made);
+
+        EXPECT_EQ (made, c.expected.violations) << c.name;
+        EXPECT_EQ (after.audioEnters - before.audioEnters, c.expected.audioEnters) << c.name;
+        EXPECT_EQ (after.otherEnters - before.otherEnters, c.expected.otherEnters) << c.name;
+
+        if (made > 0)
+            EXPECT_STREQ (TQRenderLock::getLastViolation(), "taking a render lock on the audio thread without trying it") << c.name;
+    }
 }

@@ -8,7 +8,11 @@
 #include "tqkReader.h"
 #include "tqkWriter.h"
 
+#include "tqkRealtimeScope.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace tqtest;
 
@@ -564,25 +568,33 @@ TEST (MidiOutputs, WhatTheRenderCannotSendWhileTheLockIsTakenWaitsForTheNextBloc
     second.addEvent (juce::MidiMessage::noteOff (3, 40), 0);
     second.addEvent (juce::MidiMessage::noteOn (3, 41, (std::uint8_t) 100), 7);
 
+    // The render's calls run as the host's block does, where a lock taken without trying it
+    // is a violation of the test build's checks; on a thread of their own, as the audio
+    // thread is not the message thread.
+    const auto render = [] (auto&& work)
+    {
+        std::thread audio ([&] { const tqk::RealtimeScope realtime; const TQRenderLock::ScopedHostCall hostCall; work(); });
+        audio.join();
+    };
+
     {
         // Two blocks while another thread holds the manager's lock: they return at once,
         // and nothing reaches the output yet.
         LockHeldElsewhere busy (midi.lock);
-        midi.sendTrackMidi (2, first, hostOut, 64);
-        midi.sendTrackMidi (2, second, hostOut, 64);
+        render ([&] { midi.sendTrackMidi (2, first, hostOut, 64); midi.sendTrackMidi (2, second, hostOut, 64); });
         EXPECT_EQ (sender.getNumQueued() + sender.getNumSent(), 0);
 
         midi.requestAllNotesOff();
-        midi.serveAllNotesOff (hostOut, 64);
+        render ([&] { midi.serveAllNotesOff (hostOut, 64); });
         EXPECT_TRUE (midi.allNotesOffRequested.load()) << "the request waits for a block that can serve it";
     }
 
     // The next block sends every note that waited, in its order: the note-off is not lost.
-    midi.takePendingHostMessages (hostOut);
+    render ([&] { midi.takePendingHostMessages (hostOut); });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return sender.getNumSent() == 3; }));
 
     // The waiting all-notes-off ends the one note left sounding and tells the channel.
-    midi.serveAllNotesOff (hostOut, 64);
+    render ([&] { midi.serveAllNotesOff (hostOut, 64); });
     EXPECT_FALSE (midi.allNotesOffRequested.load());
     ASSERT_TRUE (runMessageLoopUntil ([&] { return sender.getNumSent() == 5; }));
     EXPECT_EQ (sender.getNumDropped(), 0);

@@ -1,0 +1,128 @@
+#include "tqkHandOnQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// A request whose copy stops its thread once, when armed: it stands for a thread pre-empted
+// in the middle of handing a request on.
+struct Stalling
+{
+    static inline std::atomic<bool> armed { false };
+    static inline std::atomic<bool> stalled { false };
+    static inline std::atomic<bool> released { false };
+
+    int id = 0;
+
+    Stalling() = default;
+    explicit Stalling (int i) : id (i) {}
+    Stalling (const Stalling& other) : id (other.id)   { stallIfArmed(); }
+
+    Stalling& operator= (const Stalling& other)
+    {
+        id = other.id;
+        stallIfArmed();
+        return *this;
+    }
+
+    void stallIfArmed() const
+    {
+        if (id == 1 && armed.exchange (false))
+        {
+            stalled = true;
+
+            while (! released)
+                std::this_thread::yield();
+        }
+    }
+};
+
+using Queue = tqk::HandOnQueue<Stalling, int, 8, 2>;
+
+std::vector<int> takeAll (Queue& q)
+{
+    std::vector<int> ids;
+    q.takeWaiting ([&] (const Stalling& r, int level) { ids.push_back (r.id * 100 + level); });
+    return ids;
+}
+} // namespace
+
+TEST (HandOnQueue, AWriterStoppedHalfWayHoldsBackOnlyTheReader)
+{
+    Queue q;
+    Stalling::armed = true;
+    Stalling::stalled = false;
+    Stalling::released = false;
+
+    std::thread first ([&] { q.post (Stalling (1)); });
+
+    while (! Stalling::stalled)
+        std::this_thread::yield();
+
+    // A second writer (the audio thread) hands its request on while the first is stopped.
+    std::mutex m;
+    std::condition_variable cv;
+    bool secondDone = false;
+
+    std::thread second ([&]
+    {
+        q.post (Stalling (2));
+        const std::lock_guard<std::mutex> lock (m);
+        secondDone = true;
+        cv.notify_all();
+    });
+
+    bool finishedWhileStalled = false;
+    {
+        std::unique_lock<std::mutex> lock (m);
+        finishedWhileStalled = cv.wait_for (lock, std::chrono::seconds (20), [&] { return secondDone; });
+    }
+
+    // The reader carries out nothing past the unfinished request, and says more waits.
+    std::vector<int> early;
+    const bool moreWaited = q.takeWaiting ([&] (const Stalling& r, int) { early.push_back (r.id); });
+
+    Stalling::released = true;
+    first.join();
+    second.join();
+
+    EXPECT_TRUE (finishedWhileStalled);
+    EXPECT_TRUE (moreWaited);
+    EXPECT_TRUE (early.empty());
+    EXPECT_TRUE (q.hasWaiting());
+    EXPECT_EQ (takeAll (q), (std::vector<int> { 100, 200 }));   // in the order they were claimed
+    EXPECT_FALSE (q.hasWaiting());
+}
+
+TEST (HandOnQueue, KeepsOrderAndSlotsOverManyLapsAndDropsTheNewestWhenFull)
+{
+    Queue q;
+
+    for (int lap = 0; lap < 5; ++lap)
+    {
+        // A slot's later levels ride on its waiting request; the queue holds eight.
+        EXPECT_EQ (q.post (Stalling (3), 0, 1), Queue::Result::queued);
+        EXPECT_EQ (q.post (Stalling (3), 0, 7), Queue::Result::merged);
+
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ (q.post (Stalling (4 + i)), Queue::Result::queued);
+
+        EXPECT_EQ (q.post (Stalling (50)), Queue::Result::dropped);
+        EXPECT_EQ (q.post (Stalling (5), 1, 9), Queue::Result::dropped);
+        EXPECT_EQ (q.getNumDropped(), 2 * (lap + 1));
+
+        EXPECT_EQ (takeAll (q), (std::vector<int> { 307, 400, 500, 600, 700, 800, 900, 1000 }));
+        EXPECT_FALSE (q.hasWaiting());
+
+        // The dropped slot is free again: its next level is handed on.
+        EXPECT_EQ (q.post (Stalling (5), 1, 2), Queue::Result::queued);
+        EXPECT_EQ (takeAll (q), (std::vector<int> { 502 }));
+    }
+}
