@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace tqk
 {
@@ -21,12 +23,18 @@ namespace tqk
     A request may name a slot (a fader, a host parameter): its level is kept in the slot, and
     while one request of that slot waits, the next only replaces the level. One request per
     slot waits, carrying out the latest level when its turn comes: a sweep never fills the
-    queue and its last value always arrives.
+    queue and its last value always arrives. A level that came after a request without a
+    slot (a roll, a snapshot recall) is not carried out ahead of that request: the slot's
+    request then waits again at the end of the queue, so the fader's last value is the
+    one that stays.
 
     Waking the reader is the owner's part (through RealtimeQueueDrainer on the audio thread). */
 template <typename Request, typename Level, int Capacity, int NumSlots>
 class HandOnQueue
 {
+    static_assert (std::is_trivially_copyable_v<Level> && sizeof (Level) <= sizeof (std::uint32_t),
+                   "A level is kept with its stamp in one atomic word");
+
 public:
     static constexpr int capacity = Capacity;
     static constexpr int numSlots = NumSlots;
@@ -47,49 +55,30 @@ public:
 
         if (slotted)
         {
-            levels[(size_t) slot].store (level);
+            levels[(size_t) slot].store (stamp (barriers.load(), level));
 
             if (slotWaiting[(size_t) slot].exchange (true))
                 return Result::merged;
         }
+        else
+        {
+            // Counted before the claim: a level stored after this request was handed on
+            // sees it.
+            barriers.fetch_add (1);
+        }
 
         waiting.fetch_add (1);
 
-        auto position = writePosition.load (std::memory_order_relaxed);
+        if (claim (request, slotted ? slot : -1, level, barriers.load()))
+            return Result::queued;
 
-        for (;;)
-        {
-            auto& cell = cells[(size_t) (position % cellCount)];
-            const auto sequence = cell.sequence.load (std::memory_order_acquire);
-            const auto lap = (std::intptr_t) sequence - (std::intptr_t) position;
+        // A full queue (a controller swept while the message thread was busy) drops the newest.
+        if (slotted)
+            slotWaiting[(size_t) slot] = false;
 
-            if (lap == 0)
-            {
-                if (writePosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
-                {
-                    cell.entry = { request, slotted ? slot : -1, level };
-                    cell.sequence.store (position + 1, std::memory_order_release);
-                    break;
-                }
-            }
-            else if (lap < 0)
-            {
-                // A full queue (a controller swept while the message thread was busy) drops
-                // the newest.
-                if (slotted)
-                    slotWaiting[(size_t) slot] = false;
-
-                waiting.fetch_sub (1);
-                dropped.fetch_add (1);
-                return Result::dropped;
-            }
-            else
-            {
-                position = writePosition.load (std::memory_order_relaxed);
-            }
-        }
-
-        return Result::queued;
+        waiting.fetch_sub (1);
+        dropped.fetch_add (1);
+        return Result::dropped;
     }
 
     /** Carries out, on the reader's thread, the requests that wait now (not those handed on
@@ -112,12 +101,23 @@ public:
             cell.sequence.store (readPosition + cellCount, std::memory_order_release);
             ++readPosition;
 
-            // The slot's flag goes before its level is read: a level stored after that comes
-            // with a request of its own.
             if (next.slot >= 0)
             {
+                auto& slotLevel = levels[(size_t) next.slot];
+
+                // The latest level came after a request without a slot that was handed on
+                // behind this one: this request waits again behind that one, still the
+                // slot's waiting request (its flag stays up).
+                if ((std::int32_t) (stampOf (slotLevel.load()) - next.barriersBefore) > 0)
+                {
+                    if (claim (next.request, next.slot, next.level, barriers.load()))
+                        continue;
+                }
+
+                // The slot's flag goes before its level is read: a level stored after that
+                // comes with a request of its own.
                 slotWaiting[(size_t) next.slot] = false;
-                next.level = levels[(size_t) next.slot].load();
+                next.level = levelOf (slotLevel.load());
             }
 
             perform (next.request, next.level);
@@ -139,7 +139,59 @@ private:
         Request request {};
         int slot = -1;
         Level level {};
+        std::uint32_t barriersBefore = 0;   // requests without a slot handed on before this one
     };
+
+    /** Writes a request into the next free cell, once the cell is its own; false when the
+        queue is full. */
+    bool claim (const Request& request, int slot, Level level, std::uint32_t barriersBefore) noexcept
+    {
+        auto position = writePosition.load (std::memory_order_relaxed);
+
+        for (;;)
+        {
+            auto& cell = cells[(size_t) (position % cellCount)];
+            const auto sequence = cell.sequence.load (std::memory_order_acquire);
+            const auto lap = (std::intptr_t) sequence - (std::intptr_t) position;
+
+            if (lap == 0)
+            {
+                if (writePosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
+                {
+                    cell.entry = { request, slot, level, barriersBefore };
+                    cell.sequence.store (position + 1, std::memory_order_release);
+                    return true;
+                }
+            }
+            else if (lap < 0)
+            {
+                return false;
+            }
+            else
+            {
+                position = writePosition.load (std::memory_order_relaxed);
+            }
+        }
+    }
+
+    // A slot's level and the count of requests without a slot handed on before it, in one
+    // word, so that the reader sees both of one store.
+    static std::uint64_t stamp (std::uint32_t barriersBefore, Level level) noexcept
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &level, sizeof (Level));
+        return ((std::uint64_t) barriersBefore << 32) | bits;
+    }
+
+    static std::uint32_t stampOf (std::uint64_t word) noexcept   { return (std::uint32_t) (word >> 32); }
+
+    static Level levelOf (std::uint64_t word) noexcept
+    {
+        const auto bits = (std::uint32_t) word;
+        Level level {};
+        std::memcpy (&level, &bits, sizeof (Level));
+        return level;
+    }
 
     // Each cell's sequence tells whose turn it is: equal to a writer's position, free for
     // it; one more, written and ready for the reader; a lap ahead, read and free again.
@@ -155,8 +207,9 @@ private:
     std::atomic<std::size_t> writePosition { 0 };
     std::size_t readPosition = 0;   // the reader's alone
     std::atomic<int> waiting { 0 };   // handed on and not yet carried out
+    std::atomic<std::uint32_t> barriers { 0 };
 
-    std::array<std::atomic<Level>, (size_t) NumSlots> levels {};
+    std::array<std::atomic<std::uint64_t>, (size_t) NumSlots> levels {};
     std::array<std::atomic<bool>, (size_t) NumSlots> slotWaiting {};
     std::atomic<int> dropped { 0 };
 };

@@ -126,3 +126,46 @@ TEST (HandOnQueue, KeepsOrderAndSlotsOverManyLapsAndDropsTheNewestWhenFull)
         EXPECT_EQ (takeAll (q), (std::vector<int> { 502 }));
     }
 }
+
+TEST (HandOnQueue, AFadersLastLevelStaysAfterTheRequestsHandedOnBeforeIt)
+{
+    using Levels = tqk::HandOnQueue<int, std::uint8_t, 16, 2>;
+    std::vector<int> performed;
+    const auto take = [&performed] (Levels& q)
+    {
+        // As the owners do: another visit while more wait.
+        for (int visit = 0; visit < 8 && q.takeWaiting ([&] (int r, std::uint8_t level) { performed.push_back (r * 1000 + level); }); ++visit)
+        {
+        }
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> posts;   // (request, slot or -1); a slot's level is the request
+        std::vector<int> expected;                // request * 1000 + level
+    };
+
+    // Request 7 stands for a snapshot recall that sets the fader itself; 1 to 3 are a fader's
+    // levels, 4 and 5 another fader's.
+    const Case cases[] {
+        { "a sweep with nothing between", { { 1, 0 }, { 2, 0 }, { 3, 0 } }, { 3 } },
+        { "a recall between two levels", { { 1, 0 }, { 7, -1 }, { 2, 0 } }, { 7000, 2 } },
+        { "a recall after the last level", { { 1, 0 }, { 2, 0 }, { 7, -1 } }, { 2, 7000 } },
+        { "two faders swept together", { { 1, 0 }, { 4, 1 }, { 2, 0 }, { 5, 1 } }, { 2, 5 } },
+        { "two faders around a recall", { { 1, 0 }, { 4, 1 }, { 7, -1 }, { 2, 0 } }, { 4, 7000, 2 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Levels q;
+        performed.clear();
+
+        for (const auto& [request, slot] : c.posts)
+            q.post (slot < 0 ? request : 0, slot, (std::uint8_t) (slot < 0 ? 0 : request));
+
+        take (q);
+        EXPECT_EQ (performed, c.expected) << c.name;
+        EXPECT_FALSE (q.hasWaiting()) << c.name;
+    }
+}
