@@ -14,7 +14,7 @@
 // the keyboard to a pack and back, and images that arrive after the panel has gone.
 namespace
 {
-using PresetItem = TQLibraryPanel::BrowserPresetItem;
+using PresetItem = TQBrowserPresetItem;
 
 struct LibraryInput : ::testing::Test
 {
