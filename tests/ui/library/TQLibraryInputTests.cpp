@@ -4,6 +4,7 @@
 #include "TQFileNameFilter.h"
 #include "TQPackHeader.h"
 #include "TQMessageLoop.h"
+#include "TQPresetRow.h"
 #include "TQProcessor.h"
 #include "TQTestPopups.h"
 #include "TQUnicodeText.h"
