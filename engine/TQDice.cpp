@@ -1,7 +1,5 @@
 #include "TQDice.h"
 
-#include "TQDiceState.h"
-
 #include "TQSession.h"
 #include "TQComplexity.h"
 #include "TQScales.h"
@@ -349,12 +347,4 @@ void TQDice::generatePitches (std::uint8_t* buffer)
 
         buffer[i] = (std::uint8_t) candidate;
     }
-}
-
-//==============================================================================
-void TQDice::saveState (tqk::Writer& writer) const   { TQDiceState::save (*this, writer); }
-
-void TQDice::loadState (tqk::Reader& reader, bool lockMidiOutputNotes)
-{
-    TQDiceState::apply (*this, TQDiceState::read (reader, trackIndex.load()), lockMidiOutputNotes);
 }

@@ -4,8 +4,6 @@
 #include "TQSequencerMode.h"
 #include "TQTrackBase.h"
 #include "tqkListenerList.h"
-#include "tqkReader.h"
-#include "tqkWriter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -84,10 +82,6 @@ public:
                                bool fromOutputNoteSettings, bool forcePitch);
     void setFixedPitchRangeActive (bool active, bool flag);
     void setFixedPitchRangeStepper (juce::Range<int> newRange, bool flag);
-
-    /** The dice settings inside their container of a track's stored state. */
-    void saveState (tqk::Writer& writer) const;
-    void loadState (tqk::Reader& reader, bool lockMidiOutputNotes);
 
     /** Sets bits of the mask (the caller clears it first). */
     void generateStepMask (std::uint32_t& mask, bool linearGroup);

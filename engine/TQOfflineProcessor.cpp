@@ -114,10 +114,11 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
 
     // Everything that allocates is built before the lock; under it only plain values are copied.
     std::array<std::unique_ptr<TQRenderTrack>, TQSession::numTracks> candidates;
+    TQRenderTrack::Chokes* const chokes = this;
 
     for (int t = 0; t < TQSession::numTracks; ++t)
         if (auto* live = session.getTrack (t))
-            candidates[(size_t) t] = std::make_unique<TQRenderTrack> (clock, live->formatManager, this);
+            candidates[(size_t) t] = std::make_unique<TQRenderTrack> (clock, live->formatManager, chokes);
 
     std::array<bool, TQSession::numTracks> chosen {};
 

@@ -23,7 +23,8 @@ class TQTracks;
     the render has finished: a failed or cancelled render leaves the target as it was. One
     render runs at a time; a second request while one runs is refused.
 */
-class TQOfflineProcessor : private juce::Thread
+class TQOfflineProcessor : private juce::Thread,
+                           private TQRenderTrack::Chokes
 {
 public:
     /** callbackLock: the lock the live render runs under, held while the tracks are copied. */
@@ -66,9 +67,6 @@ public:
     std::int64_t getRenderLength() const noexcept   { return renderLength.load(); }
     std::int64_t getRenderPosition() const noexcept { return playhead.renderPosition.load(); }
 
-    /** Called by a render track whose note starts: the other tracks of its choke group fade. */
-    void chokeGroup (const TQRenderTrack& from) noexcept;
-
     static constexpr int blockSize = 128;
 
     /** Samples gathered before each write to the file. */
@@ -79,6 +77,7 @@ public:
 
 private:
     void run() override;
+    void chokeGroup (const TQRenderTrack& from) noexcept override;
     static void deleteWhenStopped (TQOfflineProcessor* orphan);
     void discardTracks();
     void ended (bool succeeded);

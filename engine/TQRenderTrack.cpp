@@ -1,6 +1,5 @@
 #include "TQRenderTrack.h"
 
-#include "TQOfflineProcessor.h"
 #include "TQTrack.h"
 #include "tqkMidiRoom.h"
 
@@ -35,7 +34,7 @@ bool TQRenderSample::open()
 }
 
 //==============================================================================
-TQRenderTrack::TQRenderTrack (TQPlayhead& clock, juce::AudioFormatManager* formats, TQOfflineProcessor* o)
+TQRenderTrack::TQRenderTrack (TQPlayhead& clock, juce::AudioFormatManager* formats, Chokes* o)
     : TQTrackBase (clock), renderSample (formats), owner (o)
 {
     setVoiceSample (renderSample);

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 class TQTrack;
-class TQOfflineProcessor;
 
 /** The sample of a render track: the live sample's window and shape, and a share of the
     samples it has decoded, so that the export plays what the track plays without the render
@@ -43,9 +42,19 @@ private:
 class TQRenderTrack : public TQTrackBase
 {
 public:
+    /** What a render track asks of the render it belongs to. */
+    class Chokes
+    {
+    public:
+        virtual ~Chokes() = default;
+
+        /** The track's note starts: the other tracks of its choke group fade. */
+        virtual void chokeGroup (const TQRenderTrack& from) noexcept = 0;
+    };
+
     /** clock is the render's own playhead (its rate, tempo and position); owner receives the
         chokes. */
-    TQRenderTrack (TQPlayhead& clock, juce::AudioFormatManager* formatManager, TQOfflineProcessor* owner);
+    TQRenderTrack (TQPlayhead& clock, juce::AudioFormatManager* formatManager, Chokes* owner);
     ~TQRenderTrack() override;
 
     /** Copies the live track's pattern and settings: plain values, nothing allocated, so the
@@ -82,7 +91,7 @@ public:
                                   double outputRate, double fileRate, std::int64_t fileLength, int delaySamples) noexcept;
 
 private:
-    TQOfflineProcessor* owner;
+    Chokes* owner;
     juce::MidiBuffer noMidi;
 
     JUCE_DECLARE_NON_COPYABLE (TQRenderTrack)

@@ -1,6 +1,7 @@
 # Fails when a source file includes a header of a higher layer, when a tool or a benchmark
-# includes a test header, when a part of the preset or the sample library includes a facade, or
-# when a collaborator of the live track includes the track.
+# includes a test header, when a part of the preset or the sample library includes a facade,
+# when a collaborator of the live track includes the track, or when units of one layer include
+# each other.
 # Run with: cmake -DROOT=<source tree> -P tools/check_layers.cmake
 #
 # The layers, lowest first; each may include its own headers and those of the layers below:
@@ -147,6 +148,131 @@ foreach(unit ${track_collaborators})
             set(violations "${violations}\n  engine/${unit}.${ext} (a collaborator of the track) declares class TQTrack")
         endif()
     endforeach()
+endforeach()
+
+# Inside a layer the units (a header and the source of one name) include each other in one
+# direction only: a part sees its owner through an interface of its own, or is given values.
+# The includes of a unit are those of its header and its source that name a header of the
+# same layer; a group of units that reach each other through them is refused.
+# A layer in this list has its cycles reported but not yet refused (empty: every layer).
+set(layers_with_unrefused_cycles manager)
+
+function(check_unit_cycles layer)
+    set(units "")
+    foreach(f ${files_${layer}})
+        get_filename_component(name "${f}" NAME)
+        string(REGEX REPLACE "\\.(h|cpp)$" "" unit "${name}")
+        list(APPEND units ${unit})
+        list(APPEND sources_${unit} "${f}")
+    endforeach()
+    list(REMOVE_DUPLICATES units)
+
+    # The include graph between the units of the layer.
+    foreach(u ${units})
+        set(out_${u} "")
+        foreach(f ${sources_${u}})
+            get_filename_component(from "${f}" NAME)
+            file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+            foreach(line ${lines})
+                string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" included "${line}")
+                get_filename_component(name "${included}" NAME)
+                if(NOT name MATCHES "\\.h$" OR NOT "${owner_${name}}" STREQUAL "${layer}")
+                    continue()
+                endif()
+                string(REGEX REPLACE "\\.h$" "" v "${name}")
+                list(FIND out_${u} "${v}" at)
+                if(NOT v STREQUAL u AND at EQUAL -1)
+                    list(APPEND out_${u} ${v})
+                    set(via_${u}_${v} "${from}")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+
+    # Units that include no remaining unit are in no cycle: take them away until none is left
+    # to take; what remains are the cycles and the units that lead into them.
+    set(remaining ${units})
+    set(changed TRUE)
+    while(changed)
+        set(changed FALSE)
+        set(kept "")
+        foreach(u ${remaining})
+            set(leads FALSE)
+            foreach(v ${out_${u}})
+                list(FIND remaining "${v}" at)
+                if(NOT at EQUAL -1)
+                    set(leads TRUE)
+                    break()
+                endif()
+            endforeach()
+            if(leads)
+                list(APPEND kept ${u})
+            else()
+                set(changed TRUE)
+            endif()
+        endforeach()
+        set(remaining ${kept})
+    endwhile()
+
+    # What each remaining unit reaches.
+    foreach(u ${remaining})
+        set(reach_${u} "")
+        set(queue ${out_${u}})
+        while(queue)
+            list(POP_FRONT queue v)
+            list(FIND remaining "${v}" inside)
+            list(FIND reach_${u} "${v}" seen)
+            if(inside EQUAL -1 OR NOT seen EQUAL -1)
+                continue()
+            endif()
+            list(APPEND reach_${u} ${v})
+            list(APPEND queue ${out_${v}})
+        endwhile()
+    endforeach()
+
+    # The units that reach each other, one group at a time.
+    list(SORT remaining)
+    set(grouped "")
+    set(found "")
+    foreach(u ${remaining})
+        list(FIND grouped "${u}" done)
+        list(FIND reach_${u} "${u}" cyclic)
+        if(NOT done EQUAL -1 OR cyclic EQUAL -1)
+            continue()
+        endif()
+        set(group "")
+        foreach(v ${remaining})
+            list(FIND reach_${u} "${v}" there)
+            list(FIND reach_${v} "${u}" back)
+            if(NOT there EQUAL -1 AND NOT back EQUAL -1)
+                list(APPEND group ${v})
+            endif()
+        endforeach()
+        list(APPEND grouped ${group})
+        set(edges "")
+        foreach(a ${group})
+            foreach(b ${out_${a}})
+                list(FIND group "${b}" at)
+                if(NOT at EQUAL -1)
+                    list(APPEND edges "${via_${a}_${b}} includes ${b}.h")
+                endif()
+            endforeach()
+        endforeach()
+        string(JOIN ", " names ${group})
+        string(JOIN "; " edges ${edges})
+        set(found "${found}\n  ${dirs_${layer}}: the units ${names} include each other (${edges})")
+    endforeach()
+
+    list(FIND layers_with_unrefused_cycles "${layer}" unrefused)
+    if(found AND NOT unrefused EQUAL -1)
+        message(STATUS "Include cycles in ${dirs_${layer}}, not yet refused:${found}")
+    elseif(found)
+        set(violations "${violations}${found}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+foreach(layer ${layers})
+    check_unit_cycles(${layer})
 endforeach()
 
 if(violations)

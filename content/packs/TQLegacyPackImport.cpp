@@ -50,7 +50,7 @@ std::array<int, 8> TQLegacyPackImport::readSampleNumbers (const juce::XmlElement
     return numbers;
 }
 
-bool TQLegacyPackImport::run (TQPackImport::Job& job, tqk::ZipReader& zip, int indexEntry)
+bool TQLegacyPackImport::run (Job& job, tqk::ZipReader& zip, int indexEntry)
 {
     const auto index = parseEntry (zip, indexEntry);
 
@@ -143,7 +143,7 @@ bool TQLegacyPackImport::run (TQPackImport::Job& job, tqk::ZipReader& zip, int i
 
         try
         {
-            TQPackImport::Tags tags { 0, 0, 0 };
+            Tags tags { 0, 0, 0 };
             std::uint8_t level = 0;
             juce::MemoryBlock converted;
 

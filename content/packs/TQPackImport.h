@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQGenreIndex.h"
+#include "TQLegacyPackImport.h"
 #include "TQLibraryUse.h"
 #include "TQPackHost.h"
 #include "TQPresetCatalogue.h"
@@ -38,8 +39,7 @@ public:
 
     /** Converts a preset of the earlier XML format into a preset file at target; false when it
         is not one. */
-    using LegacyConverter = std::function<bool (const juce::XmlElement& xml, const juce::File& target,
-                                                Tags& tags, std::uint8_t& level)>;
+    using LegacyConverter = TQLegacyPackImport::Converter;
 
     /** Installs into those folders; what an import adds goes into the catalogue, and the
         host files its presets and tells its listeners. */
@@ -108,7 +108,8 @@ struct TQPackImport::Outcome
 
 //==============================================================================
 /** The import of one archive on a pool thread. */
-class TQPackImport::Job : public juce::ThreadPoolJob
+class TQPackImport::Job : public juce::ThreadPoolJob,
+                          public TQLegacyPackImport::Job
 {
 public:
     /** The folders, the library root and the factory preset names are taken when it is made,
@@ -124,64 +125,64 @@ public:
     void stopWith (const juce::ThreadPoolJob& outer) noexcept   { stopSource = &outer; }
 
     /** True when this job or the job it runs inside has been asked to stop. */
-    bool stopRequested() const noexcept   { return shouldExit() || (stopSource != nullptr && stopSource->shouldExit()); }
+    bool stopRequested() const noexcept override   { return shouldExit() || (stopSource != nullptr && stopSource->shouldExit()); }
 
     /** Whether the last run installed the pack. */
     bool hasInstalled() const noexcept   { return installedPack; }
 
     //==============================================================================
-    // Steps that the legacy branch shares.
+    // The steps that the legacy branch runs too.
 
     /** Reserves the pack name; false (popup 4 with the name) when a pack or another running
         import holds it. */
-    bool reserveName (const juce::String& packName);
+    bool reserveName (const juce::String& packName) override;
 
     /** Creates the pack's preset folder (Factory for the factory set); false when the name or
         the folder is refused. */
-    bool prepareDestination();
+    bool prepareDestination() override;
 
     /** Extracts the image entry under a free name into the image cache; false when an entry
         of that name is there but cannot be extracted. */
-    bool importImage (const juce::String& imageName);
+    bool importImage (const juce::String& imageName) override;
 
     /** Extracts sample i of the list into the sample folder under its own name (or the first
         free bracketed one, unless the file under its own name holds the same bytes, which is
         then used) and replaces the list entry by the installed file's full path. A refused
         name stays bare (true); false when the entry is missing, fails to extract or is no
         sound that an audio format reads, which fails the whole import. */
-    bool extractSample (int i, juce::StringArray& sampleList);
+    bool extractSample (int i, juce::StringArray& sampleList) override;
 
     /** The eight sample paths for these sample numbers: "" for none, a number past the list or a
         sample that was not installed. */
-    std::array<juce::String, 8> samplePathsFor (const std::array<int, 8>& numbers, const juce::StringArray& sampleList) const;
+    std::array<juce::String, 8> samplePathsFor (const std::array<int, 8>& numbers, const juce::StringArray& sampleList) const override;
 
     /** Where the preset of that name goes in the destination; juce::File() for a refused name. */
-    juce::File presetTarget (const juce::String& presetText) const;
+    juce::File presetTarget (const juce::String& presetText) const override;
 
     /** Writes the preset (already holding its sample paths) under the name, registers its key
         and filing; false when the name is refused or the file cannot be written. */
-    bool writePreset (const juce::String& presetName, const juce::MemoryBlock& data, std::uint8_t level, const Tags& tags);
+    bool writePreset (const juce::String& presetName, const juce::MemoryBlock& data, std::uint8_t level, const Tags& tags) override;
 
     /** Removes every file the job wrote, and the folders it made that are left empty. */
     void rollback();
 
     void reportFailure();
 
-    void addProgress (double step);
-    double getProgress() const   { return progress != nullptr ? progress->load() : 0.0; }
+    void addProgress (double step) override;
+    double getProgress() const override   { return progress != nullptr ? progress->load() : 0.0; }
 
     /** Marks the job as the factory set's when the record's author and name are its. */
-    void decideFactory();
+    void decideFactory() override;
 
-    bool isFactory() const noexcept   { return outcome.factory; }
-    const std::set<juce::String>& getFactoryNames() const noexcept   { return factoryNames; }
-    const LegacyConverter& getLegacyConverter() const noexcept { return legacyConverter; }
-    Pack& getPack() noexcept   { return *outcome.pack; }
-    const juce::File& getDestination() const noexcept   { return destination; }
+    bool isFactory() const noexcept override   { return outcome.factory; }
+    const std::set<juce::String>& getFactoryNames() const noexcept override   { return factoryNames; }
+    const LegacyConverter& getLegacyConverter() const noexcept override   { return legacyConverter; }
+    Pack& getPack() noexcept override   { return *outcome.pack; }
+    const juce::File& getDestination() const noexcept override   { return destination; }
     const juce::File& getSampleFolder() const noexcept  { return sampleFolder; }
 
     /** Creates the sample folder; false when it cannot be made. */
-    bool prepareSampleFolder();
+    bool prepareSampleFolder() override;
 
     static bool isFactoryIdentity (const juce::String& author, const juce::String& packName);
 

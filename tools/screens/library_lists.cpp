@@ -1,6 +1,7 @@
 #include "TQScreens.h"
 
 #include "TQPresetList.h"
+#include "TQPresetRow.h"
 #include "TQSampleLane.h"
 #include "TQSampleList.h"
 

@@ -3,18 +3,18 @@
 #include "TQPalette.h"
 #include "TQResources.h"
 
-TQLibraryPanel::BrowserHeader::BrowserHeader (bool samples)
+TQBrowserHeader::TQBrowserHeader (bool samples)
     : juce::Button (samples ? "Samples" : "Presets + Packs"), showsSamples (samples)
 {
 }
 
-void TQLibraryPanel::BrowserHeader::mouseDoubleClick (const juce::MouseEvent&)
+void TQBrowserHeader::mouseDoubleClick (const juce::MouseEvent&)
 {
     if (onDoubleClick)
         onDoubleClick();
 }
 
-void TQLibraryPanel::BrowserHeader::paintButton (juce::Graphics& g, bool, bool)
+void TQBrowserHeader::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto W = (float) getWidth(), h = (float) getHeight();
     const auto on = getToggleState();
@@ -48,39 +48,4 @@ void TQLibraryPanel::BrowserHeader::paintButton (juce::Graphics& g, bool, bool)
     const auto x = showsSamples ? W * 0.44871f : W * 0.34615f;
     g.drawText (showsSamples ? "Samples" : "Presets + Packs", juce::Rectangle<float> (x, 1.0f, r.getWidth(), r.getHeight()),
                 juce::Justification::centredLeft, true);
-}
-
-//==============================================================================
-TQLibraryPanel::BrowsePackButton::BrowsePackButton (TQLibraryPanel& o) : juce::Button ("Browse More Packs"), owner (o)
-{
-}
-
-void TQLibraryPanel::BrowsePackButton::clicked()
-{
-    if (owner.packPageUrl.isNotEmpty())
-        juce::URL (owner.packPageUrl).launchInDefaultBrowser();
-}
-
-void TQLibraryPanel::BrowsePackButton::paintButton (juce::Graphics& g, bool, bool)
-{
-    const auto W = (float) getWidth(), h = (float) getHeight();
-    g.fillAll (TQPalette::background);
-    const juce::Rectangle<float> r (1.5f, 1.5f, juce::jmax (0.0f, W - 3.0f), juce::jmax (0.0f, h - 3.0f));
-    g.setColour (TQPalette::gradientBottom);
-    g.fillRect (r);
-    g.setFont (TQResources::getWavehausBoldFont (h * 0.21f, 0.1f));
-    g.setColour (TQPalette::nearWhite);
-    g.drawText ("Browse More Packs", r, juce::Justification::centred, true);
-
-    // The bag sits in a square at the left of the face, inset so that it never meets the edges.
-    if (auto* icon = TQResources::getIcon ("store"))
-        icon->drawWithin (g, getIconArea(), juce::RectanglePlacement::centred, 1.0f);
-}
-
-juce::Rectangle<float> TQLibraryPanel::BrowsePackButton::getIconArea() const
-{
-    const auto W = (float) getWidth(), h = (float) getHeight();
-    const auto side = juce::jmax (0.0f, h - 3.0f);
-    const auto pad = side * 0.2f;
-    return juce::Rectangle<float> (1.5f, 1.5f, juce::jmin (side, juce::jmax (0.0f, W - 3.0f)), side).reduced (pad);
 }

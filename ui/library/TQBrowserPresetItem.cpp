@@ -2,10 +2,11 @@
 
 #include "TQBrowserRowButton.h"
 #include "TQExportTarget.h"
-#include "TQPackHeader.h"
 #include "TQFilePatterns.h"
 #include "TQPalette.h"
 #include "TQPaths.h"
+#include "TQPopups.h"
+#include "TQPresetManager.h"
 #include "TQResources.h"
 
 namespace
@@ -33,32 +34,26 @@ void selectLikeAClick (juce::TreeViewItem& item)
         item.itemSelectionChanged (true);
     }
 }
-
-void showImageButtons (TQLibraryPanel& owner)
-{
-    if (owner.packHeader != nullptr)
-        owner.packHeader->updateImageButtons();
-}
 } // namespace
 
 //==============================================================================
-TQLibraryPanel::BrowserPresetItem::BrowserPresetItem (TQLibraryPanel& o, const juce::String& n, bool sub,
-                                                      const juce::Drawable* i, std::int16_t k)
+TQBrowserPresetItem::TQBrowserPresetItem (TQLibraryBrowser& o, const juce::String& n, bool sub,
+                                          const juce::Drawable* i, std::int16_t k)
     : owner (o), kind (k), name (n), icon (i), hasSubItems (sub)
 {
 }
 
-int TQLibraryPanel::BrowserPresetItem::getItemHeight() const
+int TQBrowserPresetItem::getItemHeight() const
 {
     return pc (owner.getHeight(), 5.0f);
 }
 
-bool TQLibraryPanel::BrowserPresetItem::canBeSelected() const
+bool TQBrowserPresetItem::canBeSelected() const
 {
     return ! hasSubItems && kind != importRow && kind != factoryDownload;
 }
 
-std::unique_ptr<juce::Component> TQLibraryPanel::BrowserPresetItem::createItemComponent()
+std::unique_ptr<juce::Component> TQBrowserPresetItem::createItemComponent()
 {
     switch (kind)
     {
@@ -74,11 +69,7 @@ std::unique_ptr<juce::Component> TQLibraryPanel::BrowserPresetItem::createItemCo
             auto button = std::make_unique<TQBrowserRowButton> ("Download Factory Soundset", owner);
             button->textColour = TQPalette::greyText;
             button->highlightedTextColour = TQPalette::white;
-            button->onClick = [&o = owner]
-            {
-                if (o.onDownloadFactorySoundset)
-                    o.onDownloadFactorySoundset();
-            };
+            button->onClick = [&o = owner] { o.downloadFactorySoundset(); };
             return button;
         }
         default:
@@ -86,12 +77,12 @@ std::unique_ptr<juce::Component> TQLibraryPanel::BrowserPresetItem::createItemCo
     }
 }
 
-juce::String TQLibraryPanel::BrowserPresetItem::shownName (const juce::String& n)
+juce::String TQBrowserPresetItem::shownName (const juce::String& n)
 {
     return n.length() >= 28 ? n.substring (0, 26) + ".." : n;
 }
 
-void TQLibraryPanel::BrowserPresetItem::paintItem (juce::Graphics& g, int, int h)
+void TQBrowserPresetItem::paintItem (juce::Graphics& g, int, int h)
 {
     const auto P = owner.getWidth(), T = treeWidth (*this);
 
@@ -111,7 +102,7 @@ void TQLibraryPanel::BrowserPresetItem::paintItem (juce::Graphics& g, int, int h
     }
 }
 
-int TQLibraryPanel::BrowserPresetItem::getPositionInParent() const
+int TQBrowserPresetItem::getPositionInParent() const
 {
     if (auto* parent = getParentItem())
         for (int i = 0; i < parent->getNumSubItems(); ++i)
@@ -121,7 +112,7 @@ int TQLibraryPanel::BrowserPresetItem::getPositionInParent() const
     return -1;
 }
 
-void TQLibraryPanel::BrowserPresetItem::itemSelectionChanged (bool isNowSelected)
+void TQBrowserPresetItem::itemSelectionChanged (bool isNowSelected)
 {
     if (! isNowSelected || kind == importRow)
         return;
@@ -130,26 +121,26 @@ void TQLibraryPanel::BrowserPresetItem::itemSelectionChanged (bool isNowSelected
     {
         if (kind == newPack)
         {
-            owner.presetManager.setBrowserFolder (TQPresetManager::FolderId::Pack, -1);
+            owner.getPresetManager().setBrowserFolder (TQPresetManager::FolderId::Pack, -1);
         }
         else if (kind == pack)
         {
             const auto i = getPositionInParent();
-            const auto count = owner.presetManager.getNumPacks();
-            owner.presetManager.setBrowserFolder (TQPresetManager::FolderId::Pack, (short) (i >= 0 && i < count ? i : -1));
+            const auto count = owner.getPresetManager().getNumPacks();
+            owner.getPresetManager().setBrowserFolder (TQPresetManager::FolderId::Pack, (short) (i >= 0 && i < count ? i : -1));
         }
         else if (kind >= all && kind <= smart)
         {
-            owner.presetManager.setBrowserFolder ((TQPresetManager::FolderId) kind, -1);
+            owner.getPresetManager().setBrowserFolder ((TQPresetManager::FolderId) kind, -1);
         }
     }
 
-    showImageButtons (owner);
+    owner.updatePackImageButtons();
 }
 
 //==============================================================================
-TQLibraryPanel::BrowserPresetItem::PackComponent::PackComponent (BrowserPresetItem& i)
-    : item (&i), owner (i.owner), presetManager (i.owner.presetManager)
+TQBrowserPresetItem::PackComponent::PackComponent (TQBrowserPresetItem& i)
+    : item (&i), owner (i.owner), presetManager (i.owner.getPresetManager())
 {
     setComponentID ("pack");
 
@@ -166,7 +157,7 @@ TQLibraryPanel::BrowserPresetItem::PackComponent::PackComponent (BrowserPresetIt
     addAndMakeVisible (eraseButton);
 }
 
-void TQLibraryPanel::BrowserPresetItem::PackComponent::resized()
+void TQBrowserPresetItem::PackComponent::resized()
 {
     if (item == nullptr)
         return;
@@ -179,13 +170,13 @@ void TQLibraryPanel::BrowserPresetItem::PackComponent::resized()
     exportButton.setBounds (x0 - s - s2, 0, s2, h);
 }
 
-void TQLibraryPanel::BrowserPresetItem::PackComponent::mouseDown (const juce::MouseEvent&)
+void TQBrowserPresetItem::PackComponent::mouseDown (const juce::MouseEvent&)
 {
     if (item != nullptr)
         selectLikeAClick (*item);
 }
 
-bool TQLibraryPanel::BrowserPresetItem::PackComponent::isInterestedInDragSource (const SourceDetails& details)
+bool TQBrowserPresetItem::PackComponent::isInterestedInDragSource (const SourceDetails& details)
 {
     if (item == nullptr)
         return false;
@@ -198,19 +189,19 @@ bool TQLibraryPanel::BrowserPresetItem::PackComponent::isInterestedInDragSource 
     return array != nullptr && ! array->isEmpty() && array->getFirst().toString().startsWith ("p");
 }
 
-void TQLibraryPanel::BrowserPresetItem::PackComponent::itemDragEnter (const SourceDetails&)
+void TQBrowserPresetItem::PackComponent::itemDragEnter (const SourceDetails&)
 {
     setDragOver (true);
     repaint();
 }
 
-void TQLibraryPanel::BrowserPresetItem::PackComponent::itemDragExit (const SourceDetails&)
+void TQBrowserPresetItem::PackComponent::itemDragExit (const SourceDetails&)
 {
     setDragOver (false);
     repaint();
 }
 
-void TQLibraryPanel::BrowserPresetItem::PackComponent::itemDropped (const SourceDetails& details)
+void TQBrowserPresetItem::PackComponent::itemDropped (const SourceDetails& details)
 {
     // A rebuild of the rows during the drop deletes this component with its row: what follows
     // the model's calls uses only what outlives it.
@@ -240,7 +231,7 @@ void TQLibraryPanel::BrowserPresetItem::PackComponent::itemDropped (const Source
         setDragOver (false);
 }
 
-void TQLibraryPanel::BrowserPresetItem::PackComponent::setDragOver (bool on)
+void TQBrowserPresetItem::PackComponent::setDragOver (bool on)
 {
     if (item != nullptr)
     {
@@ -251,14 +242,14 @@ void TQLibraryPanel::BrowserPresetItem::PackComponent::setDragOver (bool on)
     repaint();
 }
 
-void TQLibraryPanel::BrowserPresetItem::PackComponent::exportPack()
+void TQBrowserPresetItem::PackComponent::exportPack()
 {
     if (item == nullptr)
         return;
 
     const auto packName = item->name;
     auto chooser = std::make_unique<juce::FileChooser> ("Export pack " + packName + "..",
-                                                        owner.lastPackFolder.getChildFile (packName),
+                                                        owner.getLastPackFolder().getChildFile (packName),
                                                         anyCaseFilePatterns (juce::String ("*.") + packExtension), true, false, nullptr);
 
     owner.launchChooser (std::move (chooser),
@@ -271,14 +262,14 @@ void TQLibraryPanel::BrowserPresetItem::PackComponent::exportPack()
                          });
 }
 
-void TQLibraryPanel::BrowserPresetItem::PackComponent::exportFileChosen (const juce::File& chosen)
+void TQBrowserPresetItem::PackComponent::exportFileChosen (const juce::File& chosen)
 {
     const auto path = chosen.getFullPathName();
 
     if (path.isEmpty() || item == nullptr)
         return;
 
-    auto& popups = owner.manager.getPopups();
+    auto& popups = owner.getPopups();
 
     // A folder is never an export target: it would be replaced by the archive.
     if (chosen.isDirectory())
@@ -287,19 +278,19 @@ void TQLibraryPanel::BrowserPresetItem::PackComponent::exportFileChosen (const j
         return;
     }
 
-    owner.lastPackFolder = chosen.getParentDirectory();
+    owner.getLastPackFolder() = chosen.getParentDirectory();
 
     // The pack is found by its name when the answers come; a pack gone by then is not exported.
     // The archive gets the extension that the import looks for.
     const auto packName = item->name;
-    juce::Component::SafePointer<TQLibraryPanel> safeOwner (&owner);
+    juce::Component::SafePointer<TQLibraryBrowser> safeOwner (&owner);
 
     TQExportTarget::confirm (chosen, packExtension, &owner, [safeOwner, packName] (const juce::File& target)
     {
         if (safeOwner == nullptr)
             return;
 
-        auto& targetPopups = safeOwner->manager.getPopups();
+        auto& targetPopups = safeOwner->getPopups();
 
         if (target.isDirectory())
         {
@@ -309,28 +300,28 @@ void TQLibraryPanel::BrowserPresetItem::PackComponent::exportFileChosen (const j
 
         targetPopups.addPopupMessage (TQPopupType::confirmFlacConversion, {}, [safeOwner, packName, target] (int result)
         {
-            if (safeOwner == nullptr || safeOwner->presetManager.getPackIndex (packName) < 0)
+            if (safeOwner == nullptr || safeOwner->getPresetManager().getPackIndex (packName) < 0)
                 return;
 
-            safeOwner->presetManager.exportPack (packName, target, {}, result == TQPopups::resultYes);
+            safeOwner->getPresetManager().exportPack (packName, target, {}, result == TQPopups::resultYes);
         });
     });
 }
 
-void TQLibraryPanel::BrowserPresetItem::PackComponent::erasePack()
+void TQBrowserPresetItem::PackComponent::erasePack()
 {
     if (item == nullptr)
         return;
 
     const auto packName = item->name;
-    juce::Component::SafePointer<TQLibraryPanel> safeOwner (&owner);
+    juce::Component::SafePointer<TQLibraryBrowser> safeOwner (&owner);
 
-    owner.manager.getPopups().addPopupMessage (TQPopupType::confirmPackRemove, packName, [safeOwner, packName] (int result)
+    owner.getPopups().addPopupMessage (TQPopupType::confirmPackRemove, packName, [safeOwner, packName] (int result)
     {
-        if (safeOwner == nullptr || result < 0 || safeOwner->presetManager.getPackIndex (packName) < 0)
+        if (safeOwner == nullptr || result < 0 || safeOwner->getPresetManager().getPackIndex (packName) < 0)
             return;
 
         const bool all = result == 0;
-        safeOwner->presetManager.removePack (packName, all, all);
+        safeOwner->getPresetManager().removePack (packName, all, all);
     });
 }

@@ -1,12 +1,20 @@
 #pragma once
 
-#include "TQLibraryPanel.h"
+#include "TQButton.h"
+#include "TQLibraryBrowser.h"
 #include "TQPalette.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <memory>
+
+class TQPresetManager;
 
 /** One row of the preset folder tree: a fixed folder, "Packs", a pack, "Create New Pack +",
     "Import Pack +" or "Download Factory Soundset". Selecting a row makes it the preset
     manager's browser folder. */
-class TQLibraryPanel::BrowserPresetItem : public juce::TreeViewItem
+class TQBrowserPresetItem : public juce::TreeViewItem
 {
 public:
     /** The kinds of row. */
@@ -21,7 +29,7 @@ public:
                           public juce::DragAndDropTarget
     {
     public:
-        PackComponent (BrowserPresetItem& item);
+        PackComponent (TQBrowserPresetItem& item);
         ~PackComponent() override = default;
 
         void mouseDown (const juce::MouseEvent& e) override;
@@ -42,14 +50,14 @@ public:
     private:
         void setDragOver (bool on);
 
-        juce::WeakReference<BrowserPresetItem> item;   // the tree may drop the row before this
-        TQLibraryPanel& owner;
+        juce::WeakReference<TQBrowserPresetItem> item;   // the tree may drop the row before this
+        TQLibraryBrowser& owner;
         TQPresetManager& presetManager;
     };
 
-    BrowserPresetItem (TQLibraryPanel& owner, const juce::String& name, bool hasSubItems,
-                       const juce::Drawable* icon, std::int16_t kind);
-    ~BrowserPresetItem() override = default;
+    TQBrowserPresetItem (TQLibraryBrowser& owner, const juce::String& name, bool hasSubItems,
+                         const juce::Drawable* icon, std::int16_t kind);
+    ~TQBrowserPresetItem() override = default;
 
     bool mightContainSubItems() override           { return hasSubItems; }
     int getItemHeight() const override;
@@ -63,12 +71,12 @@ public:
     /** The row's text as painted: a name of 28 characters or more is cut to 26 and "..". */
     static juce::String shownName (const juce::String& name);
 
-    TQLibraryPanel& owner;
+    TQLibraryBrowser& owner;
     const std::int16_t kind;
     juce::String name;
     const juce::Drawable* icon;
     const bool hasSubItems;
     bool dragOver = false;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (BrowserPresetItem)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TQBrowserPresetItem)
 };

@@ -2,7 +2,9 @@
 
 #include "TQBrowserRowButton.h"
 #include "TQPalette.h"
+#include "TQPopups.h"
 #include "TQResources.h"
+#include "TQSampleManager.h"
 
 namespace
 {
@@ -21,19 +23,19 @@ bool holdsSubFolder (const juce::File& folder)
 }
 } // namespace
 
-TQLibraryPanel::BrowserSampleItem::BrowserSampleItem (TQLibraryPanel& o, std::int16_t k, std::int16_t d, tqk::File f,
-                                                      const juce::String& n, const juce::Drawable* i)
+TQBrowserSampleItem::TQBrowserSampleItem (TQLibraryBrowser& o, std::int16_t k, std::int16_t d, tqk::File f,
+                                          const juce::String& n, const juce::Drawable* i)
     : owner (o), kind (k), depth (d), folder (std::move (f)), name (n), icon (i),
       hasSubFolders ((k == imported || k == directory) && ! folder.isEmpty() && holdsSubFolder (folder.getFile()))
 {
 }
 
-int TQLibraryPanel::BrowserSampleItem::getItemHeight() const
+int TQBrowserSampleItem::getItemHeight() const
 {
     return pc (owner.getHeight(), 5.0f);
 }
 
-std::unique_ptr<juce::Component> TQLibraryPanel::BrowserSampleItem::createItemComponent()
+std::unique_ptr<juce::Component> TQBrowserSampleItem::createItemComponent()
 {
     if (kind == directory && depth == 0)
         return std::make_unique<DirectoryComponent> (*this);
@@ -49,12 +51,12 @@ std::unique_ptr<juce::Component> TQLibraryPanel::BrowserSampleItem::createItemCo
     return nullptr;
 }
 
-juce::String TQLibraryPanel::BrowserSampleItem::shownName (const juce::String& n)
+juce::String TQBrowserSampleItem::shownName (const juce::String& n)
 {
     return n.length() >= 36 ? n.substring (0, 12) + ".." + n.substring (n.length() - 18) : n;
 }
 
-void TQLibraryPanel::BrowserSampleItem::paintItem (juce::Graphics& g, int, int h)
+void TQBrowserSampleItem::paintItem (juce::Graphics& g, int, int h)
 {
     const auto P = owner.getWidth(), T = treeWidth (*this);
     auto x = pc (P, (float) (depth + 1));
@@ -103,7 +105,7 @@ void TQLibraryPanel::BrowserSampleItem::paintItem (juce::Graphics& g, int, int h
     }
 }
 
-void TQLibraryPanel::BrowserSampleItem::toggleOpen()
+void TQBrowserSampleItem::toggleOpen()
 {
     setOpen (! isOpen());
 
@@ -111,13 +113,13 @@ void TQLibraryPanel::BrowserSampleItem::toggleOpen()
         tree->repaint();
 }
 
-void TQLibraryPanel::BrowserSampleItem::itemClicked (const juce::MouseEvent& e)
+void TQBrowserSampleItem::itemClicked (const juce::MouseEvent& e)
 {
     if (e.x < pc (owner.getWidth(), (float) (depth + 4)))
         toggleOpen();
 }
 
-void TQLibraryPanel::BrowserSampleItem::itemOpennessChanged (bool isNowOpen)
+void TQBrowserSampleItem::itemOpennessChanged (bool isNowOpen)
 {
     if (! isNowOpen || folder.isEmpty() || ! folder.getFile().isDirectory())
         return;
@@ -131,20 +133,20 @@ void TQLibraryPanel::BrowserSampleItem::itemOpennessChanged (bool isNowOpen)
 
     if (subFolders.size() >= 2)
     {
-        auto comparator = owner.sampleManager.getFileComparator();
+        auto comparator = owner.getSampleManager().getFileComparator();
         subFolders.sort (comparator);
     }
 
     for (auto& f : subFolders)
-        addSubItem (new BrowserSampleItem (owner, directory, (std::int16_t) (depth + 1), tqk::File (f), f.getFileName(), nullptr));
+        addSubItem (new TQBrowserSampleItem (owner, directory, (std::int16_t) (depth + 1), tqk::File (f), f.getFileName(), nullptr));
 }
 
-void TQLibraryPanel::BrowserSampleItem::itemSelectionChanged (bool isNowSelected)
+void TQBrowserSampleItem::itemSelectionChanged (bool isNowSelected)
 {
     if (! isNowSelected || kind == addFolder || kind < all || kind > directory)
         return;
 
-    auto& samples = owner.sampleManager;
+    auto& samples = owner.getSampleManager();
     const auto id = (TQSampleManager::FolderId) kind;
 
     if (samples.getBrowserFolderId() == id && samples.getBrowserFolder().fullPath == folder.fullPath)
@@ -154,7 +156,7 @@ void TQLibraryPanel::BrowserSampleItem::itemSelectionChanged (bool isNowSelected
 }
 
 //==============================================================================
-TQLibraryPanel::BrowserSampleItem::DirectoryComponent::DirectoryComponent (BrowserSampleItem& i)
+TQBrowserSampleItem::DirectoryComponent::DirectoryComponent (TQBrowserSampleItem& i)
     : item (&i), owner (i.owner)
 {
     eraseButton.drawShape = false;
@@ -164,7 +166,7 @@ TQLibraryPanel::BrowserSampleItem::DirectoryComponent::DirectoryComponent (Brows
     addAndMakeVisible (eraseButton);
 }
 
-void TQLibraryPanel::BrowserSampleItem::DirectoryComponent::resized()
+void TQBrowserSampleItem::DirectoryComponent::resized()
 {
     if (item == nullptr)
         return;
@@ -175,7 +177,7 @@ void TQLibraryPanel::BrowserSampleItem::DirectoryComponent::resized()
     eraseButton.setBounds (x0 - s, 0, s, h);
 }
 
-void TQLibraryPanel::BrowserSampleItem::DirectoryComponent::mouseDown (const juce::MouseEvent& e)
+void TQBrowserSampleItem::DirectoryComponent::mouseDown (const juce::MouseEvent& e)
 {
     if (item == nullptr)
         return;
@@ -196,17 +198,17 @@ void TQLibraryPanel::BrowserSampleItem::DirectoryComponent::mouseDown (const juc
     }
 }
 
-void TQLibraryPanel::BrowserSampleItem::DirectoryComponent::eraseFolder()
+void TQBrowserSampleItem::DirectoryComponent::eraseFolder()
 {
     if (item == nullptr)
         return;
 
     const auto folder = item->folder;
-    juce::Component::SafePointer<TQLibraryPanel> safeOwner (&owner);
+    juce::Component::SafePointer<TQLibraryBrowser> safeOwner (&owner);
 
-    owner.manager.getPopups().addPopupMessage (TQPopupType::confirmFolderRemove, item->name, [safeOwner, folder] (int result)
+    owner.getPopups().addPopupMessage (TQPopupType::confirmFolderRemove, item->name, [safeOwner, folder] (int result)
     {
         if (safeOwner != nullptr && result != TQPopups::resultNo)
-            safeOwner->sampleManager.removeDirectory (folder);
+            safeOwner->getSampleManager().removeDirectory (folder);
     });
 }

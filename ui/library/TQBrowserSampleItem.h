@@ -1,11 +1,18 @@
 #pragma once
 
-#include "TQLibraryPanel.h"
+#include "TQButton.h"
+#include "TQLibraryBrowser.h"
 #include "TQPalette.h"
+#include "tqkFile.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <memory>
 
 /** One row of the sample folder tree: a fixed folder, "Add Folder +", a folder the user added
     or one of its sub-folders. Selecting a row makes it the sample manager's browser folder. */
-class TQLibraryPanel::BrowserSampleItem : public juce::TreeViewItem
+class TQBrowserSampleItem : public juce::TreeViewItem
 {
 public:
     enum Kind : std::int16_t
@@ -18,7 +25,7 @@ public:
     class DirectoryComponent : public juce::Component
     {
     public:
-        explicit DirectoryComponent (BrowserSampleItem& item);
+        explicit DirectoryComponent (TQBrowserSampleItem& item);
         ~DirectoryComponent() override = default;
 
         void mouseDown (const juce::MouseEvent& e) override;
@@ -30,13 +37,13 @@ public:
         TQDrawableButton eraseButton { TQPalette::transparent };
 
     private:
-        juce::WeakReference<BrowserSampleItem> item;
-        TQLibraryPanel& owner;
+        juce::WeakReference<TQBrowserSampleItem> item;
+        TQLibraryBrowser& owner;
     };
 
-    BrowserSampleItem (TQLibraryPanel& owner, std::int16_t kind, std::int16_t depth, tqk::File folder,
-                       const juce::String& name, const juce::Drawable* icon);
-    ~BrowserSampleItem() override = default;
+    TQBrowserSampleItem (TQLibraryBrowser& owner, std::int16_t kind, std::int16_t depth, tqk::File folder,
+                         const juce::String& name, const juce::Drawable* icon);
+    ~TQBrowserSampleItem() override = default;
 
     bool mightContainSubItems() override                { return hasSubFolders; }
     juce::String getUniqueName() const override         { return name; }
@@ -54,7 +61,7 @@ public:
         and its last 18. */
     static juce::String shownName (const juce::String& name);
 
-    TQLibraryPanel& owner;
+    TQLibraryBrowser& owner;
     const std::int16_t kind;
     const std::int16_t depth;
     const tqk::File folder;
@@ -62,5 +69,5 @@ public:
     const juce::Drawable* icon;
     const bool hasSubFolders;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (BrowserSampleItem)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TQBrowserSampleItem)
 };

@@ -1,5 +1,6 @@
 #include "TQLibraryPanel.h"
 
+#include "TQBrowsePackButton.h"
 #include "TQBrowserHeader.h"
 #include "TQBrowserPresetItem.h"
 #include "TQBrowserSampleItem.h"
@@ -28,8 +29,8 @@ const juce::Drawable* icon (const char* name)
     return TQResources::getIcon (name);
 }
 
-using PresetItem = TQLibraryPanel::BrowserPresetItem;
-using SampleItem = TQLibraryPanel::BrowserSampleItem;
+using PresetItem = TQBrowserPresetItem;
+using SampleItem = TQBrowserSampleItem;
 
 /** Selects the row alone without running its handler (the others' deselection runs theirs,
     which ignore it). */
@@ -49,7 +50,6 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     lastImageFolder = folderOrEmpty (juce::File::userPicturesDirectory);
     lastPackFolder = folderOrEmpty (juce::File::userDocumentsDirectory);
     lastSampleFolder = folderOrEmpty (juce::File::userMusicDirectory);
-    packPageUrl = TQ_PACK_PAGE_URL;
 
     closeButton.setIcons ("close", "closedown");
     closeButton.setComponentID ("libraryClose");
@@ -59,7 +59,7 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     presetList->onItemLoaded = [this] { closeButton.triggerClick(); };
     addChildComponent (*presetList);
 
-    packHeader = std::make_unique<PackHeader> (*this);
+    packHeader = std::make_unique<TQPackHeader> (*this);
     addChildComponent (*packHeader);
 
     sampleList = std::make_unique<TQSampleList> (manager);
@@ -90,7 +90,7 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     presetTree.setRootItem (presetRoot.get());
     addAndMakeVisible (presetTree);
 
-    browsePackButton = std::make_unique<BrowsePackButton> (*this);
+    browsePackButton = std::make_unique<TQBrowsePackButton> (TQ_PACK_PAGE_URL);
     addAndMakeVisible (*browsePackButton);
 
     sampleTree.setOpenCloseButtonsVisible (false);
@@ -99,12 +99,12 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     sampleTree.setRootItem (sampleRoot.get());
     addChildComponent (sampleTree);
 
-    presetsHeader = std::make_unique<BrowserHeader> (false);
+    presetsHeader = std::make_unique<TQBrowserHeader> (false);
     presetsHeader->onClick = [this] { showBrowser (false); };
     presetsHeader->onDoubleClick = [this] { if (presetList->isVisible()) showBrowser (true); };
     addAndMakeVisible (*presetsHeader);
 
-    samplesHeader = std::make_unique<BrowserHeader> (true);
+    samplesHeader = std::make_unique<TQBrowserHeader> (true);
     samplesHeader->onClick = [this] { showBrowser (true); };
     samplesHeader->onDoubleClick = [this] { if (! presetList->isVisible()) showBrowser (false); };
     addAndMakeVisible (*samplesHeader);
@@ -360,6 +360,18 @@ void TQLibraryPanel::answerChooser (const juce::Array<juce::URL>& results)
 {
     if (auto handler = std::exchange (chooserResult, nullptr))
         handler (results);
+}
+
+void TQLibraryPanel::downloadFactorySoundset()
+{
+    if (onDownloadFactorySoundset)
+        onDownloadFactorySoundset();
+}
+
+void TQLibraryPanel::updatePackImageButtons()
+{
+    if (packHeader != nullptr)
+        packHeader->updateImageButtons();
 }
 
 void TQLibraryPanel::importPack()

@@ -7,6 +7,7 @@
 #include "TQButton.h"
 #include "TQFilterBox.h"
 #include "TQGenreFilterTags.h"
+#include "TQLibraryBrowser.h"
 #include "TQManager.h"
 #include "TQMultiCallAfterDelay.h"
 #include "TQPalette.h"
@@ -25,13 +26,18 @@
 #include <functional>
 #include <memory>
 
+class TQBrowsePackButton;
+class TQBrowserHeader;
+class TQBrowserPresetItem;
+class TQBrowserSampleItem;
+class TQPackHeader;
 class TQTagSelectorPanel;
 
 /** The library browser overlay: the presets and samples views with their folder trees, the
     preset or sample list, the save-preset panel and pack header, the eight sample lanes with
     "Randomize All", the import progress, the genre filter, the search box and the close button.
     Everything runs on the message thread. */
-class TQLibraryPanel : public juce::Component,
+class TQLibraryPanel : public TQLibraryBrowser,
                        public juce::DragAndDropContainer,
                        public TQPresetManager::Listener,
                        public TQSampleManager::Listener,
@@ -40,12 +46,6 @@ class TQLibraryPanel : public juce::Component,
                        public TQSampleLane::Owner
 {
 public:
-    class BrowserHeader;
-    class BrowsePackButton;
-    class BrowserPresetItem;
-    class BrowserSampleItem;
-    class PackHeader;
-
     TQLibraryPanel (TQManager& manager, juce::ColourGradient& gradient, TQTagSelectorPanel* tagSelector);
     ~TQLibraryPanel() override;
 
@@ -58,9 +58,9 @@ public:
     bool isShowingSamples() const noexcept;
 
     /** Asks for pack files and imports them. */
-    void importPack();
+    void importPack() override;
     /** Asks for a folder and adds it to the sample library. */
-    void addDirectory();
+    void addDirectory() override;
     /** The import chooser's results: every local file up to the first entry that is not one. */
     void packFileChosen (const juce::Array<juce::URL>& results);
     /** The folder chooser's result. */
@@ -88,11 +88,20 @@ public:
 
     /** Set by the factory download panel; run by the "Download Factory Soundset" row. */
     std::function<void()> onDownloadFactorySoundset;
+    void downloadFactorySoundset() override;
 
     /** Replaces the running file dialog, if any, and launches the new one; onResult gets the
         chosen entries (none when cancelled) unless the panel is gone by then. */
     void launchChooser (std::unique_ptr<juce::FileChooser> chooser, int launchFlags,
                         std::function<void (const juce::Array<juce::URL>&)> onResult) override;
+
+    // What the folder rows and the pack header ask of the panel.
+    TQPresetManager& getPresetManager() noexcept override   { return presetManager; }
+    TQSampleManager& getSampleManager() noexcept override   { return sampleManager; }
+    TQPopups& getPopups() noexcept override                 { return manager.getPopups(); }
+    juce::File& getLastImageFolder() override               { return lastImageFolder; }
+    juce::File& getLastPackFolder() override                { return lastPackFolder; }
+    void updatePackImageButtons() override;
 
     // What the lanes share through the panel.
     TQSampleLane* getSampleLane (int trackIndex) override;
@@ -105,7 +114,7 @@ public:
     /** Off in tests, which answer the dialogs themselves through answerChooser. */
     inline static bool dialogsShown = true;
 
-    void refreshPresetList (bool keepSelection);
+    void refreshPresetList (bool keepSelection) override;
 
     /** The dice ripple over the lanes. */
     void rippleLaneDice();
@@ -118,15 +127,15 @@ public:
     TQSampleManager& sampleManager;
     TQTagSelectorPanel* tagSelector;
 
-    std::unique_ptr<BrowserHeader> presetsHeader, samplesHeader;
-    std::unique_ptr<BrowserPresetItem> presetRoot;
-    std::unique_ptr<BrowserSampleItem> sampleRoot;
-    std::unique_ptr<BrowsePackButton> browsePackButton;
+    std::unique_ptr<TQBrowserHeader> presetsHeader, samplesHeader;
+    std::unique_ptr<TQBrowserPresetItem> presetRoot;
+    std::unique_ptr<TQBrowserSampleItem> sampleRoot;
+    std::unique_ptr<TQBrowsePackButton> browsePackButton;
     TQTrackButtonLAF trackButtonLook;
     TQDrawableButton closeButton { TQPalette::transparent };
     juce::TreeView presetTree, sampleTree;
     std::unique_ptr<TQPresetList> presetList;
-    std::unique_ptr<PackHeader> packHeader;
+    std::unique_ptr<TQPackHeader> packHeader;
     std::unique_ptr<TQSampleList> sampleList;
     TQSavePresetPanel savePanel;
     TQDrawableButton randomizeAllButton { TQPalette::transparent };
@@ -139,13 +148,10 @@ public:
 
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::File lastImageFolder, lastPackFolder, lastSampleFolder;
-    BrowserPresetItem* packsItem = nullptr;
+    TQBrowserPresetItem* packsItem = nullptr;
     TQMultiCallAfterDelay diceFlashOn, diceFlashOff;
     float cornerPercent = 0.3f;
     juce::Rectangle<int> contentBounds;
-
-    /** The address of the maker's pack page ("Browse More Packs"). */
-    juce::String packPageUrl;
 
     /** The height the preset list's rows are measured against (set by the layout). */
     int listReferenceHeight = 0;

@@ -3,6 +3,7 @@
 #include "TQFileNameFilter.h"
 #include "TQFilePatterns.h"
 #include "TQPalette.h"
+#include "TQPopups.h"
 #include "TQResources.h"
 
 namespace
@@ -15,19 +16,19 @@ juce::Rectangle<int> grownBox (int x, int y, int w, int h, int by)
 }
 } // namespace
 
-TQLibraryPanel::PackHeader::BackgroundImage::BackgroundImage (PackHeader& h) : header (h)
+TQPackHeader::BackgroundImage::BackgroundImage (TQPackHeader& h) : header (h)
 {
     setBufferedToImage (true);
     setInterceptsMouseClicks (false, false);
 }
 
-void TQLibraryPanel::PackHeader::BackgroundImage::paint (juce::Graphics& g)
+void TQPackHeader::BackgroundImage::paint (juce::Graphics& g)
 {
     g.fillAll (TQPalette::listBackground);
 }
 
 //==============================================================================
-TQLibraryPanel::PackHeader::PackHeader (TQLibraryPanel& o) : owner (o), presetManager (&o.presetManager)
+TQPackHeader::TQPackHeader (TQLibraryBrowser& o) : owner (o), presetManager (&o.getPresetManager())
 {
     setOpaque (true);
     addAndMakeVisible (backgroundImage);
@@ -87,13 +88,13 @@ TQLibraryPanel::PackHeader::PackHeader (TQLibraryPanel& o) : owner (o), presetMa
     presetManager->addListener (this);
 }
 
-TQLibraryPanel::PackHeader::~PackHeader()
+TQPackHeader::~TQPackHeader()
 {
     presetManager->removeListener (this);
     imageView.removeMouseListener (this);
 }
 
-void TQLibraryPanel::PackHeader::styleField (juce::TextEditor& e)
+void TQPackHeader::styleField (juce::TextEditor& e)
 {
     e.setColour (juce::TextEditor::backgroundColourId, TQPalette::listBackground);
     e.setColour (juce::TextEditor::outlineColourId, TQPalette::transparent);
@@ -103,12 +104,12 @@ void TQLibraryPanel::PackHeader::styleField (juce::TextEditor& e)
     e.setColour (juce::CaretComponent::caretColourId, TQPalette::text);
 }
 
-juce::String TQLibraryPanel::PackHeader::defaultAuthor()
+juce::String TQPackHeader::defaultAuthor()
 {
     return juce::SystemStats::getLogonName().substring (0, 255);
 }
 
-std::optional<TQPresetManager::Pack> TQLibraryPanel::PackHeader::getShownPack() const
+std::optional<TQPresetManager::Pack> TQPackHeader::getShownPack() const
 {
     if (presetManager->getBrowserFolder() != TQPresetManager::FolderId::Pack)
         return std::nullopt;
@@ -116,22 +117,22 @@ std::optional<TQPresetManager::Pack> TQLibraryPanel::PackHeader::getShownPack() 
     return presetManager->getPack ((int) presetManager->getBrowserPackIndex());
 }
 
-bool TQLibraryPanel::PackHeader::hasImageTarget() const
+bool TQPackHeader::hasImageTarget() const
 {
     return presetManager->getBrowserPackIndex() < 0 || getShownPack().has_value();
 }
 
-TQPackCatalogue::ImageReceiver TQLibraryPanel::PackHeader::pendingImageReceiver()
+TQPackCatalogue::ImageReceiver TQPackHeader::pendingImageReceiver()
 {
     // The image job may end after the header has gone (the editor closed meanwhile).
-    return [safe = juce::Component::SafePointer<PackHeader> (this)] (std::pair<juce::String, juce::Image> image)
+    return [safe = juce::Component::SafePointer<TQPackHeader> (this)] (std::pair<juce::String, juce::Image> image)
     {
         if (auto* header = safe.getComponent())
             header->pendingImage = std::move (image);
     };
 }
 
-void TQLibraryPanel::PackHeader::startEditing (juce::TextEditor& e)
+void TQPackHeader::startEditing (juce::TextEditor& e)
 {
     e.setVisible (true);
     e.toFront (true);
@@ -143,34 +144,34 @@ void TQLibraryPanel::PackHeader::startEditing (juce::TextEditor& e)
     e.moveCaretToTop (true);
 }
 
-void TQLibraryPanel::PackHeader::updateImageButtons()
+void TQPackHeader::updateImageButtons()
 {
     addImageButton.setVisible (! imageView.getImage().isValid());
     removeImageButton.setVisible (! addImageButton.isVisible());
 }
 
-void TQLibraryPanel::PackHeader::mouseDown (const juce::MouseEvent& e)
+void TQPackHeader::mouseDown (const juce::MouseEvent& e)
 {
     if (e.eventComponent == &imageView)
     {
-        juce::Component::SafePointer<PackHeader> safe (this);
+        juce::Component::SafePointer<TQPackHeader> safe (this);
         juce::MessageManager::callAsync ([safe] { if (safe != nullptr) safe->addImageButton.triggerClick(); });
     }
 }
 
-void TQLibraryPanel::PackHeader::chooseImage()
+void TQPackHeader::chooseImage()
 {
     auto chooser = std::make_unique<juce::FileChooser> ("Load image for pack [" + nameEditor.getText() + "]..",
-                                                        owner.lastImageFolder, anyCaseFilePatterns ("*.jpg;*.jpeg;*.gif;*.png"), true, false, nullptr);
+                                                        owner.getLastImageFolder(), anyCaseFilePatterns ("*.jpg;*.jpeg;*.gif;*.png"), true, false, nullptr);
     owner.launchChooser (std::move (chooser), juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                         [safe = juce::Component::SafePointer<PackHeader> (this)] (const juce::Array<juce::URL>& results)
+                         [safe = juce::Component::SafePointer<TQPackHeader> (this)] (const juce::Array<juce::URL>& results)
                          {
                              if (safe != nullptr)
                                  safe->imageChosen (results.isEmpty() ? juce::File() : results.getFirst().getLocalFile());
                          });
 }
 
-void TQLibraryPanel::PackHeader::imageChosen (const juce::File& chosen)
+void TQPackHeader::imageChosen (const juce::File& chosen)
 {
     if (chosen.getFullPathName().isEmpty() || ! chosen.existsAsFile())
         return;
@@ -178,11 +179,11 @@ void TQLibraryPanel::PackHeader::imageChosen (const juce::File& chosen)
     if (hasImageTarget())
     {
         presetManager->setPackImage (presetManager->getBrowserPackIndex(), chosen, {}, pendingImageReceiver());
-        owner.lastImageFolder = chosen.getParentDirectory();
+        owner.getLastImageFolder() = chosen.getParentDirectory();
     }
 }
 
-void TQLibraryPanel::PackHeader::removeImage()
+void TQPackHeader::removeImage()
 {
     if (hasImageTarget())
         presetManager->setPackImage (presetManager->getBrowserPackIndex(), {}, {}, pendingImageReceiver());
@@ -190,7 +191,7 @@ void TQLibraryPanel::PackHeader::removeImage()
     updateImageButtons();
 }
 
-void TQLibraryPanel::PackHeader::savePack()
+void TQPackHeader::savePack()
 {
     nameEditor.setVisible (false);
     const auto n = nameEditor.getText().trim();
@@ -205,7 +206,7 @@ void TQLibraryPanel::PackHeader::savePack()
             }
             else
             {
-                owner.manager.getPopups().addPopupMessage (TQPopupType::packExists, n);
+                owner.getPopups().addPopupMessage (TQPopupType::packExists, n);
 
                 if (const auto still = getShownPack())
                     nameEditor.setText (still->name, false);
@@ -230,7 +231,7 @@ void TQLibraryPanel::PackHeader::savePack()
         }
         else
         {
-            owner.manager.getPopups().addPopupMessage (TQPopupType::packExists, n);
+            owner.getPopups().addPopupMessage (TQPopupType::packExists, n);
             nameEditor.setText ({}, false);
         }
     }
@@ -238,7 +239,7 @@ void TQLibraryPanel::PackHeader::savePack()
     repaint();
 }
 
-void TQLibraryPanel::PackHeader::saveAuthor()
+void TQPackHeader::saveAuthor()
 {
     authorEditor.setVisible (false);
 
@@ -248,7 +249,7 @@ void TQLibraryPanel::PackHeader::saveAuthor()
     repaint();
 }
 
-void TQLibraryPanel::PackHeader::restoreAuthor()
+void TQPackHeader::restoreAuthor()
 {
     authorEditor.setVisible (false);
     const auto pack = getShownPack();
@@ -256,7 +257,7 @@ void TQLibraryPanel::PackHeader::restoreAuthor()
     repaint();
 }
 
-void TQLibraryPanel::PackHeader::saveDescription()
+void TQPackHeader::saveDescription()
 {
     descriptionEditor.setVisible (false);
 
@@ -266,7 +267,7 @@ void TQLibraryPanel::PackHeader::saveDescription()
     repaint();
 }
 
-void TQLibraryPanel::PackHeader::presetBrowserFolderChanged()
+void TQPackHeader::presetBrowserFolderChanged()
 {
     if (presetManager->getBrowserFolder() != TQPresetManager::FolderId::Pack)
         return;
@@ -291,7 +292,7 @@ void TQLibraryPanel::PackHeader::presetBrowserFolderChanged()
     repaint();
 }
 
-void TQLibraryPanel::PackHeader::packImageChanged (short packIndex)
+void TQPackHeader::packImageChanged (short packIndex)
 {
     if (packIndex != presetManager->getBrowserPackIndex())
         return;
@@ -305,12 +306,12 @@ void TQLibraryPanel::PackHeader::packImageChanged (short packIndex)
     repaint();
 }
 
-void TQLibraryPanel::PackHeader::paint (juce::Graphics& g)
+void TQPackHeader::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff131321));
 }
 
-void TQLibraryPanel::PackHeader::resized()
+void TQPackHeader::resized()
 {
     const auto W = getWidth(), H = getHeight();
     const auto c = pc (H, 15.0f);
@@ -358,7 +359,7 @@ void TQLibraryPanel::PackHeader::resized()
         field->applyFontToAllText (font);
 }
 
-void TQLibraryPanel::PackHeader::paintOverChildren (juce::Graphics& g)
+void TQPackHeader::paintOverChildren (juce::Graphics& g)
 {
     if (! isVisible())
         return;

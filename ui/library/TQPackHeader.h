@@ -1,28 +1,35 @@
 #pragma once
 
-#include "TQLibraryPanel.h"
+#include "TQButton.h"
+#include "TQLibraryBrowser.h"
 #include "TQPalette.h"
+#include "TQPresetManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+#include <utility>
 
 /** The strip above the preset list while a pack is the browser folder: the pack's image,
     name, author and description, each editable; with no pack it is the form of a new one. */
-class TQLibraryPanel::PackHeader : public juce::Component,
-                                   public TQPresetManager::Listener
+class TQPackHeader : public juce::Component,
+                     public TQPresetManager::Listener
 {
 public:
     /** The header's background: a plain fill, buffered, deaf to the mouse. */
     class BackgroundImage : public juce::ImageComponent
     {
     public:
-        explicit BackgroundImage (PackHeader& header);
+        explicit BackgroundImage (TQPackHeader& header);
         ~BackgroundImage() override = default;
         void paint (juce::Graphics& g) override;
 
     private:
-        PackHeader& header;
+        TQPackHeader& header;
     };
 
-    explicit PackHeader (TQLibraryPanel& owner);
-    ~PackHeader() override;
+    explicit TQPackHeader (TQLibraryBrowser& owner);
+    ~TQPackHeader() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
@@ -68,8 +75,8 @@ private:
     bool hasImageTarget() const;
     TQPackCatalogue::ImageReceiver pendingImageReceiver();
 
-    TQLibraryPanel& owner;
+    TQLibraryBrowser& owner;
     TQPresetManager* presetManager;
 
-    JUCE_DECLARE_NON_COPYABLE (PackHeader)
+    JUCE_DECLARE_NON_COPYABLE (TQPackHeader)
 };

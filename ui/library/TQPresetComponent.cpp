@@ -1,4 +1,6 @@
 #include "TQPresetComponent.h"
+
+#include "TQPresetTree.h"
 #include "TQPalette.h"
 #include "TQGenres.h"
 
@@ -28,7 +30,7 @@ bool isPresetDropTarget (juce::Component* c)
 using tqlibrary::makeIconButton;
 } // namespace
 
-TQPresetList::PresetItem::PresetComponent::PresetComponent (PresetItem& owner)
+TQPresetComponent::TQPresetComponent (TQPresetRow& owner)
     : item (owner), presetManager (owner.presetManager), popups (owner.popups)
 {
     const bool editable = ! item.isFactory;
@@ -120,14 +122,14 @@ TQPresetList::PresetItem::PresetComponent::PresetComponent (PresetItem& owner)
 
     presetManager.addListener (this);
 
-    item.onClosed = [safe = juce::WeakReference<PresetComponent> (this)] (bool open)
+    item.onClosed = [safe = juce::WeakReference<TQPresetComponent> (this)] (bool open)
     {
         if (auto* c = safe.get())
             c->arrowButton->setToggleState (open, juce::dontSendNotification);
     };
 }
 
-TQPresetList::PresetItem::PresetComponent::~PresetComponent()
+TQPresetComponent::~TQPresetComponent()
 {
     presetManager.removeListener (this);
     item.onClosed = nullptr;
@@ -139,24 +141,24 @@ TQPresetList::PresetItem::PresetComponent::~PresetComponent()
     loadPatternButton->setLookAndFeel (nullptr);
 }
 
-juce::String TQPresetList::PresetItem::PresetComponent::tagText (std::uint8_t tag)
+juce::String TQPresetComponent::tagText (std::uint8_t tag)
 {
     // Preset files mark an unused slot with 255; anything outside the table shows as none.
     return tag < TQGenres::genreNames.size() ? juce::String (TQGenres::genreNames[tag]) : juce::String (TQGenres::genreNames[0]);
 }
 
-void TQPresetList::PresetItem::PresetComponent::selectOnly()
+void TQPresetComponent::selectOnly()
 {
     item.setSelected (true, true);
 }
 
-void TQPresetList::PresetItem::PresetComponent::playClicked()
+void TQPresetComponent::playClicked()
 {
     selectOnly();
     presetManager.previewPreset (item.isPending ? juce::String() : item.key);
 }
 
-void TQPresetList::PresetItem::PresetComponent::editClicked()
+void TQPresetComponent::editClicked()
 {
     selectOnly();
     nameEditor->setText (item.displayName, juce::sendNotification);
@@ -166,13 +168,13 @@ void TQPresetList::PresetItem::PresetComponent::editClicked()
     nameEditor->selectAll();
 }
 
-void TQPresetList::PresetItem::PresetComponent::eraseClicked()
+void TQPresetComponent::eraseClicked()
 {
     const auto key = item.key;
     auto& pm = presetManager;
 
     popups.addPopupMessage (TQPopupType::confirmPresetDelete, item.displayName,
-                            [&pm, key, list = juce::Component::SafePointer<TQPresetList> (&item.list)] (int result)
+                            [&pm, key, list = juce::Component::SafePointer<TQPresetTree> (&item.list)] (int result)
                             {
                                 if (result != TQPopups::resultYes)
                                     return;
@@ -184,27 +186,27 @@ void TQPresetList::PresetItem::PresetComponent::eraseClicked()
                             });
 }
 
-void TQPresetList::PresetItem::PresetComponent::loveClicked()
+void TQPresetComponent::loveClicked()
 {
     selectOnly();
     item.isFavorite = loveButton->getToggleState();
     presetManager.setFavorite (item.key, item.isFavorite);   // may rebuild the list: nothing after it
 }
 
-void TQPresetList::PresetItem::PresetComponent::smartClicked()
+void TQPresetComponent::smartClicked()
 {
     selectOnly();
     item.isSmart = smartButton->getToggleState();
     presetManager.setSmart (item.key, item.isSmart);   // may rebuild the list: nothing after it
 }
 
-void TQPresetList::PresetItem::PresetComponent::arrowClicked()
+void TQPresetComponent::arrowClicked()
 {
     selectOnly();
     item.setOpen (arrowButton->getToggleState());
 }
 
-void TQPresetList::PresetItem::PresetComponent::tagClicked (int slot)
+void TQPresetComponent::tagClicked (int slot)
 {
     auto& list = item.list;
 
@@ -221,7 +223,7 @@ void TQPresetList::PresetItem::PresetComponent::tagClicked (int slot)
     if (! pm.readPresetHeader (key, shown, level))
         return;
 
-    auto onChosen = [&pm, key, slot, safeList = juce::Component::SafePointer<TQPresetList> (&list)] (std::uint8_t chosen)
+    auto onChosen = [&pm, key, slot, safeList = juce::Component::SafePointer<TQPresetTree> (&list)] (std::uint8_t chosen)
                             {
                                 TQPresetManager::Tags tags { 0, 0, 0 };
                                 std::uint8_t storedLevel = 0;
@@ -247,7 +249,7 @@ void TQPresetList::PresetItem::PresetComponent::tagClicked (int slot)
         list.tagSelector->showForSlot (shown, slot, std::move (onChosen), &list);
 }
 
-void TQPresetList::PresetItem::PresetComponent::commitRename()
+void TQPresetComponent::commitRename()
 {
     nameEditor->setVisible (false);
     const auto name = nameEditor->getText().trim();
@@ -281,27 +283,27 @@ void TQPresetList::PresetItem::PresetComponent::commitRename()
     list.scrollToKeepItemVisible (row);
 }
 
-void TQPresetList::PresetItem::PresetComponent::cancelRename()
+void TQPresetComponent::cancelRename()
 {
     nameEditor->setVisible (false);
     nameEditor->setText (item.displayName, juce::dontSendNotification);
 }
 
 //==============================================================================
-void TQPresetList::PresetItem::PresetComponent::currentPresetChanged (juce::String key)
+void TQPresetComponent::currentPresetChanged (juce::String key)
 {
     item.isCurrent = key == item.key;
     playButton->setVisible (! item.isCurrent);
     repaint();
 }
 
-void TQPresetList::PresetItem::PresetComponent::pendingPresetChanged (juce::String key)
+void TQPresetComponent::pendingPresetChanged (juce::String key)
 {
     item.isPending = key == item.key;
     playButton->setToggleState (item.isPending, juce::dontSendNotification);
 }
 
-void TQPresetList::PresetItem::PresetComponent::presetPreloaded (juce::String key)
+void TQPresetComponent::presetPreloaded (juce::String key)
 {
     if (key != item.key)
         return;
@@ -325,7 +327,7 @@ void TQPresetList::PresetItem::PresetComponent::presetPreloaded (juce::String ke
 }
 
 //==============================================================================
-void TQPresetList::PresetItem::PresetComponent::mouseDown (const juce::MouseEvent& e)
+void TQPresetComponent::mouseDown (const juce::MouseEvent& e)
 {
     auto& list = item.list;
 
@@ -358,7 +360,7 @@ void TQPresetList::PresetItem::PresetComponent::mouseDown (const juce::MouseEven
     startTimer (400);
 }
 
-void TQPresetList::PresetItem::PresetComponent::timerCallback()
+void TQPresetComponent::timerCallback()
 {
     stopTimer();
     auto& list = item.list;
@@ -377,7 +379,7 @@ void TQPresetList::PresetItem::PresetComponent::timerCallback()
     }
 }
 
-void TQPresetList::PresetItem::PresetComponent::mouseDrag (const juce::MouseEvent& e)
+void TQPresetComponent::mouseDrag (const juce::MouseEvent& e)
 {
     auto& list = item.list;
 
@@ -388,7 +390,7 @@ void TQPresetList::PresetItem::PresetComponent::mouseDrag (const juce::MouseEven
         startPresetDrag();
 }
 
-void TQPresetList::PresetItem::PresetComponent::startPresetDrag()
+void TQPresetComponent::startPresetDrag()
 {
     auto& list = item.list;
     juce::StringArray keys, names;
@@ -410,15 +412,15 @@ void TQPresetList::PresetItem::PresetComponent::startPresetDrag()
     if (auto* container = tqlibrary::findHeldDragContainer (*this))
     {
         const auto offset = -getMouseXYRelative();
-        container->startDragging (makeDragDescription (keys), this,
-                                  juce::ScaledImage (makeDragImage (names, list.getWidth(), c), 1.0), false, &offset);
+        container->startDragging (TQPresetTree::makeDragDescription (keys), this,
+                                  juce::ScaledImage (TQPresetTree::makeDragImage (names, list.getWidth(), c), 1.0), false, &offset);
     }
 
     list.isDraggingPresets = true;
     stopTimer();
 }
 
-void TQPresetList::PresetItem::PresetComponent::mouseUp (const juce::MouseEvent& e)
+void TQPresetComponent::mouseUp (const juce::MouseEvent& e)
 {
     if (e.source.getIndex() != 0)
         return;
@@ -439,7 +441,7 @@ void TQPresetList::PresetItem::PresetComponent::mouseUp (const juce::MouseEvent&
         item.setSelected (true, true);
 }
 
-void TQPresetList::PresetItem::PresetComponent::presetDragEnded (juce::Component* under)
+void TQPresetComponent::presetDragEnded (juce::Component* under)
 {
     auto& list = item.list;
     list.isDraggingPresets = false;
@@ -457,7 +459,7 @@ void TQPresetList::PresetItem::PresetComponent::presetDragEnded (juce::Component
 
     const auto keys = list.getSelectedKeys();
     auto& pm = presetManager;
-    auto safeList = juce::Component::SafePointer<TQPresetList> (&list);
+    auto safeList = juce::Component::SafePointer<TQPresetTree> (&list);
 
     for (auto& key : keys)
     {
@@ -486,21 +488,21 @@ void TQPresetList::PresetItem::PresetComponent::presetDragEnded (juce::Component
     list.refresh (false);   // this component goes with the old rows
 }
 
-void TQPresetList::PresetItem::PresetComponent::mouseDoubleClick (const juce::MouseEvent&)
+void TQPresetComponent::mouseDoubleClick (const juce::MouseEvent&)
 {
-    auto list = juce::Component::SafePointer<TQPresetList> (&item.list);
+    auto list = juce::Component::SafePointer<TQPresetTree> (&item.list);
     presetManager.loadPreset (item.key, LoadingMode::everything);
 
     if (list != nullptr && list->onItemLoaded)
         list->onItemLoaded();
 }
 
-bool TQPresetList::PresetItem::PresetComponent::keyPressed (const juce::KeyPress& key)
+bool TQPresetComponent::keyPressed (const juce::KeyPress& key)
 {
     return tqlibrary::eraseOnDeleteKey (key, *eraseButton, [this] { eraseClicked(); });
 }
 
-void TQPresetList::PresetItem::PresetComponent::paint (juce::Graphics& g)
+void TQPresetComponent::paint (juce::Graphics& g)
 {
     const auto c = 0.07f * (float) item.list.referenceHeight;
     const auto L = item.list.getWidth();
@@ -513,10 +515,10 @@ void TQPresetList::PresetItem::PresetComponent::paint (juce::Graphics& g)
     g.setFont (TQResources::getWavehausBoldFont (c * 27.0f / 100.0f, 0.1f));
     const auto x = (int) (c * 1.2f);
     const auto w = juce::jmax (0, juce::jmax (0, L - x) - 2 * (int) c);
-    g.drawFittedText (shortened (item.displayName, 32, 29), x, 0, w, (int) c, juce::Justification::centredLeft, 1);
+    g.drawFittedText (TQPresetTree::shortened (item.displayName, 32, 29), x, 0, w, (int) c, juce::Justification::centredLeft, 1);
 }
 
-void TQPresetList::PresetItem::PresetComponent::resized()
+void TQPresetComponent::resized()
 {
     const auto W = getWidth(), H = getHeight();
     const auto ref = (float) item.list.referenceHeight;
@@ -590,24 +592,24 @@ void TQPresetList::PresetItem::PresetComponent::resized()
 }
 
 //==============================================================================
-TQPresetList::PresetItem::PresetComponent::SampleButton::SampleButton (tqk::SamplePlayer& p)
+TQPresetComponent::SampleButton::SampleButton (tqk::SamplePlayer& p)
     : juce::Button ({}), player (p)
 {
     setWantsKeyboardFocus (false);
 }
 
-void TQPresetList::PresetItem::PresetComponent::SampleButton::setFile (const tqk::File& f)
+void TQPresetComponent::SampleButton::setFile (const tqk::File& f)
 {
     file = f;
     setTooltip (file.fullPath);
     repaint();
 }
 
-void TQPresetList::PresetItem::PresetComponent::SampleButton::paintButton (juce::Graphics& g, bool, bool)
+void TQPresetComponent::SampleButton::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto W = getWidth();
     const auto H = (float) getHeight();
-    const auto name = shortened (file.getFile().getFileNameWithoutExtension(), 30, 28);
+    const auto name = TQPresetTree::shortened (file.getFile().getFileNameWithoutExtension(), 30, 28);
     const auto a = (int) (1.5f * H);
     const auto rest = juce::jmax (0, W - a);
     const auto side = juce::jmin (H, (float) rest);
@@ -624,7 +626,7 @@ void TQPresetList::PresetItem::PresetComponent::SampleButton::paintButton (juce:
                 juce::Justification::centredLeft, true);
 }
 
-void TQPresetList::PresetItem::PresetComponent::SampleButton::mouseDown (const juce::MouseEvent& e)
+void TQPresetComponent::SampleButton::mouseDown (const juce::MouseEvent& e)
 {
     if (e.x >= (int) (2.5f * (float) getHeight()))
         return;
@@ -634,13 +636,13 @@ void TQPresetList::PresetItem::PresetComponent::SampleButton::mouseDown (const j
     repaint();
 }
 
-juce::Image TQPresetList::PresetItem::PresetComponent::SampleButton::makeDragImage (const juce::String& name, int width, int height)
+juce::Image TQPresetComponent::SampleButton::makeDragImage (const juce::String& name, int width, int height)
 {
-    return tqlibrary::makeSampleDragImage (shortened (name, 52, 50), width, height,
+    return tqlibrary::makeSampleDragImage (TQPresetTree::shortened (name, 52, 50), width, height,
                                            juce::Justification::centredLeft, false);
 }
 
-void TQPresetList::PresetItem::PresetComponent::SampleButton::mouseDrag (const juce::MouseEvent&)
+void TQPresetComponent::SampleButton::mouseDrag (const juce::MouseEvent&)
 {
     if (isPlaying || dragStarted || file.isEmpty())
         return;
@@ -656,7 +658,7 @@ void TQPresetList::PresetItem::PresetComponent::SampleButton::mouseDrag (const j
     }
 }
 
-void TQPresetList::PresetItem::PresetComponent::SampleButton::mouseUp (const juce::MouseEvent&)
+void TQPresetComponent::SampleButton::mouseUp (const juce::MouseEvent&)
 {
     player.stop();
     isPlaying = false;

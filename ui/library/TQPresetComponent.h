@@ -1,6 +1,8 @@
 #pragma once
 
-#include "TQPresetList.h"
+#include "TQPresetManager.h"
+#include "TQPresetRow.h"
+#include "tqkFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,18 +15,18 @@ class TQPopups;
 
 namespace tqk { class SamplePlayer; }
 
-/** What the tree shows of a row: name, preview, marks, rename, tags, loads and samples. */
-class TQPresetList::PresetItem::PresetComponent : public juce::Component,
-                                                  public TQPresetManager::Listener,
-                                                  private juce::Timer
+/** What the preset list shows of a row: name, preview, marks, rename, tags, loads and samples. */
+class TQPresetComponent : public juce::Component,
+                          public TQPresetManager::Listener,
+                          private juce::Timer
 {
 public:
     class SampleButton;
 
-    explicit PresetComponent (PresetItem& item);
-    ~PresetComponent() override;
+    explicit TQPresetComponent (TQPresetRow& item);
+    ~TQPresetComponent() override;
 
-    PresetItem& item;
+    TQPresetRow& item;
     TQPresetManager& presetManager;
     TQPopups& popups;
 
@@ -75,12 +77,12 @@ private:
     juce::Point<int> pressPosition;
     bool pressedWithPrimary = false;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (PresetComponent)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TQPresetComponent)
 };
 
 //==============================================================================
 /** One of the eight samples of an open row: auditions while pressed on its icon, drags. */
-class TQPresetList::PresetItem::PresetComponent::SampleButton : public juce::Button
+class TQPresetComponent::SampleButton : public juce::Button
 {
 public:
     explicit SampleButton (tqk::SamplePlayer& player);

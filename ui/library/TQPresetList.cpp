@@ -4,6 +4,7 @@
 #include "TQLibraryListParts.h"
 #include "TQManager.h"
 #include "TQPresetComponent.h"
+#include "TQPresetRow.h"
 #include "TQResources.h"
 #include "TQUnicodeText.h"
 
@@ -30,10 +31,7 @@ juce::String groupOf (const juce::String& key)
 
 //==============================================================================
 TQPresetList::TQPresetList (TQManager& m, TQTagSelectorPanel* selector)
-    : manager (m),
-      presetManager (m.getPresetManager()),
-      popups (m.getPopups()),
-      tagSelector (selector)
+    : TQPresetTree (m, selector)
 {
     loadButtonLook.backgroundOnColour = TQPalette::textBox;
     loadButtonLook.backgroundOffColour = TQPalette::textBox;
@@ -91,7 +89,7 @@ void TQPresetList::refresh (bool keepSelection)
 
     if (keepSelection)
     {
-        if (auto* row = dynamic_cast<PresetItem*> (getSelectedItem (0)))
+        if (auto* row = dynamic_cast<TQPresetRow*> (getSelectedItem (0)))
         {
             rememberedKey = row->key;
             rememberedOpen = row->isOpen();
@@ -101,7 +99,7 @@ void TQPresetList::refresh (bool keepSelection)
     const auto scrollY = getViewport() != nullptr ? getViewport()->getViewPositionY() : 0;
     const auto folder = presetManager.getBrowserFolder();
     auto root = std::make_unique<RootItem>();
-    PresetItem* reopened = nullptr;
+    TQPresetRow* reopened = nullptr;
 
     for (auto& key : collectKeys())
     {
@@ -109,7 +107,7 @@ void TQPresetList::refresh (bool keepSelection)
             continue;
 
         const bool selected = key == rememberedKey && rememberedKey.isNotEmpty();
-        auto* row = new PresetItem (*this, key, selected, selected && rememberedOpen,
+        auto* row = new TQPresetRow (*this, key, selected, selected && rememberedOpen,
                                     folder == FolderId::Favorites, folder == FolderId::Smart);
         root->addSubItem (row);
 
@@ -177,10 +175,10 @@ int TQPresetList::getNumRows() const
     return root != nullptr ? root->getNumSubItems() : 0;
 }
 
-TQPresetList::PresetItem* TQPresetList::getRow (int index) const
+TQPresetRow* TQPresetList::getRow (int index) const
 {
     auto* root = getRootItem();
-    return root != nullptr ? dynamic_cast<PresetItem*> (root->getSubItem (index)) : nullptr;
+    return root != nullptr ? dynamic_cast<TQPresetRow*> (root->getSubItem (index)) : nullptr;
 }
 
 juce::StringArray TQPresetList::getSelectedKeys() const
@@ -200,8 +198,8 @@ void TQPresetList::sortRows()
     {
         static int compareElements (juce::TreeViewItem* a, juce::TreeViewItem* b)
         {
-            auto* x = dynamic_cast<PresetItem*> (a);
-            auto* y = dynamic_cast<PresetItem*> (b);
+            auto* x = dynamic_cast<TQPresetRow*> (a);
+            auto* y = dynamic_cast<TQPresetRow*> (b);
             return x != nullptr && y != nullptr ? TQUnicodeText::compareNaturalFolded (x->key, y->key) : 0;
         }
     };
@@ -220,38 +218,9 @@ void TQPresetList::relayout()
     restoreOpennessState (relayoutState, false);
 }
 
-juce::var TQPresetList::makeDragDescription (const juce::StringArray& keys)
+std::unique_ptr<juce::Component> TQPresetList::createRowComponent (TQPresetRow& row)
 {
-    juce::Array<juce::var> texts;
-
-    for (auto& k : keys)
-        texts.add ("p" + k);
-
-    return juce::var (texts);
-}
-
-juce::String TQPresetList::shortened (const juce::String& name, int limit, int keep)
-{
-    return name.length() >= limit ? name.substring (0, keep) + ".." : name;
-}
-
-juce::Image TQPresetList::makeDragImage (const juce::StringArray& names, int listWidth, float c)
-{
-    const auto left = (int) (1.2f * c);
-    const auto w = juce::jmax (0, juce::jmax (0, listWidth - left) - (int) (2.0f * c));
-    const auto h = (int) ((float) names.size() * c);
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
-    juce::Graphics g (image);
-    g.fillAll (TQPalette::buttonFill.withAlpha ((juce::uint8) 0x33));
-    g.setFont (TQResources::getWavehausBoldFont (0.27f * c, 0.1f));
-    g.setColour (TQPalette::text.withAlpha ((juce::uint8) 0x80));
-
-    for (int i = 0; i < names.size(); ++i)
-        g.drawText (shortened (names[i], 32, 30),
-                    juce::Rectangle<float> ((float) left, (float) i * c, juce::jmax (0.0f, (float) w - (float) left), c),
-                    juce::Justification::centredLeft, false);
-
-    return image;
+    return std::make_unique<TQPresetComponent> (row);
 }
 
 //==============================================================================
@@ -277,84 +246,4 @@ void TQPresetList::presetFilterChanged()
 {
     if (isVisible())
         refresh (true);
-}
-
-//==============================================================================
-void TQPresetList::RootItem::closeOthers (juce::TreeViewItem* keep)
-{
-    for (int i = 0; i < getNumSubItems(); ++i)
-        if (auto* item = getSubItem (i); item != keep && item->isOpen())
-            item->setOpen (false);   // tells the tree, and the item hears itemOpennessChanged (false)
-}
-
-//==============================================================================
-TQPresetList::PresetItem::PresetItem (TQPresetList& owner, const juce::String& k, bool startSelected, bool startOpen,
-                                      bool madeForFavorites, bool madeForSmart)
-    : list (owner), presetManager (owner.presetManager), popups (owner.popups)
-{
-    setKey (k);
-    isCurrent = key == presetManager.getCurrentPresetKey();
-    isPending = key == presetManager.getPendingPresetKey();
-    isFavorite = madeForFavorites || presetManager.isFavorite (key);
-    isSmart = madeForSmart || presetManager.isSmart (key);
-
-    if (startSelected)
-    {
-        setSelected (true, false);
-
-        // Opened by the list once the row is in the tree; at full height from the start.
-        if (startOpen)
-            currentPercent = targetPercent = openPercent;
-    }
-}
-
-void TQPresetList::PresetItem::setKey (const juce::String& newKey)
-{
-    key = newKey;
-    displayName = TQPresetManager::getPresetDisplayName (key);
-    isFactory = key.startsWithChar ('F');
-}
-
-int TQPresetList::PresetItem::getItemWidth() const
-{
-    return list.getWidth();
-}
-
-int TQPresetList::PresetItem::getItemHeight() const
-{
-    return (int) ((double) currentPercent * 0.01 * (double) list.referenceHeight);
-}
-
-std::unique_ptr<juce::Component> TQPresetList::PresetItem::createItemComponent()
-{
-    return std::make_unique<PresetComponent> (*this);
-}
-
-void TQPresetList::PresetItem::itemOpennessChanged (bool isNowOpen)
-{
-    if (isNowOpen)
-    {
-        presetManager.preloadPreset (key);
-
-        if (auto* root = dynamic_cast<RootItem*> (getParentItem()))
-            root->closeOthers (this);
-    }
-    else if (onClosed)
-    {
-        onClosed (false);
-    }
-
-    targetPercent = isNowOpen ? openPercent : closedPercent;
-
-    if (targetPercent != currentPercent)
-        startTimer (20);
-}
-
-void TQPresetList::PresetItem::timerCallback()
-{
-    currentPercent += targetPercent > currentPercent ? stepPercent : -stepPercent;
-    list.relayout();
-
-    if (currentPercent == targetPercent)
-        stopTimer();
 }

@@ -4,6 +4,7 @@
 #include "TQFileNameFilter.h"
 #include "TQPackHeader.h"
 #include "TQMessageLoop.h"
+#include "TQPresetRow.h"
 #include "TQProcessor.h"
 #include "TQTestPopups.h"
 #include "TQUnicodeText.h"
@@ -14,7 +15,7 @@
 // the keyboard to a pack and back, and images that arrive after the panel has gone.
 namespace
 {
-using PresetItem = TQLibraryPanel::BrowserPresetItem;
+using PresetItem = TQBrowserPresetItem;
 
 struct LibraryInput : ::testing::Test
 {

@@ -1,5 +1,6 @@
 #include "TQAlertWindows.h"
 #include "TQAudioFixtures.h"
+#include "TQBrowsePackButton.h"
 #include "TQBrowserHeader.h"
 #include "TQBrowserPresetItem.h"
 #include "TQBrowserSampleItem.h"
@@ -18,8 +19,8 @@
 
 namespace
 {
-using PresetItem = TQLibraryPanel::BrowserPresetItem;
-using SampleItem = TQLibraryPanel::BrowserSampleItem;
+using PresetItem = TQBrowserPresetItem;
+using SampleItem = TQBrowserSampleItem;
 
 juce::String str (juce::Rectangle<int> r)   { return r.toString(); }
 

@@ -12,8 +12,8 @@
 #include "TQTagSelectorPanel.h"
 
 using FolderId = TQPresetManager::FolderId;
-using Row = TQPresetList::PresetItem;
-using RowComponent = TQPresetList::PresetItem::PresetComponent;
+using Row = TQPresetRow;
+using RowComponent = TQPresetComponent;
 
 /** A preset list of its own in a drag host, over the library lists' presets. */
 struct PresetListFixture : tqtest::LibraryLists

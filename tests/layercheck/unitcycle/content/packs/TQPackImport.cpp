@@ -1,0 +1,2 @@
+#include "TQPackImport.h"
+#include "TQLegacyPackImport.h"

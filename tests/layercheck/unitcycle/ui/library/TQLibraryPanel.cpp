@@ -1,0 +1,2 @@
+#include "TQLibraryPanel.h"
+#include "TQPresetList.h"

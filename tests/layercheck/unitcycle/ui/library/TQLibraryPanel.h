@@ -1,0 +1,4 @@
+#pragma once
+
+#include "TQLibraryBrowser.h"
+#include "TQPackHeader.h"

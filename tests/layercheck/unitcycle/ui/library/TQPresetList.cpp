@@ -1,0 +1,2 @@
+#include "TQPresetList.h"
+#include "TQPresetRow.h"

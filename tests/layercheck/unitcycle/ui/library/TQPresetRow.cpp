@@ -1,0 +1,2 @@
+#include "TQPresetRow.h"
+#include "TQPresetComponent.h"
