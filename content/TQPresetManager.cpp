@@ -425,7 +425,7 @@ void TQPresetManager::loadPreset (const juce::String& key, LoadingMode mode)
 
         auto& playhead = manager.getPlayhead();
 
-        if (! playhead.playing.load())
+        if (! playhead.isPlaying())
             playhead.setPlaying (true, false);
     }
 }
@@ -448,7 +448,7 @@ void TQPresetManager::previewPreset (const juce::String& key)
             w.finish();
         }
 
-        browser.stopTransportAfterPreview = ! playhead.playing.load();
+        browser.stopTransportAfterPreview = ! playhead.isPlaying();
     }
 
     if (key.isNotEmpty())
@@ -457,7 +457,7 @@ void TQPresetManager::previewPreset (const juce::String& key)
     }
     else
     {
-        if (browser.stopTransportAfterPreview && playhead.playing.load())
+        if (browser.stopTransportAfterPreview && playhead.isPlaying())
             playhead.setPlaying (false, false);
 
         try

@@ -68,7 +68,7 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
 
 bool TQManager::RemixClock::isNeeded() const
 {
-    return owner.playhead.playing.load() || owner.playhead.performanceMode.load();
+    return owner.playhead.isPlaying() || owner.playhead.isInPerformanceMode();
 }
 
 void TQManager::RemixClock::update()

@@ -174,7 +174,7 @@ TEST_F (TrackRender, LeadInStaysSilentAndTheTrackStartsAtTheTimelineZero)
     ASSERT_TRUE (rig.load (0, click));
     setActiveSteps (rig.track (0), { 0 });
     rig.start();
-    rig.playhead().position = -100;
+    rig.playhead().setPosition (-100);
     auto out = rig.render (512);
     auto onsets = findOnsets (out.channel (0), out.length(), 0.001f);
 

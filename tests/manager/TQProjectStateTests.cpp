@@ -296,9 +296,9 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
     EXPECT_EQ (n.getGlobalComplexityPercentage(), 70);
     EXPECT_EQ (n.getDiceMode(), TQDiceMode::smart);
     EXPECT_EQ (n.getGenerationSelection(), TQGenerationSelection::pattern);
-    EXPECT_EQ (b.getPlayhead().tempo.load(), 97.0);
-    EXPECT_TRUE (b.getPlayhead().performanceMode.load());
-    EXPECT_EQ (n.getMidiManager().importNotes[4], 40);
+    EXPECT_EQ (b.getPlayhead().getTempo(), 97.0);
+    EXPECT_TRUE (b.getPlayhead().isInPerformanceMode());
+    EXPECT_EQ (n.getMidiManager().getMidiImportNotes()[4], 40);
 
     // Nothing is lost or added on the way: the second state is the first, byte for byte.
     EXPECT_EQ (stateOf (b), saved);
@@ -458,7 +458,7 @@ TEST_F (ProjectState, HostileValuesAreBroughtIntoRange)
     EXPECT_EQ (m.getGlobalComplexityPercentage(), 100);
     EXPECT_EQ (m.getMasterVolume(), 0.9f);
     EXPECT_EQ (m.getEditorWidth(), 1024);
-    EXPECT_EQ (p.getPlayhead().tempo.load(), 120.0);
+    EXPECT_EQ (p.getPlayhead().getTempo(), 120.0);
 
     // The path that climbs out of the library is reported missing and never loaded.
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! tqtest::popupMessages (m).isEmpty(); }));
@@ -472,7 +472,7 @@ TEST_F (ProjectState, PerformanceModeStaysOffWithoutItsElement)
     TQProcessor p;
     p.getPlayhead().setPerformanceMode (true);
     restore (p, HandWrittenState().write());
-    EXPECT_FALSE (p.getPlayhead().performanceMode.load());
+    EXPECT_FALSE (p.getPlayhead().isInPerformanceMode());
 }
 
 TEST_F (ProjectState, SampleLoadsFromTheLibraryAndKeepsItsWindow)

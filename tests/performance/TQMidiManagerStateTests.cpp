@@ -426,12 +426,12 @@ TEST (MidiOutputs, EveryNoteSentToTheHostIsEnded)
     render (20, key (49, true));
     render (20, key (36, false));
     render (20, key (49, false));
-    ASSERT_TRUE (playhead.playing.load());
+    ASSERT_TRUE (playhead.isPlaying());
     render (1, key (60, false));
-    EXPECT_FALSE (playhead.playing.load());
+    EXPECT_FALSE (playhead.isPlaying());
     EXPECT_EQ (host.sounding(), 0);
     render (20, key (60, true));
-    ASSERT_TRUE (playhead.playing.load());
+    ASSERT_TRUE (playhead.isPlaying());
     playhead.setPerformanceMode (false);
     render (20, key (60, false));
     ASSERT_GT (host.sounding(), 0);

@@ -568,7 +568,7 @@ void TQLibraryPanel::timerCallback()
 {
     progressValue = presetManager.getImportProgress();
 
-    const auto playing = manager.getPlayhead().playing.load();
+    const auto playing = manager.getPlayhead().isPlaying();
 
     for (int k = 0; k < 8; ++k)
     {

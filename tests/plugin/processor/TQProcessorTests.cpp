@@ -107,7 +107,7 @@ TEST (Processor, HostBlockLongerThanPreparedIsRenderedInPieces)
     p.processBlock (buffer, midi);
 
     EXPECT_EQ (buffer.getMagnitude (0, 1000), 0.0f);
-    EXPECT_EQ (p.getPlayhead().position, 1000);
+    EXPECT_EQ (p.getPlayhead().getPosition(), 1000);
 
     std::vector<std::pair<int, int>> seen;
     for (const auto m : midi)

@@ -1118,7 +1118,7 @@ TEST_F (Library, ALaneNumberLightsWhileItsTracksSampleSounds)
 
     for (auto& row : rows)
     {
-        manager().getPlayhead().playing = row.transport;
+        manager().getPlayhead().setPlaying (row.transport, false);
 
         if (row.voice)
         {
@@ -1136,7 +1136,7 @@ TEST_F (Library, ALaneNumberLightsWhileItsTracksSampleSounds)
             << row.transport << row.voice << row.played;
     }
 
-    manager().getPlayhead().playing = false;
+    manager().getPlayhead().setPlaying (false, false);
 }
 
 TEST_F (Library, TheBagIconStaysInsideItsBox)
