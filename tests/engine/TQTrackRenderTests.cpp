@@ -755,7 +755,7 @@ TEST_F (TrackRender, PluginSendsTheChosenTracksNotesToTheHost)
     auto all = rig.render (8192);
     EXPECT_EQ (notesOf (all), (std::vector<std::pair<int, int>> { { 0, 60 }, { 0, 40 }, { 5513, 60 } }));
 
-    rig.manager().getMidiManager().pluginMidiOutput = 5;
+    rig.manager().getMidiManager().setPluginMidiOutputTrack (5);
     rig.stop();
     rig.render (512);
     rig.start();

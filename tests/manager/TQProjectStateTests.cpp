@@ -243,7 +243,7 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
     a.getPlayhead().setSyncToHost (false);
     a.getPlayhead().setTempo (97.0);
     a.getPlayhead().setPerformanceMode (true);
-    m.getMidiManager().importNotes[4] = 40;
+    m.getMidiManager().setMidiImportNotes (4, 40);
 
     const auto saved = stateOf (a);
 
@@ -348,7 +348,7 @@ TEST_F (ProjectState, DocumentThatFailsHalfWayLeavesTheModelAsItWas)
         auto& m = p.getManager();
         m.getTrack (0)->setStepActive (3, true);
         m.setSelectedTrack (2);
-        m.getMidiManager().importNotes[0] = 50;
+        m.getMidiManager().setMidiImportNotes (0, 50);
 
         doc.step = [] (size_t, tqk::RecordWriter& r) { r.write (TrackIds::stepActiveId, true); };
         doc.root = [] (tqk::Writer& w) { w.write (Ids::selectedTrackId, (std::uint8_t) 5); };
@@ -358,7 +358,7 @@ TEST_F (ProjectState, DocumentThatFailsHalfWayLeavesTheModelAsItWas)
         EXPECT_TRUE (m.getTrack (0)->getStep (3).active);
         EXPECT_FALSE (m.getTrack (0)->getStep (0).active);
         EXPECT_EQ (m.getSelectedTrack(), 2);
-        EXPECT_EQ (m.getMidiManager().importNotes[0], 50);
+        EXPECT_EQ (m.getMidiManager().getMidiImportNotes()[0], 50);
         EXPECT_EQ (m.getActionManager().getNumResets(), 0);
     }
 }

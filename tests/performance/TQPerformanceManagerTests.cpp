@@ -4,6 +4,7 @@
 #include "TQMidiLearnAction.h"
 #include "TQMidiLearnActions.h"
 #include "TQMidiLearnManager.h"
+#include "TQMidiManagerTestAccess.h"
 #include "TQRenderLock.h"
 #include "TQRenderRig.h"
 #include "tqkRealtimeScope.h"
@@ -693,7 +694,7 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
     std::vector<std::pair<std::string, const TQRenderLock*>> locks {
         { "performance", &pm().getLock() },
         { "action", &actions().getLock() },
-        { "midi", &rig.manager().getMidiManager().lock },
+        { "midi", &TQMidiManagerTestAccess::lock (rig.manager().getMidiManager()) },
     };
 
     for (int i = 0; i < 8; ++i)

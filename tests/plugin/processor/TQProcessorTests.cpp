@@ -126,11 +126,11 @@ TEST (Processor, EmptyBlockAndUnpreparedBlockAreHarmless)
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
 
     p.prepareToPlay (44100.0, 64);
-    p.getManager().getMidiManager().allNotesOffRequested = true;
+    p.getManager().getMidiManager().requestAllNotesOff();
     juce::AudioBuffer<float> empty (18, 0);
     p.processBlock (empty, midi);
     EXPECT_TRUE (midi.isEmpty());
-    EXPECT_FALSE (p.getManager().getMidiManager().allNotesOffRequested.load());
+    EXPECT_FALSE (p.getManager().getMidiManager().isAllNotesOffRequested());
 }
 
 TEST (Processor, MasterGainRampsFromTheLastVolume)
