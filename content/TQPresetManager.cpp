@@ -111,8 +111,7 @@ void TQPresetManager::stopOfferingFactoryContent()
 
 void TQPresetManager::factoryImportDone (bool ok)
 {
-    if (factoryImportDoneCallback)
-        factoryImportDoneCallback (ok);
+    listeners.call (&Listener::factoryImportDone, ok);
 }
 
 void TQPresetManager::cancelFactoryImport (bool skip)
@@ -173,8 +172,7 @@ void TQPresetManager::followPresetKey (const juce::String& oldKey, const juce::S
     if (getPendingPresetKey() == oldKey)
         setPendingKey (newKey);
 
-    if (files.preloadedPresetKey == oldKey)
-        files.preloadedPresetKey = newKey;
+    files.followRenamedPreset (oldKey, newKey);
 }
 
 void TQPresetManager::notifyBrowserFolderChanged()
@@ -203,14 +201,12 @@ void TQPresetManager::notifyPackImageChanged (short packIndex)
 
 void TQPresetManager::importProgressed()
 {
-    if (importProgressCallback)
-        importProgressCallback();
+    listeners.call (&Listener::packImportProgressed);
 }
 
 void TQPresetManager::importFinished()
 {
-    if (importFinishedCallback)
-        importFinishedCallback();
+    listeners.call (&Listener::packImportFinished);
 }
 
 //==============================================================================
@@ -330,10 +326,10 @@ void TQPresetManager::updateContent()
     {
         preloadPreset (key);
 
-        if (files.preloadedPresetKey != key)
+        if (files.getPreloadedKey() != key)
             return std::nullopt;
 
-        return TQGenreIndex::Filing { files.preloadedComplexity, files.preloadedTags };
+        return TQGenreIndex::Filing { files.getPreloadedComplexity(), files.getPreloadedTags() };
     });
 
     if (index.restoreGenreSelection (oldTags))
@@ -387,7 +383,7 @@ bool TQPresetManager::savePreset (const juce::String& key, const Tags& tags, boo
                 unindexPreset (key, previous->first, previous->second);
 
             preloadPreset (key);
-            indexPreset (key, files.preloadedComplexity, files.preloadedTags);
+            indexPreset (key, files.getPreloadedComplexity(), files.getPreloadedTags());
         }
 
         listeners.call ([this] (Listener& l) { l.currentPresetChanged (getCurrentPresetKey()); });
@@ -425,7 +421,7 @@ void TQPresetManager::loadPreset (const juce::String& key, LoadingMode mode)
 
         auto& playhead = manager.getPlayhead();
 
-        if (! playhead.playing.load())
+        if (! playhead.isPlaying())
             playhead.setPlaying (true, false);
     }
 }
@@ -448,7 +444,7 @@ void TQPresetManager::previewPreset (const juce::String& key)
             w.finish();
         }
 
-        browser.stopTransportAfterPreview = ! playhead.playing.load();
+        browser.stopTransportAfterPreview = ! playhead.isPlaying();
     }
 
     if (key.isNotEmpty())
@@ -457,7 +453,7 @@ void TQPresetManager::previewPreset (const juce::String& key)
     }
     else
     {
-        if (browser.stopTransportAfterPreview && playhead.playing.load())
+        if (browser.stopTransportAfterPreview && playhead.isPlaying())
             playhead.setPlaying (false, false);
 
         try
@@ -483,7 +479,7 @@ void TQPresetManager::previewPreset (const juce::String& key)
 void TQPresetManager::preloadPreset (const juce::String& key)
 {
     if (files.preloadPreset (key))
-        listeners.call ([this] (Listener& l) { l.presetPreloaded (files.preloadedPresetKey); });
+        listeners.call ([this] (Listener& l) { l.presetPreloaded (files.getPreloadedKey()); });
 }
 
 bool TQPresetManager::renamePreset (const juce::String& oldKey, const juce::String& newKey)
@@ -528,8 +524,8 @@ bool TQPresetManager::renamePreset (const juce::String& oldKey, const juce::Stri
     if (previous)
         unindexPreset (oldKey, previous->first, previous->second);
 
-    if (files.preloadedPresetKey == newKey)
-        indexPreset (newKey, files.preloadedComplexity, files.preloadedTags);
+    if (files.getPreloadedKey() == newKey)
+        indexPreset (newKey, files.getPreloadedComplexity(), files.getPreloadedTags());
 
     if (getCurrentPresetKey() == oldKey)
     {
@@ -541,8 +537,7 @@ bool TQPresetManager::renamePreset (const juce::String& oldKey, const juce::Stri
         setPendingKey (newKey);
     }
 
-    if (files.preloadedPresetKey == oldKey)
-        files.preloadedPresetKey = newKey;
+    files.followRenamedPreset (oldKey, newKey);
 
     if (catalogueChanged)
         saveContent (folders.libraryFile);
@@ -610,9 +605,8 @@ bool TQPresetManager::setPresetTags (const juce::String& key, const Tags& tags)
     if (! files.rewriteTags (key, tags, oldTags, level))
         return false;
 
-    if (key == files.preloadedPresetKey)
+    if (files.retagPreloaded (key, tags))
     {
-        files.preloadedTags = tags;
         const auto copy = key;
         listeners.call (&Listener::presetPreloaded, copy);
     }
@@ -798,9 +792,9 @@ void TQPresetManager::toggleGenreRandomTag (std::uint8_t tag, bool on)
     {
         // At most three tags are selected: the one selected longest ago gives way.
         if (index.getNumSelectedGenreTags() >= 3)
-            toggleGenreRandomTag (index.lastToggledGenreTag, false);
+            toggleGenreRandomTag (index.getLastSwitchedOnTag(), false);
 
-        index.lastToggledGenreTag = tag;
+        index.noteTagSwitchedOn (tag);
 
         if (! manager.isAiActive())
         {

@@ -107,6 +107,15 @@ public:
         virtual void genreTagsChanged() {}
         virtual void genreRandomTagToggled (std::uint8_t /*tag*/, bool /*on*/) {}
         virtual void genresChanged() {}
+
+        /** A pack import has read its archive and goes on installing it. */
+        virtual void packImportProgressed() {}
+
+        /** A pack import has ended, also after a failure. */
+        virtual void packImportFinished() {}
+
+        /** The factory sound set's download and install has ended: installed or not. */
+        virtual void factoryImportDone (bool /*installed*/) {}
     };
 
     /** Works in the shared "Presets" folder. */
@@ -188,10 +197,10 @@ public:
     Tags getCurrentPresetTags() const              { return browser.currentPresetTags; }
 
     /** The key, samples and genre tags of the preset last preloaded (message thread). */
-    juce::String getPreloadedPresetKey() const      { return files.preloadedPresetKey; }
-    std::array<tqk::File, 8> getPreloadedSamples() const   { return files.preloadedSamples; }
-    Tags getPreloadedTags() const                   { return files.preloadedTags; }
-    std::uint8_t getPreloadedComplexity() const     { return files.preloadedComplexity; }
+    juce::String getPreloadedPresetKey() const      { return files.getPreloadedKey(); }
+    std::array<tqk::File, 8> getPreloadedSamples() const   { return files.getPreloadedSamples(); }
+    Tags getPreloadedTags() const                   { return files.getPreloadedTags(); }
+    std::uint8_t getPreloadedComplexity() const     { return files.getPreloadedComplexity(); }
 
     /** Reads a preset, catalogue or state file whole into data; false when it is missing or
         cannot be read. Never called while holding a lock that the render takes (checked, see
@@ -335,8 +344,8 @@ public:
     /** Saves the catalogue's sets, favourites and packs to "library.tqx" (on the save queue). */
     void saveLibrary() override   { saveContent (folders.libraryFile); }
 
-    /** Queues the import of a pack archive on the pool; the finished callback follows on the
-        message thread, also after a failure. */
+    /** Queues the import of a pack archive on the pool; the listeners' packImportFinished
+        follows on the message thread, also after a failure. */
     bool importPack (const juce::URL& pack, const juce::String& name, const juce::String& displayName)
     {
         return imports.importPack (pack, name, displayName);
@@ -358,7 +367,7 @@ public:
     }
 
     /** Downloads and installs the factory sound set on the pool (DOWNLOAD of the first-run
-        panel and the browser's row); factoryImportDoneCallback hears how it ended. The
+        panel and the browser's row); the listeners' factoryImportDone hears how it ended. The
         progress shows in getImportProgress. */
     void importFactory();
 
@@ -382,11 +391,6 @@ public:
     /** Turns a preset of the earlier XML format into a preset file during a legacy pack
         import; presets are skipped while it is empty. Imports queued later use it. */
     void setLegacyPresetConverter (TQPackImport::LegacyConverter converter)   { imports.legacyConverter = std::move (converter); }
-
-    //==============================================================================
-    std::function<void()> importProgressCallback;
-    std::function<void()> importFinishedCallback;
-    std::function<void (bool)> factoryImportDoneCallback;
 
     //==============================================================================
     // Copies of the catalogue's sets, taken under its lock.

@@ -68,7 +68,7 @@ int TQMidiFileTransfer::createTrackSequence (const TQTrackBase::Pattern& steps, 
     const auto q = (int) juce::jlimit<TQNoteLength> (0, TQPlayhead::numNoteLengths - 1, settings.getQuantization());
     const double cell = TQStepClock::cellTicks (q);
     const double swing = settings.getSwingRatio();
-    const double tempo = playhead.tempo.load();
+    const double tempo = playhead.getTempo();
 
     // A delay in milliseconds as ticks at the playhead's tempo.
     double e = settings.getDelay() * (double) ticksPerQuarter * tempo / 60000.0;
@@ -95,7 +95,7 @@ int TQMidiFileTransfer::createTrackSequence (const TQTrackBase::Pattern& steps, 
             const int repeats = TQTrackBase::densityHits[(size_t) juce::jmin<int> (step.density, 5)];
             const double g = group / repeats;
             // The grace note has to end before the main note ends, and after it began.
-            const double f = TQStepClock::flamPoint (l * 0.5 * cell * TQStepClock::flamShare (step.flam, playhead.sampleRate, cellSamples),
+            const double f = TQStepClock::flamPoint (l * 0.5 * cell * TQStepClock::flamShare (step.flam, playhead.getSampleRate(), cellSamples),
                                                      g, 1.0);
 
             const auto note = step.pitch & 0x7f;

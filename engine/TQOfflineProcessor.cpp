@@ -11,7 +11,6 @@ TQOfflineProcessor::TQOfflineProcessor (TQTracks& s, TQPlayhead& p, const TQRend
       playhead (p),
       callbackLock (lock)
 {
-    clock.syncToHost = false;
     selfRef = this;   // the weak reference's anchor, made here and not on the render thread
 }
 
@@ -106,11 +105,9 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
     keepTails = shouldKeepTails;
 
     // The render's own transport, frozen at the rate and tempo of the start.
-    clock.sampleRate = playhead.sampleRate.load() > 0.0 ? playhead.sampleRate.load() : 44100.0;
-    clock.tempo = TQPlayhead::isValidTempo (playhead.tempo.load()) ? playhead.tempo.load() : TQPlayhead::defaultTempo;
-    clock.recomputeLengths();
-    clock.setPosition (0);
-    clock.playing = true;
+    const double rate = playhead.getSampleRate();
+    const double bpm = playhead.getTempo();
+    clock.startOwnClock (rate > 0.0 ? rate : 44100.0, TQPlayhead::isValidTempo (bpm) ? bpm : TQPlayhead::defaultTempo);
 
     // Everything that allocates is built before the lock; under it only plain values are copied.
     std::array<std::unique_ptr<TQRenderTrack>, TQSession::numTracks> candidates;
@@ -192,7 +189,7 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
     }
 
     const auto metadata = juce::WavAudioFormat::createBWAVMetadata (description(), {}, {}, juce::Time::getCurrentTime(), 0, {});
-    std::unique_ptr<juce::AudioFormatWriter> newWriter (wavFormat.createWriterFor (stream.get(), clock.sampleRate, 2, 24, metadata, 0));
+    std::unique_ptr<juce::AudioFormatWriter> newWriter (wavFormat.createWriterFor (stream.get(), clock.getSampleRate(), 2, 24, metadata, 0));
 
     if (newWriter == nullptr)
     {
@@ -210,8 +207,7 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
     onDone = std::move (done);
     onFailed = std::move (failedCallback);
     ++generation;
-    playhead.renderPosition = 0;
-    playhead.rendering = true;
+    playhead.beginOfflineRender();
     runEnded = false;
     startThread (juce::Thread::Priority::high);
     return Start::started;
@@ -271,7 +267,7 @@ void TQOfflineProcessor::run()
             const juce::SpinLock::ScopedLockType sl (publishLock);
 
             if (publishTo != nullptr)
-                publishTo->renderPosition = position;
+                publishTo->reportOfflineRenderPosition (position);
         }
 
         if (! writeOk)
@@ -332,7 +328,7 @@ void TQOfflineProcessor::run()
         orphaned = publishTo == nullptr;
 
         if (! orphaned)
-            publishTo->rendering = false;
+            publishTo->endOfflineRender();
 
         runEnded = true;
     }
@@ -362,7 +358,7 @@ void TQOfflineProcessor::cancelRender()
         ++generation;
         onDone = nullptr;
         onFailed = nullptr;
-        playhead.rendering = false;
+        playhead.endOfflineRender();
         return;
     }
 
@@ -378,5 +374,5 @@ void TQOfflineProcessor::cancelRender()
     onDone = nullptr;
     onFailed = nullptr;
     finished = false;
-    playhead.rendering = false;
+    playhead.endOfflineRender();
 }

@@ -61,11 +61,11 @@ public:
     static constexpr int stopWaitMs = 100;
 
     /** True from a started render until it has ended (finished, failed or cancelled). */
-    bool isRendering() const noexcept   { return playhead.rendering.load(); }
+    bool isRendering() const noexcept   { return playhead.isOfflineRendering(); }
 
     /** The samples of the render, and those written so far (any thread). */
     std::int64_t getRenderLength() const noexcept   { return renderLength.load(); }
-    std::int64_t getRenderPosition() const noexcept { return playhead.renderPosition.load(); }
+    std::int64_t getRenderPosition() const noexcept { return playhead.getOfflineRenderPosition(); }
 
     static constexpr int blockSize = 128;
 

@@ -33,6 +33,16 @@ void TQPlayhead::recomputeLengths()
     }
 }
 
+void TQPlayhead::startOwnClock (double rate, double bpm) noexcept
+{
+    syncToHost = false;
+    sampleRate = rate;
+    tempo = bpm;
+    recomputeLengths();
+    setPosition (0);
+    playing = true;
+}
+
 void TQPlayhead::setSampleRate (double newSampleRate)
 {
     if (! std::isfinite (newSampleRate) || newSampleRate <= 0.0)

@@ -61,6 +61,16 @@ public:
     /** True when the transport advances by itself: not following the host, or in performance mode. */
     bool runsOwnClock() const noexcept   { return ! syncToHost.load() || performanceMode.load(); }
 
+    // Read by the render, the user interface, the MIDI export and the offline render. The
+    // rate and the lengths are rewritten on the audio thread (host sync): each value is an
+    // atomic of its own.
+    double getSampleRate() const noexcept            { return sampleRate.load(); }
+    double getSamplesPerWholeNote() const noexcept   { return samplesPerWholeNote.load(); }
+    double getTempo() const noexcept                 { return tempo.load(); }
+    bool isPlaying() const noexcept                  { return playing.load(); }
+    bool isSyncedToHost() const noexcept             { return syncToHost.load(); }
+    bool isInPerformanceMode() const noexcept        { return performanceMode.load(); }
+
     double getNoteLength (int index) const noexcept   { return noteLengths[(size_t) juce::jlimit (0, numNoteLengths - 1, index)]; }
     double getCellLength (int index) const noexcept   { return cellLengths[(size_t) juce::jlimit (0, numNoteLengths - 1, index)]; }
 
@@ -69,12 +79,30 @@ public:
     void setPosition (std::int64_t samples) noexcept    { position.store (samples, std::memory_order_relaxed); }
     void advancePosition (std::int64_t samples) noexcept { position.fetch_add (samples, std::memory_order_relaxed); }
 
+    //==============================================================================
+    /** A transport of a render's own, which nothing else uses while it is set: from now on
+        it runs its own clock (never following the host) and plays from the start at this
+        rate and tempo, taken as they are. Tells no listener. */
+    void startOwnClock (double rate, double bpm) noexcept;
+
+    /** The live playhead's view of an offline render, for the export's progress display: the
+        render begins it, reports the samples it has rendered so far and ends it (finished,
+        failed or cancelled). Any thread. */
+    void beginOfflineRender() noexcept                              { renderPosition = 0; rendering = true; }
+    void reportOfflineRenderPosition (std::int64_t samples) noexcept { renderPosition = samples; }
+    void endOfflineRender() noexcept                                { rendering = false; }
+    bool isOfflineRendering() const noexcept                        { return rendering.load(); }
+    std::int64_t getOfflineRenderPosition() const noexcept          { return renderPosition.load(); }
+
+    //==============================================================================
     void addListener (Listener* l)      { listeners.add (l); }
     void removeListener (Listener* l)   { listeners.remove (l); }
+    const tqk::ListenerList<Listener>& getListeners() const noexcept   { return listeners; }
 
-    // Read directly by the render and the user interface. The rate and the lengths are
-    // rewritten on the audio thread (host sync) and read by the MIDI export and the offline
-    // render on others: each value is an atomic of its own.
+    /** The lock that the render runs under: the processor's callback lock, or one of its own. */
+    const TQRenderLock& getLock() const;
+
+private:
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<std::int64_t> position { 0 };   // through the accessors above
     std::atomic<double> samplesPerWholeNote { 0.0 };
@@ -85,18 +113,12 @@ public:
     std::atomic<bool> playing { false };
     std::atomic<bool> performanceMode { false };
 
-    /** Set while an offline render runs, with the samples it has rendered so far; written
-        only by the offline render, read by the export's progress display. */
+    // Written only by an offline render, through the calls above.
     std::atomic<bool> rendering { false };
     std::atomic<std::int64_t> renderPosition { 0 };
 
     tqk::ListenerList<Listener> listeners;
 
-public:
-    /** The lock that the render runs under: the processor's callback lock, or one of its own. */
-    const TQRenderLock& getLock() const;
-
-private:
     const TQRenderLock* callbackLock;
     TQRenderLock fallbackLock { TQRenderLock::Rank::callback };   // used only by a playhead without a callback lock
 

@@ -74,7 +74,7 @@ void TQRenderTrack::copyFrom (const TQTrack& live, std::uint8_t numStepsToCopy)
     settings.setQuantization ((TQNoteLength) juce::jlimit (0, TQPlayhead::numNoteLengths - 1, (int) from.getQuantization()));
     settings.setShuffle (juce::jlimit (0.0, 100.0, std::isfinite (from.getShuffle()) ? from.getShuffle() : 0.0));
     settings.setTripletMode (from.isTripletMode());
-    settings.setDelay (juce::jlimit (0, 250, from.getDelay()), playhead->sampleRate);
+    settings.setDelay (juce::jlimit (0, 250, from.getDelay()), playhead->getSampleRate());
     settings.setVolume (juce::jlimit (0.0f, 1.0f, from.getVolume()));
     settings.setPan ((std::int8_t) juce::jlimit (-50, 50, (int) from.getPan()));
     settings.setTune (juce::jlimit (-48, 48, from.getTune()));
@@ -135,7 +135,7 @@ void TQRenderTrack::openSample (bool keepTails)
 
     patternLength = (std::int64_t) std::floor ((double) (last - first + 1) * stepLength);
     tailStart = keepTails ? (std::int64_t) ((double) lastActive * stepLength) : 0;
-    renderLength = lengthOf (patternLength, tailStart, keepTails, playhead->sampleRate,
+    renderLength = lengthOf (patternLength, tailStart, keepTails, playhead->getSampleRate(),
                              renderSample.isLoaded() ? renderSample.getSampleRate() : 0.0,
                              renderSample.isLoaded() ? (std::int64_t) renderSample.getLengthInSamples() : 0,
                              getSettings().getDelaySamples());
@@ -144,8 +144,8 @@ void TQRenderTrack::openSample (bool keepTails)
 void TQRenderTrack::prepareToPlay (int newBlockSize)
 {
     TQTrackBase::prepareToPlay (newBlockSize);
-    player.prepare (playhead->sampleRate);
-    effects.prepare (playhead->sampleRate, newBlockSize);
+    player.prepare (playhead->getSampleRate());
+    effects.prepare (playhead->getSampleRate(), newBlockSize);
     player.startAtVolume (getSettings().getVolume());   // a constant gain: no ramp from silence
     tqk::reserveMidiMessages (noMidi, TQTrackBase::maxMessagesPerBlock);
 }

@@ -73,7 +73,7 @@ void TQSample::notify (void (Listener::*method) (TQSample&))
 void TQSample::setIndex (std::uint8_t newIndex)
 {
     jobIndex = newIndex;
-    waveform.index = newIndex;
+    waveform.setTrackIndex (newIndex);
 }
 
 //==============================================================================

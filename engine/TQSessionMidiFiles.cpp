@@ -39,7 +39,7 @@ bool TQSessionMidiFiles::buildSequence (TQTrackHost& manager, std::uint8_t track
     if (trackIndex > TQSession::numTracks)
         return false;
 
-    if (! TQMidiFileTransfer::startSequence (manager.getPlayhead().tempo.load(), out))
+    if (! TQMidiFileTransfer::startSequence (manager.getPlayhead().getTempo(), out))
         return false;
 
     // The file lasts as long as the longest loop of its tracks, as the audio export does.

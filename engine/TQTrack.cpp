@@ -983,7 +983,7 @@ void TQTrack::prepareToPlay (int newBlockSize)
 {
     TQTrackBase::prepareToPlay (newBlockSize);
 
-    const double rate = playhead->sampleRate.load();
+    const double rate = playhead->getSampleRate();
     player.prepare (rate);
     effects.prepare (rate, newBlockSize);
 

@@ -384,7 +384,7 @@ public:
         announces them itself. */
     void setQuantizationQuietly (TQNoteLength q) noexcept   { settings.setQuantization (q); }
     void setShuffleQuietly (double shuffle) noexcept         { settings.setShuffle (shuffle); }
-    void setDelayQuietly (int milliseconds) noexcept         { settings.setDelay (milliseconds, playhead->sampleRate); }
+    void setDelayQuietly (int milliseconds) noexcept         { settings.setDelay (milliseconds, playhead->getSampleRate()); }
 
     /** The join groups as given, with no check or notification; the caller holds the track
         lock and announces the pattern itself. */

@@ -89,7 +89,7 @@ void TQTrackBase::prepareToPlay (int newBlockSize)
 
     voice.fadeBuffer.clear();
     voice.fadePosition = crossfadeLength;
-    voice.gain.reset (playhead->sampleRate, gainRampSeconds);
+    voice.gain.reset (playhead->getSampleRate(), gainRampSeconds);
     voice.gain.setCurrentAndTargetValue (voice.gain.getTargetValue());
 }
 
@@ -142,7 +142,7 @@ void TQTrackBase::triggerVoice (const juce::AudioSourceChannelInfo& info, int of
     }
 
     const int pitch = step == nullptr ? note : step->pitch;
-    const double ratio = (voice.sample->getPlayingSampleRate() / playhead->sampleRate)
+    const double ratio = (voice.sample->getPlayingSampleRate() / playhead->getSampleRate())
                          * std::pow (2.0, (double) (settings.getTune() + pitch - 60) / 12.0);
 
     voice.sample->restart();

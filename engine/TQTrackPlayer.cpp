@@ -265,7 +265,7 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
     const double cellLength = track.playhead->getCellLength (track.getPlayedPattern().quantization);
     const bool clockRuns = clockEnd < 0 || track.playhead->getPosition() < clockEnd;
 
-    if (track.playhead->playing.load() && cellLength > 0.0 && clockRuns)
+    if (track.playhead->isPlaying() && cellLength > 0.0 && clockRuns)
     {
         if (! running)
         {
@@ -291,7 +291,7 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
                 return 0.0;
 
             const double tick = 1.0 / (joined * partLength * cellTicks);
-            return TQStepClock::flamPoint (TQStepClock::flamShare (flamMs, track.playhead->sampleRate, cellLength), 1.0 / hits, tick);
+            return TQStepClock::flamPoint (TQStepClock::flamShare (flamMs, track.playhead->getSampleRate(), cellLength), 1.0 / hits, tick);
         };
 
         auto hitsOf = [&] (const TQTrackBase::Step& st, int stepIndex)
@@ -500,7 +500,7 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
         }
     }
 
-    if (track.playhead->playing.load())
+    if (track.playhead->isPlaying())
     {
         if (cellLength > 0.0 && live != nullptr)
             updatePlayingStep (cellLength);

@@ -42,15 +42,22 @@ public:
     std::uint8_t getZoomLeft() const    { const juce::ScopedLock sl (lock); return zoomLeft; }
     std::uint8_t getZoomRight() const   { const juce::ScopedLock sl (lock); return zoomRight; }
 
+    /** The track whose sample this is, as the listeners are told it: the sample moves it
+        along when its track changes slot. */
+    void setTrackIndex (std::uint8_t newIndex) noexcept   { index = newIndex; }
+
+    void addListener (Listener* l)      { listeners.add (l); }
+    void removeListener (Listener* l)   { listeners.remove (l); }
+
+private:
+    void notifyChanged();
+
     juce::CriticalSection lock;
     juce::AudioFormatManager* formatManager;
     std::uint8_t zoomLeft = 0;
     std::uint8_t zoomRight = 100;
     std::atomic<std::uint8_t> index;
     tqk::ListenerList<Listener> listeners;
-
-private:
-    void notifyChanged();
 
     JUCE_DECLARE_NON_COPYABLE (TQWaveform)
 };

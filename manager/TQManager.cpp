@@ -68,7 +68,7 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
 
 bool TQManager::RemixClock::isNeeded() const
 {
-    return owner.playhead.playing.load() || owner.playhead.performanceMode.load();
+    return owner.playhead.isPlaying() || owner.playhead.isInPerformanceMode();
 }
 
 void TQManager::RemixClock::update()
@@ -452,7 +452,7 @@ TQSession::PresetChoice TQManager::takePresetForRoll (TQDiceMode mode, juce::Ran
 
 int TQManager::getMidiOutputChannel (int trackIndex) const noexcept
 {
-    return midiManager.outputs[(size_t) trackIndex % midiManager.outputs.size()].channel.load();
+    return midiManager.getTrackOutputChannel ((std::uint8_t) ((size_t) trackIndex % (size_t) numTracks));
 }
 
 std::array<std::uint8_t, TQManager::numTracks> TQManager::getMidiImportNotes() const

@@ -221,6 +221,10 @@ public:
     bool isCustomStepsActive() const noexcept             { return customStepsActive.load(); }
     void setCustomStepsActive (bool on) noexcept          { customStepsActive = on; }
 
+private:
+    /** The tests' one way to the settings lock, to stand for a busy thread. */
+    friend struct TQManagerTestAccess;
+
     /** Taken around the announcements of some global settings; the last of the render locks,
         so that a listener call made inside it waits until it is released. */
     TQRenderLock settingsLock { TQRenderLock::Rank::settings };
@@ -229,7 +233,6 @@ public:
         so that two rolls never share the picked-preset queue. Taken before any other lock. */
     juce::CriticalSection rollLock;
 
-private:
     const TQRenderLock& callbackLock;
     TQPlayhead& playhead;
     TQPopups& popups;

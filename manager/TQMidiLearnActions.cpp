@@ -263,7 +263,7 @@ void TQMidiLearnActions::perform (const Request& r)
             if (r.fromController)
                 manager.getPlayhead().setPerformanceMode (on);
             else if (press)
-                manager.getPlayhead().setPerformanceMode (! manager.getPlayhead().performanceMode.load());
+                manager.getPlayhead().setPerformanceMode (! manager.getPlayhead().isInPerformanceMode());
             break;
 
         case Id::lock:

@@ -85,7 +85,7 @@ void TQProjectState::save (TQManager& manager, tqk::Writer& writer, bool isPrese
         performance.endElement();
     }
 
-    writer.write (performanceModeId, playhead.performanceMode.load());
+    writer.write (performanceModeId, playhead.isInPerformanceMode());
 
     {
         auto snapshots = writer.beginElement (snapshotsId);
@@ -101,11 +101,11 @@ void TQProjectState::save (TQManager& manager, tqk::Writer& writer, bool isPrese
         if (isRunningAsPlugin())
         {
             writer.write (lockMidiOutputNotesId, manager.getLockMidiOutputNotes());
-            writer.write (syncToHostId, playhead.syncToHost.load());
+            writer.write (syncToHostId, playhead.isSyncedToHost());
         }
 
-        if (! playhead.syncToHost.load())
-            writer.write (tempoId, playhead.tempo.load());
+        if (! playhead.isSyncedToHost())
+            writer.write (tempoId, playhead.getTempo());
 
         writer.write (editorHeightId, (std::int32_t) manager.getEditorHeight());
         writer.write (editorWidthId, (std::int32_t) manager.getEditorWidth());
@@ -176,7 +176,7 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
         if (plugin)
             d.syncToHost = reader.readOr (syncToHostId, true);
         else
-            d.syncToHost = playhead.syncToHost.load();
+            d.syncToHost = playhead.isSyncedToHost();
 
         d.tempo = reader.readOr (tempoId, TQPlayhead::defaultTempo);
 
@@ -242,7 +242,7 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
         if (plugin)
             playhead.setSyncToHost (d.syncToHost);
 
-        if (! playhead.syncToHost.load())
+        if (! playhead.isSyncedToHost())
             playhead.setTempo (d.tempo);
 
         playhead.setPerformanceMode (d.performanceMode);

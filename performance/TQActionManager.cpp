@@ -158,10 +158,10 @@ void TQActionManager::capturePlain (TQStateRecord& r, bool forRing)
 
     if (forRing)
     {
-        if (! playhead.syncToHost.load() && TQPlayhead::isValidTempo (playhead.tempo.load()))
-            r.tempo = playhead.tempo.load();
+        if (! playhead.isSyncedToHost() && TQPlayhead::isValidTempo (playhead.getTempo()))
+            r.tempo = playhead.getTempo();
 
-        r.manualTrigger = playhead.performanceMode.load();
+        r.manualTrigger = playhead.isInPerformanceMode();
     }
 
     for (int i = 0; i < TQSession::numTracks; ++i)
@@ -323,7 +323,7 @@ void TQActionManager::applyPlain (const TQStateRecord& r, bool forRing)
 {
     auto& playhead = manager.getPlayhead();
 
-    if (forRing && ! playhead.syncToHost.load() && TQPlayhead::isValidTempo (r.tempo))
+    if (forRing && ! playhead.isSyncedToHost() && TQPlayhead::isValidTempo (r.tempo))
         playhead.setTempo (r.tempo);
 
     if (std::isfinite (r.masterVolume) && r.masterVolume != manager.getMasterVolume())

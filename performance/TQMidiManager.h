@@ -166,8 +166,14 @@ public:
     void addListener (Listener* l)      { listeners.add (l); }
     void removeListener (Listener* l)   { listeners.remove (l); }
 
-    //==============================================================================
-    // Read by the render and the tests; written through the setters.
+    /** True from a request to end every note until a block has served it. */
+    bool isAllNotesOffRequested() const noexcept   { return allNotesOffRequested.load(); }
+
+private:
+    /** The tests' one way to the lock (to stand for a busy thread) and to a track's output. */
+    friend struct TQMidiManagerTestAccess;
+
+    // Read by the render; written through the setters.
     std::atomic<bool> allNotesOffRequested { false };
     std::atomic<std::uint8_t> pluginMidiOutput { allTracksOutput };
     std::atomic<std::uint8_t> learnChannel { 0 };
@@ -176,7 +182,6 @@ public:
 
     TQRenderLock lock { TQRenderLock::Rank::midi };   // the slots' outputs, the rows, the import notes, the rate
 
-private:
     struct NoteOff
     {
         bool sounding = false;

@@ -342,7 +342,7 @@ void TQPerformanceManager::keyPressed (int key, float velocity)
         }
     }
 
-    if (quantMode.load() && playhead.playing.load())
+    if (quantMode.load() && playhead.isPlaying())
         queueEvent (key, true, velocity);
     else
         performNoteOn (key, velocity);
@@ -353,7 +353,7 @@ void TQPerformanceManager::keyReleased (int key)
     const TQRenderLock::ScopedLockType cl (callbackLock);
     const TQRenderLock::ScopedLockType sl (lock);
 
-    if (quantMode.load() && playhead.playing.load())
+    if (quantMode.load() && playhead.isPlaying())
         queueEvent (key, false, 1.0f);
     else
         performNoteOff (key, false);
@@ -420,7 +420,7 @@ void TQPerformanceManager::performNoteOn (int key, float velocity)
 
         setSolo (index, true);
 
-        if (playhead.performanceMode.load() && ! playhead.playing.load())
+        if (playhead.isInPerformanceMode() && ! playhead.isPlaying())
             startTransport();
 
         return;
@@ -488,7 +488,7 @@ void TQPerformanceManager::performNoteOff (int key, bool force)
 
     heldKeys &= ~bitOf (key);
 
-    if (playhead.performanceMode.load() && heldKeys == 0 && activeSnapshot.load() < 0)
+    if (playhead.isInPerformanceMode() && heldKeys == 0 && activeSnapshot.load() < 0)
         stopTransport();
 }
 
@@ -532,11 +532,11 @@ void TQPerformanceManager::playSnapshot (int slot)
         setSolo (i, (stored.valid && stored.soloFlags[(size_t) i]) || isHeld (i + allSequencersKey));
     }
 
-    const bool retrigger = retriggerMode.load() && (! playhead.syncToHost.load() || playhead.performanceMode.load());
+    const bool retrigger = retriggerMode.load() && (! playhead.isSyncedToHost() || playhead.isInPerformanceMode());
 
-    if (! playhead.playing.load() && playhead.performanceMode.load())
+    if (! playhead.isPlaying() && playhead.isInPerformanceMode())
         startTransport();
-    else if (playhead.playing.load() && retrigger)
+    else if (playhead.isPlaying() && retrigger)
         playhead.setPosition (0);
 
     if (retrigger)
@@ -578,7 +578,7 @@ void TQPerformanceManager::releaseSnapshot (int key, bool force)
 
     activeSnapshot = -1;
 
-    if (playhead.performanceMode.load() && heldKeys == 0)
+    if (playhead.isInPerformanceMode() && heldKeys == 0)
         stopTransport();
 
     listeners.call (&Listener::performanceStateChanged);
@@ -595,7 +595,7 @@ void TQPerformanceManager::stopTransport()
 {
     const TQRenderLock::ScopedLockType cl (callbackLock);
 
-    if (playhead.playing.load())
+    if (playhead.isPlaying())
         playhead.setPlaying (false, false);
 }
 
@@ -835,7 +835,7 @@ void TQPerformanceManager::clearSnapshot (std::uint8_t slot)
             setSolo (i, false);
         }
 
-        if (playhead.performanceMode.load())
+        if (playhead.isInPerformanceMode())
             stopTransport();
     }
 

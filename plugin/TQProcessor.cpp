@@ -108,7 +108,7 @@ void TQProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     midiManager->setSampleRate (sampleRate);
 
-    manager.getPreviewPlayer().prepareToPlay (samplesPerBlock, playhead.sampleRate);
+    manager.getPreviewPlayer().prepareToPlay (samplesPerBlock, playhead.getSampleRate());
     preparedBlockSize = samplesPerBlock;
 }
 
@@ -144,7 +144,7 @@ void TQProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     if (hostParameters != nullptr)
         hostParameters->applyRenderValues();
 
-    if (playhead.syncToHost.load())
+    if (playhead.isSyncedToHost())
         syncToHostTransport();
 
     const int first = nextPieceLength (numSamples);
@@ -249,7 +249,7 @@ namespace
 
 bool TQProcessor::waitsForSixteenth() const noexcept
 {
-    return playhead.playing.load() && performanceManager->isQuantMode();
+    return playhead.isPlaying() && performanceManager->isQuantMode();
 }
 
 int TQProcessor::nextPieceLength (int remaining) const
@@ -280,7 +280,7 @@ void TQProcessor::syncToHostTransport()
     if (! info.hasValue())
         return;
 
-    const bool manual = manager.getPresetManager().isPreviewing() || playhead.performanceMode.load();
+    const bool manual = manager.getPresetManager().isPreviewing() || playhead.isInPerformanceMode();
 
     if (! manual)
         playhead.setPlaying (info->getIsPlaying(), false);
@@ -289,7 +289,7 @@ void TQProcessor::syncToHostTransport()
         playhead.setTempo (*bpm);   // refused when not a usable tempo
 
     if (! manual)
-        if (const auto samples = hostPositionInSamples (*info, playhead.tempo.load(), playhead.sampleRate.load()))
+        if (const auto samples = hostPositionInSamples (*info, playhead.getTempo(), playhead.getSampleRate()))
             playhead.setPosition (*samples);
 }
 
@@ -341,7 +341,7 @@ void TQProcessor::renderChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     // A transport that stopped leaves no note on, also none of a track whose notes the
     // option keeps from the host, or of a cue that keeps its track from ending its note.
     // An empty block has no sample to put the note-offs on: the next one does it.
-    const bool playingNow = playhead.playing.load();
+    const bool playingNow = playhead.isPlaying();
 
     if (n > 0)
     {
@@ -408,7 +408,7 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
         anyPerformanceSolo = anyPerformanceSolo || flag.load();
 
     auto mainBus = getBusBuffer (buffer, false, 0);
-    const bool playing = playhead.playing.load();
+    const bool playing = playhead.isPlaying();
 
     // Each track renders into its own pair of scratch channels in three passes: the voices
     // in track order (a choke reaches the tracks after it in the same block, as before), then

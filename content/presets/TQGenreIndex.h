@@ -99,6 +99,11 @@ public:
     bool setGenreTagSelected (std::uint8_t tag, bool on);
     void clearGenreSelection();
 
+    /** The tag whose selection was switched on last, which gives way when a fourth is
+        switched on (message thread). */
+    std::uint8_t getLastSwitchedOnTag() const noexcept      { return lastToggledGenreTag; }
+    void noteTagSwitchedOn (std::uint8_t tag) noexcept      { lastToggledGenreTag = tag; }
+
     //==============================================================================
     /** Queues the keys of up to count source presets for the roll that follows; keys left
         over from an earlier roll are dropped first. */
@@ -128,13 +133,12 @@ public:
     //==============================================================================
     std::atomic<bool> fewCandidates { false };
 
-    /** The tag whose selection was switched on last (message thread). */
-    std::uint8_t lastToggledGenreTag = 0;
-
     /** Under lock for writing (and the catalogue's lock, see above). */
     std::set<juce::String> smartPresets;
 
 private:
+    std::uint8_t lastToggledGenreTag = 0;   // message thread
+
     using TagSets = std::map<std::uint8_t, std::set<juce::String>>;
 
     struct PickRequest

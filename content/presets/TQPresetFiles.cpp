@@ -141,6 +141,21 @@ bool TQPresetFiles::preloadPreset (const juce::String& key)
     return reading == Reading::done;
 }
 
+void TQPresetFiles::followRenamedPreset (const juce::String& oldKey, const juce::String& newKey)
+{
+    if (preloadedPresetKey == oldKey)
+        preloadedPresetKey = newKey;
+}
+
+bool TQPresetFiles::retagPreloaded (const juce::String& key, const Tags& tags)
+{
+    if (key != preloadedPresetKey)
+        return false;
+
+    preloadedTags = tags;
+    return true;
+}
+
 std::optional<TQGenreIndex::Filing> TQPresetFiles::readFiling (const juce::String& key) const
 {
     std::optional<TQGenreIndex::Filing> filing;

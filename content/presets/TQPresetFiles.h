@@ -85,12 +85,25 @@ public:
     bool rewriteTags (const juce::String& key, const Tags& tags, Tags& oldTags, std::uint8_t& level);
 
     //==============================================================================
+    // What the last preset read ahead held (message thread).
+    const juce::String& getPreloadedKey() const noexcept                 { return preloadedPresetKey; }
+    const std::array<tqk::File, 8>& getPreloadedSamples() const noexcept   { return preloadedSamples; }
+    const Tags& getPreloadedTags() const noexcept                        { return preloadedTags; }
+    std::uint8_t getPreloadedComplexity() const noexcept                 { return preloadedComplexity; }
+
+    /** The read-ahead preset's key follows a rename of its file. */
+    void followRenamedPreset (const juce::String& oldKey, const juce::String& newKey);
+
+    /** The read-ahead preset takes the tags just stored in its file; false (nothing changed)
+        when another preset was read ahead. */
+    bool retagPreloaded (const juce::String& key, const Tags& tags);
+
+private:
     juce::String preloadedPresetKey;
     std::array<tqk::File, 8> preloadedSamples;
     Tags preloadedTags { 0, 0, 0 };
     std::uint8_t preloadedComplexity = 0;
 
-private:
     TQSessionState& manager;
     const TQPresetFolders& folders;
 

@@ -2,6 +2,7 @@
 #include "TQFactoryDownload.h"
 #include "TQFactorySoundSet.h"
 #include "TQPaths.h"
+#include "TQPresetImportWatch.h"
 #include "TQMessageLoop.h"
 #include "TQPresetLibraryWriter.h"
 #include "TQProcessor.h"
@@ -86,7 +87,7 @@ struct FactoryDownload : ::testing::Test
     void SetUp() override
     {
         presets = std::make_unique<TQPresetManager> (manager, temp.folder.getChildFile ("Presets"));
-        presets->factoryImportDoneCallback = [this] (bool ok) { results.push_back (ok); };
+        presets->addListener (&watch);
 
         // The old factory content, which only a whole, genuine archive may replace.
         presets->getFactoryFolder().createDirectory();
@@ -148,7 +149,7 @@ struct FactoryDownload : ::testing::Test
 
     void waitForResult()
     {
-        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return ! results.empty() && ! manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName); }, 30000));
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return ! watch.results.empty() && ! manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName); }, 30000));
         tqtest::runMessageLoopFor (50);
     }
 
@@ -171,10 +172,10 @@ struct FactoryDownload : ::testing::Test
     tqtest::TempFolder temp;
     TQProcessor processor;
     TQManager& manager = processor.getManager();
+    tqtest::PresetImportWatch watch;   // outlives the preset manager
     std::unique_ptr<TQPresetManager> presets;
     std::unique_ptr<TQFactoryDownload> download;
     juce::File samplesFolder = temp.folder.getChildFile ("Factory Samples");
-    std::vector<bool> results;
     std::atomic<double> installStartProgress { -1.0 };
     bool installerSucceeds = true;
     int popupsBefore = 0;
@@ -186,7 +187,7 @@ TEST_F (FactoryDownload, AWholeFactoryArchiveReplacesTheOldContent)
     start (server.url());
     waitForResult();
 
-    EXPECT_EQ (results, std::vector<bool> { true });
+    EXPECT_EQ (watch.results, std::vector<bool> { true });
     EXPECT_DOUBLE_EQ (installStartProgress.load(), (double) 0.8f);
     EXPECT_DOUBLE_EQ (presets->getImportProgress(), 1.0);
     EXPECT_FALSE (presets->getFactoryFolder().getChildFile ("Old.tqp").exists());
@@ -226,7 +227,7 @@ TEST_F (FactoryDownload, ADownloadMadeBeforeALibraryMoveReplacesTheSamplesAtTheN
     waitForResult();
     TQPaths::instance().setLibraryRoot (previousRoot);
 
-    EXPECT_EQ (results, std::vector<bool> { true });
+    EXPECT_EQ (watch.results, std::vector<bool> { true });
     EXPECT_TRUE (newRoot.getChildFile ("Factory Samples/s0.wav").existsAsFile());
     EXPECT_FALSE (newRoot.getChildFile ("Factory Samples/Moved.wav").exists());   // replaced, not installed beside
     EXPECT_EQ (oldRoot.getChildFile ("Factory Samples/Left.wav").loadFileAsString(), "not the library's any more");
@@ -247,14 +248,14 @@ TEST_F (FactoryDownload, EveryFailureKeepsTheOldContentAndReportsFalse)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        results.clear();
+        watch.results.clear();
         popupsBefore = tqtest::popupMessages (manager).size();
         installerSucceeds = c.installs;
         LoopbackServer server (c.status, c.body, c.sent);
         start (server.url());
         waitForResult();
 
-        EXPECT_EQ (results, std::vector<bool> { false });
+        EXPECT_EQ (watch.results, std::vector<bool> { false });
         EXPECT_TRUE (popupShown (c.popup));
         EXPECT_TRUE (oldContentKept());
         EXPECT_DOUBLE_EQ (presets->getImportProgress(), 0.0);
@@ -272,9 +273,9 @@ TEST_F (FactoryDownload, SkipDuringTheDownloadStopsTheJobByNameAndKeepsTheOldCon
 
     download->cancelFactoryImport (true);
     EXPECT_FALSE (manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName));
-    tqtest::settleUntil ([&] { return (results) == (std::vector<bool> { false }); });
+    tqtest::settleUntil ([&] { return (watch.results) == (std::vector<bool> { false }); });
 
-    EXPECT_EQ (results, std::vector<bool> { false });
+    EXPECT_EQ (watch.results, std::vector<bool> { false });
     EXPECT_FALSE (presets->isFactoryContentOffered());
     EXPECT_DOUBLE_EQ (presets->getImportProgress(), 0.0);
     EXPECT_TRUE (oldContentKept());
@@ -295,7 +296,7 @@ TEST_F (FactoryDownload, SkipAndCloseStopASlowOrStalledDownloadAtOnce)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        results.clear();
+        watch.results.clear();
         LoopbackServer server (200, factoryArchive (1 << 20), c.sent, c.trickleMs, c.chunk, c.hold);
         start (server.url(), false, 60000);
         ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return presets->getImportProgress() > 0.0; }, 20000));
@@ -316,7 +317,7 @@ TEST_F (FactoryDownload, SkipAndCloseStopASlowOrStalledDownloadAtOnce)
         juce::MessageManager::callAsync ([&flushed] { flushed = true; });
         ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return flushed; }, 5000));
 
-        EXPECT_EQ (results, c.close ? std::vector<bool>() : std::vector<bool> { false });
+        EXPECT_EQ (watch.results, c.close ? std::vector<bool>() : std::vector<bool> { false });
         EXPECT_TRUE (oldContentKept());
         EXPECT_EQ (temp.folder.findChildFiles (juce::File::findFiles, false, "*.tqpack*").size(), 0);
     }
@@ -354,7 +355,7 @@ TEST_F (FactoryDownload, TheCatalogueIsRescannedOnTheMessageThread)
     });
 
     waitForResult();
-    EXPECT_EQ (results, std::vector<bool> { true });
+    EXPECT_EQ (watch.results, std::vector<bool> { true });
     const auto factoryPresets = presets->getFactoryPresets();
     EXPECT_EQ (factoryPresets.count ("FEmpty"), 1u);
     EXPECT_EQ (factoryPresets.count ("Fp0"), 1u);
@@ -364,12 +365,12 @@ TEST_F (FactoryDownload, SkipWithoutAJobClearsTheOfferAndReportsFalse)
 {
     start ("http://127.0.0.1:1/none");   // refused at once
     waitForResult();
-    results.clear();
+    watch.results.clear();
 
     download->cancelFactoryImport (true);
-    tqtest::settleUntil ([&] { return (results) == (std::vector<bool> { false }); });
+    tqtest::settleUntil ([&] { return (watch.results) == (std::vector<bool> { false }); });
 
-    EXPECT_EQ (results, std::vector<bool> { false });
+    EXPECT_EQ (watch.results, std::vector<bool> { false });
     EXPECT_FALSE (presets->isFactoryContentOffered());
     EXPECT_TRUE (oldContentKept());
 }
@@ -388,7 +389,7 @@ TEST_F (FactoryDownload, ALocalBuildInstallsTheArchiveItWroteFromItsFileAddress)
     waitForResult();
     tqtest::runMessageLoopUntil ([this] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }, 30000);
 
-    EXPECT_EQ (results, std::vector<bool> { true });
+    EXPECT_EQ (watch.results, std::vector<bool> { true });
     EXPECT_DOUBLE_EQ (presets->getImportProgress(), 1.0);
     EXPECT_EQ (presets->getFactoryFolder().findChildFiles (juce::File::findFiles, false, "*.tqp").size(), TQFactory::factoryFolderFileCount);
     EXPECT_FALSE (presets->getFactoryFolder().getChildFile ("Old.tqp").exists());
@@ -407,17 +408,17 @@ TEST (FactoryFirstRun, TheInstalledSetMarksSmartGroovesOfEveryStyleAndSmartRolls
         GTEST_SKIP() << "a release address";
 
     // A first run: no library yet; the download installs the archive the build wrote.
-    std::vector<bool> results;   // outlives the processor, whose callback fills it
+    tqtest::PresetImportWatch watch;   // outlives the processor, whose preset manager tells it
     TQProcessor processor;
     auto& manager = processor.getManager();
     auto& presets = manager.getPresetManager();
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets.isContentLoaded(); }, 60000));
     ASSERT_TRUE (presets.getSmartPresets().empty());
 
-    presets.factoryImportDoneCallback = [&results] (bool ok) { results.push_back (ok); };
+    presets.addListener (&watch);
     presets.importFactory();
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! results.empty(); }, 120000));
-    ASSERT_EQ (results, std::vector<bool> { true });
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! watch.results.empty(); }, 120000));
+    ASSERT_EQ (watch.results, std::vector<bool> { true });
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! manager.getThreadPool().hasJobNamed ("save-library"); }, 60000));
 
     // Every listed name is installed and marked, and every style has its share.

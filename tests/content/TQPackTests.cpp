@@ -254,7 +254,7 @@ TEST_F (PackLibrary, ImportsOfOnePackNameIgnoringCaseInstallOnce)
 
     presets->importPack (juce::URL (first), {}, {});
     presets->importPack (juce::URL (second), {}, {});
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return finished >= 2; }, 30000));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return watch.finished >= 2; }, 30000));
 
     EXPECT_EQ (presets->getNumPacks(), 1);
     EXPECT_EQ (popupCount (TQPopupType::packExists), 1u);
@@ -546,7 +546,7 @@ TEST_F (PackLibrary, TheLibraryMovesOnlyWhenNoImportRuns)
         EXPECT_EQ (refusals(), 1);
     }
 
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return finished == 1; }, 60000));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return watch.finished == 1; }, 60000));
 
     // Confirmed after an import began while the question was open: refused too.
     library.setLibraryPath (movedRoot);
@@ -564,7 +564,7 @@ TEST_F (PackLibrary, TheLibraryMovesOnlyWhenNoImportRuns)
         EXPECT_EQ (refusals(), 2);
     }
 
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return finished == 2; }, 60000));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return watch.finished == 2; }, 60000));
 
     ASSERT_EQ (presets->getNumPacks(), 2);
     EXPECT_EQ (TQPaths::instance().getLibraryRoot(), libraryRoot);
@@ -582,7 +582,7 @@ TEST_F (PackLibrary, TheLibraryMovesOnlyWhenNoImportRuns)
     controller.removePopupMessage (TQPopupType::confirmLibraryTransfer, TQPopups::resultYes);
     ASSERT_TRUE (controller.isOpen (TQPopupType::libraryTransferProgress));
     presets->importPack (juce::URL (thirdArchive), {}, {});
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return finished == 3; }, 60000));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return watch.finished == 3; }, 60000));
     EXPECT_EQ (popupCount (TQPopupType::packImportFailed), failedBefore + 1);
     EXPECT_EQ (presets->getNumPacks(), 2);
 

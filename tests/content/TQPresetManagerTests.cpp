@@ -939,10 +939,10 @@ TEST_F (PresetLibrary, PreviewSwapsThePresetPartInAndOut)
     track (manager, 2).setStepActive (20, true);   // the state before the preview
     events.events.clear();
 
-    ASSERT_FALSE (manager.getPlayhead().playing.load());
+    ASSERT_FALSE (manager.getPlayhead().isPlaying());
     presets->previewPreset ("UA");
     EXPECT_TRUE (presets->isPreviewing());
-    EXPECT_TRUE (manager.getPlayhead().playing.load());
+    EXPECT_TRUE (manager.getPlayhead().isPlaying());
     EXPECT_TRUE (track (manager, 2).getStep (0).active);
 
     presets->previewPreset ("UA");   // already pending: nothing
@@ -951,7 +951,7 @@ TEST_F (PresetLibrary, PreviewSwapsThePresetPartInAndOut)
 
     presets->previewPreset ({});
     EXPECT_FALSE (presets->isPreviewing());
-    EXPECT_FALSE (manager.getPlayhead().playing.load());
+    EXPECT_FALSE (manager.getPlayhead().isPlaying());
     EXPECT_TRUE (track (manager, 2).getStep (20).active);
     EXPECT_FALSE (track (manager, 2).getStep (9).active);
     EXPECT_EQ (presets->getCurrentPresetKey(), "UB");

@@ -1,5 +1,6 @@
 #include "TQAudioFixtures.h"
 #include "TQMessageLoop.h"
+#include "TQMidiFileTransfer.h"
 #include "TQProcessor.h"
 #include "TQTrack.h"
 
@@ -314,11 +315,15 @@ TEST_F (MidiFiles, RefusedExportLeavesTheOldFile)
     const auto file = temp.file ("keep.mid");
     ASSERT_TRUE (file.replaceWithText ("old"));
 
-    processor.getPlayhead().tempo = 0.0;
-    EXPECT_FALSE (manager().exportMidiFile (file, 1));
-    EXPECT_EQ (file.loadFileAsString(), "old");
+    // The transport never takes a tempo that an export could not write, and the export
+    // refuses one.
+    const auto tempo = processor.getPlayhead().getTempo();
+    processor.getPlayhead().setTempo (0.0);
+    EXPECT_EQ (processor.getPlayhead().getTempo(), tempo);
+    juce::MidiMessageSequence refused;
+    EXPECT_FALSE (TQMidiFileTransfer::startSequence (0.0, refused));
+    EXPECT_EQ (refused.getNumEvents(), 0);
 
-    processor.getPlayhead().tempo = 120.0;
     EXPECT_FALSE (manager().exportMidiFile (file, 9));
     EXPECT_EQ (file.loadFileAsString(), "old");
 

@@ -38,15 +38,15 @@ struct PlayheadTest : ::testing::Test
 
 TEST_F (PlayheadTest, NoteAndCellLengthsAt120Bpm)
 {
-    EXPECT_DOUBLE_EQ (playhead.samplesPerWholeNote, 88200.0);
+    EXPECT_DOUBLE_EQ (playhead.getSamplesPerWholeNote(), 88200.0);
 
     const double expected[12] = { 88200.0, 44100.0, 29400.0, 22050.0, 14700.0, 11025.0,
                                   7350.0, 5512.5, 3675.0, 2756.25, 1837.5, 1378.125 };
 
     for (int i = 0; i < 12; ++i)
     {
-        EXPECT_DOUBLE_EQ (playhead.noteLengths[(size_t) i], expected[i]) << i;
-        EXPECT_DOUBLE_EQ (playhead.cellLengths[(size_t) i], 2.0 * expected[i]) << i;
+        EXPECT_DOUBLE_EQ (playhead.getNoteLength (i), expected[i]) << i;
+        EXPECT_DOUBLE_EQ (playhead.getCellLength (i), 2.0 * expected[i]) << i;
     }
 
     EXPECT_FALSE (TQPlayhead::isTripletNoteLength (1));
@@ -59,29 +59,29 @@ TEST_F (PlayheadTest, NewSampleRateScalesEveryLength)
 {
     std::array<double, TQPlayhead::numNoteLengths> before {};
     for (size_t i = 0; i < before.size(); ++i)
-        before[i] = playhead.noteLengths[i];
+        before[i] = playhead.getNoteLength ((int) i);
 
     processor.prepareToPlay (88200.0, 512);
 
     for (size_t i = 0; i < before.size(); ++i)
-        EXPECT_DOUBLE_EQ (playhead.noteLengths[i], 2.0 * before[i]);
+        EXPECT_DOUBLE_EQ (playhead.getNoteLength ((int) i), 2.0 * before[i]);
 }
 
 TEST_F (PlayheadTest, TempoChangeRescalesOnlyTheOwnClock)
 {
     playhead.setSyncToHost (false);
-    playhead.position = 1001;
+    playhead.setPosition (1001);
     playhead.setTempo (60.0);
-    EXPECT_EQ (playhead.position, 2002);
-    EXPECT_DOUBLE_EQ (playhead.noteLengths[7], 11025.0);
+    EXPECT_EQ (playhead.getPosition(), 2002);
+    EXPECT_DOUBLE_EQ (playhead.getNoteLength (7), 11025.0);
 
     playhead.setTempo (90.0);
-    EXPECT_EQ (playhead.position, 1334);   // floor (60 / 90 * 2002)
+    EXPECT_EQ (playhead.getPosition(), 1334);   // floor (60 / 90 * 2002)
 
     playhead.setSyncToHost (true);
-    playhead.position = 1000;
+    playhead.setPosition (1000);
     playhead.setTempo (45.0);
-    EXPECT_EQ (playhead.position, 1000);
+    EXPECT_EQ (playhead.getPosition(), 1000);
 
     EXPECT_EQ (events.events, juce::StringArray ({ "sync 0", "tempo 60", "tempo 90", "sync 1", "tempo 45" }));
 }
@@ -93,8 +93,8 @@ TEST_F (PlayheadTest, UnusableTempoIsRefused)
     for (double bad : { 0.0, -10.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
     {
         playhead.setTempo (bad);
-        EXPECT_EQ (playhead.tempo.load(), 120.0);
-        EXPECT_DOUBLE_EQ (playhead.noteLengths[7], 5512.5);
+        EXPECT_EQ (playhead.getTempo(), 120.0);
+        EXPECT_DOUBLE_EQ (playhead.getNoteLength (7), 5512.5);
     }
 
     EXPECT_TRUE (events.events.isEmpty());
@@ -103,18 +103,18 @@ TEST_F (PlayheadTest, UnusableTempoIsRefused)
 TEST_F (PlayheadTest, StartingOnTheOwnClockRestartsButHostSyncKeepsThePosition)
 {
     playhead.setSyncToHost (true);
-    playhead.position = 777;
+    playhead.setPosition (777);
     playhead.setPlaying (true, false);
-    EXPECT_EQ (playhead.position, 777);
+    EXPECT_EQ (playhead.getPosition(), 777);
 
     playhead.setPlaying (true, true);
-    EXPECT_EQ (playhead.position, 0);
+    EXPECT_EQ (playhead.getPosition(), 0);
 
     playhead.setPlaying (false, false);
     playhead.setSyncToHost (false);
-    playhead.position = 555;
+    playhead.setPosition (555);
     playhead.setPlaying (true, false);
-    EXPECT_EQ (playhead.position, 0);
+    EXPECT_EQ (playhead.getPosition(), 0);
 
     EXPECT_EQ (events.events, juce::StringArray ({ "play 1", "play 0", "sync 0", "play 1" }));
 }
@@ -125,7 +125,7 @@ TEST_F (PlayheadTest, PerformanceModeStopsPlaybackFirst)
     events.events.clear();
 
     playhead.setPerformanceMode (true);
-    EXPECT_FALSE (playhead.playing.load());
+    EXPECT_FALSE (playhead.isPlaying());
     EXPECT_TRUE (playhead.runsOwnClock());
     EXPECT_EQ (events.events, juce::StringArray ({ "play 0", "perf 1" }));
 

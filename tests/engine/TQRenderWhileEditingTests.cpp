@@ -114,5 +114,5 @@ TEST_F (RenderWhileEditing, RollsStateLoadsAndPreviewsTakeNoFileOrPoolWorkIntoAR
 
     // The rolls did take patterns and sounds from the library.
     EXPECT_TRUE (tqtest::runMessageLoopUntil ([this] { return anySampleLoaded(); }));
-    EXPECT_TRUE (rig.playhead().playing.load());
+    EXPECT_TRUE (rig.playhead().isPlaying());
 }

@@ -408,7 +408,7 @@ TEST_F (SampleFixture, UnloadingResetsTheWaveformZoomEvenWhenLocked)
     } zoom;
 
     auto& waveform = rig.track (3).sample.getWaveform();
-    waveform.listeners.add (&zoom);
+    waveform.addListener (&zoom);
     EXPECT_EQ (waveform.getZoomLeft(), 0);
     EXPECT_EQ (waveform.getZoomRight(), 100);
     waveform.setZoomLeft (20, false);
@@ -421,7 +421,7 @@ TEST_F (SampleFixture, UnloadingResetsTheWaveformZoomEvenWhenLocked)
     EXPECT_EQ (waveform.getZoomLeft(), 0);
     EXPECT_EQ (waveform.getZoomRight(), 100);
     EXPECT_EQ (zoom.calls.size(), 2u);
-    waveform.listeners.remove (&zoom);
+    waveform.removeListener (&zoom);
 }
 
 TEST_F (SampleFixture, WindowReverseAndFadesShapeTheVoice)

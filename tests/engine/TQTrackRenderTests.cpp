@@ -174,7 +174,7 @@ TEST_F (TrackRender, LeadInStaysSilentAndTheTrackStartsAtTheTimelineZero)
     ASSERT_TRUE (rig.load (0, click));
     setActiveSteps (rig.track (0), { 0 });
     rig.start();
-    rig.playhead().position = -100;
+    rig.playhead().setPosition (-100);
     auto out = rig.render (512);
     auto onsets = findOnsets (out.channel (0), out.length(), 0.001f);
 
@@ -755,7 +755,7 @@ TEST_F (TrackRender, PluginSendsTheChosenTracksNotesToTheHost)
     auto all = rig.render (8192);
     EXPECT_EQ (notesOf (all), (std::vector<std::pair<int, int>> { { 0, 60 }, { 0, 40 }, { 5513, 60 } }));
 
-    rig.manager().getMidiManager().pluginMidiOutput = 5;
+    rig.manager().getMidiManager().setPluginMidiOutputTrack (5);
     rig.stop();
     rig.render (512);
     rig.start();

@@ -7,6 +7,7 @@
 #include "TQIsolatedHome.h"
 #include "TQPaths.h"
 #include "TQPopupController.h"
+#include "TQPresetImportWatch.h"
 #include "TQPresetManager.h"
 #include "TQProcessor.h"
 
@@ -97,21 +98,21 @@ struct Rig
     {
         const auto presetsRoot = scratch.getChildFile ("Presets");
         const auto libraryRoot = TQPaths::instance().getLibraryRoot();
-        int finished = 0;
+        tqtest::PresetImportWatch watch;   // outlives the preset manager
 
         {
             TQPresetManager presets (manager(), presetsRoot);
-            presets.importFinishedCallback = [&finished] { ++finished; };
+            presets.addListener (&watch);
             if (! presets.importPack (juce::URL (archive), {}, {}))
                 std::abort();   // a local archive is always queued
 
             auto* mm = juce::MessageManager::getInstance();
             const auto end = juce::Time::getMillisecondCounter() + 20000;
 
-            while (finished == 0 && juce::Time::getMillisecondCounter() < end)
+            while (watch.finished == 0 && juce::Time::getMillisecondCounter() < end)
                 mm->runDispatchLoopUntil (1);
 
-            if (finished == 0)
+            if (watch.finished == 0)
                 std::abort();   // an import that never finishes is a hang
 
             settle();

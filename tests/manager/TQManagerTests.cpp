@@ -1,6 +1,7 @@
 #include "TQAudioFixtures.h"
 #include "TQLoopbackServer.h"
 #include "TQMessageLoop.h"
+#include "TQPresetImportWatch.h"
 #include "TQProcessor.h"
 #include "TQTrack.h"
 #include "tqkThreadPool.h"
@@ -186,10 +187,10 @@ TEST (ManagerLifetime, AnImportStuckOnItsInputNeitherHoldsUpTheClosingNorOutlive
     // A pack served so slowly that its import cannot get past the read of the archive while
     // the test lasts (fast enough that the connection never counts as stalled).
     tqtest::LoopbackServer server (200, juce::MemoryBlock (1 << 20, true), -1, 200, 128);
+    tqtest::PresetImportWatch watch;   // outlives the processor
     auto processor = std::make_unique<TQProcessor>();
     auto& presets = processor->getManager().getPresetManager();
-    int finished = 0;
-    presets.importFinishedCallback = [&finished] { ++finished; };
+    presets.addListener (&watch);
     presets.importPack (juce::URL (server.url()), {}, {});
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&server] { return server.bytesSent.load() > 0; }, 30000));
     ASSERT_GE (keep.getNumJobsOfProcess(), 1);
@@ -204,7 +205,7 @@ TEST (ManagerLifetime, AnImportStuckOnItsInputNeitherHoldsUpTheClosingNorOutlive
     server.stop = true;
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&keep] { return keep.getNumJobsOfProcess() == 0; }, 30000));
     EXPECT_TRUE (tqtest::deliverPostedCalls());
-    EXPECT_EQ (finished, 0);
+    EXPECT_EQ (watch.finished, 0);
 }
 
 TEST_F (Manager, RandomSamplesComeFromEachTracksFolder)

@@ -362,11 +362,11 @@ TEST_F (OfflineRender, CancelRemovesThePartialFileKeepsTheOldOneAndCallsNothingB
     bool done = false;
     ASSERT_TRUE (manager().exportAudio (1, file, [&done] { done = true; }));
     EXPECT_TRUE (offline().isRendering());
-    EXPECT_TRUE (rig.playhead().rendering.load());
+    EXPECT_TRUE (rig.playhead().isOfflineRendering());
 
     offline().cancelRender();
     EXPECT_FALSE (offline().isRendering());
-    EXPECT_FALSE (rig.playhead().rendering.load());
+    EXPECT_FALSE (rig.playhead().isOfflineRendering());
     ASSERT_TRUE (tqtest::deliverPostedCalls());
     EXPECT_FALSE (done);
     EXPECT_EQ (file.loadFileAsString(), "old");

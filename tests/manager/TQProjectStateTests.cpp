@@ -243,7 +243,7 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
     a.getPlayhead().setSyncToHost (false);
     a.getPlayhead().setTempo (97.0);
     a.getPlayhead().setPerformanceMode (true);
-    m.getMidiManager().importNotes[4] = 40;
+    m.getMidiManager().setMidiImportNotes (4, 40);
 
     const auto saved = stateOf (a);
 
@@ -296,9 +296,9 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
     EXPECT_EQ (n.getGlobalComplexityPercentage(), 70);
     EXPECT_EQ (n.getDiceMode(), TQDiceMode::smart);
     EXPECT_EQ (n.getGenerationSelection(), TQGenerationSelection::pattern);
-    EXPECT_EQ (b.getPlayhead().tempo.load(), 97.0);
-    EXPECT_TRUE (b.getPlayhead().performanceMode.load());
-    EXPECT_EQ (n.getMidiManager().importNotes[4], 40);
+    EXPECT_EQ (b.getPlayhead().getTempo(), 97.0);
+    EXPECT_TRUE (b.getPlayhead().isInPerformanceMode());
+    EXPECT_EQ (n.getMidiManager().getMidiImportNotes()[4], 40);
 
     // Nothing is lost or added on the way: the second state is the first, byte for byte.
     EXPECT_EQ (stateOf (b), saved);
@@ -348,7 +348,7 @@ TEST_F (ProjectState, DocumentThatFailsHalfWayLeavesTheModelAsItWas)
         auto& m = p.getManager();
         m.getTrack (0)->setStepActive (3, true);
         m.setSelectedTrack (2);
-        m.getMidiManager().importNotes[0] = 50;
+        m.getMidiManager().setMidiImportNotes (0, 50);
 
         doc.step = [] (size_t, tqk::RecordWriter& r) { r.write (TrackIds::stepActiveId, true); };
         doc.root = [] (tqk::Writer& w) { w.write (Ids::selectedTrackId, (std::uint8_t) 5); };
@@ -358,7 +358,7 @@ TEST_F (ProjectState, DocumentThatFailsHalfWayLeavesTheModelAsItWas)
         EXPECT_TRUE (m.getTrack (0)->getStep (3).active);
         EXPECT_FALSE (m.getTrack (0)->getStep (0).active);
         EXPECT_EQ (m.getSelectedTrack(), 2);
-        EXPECT_EQ (m.getMidiManager().importNotes[0], 50);
+        EXPECT_EQ (m.getMidiManager().getMidiImportNotes()[0], 50);
         EXPECT_EQ (m.getActionManager().getNumResets(), 0);
     }
 }
@@ -458,7 +458,7 @@ TEST_F (ProjectState, HostileValuesAreBroughtIntoRange)
     EXPECT_EQ (m.getGlobalComplexityPercentage(), 100);
     EXPECT_EQ (m.getMasterVolume(), 0.9f);
     EXPECT_EQ (m.getEditorWidth(), 1024);
-    EXPECT_EQ (p.getPlayhead().tempo.load(), 120.0);
+    EXPECT_EQ (p.getPlayhead().getTempo(), 120.0);
 
     // The path that climbs out of the library is reported missing and never loaded.
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! tqtest::popupMessages (m).isEmpty(); }));
@@ -472,7 +472,7 @@ TEST_F (ProjectState, PerformanceModeStaysOffWithoutItsElement)
     TQProcessor p;
     p.getPlayhead().setPerformanceMode (true);
     restore (p, HandWrittenState().write());
-    EXPECT_FALSE (p.getPlayhead().performanceMode.load());
+    EXPECT_FALSE (p.getPlayhead().isInPerformanceMode());
 }
 
 TEST_F (ProjectState, SampleLoadsFromTheLibraryAndKeepsItsWindow)

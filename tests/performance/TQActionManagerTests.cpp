@@ -186,8 +186,8 @@ TEST_F (Actions, CaptureAndApplyRestoreEveryField)
                                  + juce::String (t.getSettings().getResonance()) + " " + juce::String (t.getSettings().getFilterType()); } },
         { "join groups", [&] (bool v) { auto p = t.getPatternState(); p.joinGroups[0][1] = v ? 2 : 3; t.applyPatternState (p); }, [&] { return juce::String (t.getJoinGroups()[0][1]); } },
         { "master volume", [&] (bool v) { manager.setMasterVolume (v ? 0.3f : 0.7f); }, [&] { return juce::String (manager.getMasterVolume()); } },
-        { "tempo", [&] (bool v) { playhead.setTempo (v ? 90.0 : 133.0); }, [&] { return juce::String (playhead.tempo.load()); } },
-        { "manual trigger", [&] (bool v) { playhead.setPerformanceMode (v); }, [&] { return juce::String ((int) playhead.performanceMode.load()); } },
+        { "tempo", [&] (bool v) { playhead.setTempo (v ? 90.0 : 133.0); }, [&] { return juce::String (playhead.getTempo()); } },
+        { "manual trigger", [&] (bool v) { playhead.setPerformanceMode (v); }, [&] { return juce::String ((int) playhead.isInPerformanceMode()); } },
     };
 
     for (const auto& f : fields)
@@ -246,7 +246,7 @@ TEST_F (Actions, AStateRecordStartsAtTheDefaultTempo)
     playhead.setSyncToHost (false);
     playhead.setTempo (97.0);
     actions.undo();
-    EXPECT_EQ (playhead.tempo.load(), 120.0);
+    EXPECT_EQ (playhead.getTempo(), 120.0);
     EXPECT_EQ (track.getSettings().getPan(), 0);
 }
 

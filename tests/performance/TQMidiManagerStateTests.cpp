@@ -1,6 +1,7 @@
 #include "TQLockHeldElsewhere.h"
 #include "TQMessageLoop.h"
 #include "TQMidiManager.h"
+#include "TQMidiManagerTestAccess.h"
 #include "TQMidiOutputSlot.h"
 #include "TQProcessor.h"
 #include "TQRenderRig.h"
@@ -426,12 +427,12 @@ TEST (MidiOutputs, EveryNoteSentToTheHostIsEnded)
     render (20, key (49, true));
     render (20, key (36, false));
     render (20, key (49, false));
-    ASSERT_TRUE (playhead.playing.load());
+    ASSERT_TRUE (playhead.isPlaying());
     render (1, key (60, false));
-    EXPECT_FALSE (playhead.playing.load());
+    EXPECT_FALSE (playhead.isPlaying());
     EXPECT_EQ (host.sounding(), 0);
     render (20, key (60, true));
-    ASSERT_TRUE (playhead.playing.load());
+    ASSERT_TRUE (playhead.isPlaying());
     playhead.setPerformanceMode (false);
     render (20, key (60, false));
     ASSERT_GT (host.sounding(), 0);
@@ -560,8 +561,9 @@ TEST (MidiOutputs, WhatTheRenderCannotSendWhileTheLockIsTakenWaitsForTheNextBloc
 {
     TQProcessor p;
     auto& midi = p.getManager().getMidiManager();
-    midi.outputs[2].sender = std::make_unique<TQMidiOutputSlot::Sender> (nullptr);   // sends nowhere
-    auto& sender = *midi.outputs[2].sender;
+    auto& slot = TQMidiManagerTestAccess::output (midi, 2);
+    slot.sender = std::make_unique<TQMidiOutputSlot::Sender> (nullptr);   // sends nowhere
+    auto& sender = *slot.sender;
 
     juce::MidiBuffer first, second, hostOut;
     first.addEvent (juce::MidiMessage::noteOn (3, 40, (std::uint8_t) 100), 5);
@@ -580,13 +582,13 @@ TEST (MidiOutputs, WhatTheRenderCannotSendWhileTheLockIsTakenWaitsForTheNextBloc
     {
         // Two blocks while another thread holds the manager's lock: they return at once,
         // and nothing reaches the output yet.
-        LockHeldElsewhere busy (midi.lock);
+        LockHeldElsewhere busy (TQMidiManagerTestAccess::lock (midi));
         render ([&] { midi.sendTrackMidi (2, first, hostOut, 64); midi.sendTrackMidi (2, second, hostOut, 64); });
         EXPECT_EQ (sender.getNumQueued() + sender.getNumSent(), 0);
 
         midi.requestAllNotesOff();
         render ([&] { midi.serveAllNotesOff (hostOut, 64); });
-        EXPECT_TRUE (midi.allNotesOffRequested.load()) << "the request waits for a block that can serve it";
+        EXPECT_TRUE (midi.isAllNotesOffRequested()) << "the request waits for a block that can serve it";
     }
 
     // The next block sends every note that waited, in its order: the note-off is not lost.
@@ -595,7 +597,7 @@ TEST (MidiOutputs, WhatTheRenderCannotSendWhileTheLockIsTakenWaitsForTheNextBloc
 
     // The waiting all-notes-off ends the one note left sounding and tells the channel.
     render ([&] { midi.serveAllNotesOff (hostOut, 64); });
-    EXPECT_FALSE (midi.allNotesOffRequested.load());
+    EXPECT_FALSE (midi.isAllNotesOffRequested());
     ASSERT_TRUE (runMessageLoopUntil ([&] { return sender.getNumSent() == 5; }));
     EXPECT_EQ (sender.getNumDropped(), 0);
 }

@@ -4,6 +4,7 @@
 #include "TQMidiLearnAction.h"
 #include "TQMidiLearnActions.h"
 #include "TQMidiLearnManager.h"
+#include "TQMidiManagerTestAccess.h"
 #include "TQRenderLock.h"
 #include "TQRenderRig.h"
 #include "tqkRealtimeScope.h"
@@ -92,7 +93,7 @@ TEST_F (Performance, EachKindOfKeyWithAndWithoutHold)
         EXPECT_EQ (pm().getActiveSnapshot(), -1);
     }
 
-    EXPECT_FALSE (rig.playhead().playing.load());   // performance mode is off: no transport
+    EXPECT_FALSE (rig.playhead().isPlaying());   // performance mode is off: no transport
 }
 
 TEST_F (Performance, SnapshotKeysStoreOnAnEmptySlotOrWhileKeysAreHeld)
@@ -140,25 +141,25 @@ TEST_F (Performance, InPerformanceModeTheKeysRunTheTransport)
     rig.playhead().setPosition (7777);
 
     pm().pressKey (13, 1.0f);
-    EXPECT_TRUE (rig.playhead().playing.load());
+    EXPECT_TRUE (rig.playhead().isPlaying());
     EXPECT_EQ (rig.playhead().getPosition(), 0);
     rig.render (2048);
 
     pm().pressKey (12, 1.0f);   // no restart
     EXPECT_EQ (rig.playhead().getPosition(), 2048);
     pm().releaseKey (13);
-    EXPECT_TRUE (rig.playhead().playing.load());
+    EXPECT_TRUE (rig.playhead().isPlaying());
     pm().releaseKey (12);
-    EXPECT_FALSE (rig.playhead().playing.load());
+    EXPECT_FALSE (rig.playhead().isPlaying());
 
     // A snapshot key starts it too; with a cue key held its release leaves it running.
     pm().pressKey (29, 1.0f);
-    EXPECT_TRUE (rig.playhead().playing.load());
+    EXPECT_TRUE (rig.playhead().isPlaying());
     pm().pressKey (1, 1.0f);
     pm().releaseKey (29);
-    EXPECT_TRUE (rig.playhead().playing.load());
+    EXPECT_TRUE (rig.playhead().isPlaying());
     pm().releaseKey (1);
-    EXPECT_FALSE (rig.playhead().playing.load());
+    EXPECT_FALSE (rig.playhead().isPlaying());
 }
 
 TEST_F (Performance, HoldOptionsSwitchedOffReleaseOnlyKeysThatAreUp)
@@ -693,7 +694,7 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
     std::vector<std::pair<std::string, const TQRenderLock*>> locks {
         { "performance", &pm().getLock() },
         { "action", &actions().getLock() },
-        { "midi", &rig.manager().getMidiManager().lock },
+        { "midi", &TQMidiManagerTestAccess::lock (rig.manager().getMidiManager()) },
     };
 
     for (int i = 0; i < 8; ++i)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "TQLockHeldElsewhere.h"
+#include "TQManagerTestAccess.h"
 #include "TQMessageLoop.h"
+#include "TQMidiManagerTestAccess.h"
 #include "TQProcessor.h"
 #include "TQRenderLock.h"
 #include "TQTrack.h"
@@ -140,8 +142,8 @@ inline std::vector<ReachableLock> reachableLocks (TQProcessor& processor)
         add ("sample " + std::to_string (i + 1), manager.getTrack (i)->sample.getSampleLock());
     }
 
-    add ("midi", manager.getMidiManager().lock);
-    add ("settings", manager.settingsLock);
+    add ("midi", TQMidiManagerTestAccess::lock (manager.getMidiManager()));
+    add ("settings", TQManagerTestAccess::settingsLock (manager));
     return locks;
 }
 

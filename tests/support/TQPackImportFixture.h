@@ -6,6 +6,7 @@
 #include "TQAudioFixtures.h"
 #include "TQMessageLoop.h"
 #include "TQPaths.h"
+#include "TQPresetImportWatch.h"
 #include "TQProcessor.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ struct PackImportFixture : ::testing::Test
         TQPaths::instance().setLibraryRoot (libraryRoot);
         presetsRoot = temp.file ("Presets");
         presets = std::make_unique<TQPresetManager> (manager, presetsRoot);
-        presets->importFinishedCallback = [this] { ++finished; };
+        presets->addListener (&watch);
     }
 
     void TearDown() override
@@ -39,21 +40,21 @@ struct PackImportFixture : ::testing::Test
         TQPaths::instance().setLibraryRoot (previousRoot);
     }
 
-    /** Imports the archive and runs the message loop until its finished callback has run
-        (the given count of them, when one is given). */
+    /** Imports the archive and runs the message loop until the import has told that it
+        finished (the given count of imports, when one is given). */
     void import (const juce::File& archive, int expectedFinished = -1)
     {
-        const int target = expectedFinished < 0 ? finished + 1 : expectedFinished;
+        const int target = expectedFinished < 0 ? watch.finished + 1 : expectedFinished;
         presets->importPack (juce::URL (archive), {}, {});
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return finished >= target; }, 60000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return watch.finished >= target; }, 60000));
     }
 
     TempFolder temp;
     TQProcessor processor;
     TQManager& manager = processor.getManager();
     juce::File previousRoot, libraryRoot, presetsRoot;
+    PresetImportWatch watch;   // outlives the preset manager
     std::unique_ptr<TQPresetManager> presets;
-    int finished = 0;
 };
 
 } // namespace tqtest

@@ -128,7 +128,7 @@ struct RenderRig
             for (int i = 0; i < TQSession::numTracks; ++i)
                 anyTrackSoloed = anyTrackSoloed || track (i).getSettings().isSolo();
 
-            t.player.setAudible (playhead().playing.load() && t.getSettings().isAudibleInMix (anyTrackSoloed));
+            t.player.setAudible (playhead().isPlaying() && t.getSettings().isAudibleInMix (anyTrackSoloed));
 
             const juce::AudioSourceChannelInfo info (&block, 0, n);
             bool wasPlaying = false;
@@ -147,7 +147,7 @@ struct RenderRig
             for (const auto m : midi)
                 out.midi.emplace_back (pos + m.samplePosition, m.getMessage());
 
-            playhead().position += n;
+            playhead().advancePosition (n);
         }
 
         return out;

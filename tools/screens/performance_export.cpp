@@ -72,7 +72,7 @@ bool shootExport (TQEditor& editor, TQProcessor& processor, const juce::File& fo
     auto& track = *manager.getTrack (2);
     auto& playhead = manager.getPlayhead();
     const auto quantization = track.getSettings().getQuantization();
-    const auto tempo = playhead.tempo.load();
+    const auto tempo = playhead.getTempo();
     track.setQuantization (0, false, false);
     playhead.setTempo (20.0);
 

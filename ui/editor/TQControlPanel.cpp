@@ -157,7 +157,7 @@ TQControlPanel::TQControlPanel (TQManager& m, TQEditorState& s, tqk::Animator& a
     // The buttons start as copies of the model.
     diceModeChanged (manager.getDiceMode());
     generationSelectionChanged (manager.getGenerationSelection());
-    performanceModeChanged (manager.getPlayhead().performanceMode.load());
+    performanceModeChanged (manager.getPlayhead().isInPerformanceMode());
 
     if (auto* first = manager.getTrack (0))
         lockToggle->setToggleState (first->getSettings().isLockStepsModeActive(), juce::dontSendNotification);

@@ -166,7 +166,7 @@ void TQInfinityComponent::paint (juce::Graphics& g)
 {
     auto* track = shownTrack();
 
-    if (track == nullptr || ! track->getSettings().isInfinityOn() || ! manager.getPlayhead().playing.load())
+    if (track == nullptr || ! track->getSettings().isInfinityOn() || ! manager.getPlayhead().isPlaying())
         return;
 
     const auto W = (float) getWidth(), H = (float) getHeight();

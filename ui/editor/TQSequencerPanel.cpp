@@ -44,7 +44,7 @@ TQSequencerPanel::TQSequencerPanel (TQManager& m, TQEditorState& s)
     selectedTrackChanged (manager.getSelectedTrack());
 
     // The playing steps move only while the transport plays: a stopped editor keeps no timer.
-    if (manager.getPlayhead().playing.load())
+    if (manager.getPlayhead().isPlaying())
         startTimer (tickMilliseconds);
 }
 
@@ -181,10 +181,10 @@ void TQSequencerPanel::paintOverChildren (juce::Graphics& g)
 void TQSequencerPanel::timerCallback()
 {
     auto& playhead = manager.getPlayhead();
-    const bool playing = playhead.playing.load() && playhead.getPosition() >= 0;
+    const bool playing = playhead.isPlaying() && playhead.getPosition() >= 0;
 
     // Stopped, this is the last tick: playingChanged starts the timer again.
-    if (! playhead.playing.load())
+    if (! playhead.isPlaying())
         stopTimer();
 
     for (auto& view : trackViews)

@@ -15,7 +15,7 @@ TQTransportComponent::TQTransportComponent (TQManager& m, bool plugin) : manager
 {
     auto& playhead = manager.getPlayhead();
     playhead.addListener (this);
-    const auto synced = playhead.syncToHost.load();
+    const auto synced = playhead.isSyncedToHost();
 
     syncButton = std::make_unique<juce::TextButton> ("SYNC");
     syncButton->setClickingTogglesState (true);
@@ -33,7 +33,7 @@ TQTransportComponent::TQTransportComponent (TQManager& m, bool plugin) : manager
     tempoSlider->setSliderSnapsToMousePosition (false);
     tempoLook.labelFontSizePercent = 40.0f;
     tempoSlider->setLookAndFeel (&tempoLook);
-    tempoSlider->setValue (playhead.tempo.load(), juce::dontSendNotification);
+    tempoSlider->setValue (playhead.getTempo(), juce::dontSendNotification);
     tempoSlider->setInterceptsMouseClicks (! synced, ! synced);
     tempoSlider->setTextBoxIsEditable (true);
     tempoSlider->setComponentID ("Tempo");
@@ -43,7 +43,7 @@ TQTransportComponent::TQTransportComponent (TQManager& m, bool plugin) : manager
     playButton = std::make_unique<TQDrawableButton> (TQPalette::transparent);
     playButton->setIcons ("PlayV2", {}, "StopV2");
     playButton->imageMarginPercent = 15.0f;
-    playButton->setToggleState (playhead.playing.load(), juce::dontSendNotification);
+    playButton->setToggleState (playhead.isPlaying(), juce::dontSendNotification);
     playButton->onClick = [this] { playClicked(); };
 
     if (! synced || ! inPlugin)
@@ -78,7 +78,7 @@ void TQTransportComponent::playClicked()
 
     auto& playhead = manager.getPlayhead();
 
-    if (playhead.syncToHost.load() && inPlugin)
+    if (playhead.isSyncedToHost() && inPlugin)
         return;
 
     const auto wasPlaying = playButton->getToggleState();
@@ -95,7 +95,7 @@ void TQTransportComponent::syncClicked()
     auto& playhead = manager.getPlayhead();
     const auto on = syncButton->getToggleState();
 
-    if (on != playhead.syncToHost.load())
+    if (on != playhead.isSyncedToHost())
     {
         const TQRenderLock::ScopedLockType lock (manager.getCallbackLock());
         playhead.setSyncToHost (on);

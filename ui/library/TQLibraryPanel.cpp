@@ -120,17 +120,6 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     progressBar.setColour (juce::ProgressBar::backgroundColourId, TQPalette::background);
     addChildComponent (progressBar);
 
-    // The import job runs these on the message thread; the bar changes after they return.
-    juce::Component::SafePointer<TQLibraryPanel> safe (this);
-    presetManager.importProgressCallback = [safe]
-    {
-        juce::MessageManager::callAsync ([safe] { if (safe != nullptr) safe->progressBar.setVisible (true); });
-    };
-    presetManager.importFinishedCallback = [safe]
-    {
-        juce::MessageManager::callAsync ([safe] { if (safe != nullptr) safe->progressBar.setVisible (false); });
-    };
-
     searchBox.onSearchTextChanged = [this] (juce::String text) { searchTextChanged (text); };
     addAndMakeVisible (searchBox);
 
@@ -180,10 +169,6 @@ TQLibraryPanel::~TQLibraryPanel()
     presetManager.removeListener (this);
     sampleManager.removeListener (this);
     manager.removeListener (this);
-
-    presetManager.importProgressCallback = nullptr;
-    presetManager.importFinishedCallback = nullptr;
-    presetManager.factoryImportDoneCallback = nullptr;
 
     fileChooser.reset();
     chooserResult = nullptr;
@@ -580,7 +565,7 @@ void TQLibraryPanel::timerCallback()
 {
     progressValue = presetManager.getImportProgress();
 
-    const auto playing = manager.getPlayhead().playing.load();
+    const auto playing = manager.getPlayhead().isPlaying();
 
     for (int k = 0; k < 8; ++k)
     {
@@ -662,6 +647,19 @@ void TQLibraryPanel::smartChanged()
             smart->icon = icon (presetManager.hasSmartPresets() ? "smartpresetactive" : "smartpresetinactive");
 
     presetTree.repaint();
+}
+
+void TQLibraryPanel::packImportProgressed()   { showImportProgressLater (true); }
+void TQLibraryPanel::packImportFinished()     { showImportProgressLater (false); }
+
+void TQLibraryPanel::showImportProgressLater (bool visible)
+{
+    // The bar changes after the import's call has returned.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<TQLibraryPanel> (this), visible]
+    {
+        if (safe != nullptr)
+            safe->progressBar.setVisible (visible);
+    });
 }
 
 void TQLibraryPanel::packsChanged()

@@ -80,6 +80,8 @@ public:
     void presetBrowserFolderChanged() override;
     void smartChanged() override;
     void packsChanged() override;
+    void packImportProgressed() override;
+    void packImportFinished() override;
     void sampleBrowserFolderChanged() override;
     void directoriesChanged() override;
     void selectedTrackChanged (std::uint8_t track) override;
@@ -168,6 +170,9 @@ private:
     void refreshSampleList (bool keepSelection);
     void searchTextChanged (const juce::String& text);
     void selectPresetRow (juce::TreeViewItem* item, bool deselectOthers, bool runHandler);
+
+    /** Shows or hides the import's progress bar once the call that asks it has returned. */
+    void showImportProgressLater (bool visible);
 
     std::function<void (const juce::Array<juce::URL>&)> chooserResult;
 

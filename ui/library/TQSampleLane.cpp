@@ -513,7 +513,7 @@ void TQSampleLanes::startDiceAnimation()
 
 void TQSampleLanes::updateLights()
 {
-    const bool playing = manager.getPlayhead().playing.load();
+    const bool playing = manager.getPlayhead().isPlaying();
 
     for (auto& lane : lanes)
     {

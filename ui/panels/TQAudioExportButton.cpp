@@ -145,7 +145,7 @@ void TQAudioExportButton::timerCallback()
 {
     if (isRendering)
     {
-        isRendering = playhead.rendering.load();
+        isRendering = playhead.isOfflineRendering();
         repaint();
     }
 
@@ -179,7 +179,7 @@ void TQAudioExportButton::renderFinished()
 
 void TQAudioExportButton::mouseUp (const juce::MouseEvent& e)
 {
-    if (isRendering && playhead.rendering.load())
+    if (isRendering && playhead.isOfflineRendering())
         offlineProcessor.cancelRender();
 
     isRendering = false;

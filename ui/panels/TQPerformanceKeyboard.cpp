@@ -173,7 +173,7 @@ bool TQPerformanceKeyboard::isTrackKeyActive (int key) const noexcept
     if (flags->getPerformanceSolo (0))
         return true;
 
-    if (playhead.performanceMode.load() || ! playhead.playing.load())
+    if (playhead.isInPerformanceMode() || ! playhead.isPlaying())
         return false;
 
     for (int i = 0; i < 8; ++i)
@@ -206,7 +206,7 @@ juce::Colour TQPerformanceKeyboard::getKeyColour (int key, bool isOver) const
 
         if ((action == TQSnapshotAction::none && s == (int) pressedSnapshotSlot)
             || s == performanceManager.getActiveSnapshot()
-            || (playhead.playing.load() && s == (int) currentSnapshot))
+            || (playhead.isPlaying() && s == (int) currentSnapshot))
             return snapshotColour (s);
 
         const bool under = pressedSnapshotSlot != noSlot ? s == (int) pressedSnapshotSlot : isOver;
@@ -630,7 +630,7 @@ void TQPerformanceKeyboard::performanceCueChanged (std::uint8_t track, bool)
 {
     auto area = getKeyArea (track);
 
-    if (! playhead.performanceMode.load())
+    if (! playhead.isInPerformanceMode())
         area = area.getUnion (getKeyArea (TQPerformanceManager::allSequencersKey));
 
     if (! area.isEmpty())
@@ -641,7 +641,7 @@ void TQPerformanceKeyboard::performanceSoloChanged (std::uint8_t index, bool)
 {
     auto area = getKeyArea (index + 12);
 
-    if (! playhead.performanceMode.load() && index != 0)
+    if (! playhead.isInPerformanceMode() && index != 0)
         area = area.getUnion (getKeyArea (TQPerformanceManager::allSequencersKey));
 
     if (! area.isEmpty())

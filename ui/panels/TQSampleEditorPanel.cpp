@@ -194,7 +194,7 @@ TQSampleEditorPanel::TQSampleEditorPanel (TQManager& m, TQEditorState& es)
         {
             t->sample.addListener (this);
             t->listeners.add (this);
-            t->sample.getWaveform().listeners.add (this);
+            t->sample.getWaveform().addListener (this);
         }
     }
 
@@ -223,7 +223,7 @@ TQSampleEditorPanel::~TQSampleEditorPanel()
     {
         if (auto* t = manager.getTrack (i))
         {
-            t->sample.getWaveform().listeners.remove (this);
+            t->sample.getWaveform().removeListener (this);
             t->listeners.remove (this);
             t->sample.removeListener (this);
         }

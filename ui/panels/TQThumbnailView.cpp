@@ -31,7 +31,7 @@ TQThumbnailView::TQThumbnailView (TQManager& m)
         {
             t->listeners.add (this);
             t->sample.addListener (this);
-            t->sample.getWaveform().listeners.add (this);
+            t->sample.getWaveform().addListener (this);
         }
     }
 
@@ -49,7 +49,7 @@ TQThumbnailView::~TQThumbnailView()
     {
         if (auto* t = manager.getTrack (i))
         {
-            t->sample.getWaveform().listeners.remove (this);
+            t->sample.getWaveform().removeListener (this);
             t->sample.removeListener (this);
             t->listeners.remove (this);
         }

@@ -70,18 +70,15 @@ TQFactoryPanel::TQFactoryPanel (TQPresetManager& p, std::function<void (bool)> r
     progressBar.setPercentageDisplay (false);
     addChildComponent (progressBar);
 
-    // The preset manager posts this to the message thread, so it may touch the buttons.
-    presets.factoryImportDoneCallback = [safe = juce::Component::SafePointer<TQFactoryPanel> (this)] (bool installed)
-    {
-        if (safe != nullptr)
-            safe->downloadEnded (installed);
-    };
+    // The preset manager tells its listeners on the message thread, so the panel may touch
+    // its buttons then.
+    presets.addListener (this);
 }
 
 TQFactoryPanel::~TQFactoryPanel()
 {
     stopTimer();
-    presets.factoryImportDoneCallback = nullptr;
+    presets.removeListener (this);
 }
 
 void TQFactoryPanel::reopen()
@@ -104,7 +101,7 @@ void TQFactoryPanel::startDownload()
     presets.importFactory();
 }
 
-void TQFactoryPanel::downloadEnded (bool installed)
+void TQFactoryPanel::factoryImportDone (bool installed)
 {
     stopTimer();
     progressBar.setVisible (false);

@@ -2,19 +2,19 @@
 
 #include "TQButton.h"
 #include "TQPalette.h"
+#include "TQPresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <functional>
 
-class TQPresetManager;
-
 /** The first-run panel that offers the factory sound set: DOWNLOAD starts the preset manager's
     factory download and shows its progress, SKIP (or "Cancel" when the library reopened it) calls
     it off and hides the panel. It hides itself when the install has finished, and returns to
     DOWNLOAD when the download failed or was cancelled. */
 class TQFactoryPanel : public juce::Component,
+                       private TQPresetManager::Listener,
                        private juce::Timer
 {
 public:
@@ -46,7 +46,7 @@ public:
 
 private:
     void timerCallback() override;
-    void downloadEnded (bool installed);
+    void factoryImportDone (bool installed) override;
 
     TQPresetManager& presets;
     std::function<void (bool)> refreshLibrary;

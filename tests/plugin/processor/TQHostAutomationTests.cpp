@@ -177,10 +177,10 @@ std::vector<Way> everyWayIn (Transport& transport)
         Way w;
         w.name = start ? "transport start" : "transport stop";
         w.onAudioThread = [&transport, start] (AudioThreadRig&) { transport.playing = start; };
-        w.atOnce = [start] (AudioThreadRig& rig) { return rig.processor.getPlayhead().playing.load() == start; };
+        w.atOnce = [start] (AudioThreadRig& rig) { return rig.processor.getPlayhead().isPlaying() == start; };
         w.arrived = [start] (AudioThreadRig& rig, const Announcements& a)
         {
-            return a.transport > 0 && rig.processor.getPlayhead().playing.load() == start;
+            return a.transport > 0 && rig.processor.getPlayhead().isPlaying() == start;
         };
         ways.push_back (std::move (w));
     }

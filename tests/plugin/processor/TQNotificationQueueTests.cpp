@@ -90,10 +90,10 @@ TEST (NotificationQueues, AHostThreadsStateLoadsFitEveryQueue)
         expectRoomLeft (track.sample.getListeners(), (name + " sample").c_str());
     }
 
-    expectRoomLeft (p.getPlayhead().listeners, "playhead");
+    expectRoomLeft (p.getPlayhead().getListeners(), "playhead");
     expectRoomLeft (manager.getPerformanceManager().listeners, "performance");
 
     // And the message thread then delivers them all.
     EXPECT_TRUE (runMessageLoopUntil ([&] { return manager.getTrack (7)->listeners.getNumPendingCalls() == 0
-                                                   && p.getPlayhead().listeners.getNumPendingCalls() == 0; }));
+                                                   && p.getPlayhead().getListeners().getNumPendingCalls() == 0; }));
 }

@@ -107,7 +107,7 @@ TEST (Processor, HostBlockLongerThanPreparedIsRenderedInPieces)
     p.processBlock (buffer, midi);
 
     EXPECT_EQ (buffer.getMagnitude (0, 1000), 0.0f);
-    EXPECT_EQ (p.getPlayhead().position, 1000);
+    EXPECT_EQ (p.getPlayhead().getPosition(), 1000);
 
     std::vector<std::pair<int, int>> seen;
     for (const auto m : midi)
@@ -126,11 +126,11 @@ TEST (Processor, EmptyBlockAndUnpreparedBlockAreHarmless)
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
 
     p.prepareToPlay (44100.0, 64);
-    p.getManager().getMidiManager().allNotesOffRequested = true;
+    p.getManager().getMidiManager().requestAllNotesOff();
     juce::AudioBuffer<float> empty (18, 0);
     p.processBlock (empty, midi);
     EXPECT_TRUE (midi.isEmpty());
-    EXPECT_FALSE (p.getManager().getMidiManager().allNotesOffRequested.load());
+    EXPECT_FALSE (p.getManager().getMidiManager().isAllNotesOffRequested());
 }
 
 TEST (Processor, MasterGainRampsFromTheLastVolume)

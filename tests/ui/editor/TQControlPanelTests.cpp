@@ -417,8 +417,8 @@ TEST_F (ControlPanelFixture, PlaybackAndPerformanceModeReleaseHeldKeys)
         EXPECT_FALSE (processor.getPerformanceSolo (2));
         EXPECT_FALSE (processor.getPerformanceSolo (1));
         performance.releaseKey (13);
-        tqtest::settleUntil ([&] { return (playhead.performanceMode.load()) == (r.performanceOn); });
-        EXPECT_EQ (playhead.performanceMode.load(), r.performanceOn);
+        tqtest::settleUntil ([&] { return (playhead.isInPerformanceMode()) == (r.performanceOn); });
+        EXPECT_EQ (playhead.isInPerformanceMode(), r.performanceOn);
         EXPECT_EQ (p.performanceButton->getToggleState(), r.performanceOn);
         EXPECT_EQ (p.playbackButton->getToggleState(), ! r.performanceOn);
     }

@@ -280,12 +280,12 @@ TEST_F (EditorFixture, ARunningPreviewEndsWithTheEditor)
     presets.previewPreset ("UHeard");
     ASSERT_TRUE (presets.isPreviewing());
     ASSERT_EQ (presets.getPendingPresetKey(), "UHeard");
-    ASSERT_TRUE (manager.getPlayhead().playing.load());
+    ASSERT_TRUE (manager.getPlayhead().isPlaying());
 
     editor.reset();
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! presets.isPreviewing(); }));
     EXPECT_TRUE (presets.getPendingPresetKey().isEmpty());
-    EXPECT_FALSE (manager.getPlayhead().playing.load());
+    EXPECT_FALSE (manager.getPlayhead().isPlaying());
     EXPECT_FALSE (manager.getTrack (2)->getStep (0).active);   // the pattern from before the preview
 }
 

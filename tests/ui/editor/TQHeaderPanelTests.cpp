@@ -61,15 +61,15 @@ TEST_F (HeaderFixture, CtrlZAndCtrlShiftZUndoAndRedoATempoEdit)
     auto& tempo = transport().getTempoSlider();
 
     tempo.setValue (133.25, juce::sendNotificationSync);   // a typed value: one step of its own
-    EXPECT_DOUBLE_EQ (playhead.tempo.load(), 133.25);
+    EXPECT_DOUBLE_EQ (playhead.getTempo(), 133.25);
     ASSERT_TRUE (actions.canUndo());
 
     EXPECT_TRUE (header().keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
-    EXPECT_DOUBLE_EQ (playhead.tempo.load(), 120.0);
+    EXPECT_DOUBLE_EQ (playhead.getTempo(), 120.0);
     EXPECT_DOUBLE_EQ (tempo.getValue(), 120.0);
 
     EXPECT_TRUE (header().keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_DOUBLE_EQ (playhead.tempo.load(), 133.25);
+    EXPECT_DOUBLE_EQ (playhead.getTempo(), 133.25);
     EXPECT_FALSE (actions.canRedo());
 }
 
@@ -102,12 +102,12 @@ TEST_F (HeaderFixture, ATempoDragIsOneUndoStepOfWholeValues)
         tempo.setValue (tempo.snapValue (v, juce::Slider::absoluteDrag), juce::sendNotificationSync);
     transport().sliderDragEnded (&tempo);
 
-    const auto dragged = playhead.tempo.load();
+    const auto dragged = playhead.getTempo();
     EXPECT_GT (dragged, 120.0);
     EXPECT_DOUBLE_EQ (dragged, std::round (dragged));
 
     actions.undo();
-    EXPECT_DOUBLE_EQ (playhead.tempo.load(), 120.0);
+    EXPECT_DOUBLE_EQ (playhead.getTempo(), 120.0);
     EXPECT_FALSE (actions.canUndo());
 }
 
@@ -118,7 +118,7 @@ TEST_F (HeaderFixture, TypedTempoKeepsTwoDecimalsAndIsClamped)
     for (auto& r : { Row { 123.456, 123.46 }, Row { 5.0, 10.0 }, Row { 2000.0, 999.0 } })
     {
         tempo.setValue (r.typed, juce::sendNotificationSync);
-        EXPECT_NEAR (playhead.tempo.load(), r.expected, 1e-9) << r.typed;
+        EXPECT_NEAR (playhead.getTempo(), r.expected, 1e-9) << r.typed;
     }
 }
 
@@ -130,37 +130,37 @@ TEST_F (HeaderFixture, PlayStartsFromZeroAndStopKeepsThePosition)
 
     playhead.setPosition (5000);
     click (play);
-    EXPECT_TRUE (playhead.playing.load());
+    EXPECT_TRUE (playhead.isPlaying());
     EXPECT_TRUE (play.getToggleState());
     EXPECT_EQ (playhead.getPosition(), 0);
 
     playhead.setPosition (777);
     click (play);
-    EXPECT_FALSE (playhead.playing.load());
+    EXPECT_FALSE (playhead.isPlaying());
     EXPECT_EQ (playhead.getPosition(), 777);
 }
 
 TEST_F (HeaderFixture, SyncInThePluginFollowsTheHostAndGivesBackSpace)
 {
     TQTransportComponent t (manager, true);
-    ASSERT_FALSE (playhead.syncToHost.load());
+    ASSERT_FALSE (playhead.isSyncedToHost());
     t.setSize (200, 30);
     EXPECT_TRUE (t.getSyncButton().isVisible());
 
     t.getSyncButton().triggerClick();
-    tqtest::settleUntil ([&] { return playhead.syncToHost.load(); });
-    EXPECT_TRUE (playhead.syncToHost.load());
+    tqtest::settleUntil ([&] { return playhead.isSyncedToHost(); });
+    EXPECT_TRUE (playhead.isSyncedToHost());
     EXPECT_FALSE (t.getPlayButton().isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::spaceKey)));
     bool self = true, children = true;
     t.getTempoSlider().getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
 
     t.playClicked();   // following the host: nothing
-    EXPECT_FALSE (playhead.playing.load());
+    EXPECT_FALSE (playhead.isPlaying());
 
     t.getSyncButton().triggerClick();
-    tqtest::settleUntil ([&] { return ! (playhead.syncToHost.load()); });
-    EXPECT_FALSE (playhead.syncToHost.load());
+    tqtest::settleUntil ([&] { return ! (playhead.isSyncedToHost()); });
+    EXPECT_FALSE (playhead.isSyncedToHost());
     EXPECT_TRUE (t.getPlayButton().isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::spaceKey)));
     t.getTempoSlider().getInterceptsMouseClicks (self, children);
     EXPECT_TRUE (self);

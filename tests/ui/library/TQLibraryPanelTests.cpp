@@ -9,6 +9,7 @@
 #include "TQEditor.h"
 #include "TQInkBounds.h"
 #include "TQMessageLoop.h"
+#include "TQPresetImportWatch.h"
 #include "TQPackHeader.h"
 #include "TQPaths.h"
 #include "TQProcessor.h"
@@ -968,13 +969,15 @@ TEST_F (Library, ClosingTheEditorWhileAnImportRunsLeavesTheImportToFinish)
     tqtest::runMessageLoopFor (300);
     presets().removePack ("Travelling", false, false);
 
+    // The closed panel hears no more of the import; the listeners that remain hear its end.
+    tqtest::PresetImportWatch watch;
+    presets().addListener (&watch);
     library().packFileChosen ({ juce::URL (archive) });
     editor.reset();
 
     EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return presets().getPackIndex ("Travelling") >= 0; }));
-    tqtest::settleUntil ([&] { return (presets().importProgressCallback) == (nullptr); });
-    EXPECT_EQ (presets().importProgressCallback, nullptr);
-    EXPECT_EQ (presets().importFinishedCallback, nullptr);
+    EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return watch.finished == 1; }));
+    presets().removeListener (&watch);
 
     // The next editor's panel shows the bar for its own imports only, and hides it at the end.
     open();
@@ -1119,7 +1122,7 @@ TEST_F (Library, ALaneNumberLightsWhileItsTracksSampleSounds)
 
     for (auto& row : rows)
     {
-        manager().getPlayhead().playing = row.transport;
+        manager().getPlayhead().setPlaying (row.transport, false);
 
         if (row.voice)
         {
@@ -1137,7 +1140,7 @@ TEST_F (Library, ALaneNumberLightsWhileItsTracksSampleSounds)
             << row.transport << row.voice << row.played;
     }
 
-    manager().getPlayhead().playing = false;
+    manager().getPlayhead().setPlaying (false, false);
 }
 
 TEST_F (Library, TheBagIconStaysInsideItsBox)

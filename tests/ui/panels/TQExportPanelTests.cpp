@@ -197,17 +197,17 @@ TEST_F (ExportFixture, ReleasingEarlyLeavesNoFileAndASecondPressIsRefused)
 
     press (first);
     ASSERT_TRUE (first.getIsRendering());
-    ASSERT_TRUE (playhead().rendering.load());
+    ASSERT_TRUE (playhead().isOfflineRendering());
 
     // Another button while the render runs starts nothing, and its release cancels nothing.
     press (second);
     EXPECT_FALSE (second.getIsRendering());
     release (second);
-    EXPECT_TRUE (playhead().rendering.load());
+    EXPECT_TRUE (playhead().isOfflineRendering());
 
     runMessageLoopFor (40);
     release (first);
-    EXPECT_FALSE (playhead().rendering.load());
+    EXPECT_FALSE (playhead().isOfflineRendering());
     EXPECT_FALSE (first.getIsRendering());
     settleUntil ([&] { return filesIn (loops(), "*").isEmpty(); });
     EXPECT_TRUE (filesIn (loops(), "*").isEmpty());
@@ -248,9 +248,9 @@ TEST_F (ExportFixture, AFinishedRenderIsDraggedOutOnlyWhileItsButtonIsHeld)
     // Released after the render ended but before its completion came (the message loop does
     // not run meanwhile): the file stays, no drag.
     press (button);
-    for (int i = 0; i < 20000 && playhead().rendering.load(); ++i)
+    for (int i = 0; i < 20000 && playhead().isOfflineRendering(); ++i)
         juce::Thread::sleep (1);
-    ASSERT_FALSE (playhead().rendering.load());
+    ASSERT_FALSE (playhead().isOfflineRendering());
     release (button);
 
     // The completion was posted before the render was seen to end: it has come once a call

@@ -833,11 +833,13 @@ TEST_F (PageFixture, TheLockButtonFollowsTheManager)
 TEST_F (PageFixture, PanicAsksForAllNotesOff)
 {
     auto& midi = manager.getMidiManager();
-    midi.allNotesOffRequested = false;
+    juce::MidiBuffer hostOut;
+    midi.serveAllNotesOff (hostOut, 64);   // a request of the set-up's own is served first
+    ASSERT_FALSE (midi.isAllNotesOffRequested());
     page->panicButton->triggerClick();
-    settleUntil ([&] { return midi.allNotesOffRequested.load(); });
-    EXPECT_TRUE (midi.allNotesOffRequested.load());
-    midi.allNotesOffRequested = false;
+    settleUntil ([&] { return midi.isAllNotesOffRequested(); });
+    EXPECT_TRUE (midi.isAllNotesOffRequested());
+    midi.serveAllNotesOff (hostOut, 64);
 }
 
 TEST_F (PageFixture, TheLibraryFolderChoiceUsesTheFoldersOwnName)
