@@ -117,7 +117,7 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
 
     for (int t = 0; t < TQSession::numTracks; ++t)
         if (auto* live = session.getTrack (t))
-            candidates[(size_t) t] = std::make_unique<TQRenderTrack> (clock, live->formatManager, this);
+            candidates[(size_t) t] = std::make_unique<TQRenderTrack> (clock, &live->getFormatManager(), this);
 
     std::array<bool, TQSession::numTracks> chosen {};
 

@@ -1,6 +1,7 @@
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
 #include "TQTrack.h"
+#include "TQTrackTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -358,7 +359,7 @@ TEST_F (PatternEdits, CopiesTakeWholePatternsWhileTheSourceIsEditedAndCopiedBack
             TQTrackBase::Pattern steps;
 
             {
-                const TQRenderLock::ScopedLockType sl (b.lock);
+                const TQRenderLock::ScopedLockType sl (TQTrackTestAccess::lockOf (b));
                 steps = b.getSteps();
             }
 

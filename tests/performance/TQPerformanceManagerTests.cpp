@@ -7,6 +7,7 @@
 #include "TQRenderLock.h"
 #include "TQRenderRig.h"
 #include "tqkRealtimeScope.h"
+#include "TQTrackTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -698,7 +699,7 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
 
     for (int i = 0; i < 8; ++i)
     {
-        locks.push_back ({ "track " + std::to_string (i + 1), &rig.track (i).lock });
+        locks.push_back ({ "track " + std::to_string (i + 1), &TQTrackTestAccess::lockOf (rig.track (i)) });
         locks.push_back ({ "sample " + std::to_string (i + 1), &rig.track (i).sample.getSampleLock() });
     }
 
@@ -794,7 +795,7 @@ TEST_F (Performance, ARecallFromAKeyLandsOnItsSampleWhileTheModelIsBusy)
 
             for (int i = 0; i < 8; ++i)
             {
-                busy.push_back (std::make_unique<LockHeldElsewhere> (rig.track (i).lock));
+                busy.push_back (std::make_unique<LockHeldElsewhere> (TQTrackTestAccess::lockOf (rig.track (i))));
                 busy.push_back (std::make_unique<LockHeldElsewhere> (rig.track (i).sample.getSampleLock()));
             }
 

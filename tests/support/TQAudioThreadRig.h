@@ -6,6 +6,7 @@
 #include "TQRenderLock.h"
 #include "TQTrack.h"
 #include "tqkRealtimeScope.h"
+#include "TQTrackTestAccess.h"
 
 #include <atomic>
 #include <chrono>
@@ -136,7 +137,7 @@ inline std::vector<ReachableLock> reachableLocks (TQProcessor& processor)
 
     for (int i = 0; i < TQManager::numTracks; ++i)
     {
-        add ("track " + std::to_string (i + 1), manager.getTrack (i)->lock);
+        add ("track " + std::to_string (i + 1), TQTrackTestAccess::lockOf (*manager.getTrack (i)));
         add ("sample " + std::to_string (i + 1), manager.getTrack (i)->sample.getSampleLock());
     }
 
