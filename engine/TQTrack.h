@@ -319,7 +319,18 @@ public:
     //==============================================================================
     TQSample sample;
     TQDice dice;
+
+    /** The track's listeners, told of every change (on the message thread). */
+    void addListener (Listener* listener)      { listeners.add (listener); }
+    void removeListener (Listener* listener)   { listeners.remove (listener); }
+
+    /** The listener list, to read (the announcements waiting for the message thread). */
+    const tqk::ListenerList<Listener>& getListeners() const noexcept   { return listeners; }
+
+private:
     tqk::ListenerList<Listener> listeners;
+
+public:
 
     /** Keeps the sample through random sample picks. */
     void setSampleLock (bool locked);

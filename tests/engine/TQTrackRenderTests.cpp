@@ -389,7 +389,7 @@ TEST_F (TrackRender, InfinityRerollsAfterItsPassesAndCountsOfZeroOrLoweredStillR
         RenderRig rig;
         auto& track = rig.track (1);
         PassEvents events;
-        track.listeners.add (&events);
+        track.addListener (&events);
         setActiveSteps (track, { 0 });
         track.setRange ({ 0, 3 });
         track.setInfinity (true, true);
@@ -415,7 +415,7 @@ TEST_F (TrackRender, InfinityRerollsAfterItsPassesAndCountsOfZeroOrLoweredStillR
         for (auto& r : events.rerolls)
             EXPECT_EQ (r, std::make_pair (2, false));
 
-        track.listeners.remove (&events);
+        track.removeListener (&events);
     }
 }
 
@@ -521,7 +521,7 @@ TEST_F (TrackRender, EndOfTheVoiceIsReportedWhileCuesAreHeld)
     RenderRig rig;
     ASSERT_TRUE (rig.load (1, click));   // 2000 samples
     auto& track = rig.track (1);
-    track.listeners.add (&finished);
+    track.addListener (&finished);
     setActiveSteps (track, { 0 });
 
     rig.start();
@@ -534,7 +534,7 @@ TEST_F (TrackRender, EndOfTheVoiceIsReportedWhileCuesAreHeld)
     rig.start();
     rig.render (4096);
     EXPECT_EQ (finished.tracks, std::vector<int> ({ 1 }));
-    track.listeners.remove (&finished);
+    track.removeListener (&finished);
 }
 
 TEST (TrackVoice, StepVelocityGivesTwentyFourDecibelsOfRange)

@@ -44,8 +44,8 @@ struct TrackEvents : TQTrack::Listener
 
 struct TrackFixture : ::testing::Test
 {
-    void SetUp() override     { track.listeners.add (&events); }
-    void TearDown() override  { track.listeners.remove (&events); }
+    void SetUp() override     { track.addListener (&events); }
+    void TearDown() override  { track.removeListener (&events); }
 
     TQProcessor processor;
     TQManager& manager = processor.getManager();
@@ -363,7 +363,7 @@ TEST (TrackSettings, EachSetterStoresSendsAndAnnouncesItsValue)
     TQTrack& track = *processor.getManager().getTrack (2);
     SettingEvents heard;
     HostEvents host;
-    track.listeners.add (&heard);
+    track.addListener (&heard);
     processor.addListener (&host);
 
     struct Case
@@ -427,7 +427,7 @@ TEST (TrackSettings, EachSetterStoresSendsAndAnnouncesItsValue)
     }
 
     processor.removeListener (&host);
-    track.listeners.remove (&heard);
+    track.removeListener (&heard);
 }
 
 TEST (TrackInfinity, ASwitchOnDuringTheRendersCountIsNeverLost)

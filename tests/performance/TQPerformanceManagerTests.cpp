@@ -593,7 +593,7 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
     auto& learn = rig.manager().getMidiLearnManager();
     auto& track = rig.track (0);
     PatternCount patterns;
-    track.listeners.add (&patterns);
+    track.addListener (&patterns);
     int patternsBefore = 0;
 
     auto bind = [&] (TQMidiLearnActionId id)
@@ -760,7 +760,7 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
     }
 
     EXPECT_EQ (pm().getNumDropped(), 0);
-    track.listeners.remove (&patterns);
+    track.removeListener (&patterns);
 }
 
 TEST_F (Performance, ARecallFromAKeyLandsOnItsSampleWhileTheModelIsBusy)

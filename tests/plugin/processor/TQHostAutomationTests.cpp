@@ -205,7 +205,7 @@ TEST (TQHostAutomation, NoWayInMakesTheAudioThreadWaitForALock)
     rig.processor.getPlayhead().addListener (&announcements);
 
     for (int i = 0; i < TQManager::numTracks; ++i)
-        rig.track (i).listeners.add (&announcements);
+        rig.track (i).addListener (&announcements);
 
     const auto locks = reachableLocks (rig.processor);
 
@@ -260,7 +260,7 @@ TEST (TQHostAutomation, NoWayInMakesTheAudioThreadWaitForALock)
     }
 
     for (int i = 0; i < TQManager::numTracks; ++i)
-        rig.track (i).listeners.remove (&announcements);
+        rig.track (i).removeListener (&announcements);
 
     rig.processor.getPlayhead().removeListener (&announcements);
     rig.manager().removeListener (&announcements);
