@@ -115,7 +115,7 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
 
     for (int t = 0; t < TQSession::numTracks; ++t)
         if (auto* live = session.getTrack (t))
-            candidates[(size_t) t] = std::make_unique<TQRenderTrack> (clock, live->formatManager, chokes);
+            candidates[(size_t) t] = std::make_unique<TQRenderTrack> (clock, &live->getFormatManager(), chokes);
 
     std::array<bool, TQSession::numTracks> chosen {};
 

@@ -44,7 +44,11 @@ TQRenderTrack::~TQRenderTrack() = default;
 
 void TQRenderTrack::copyFrom (const TQTrack& live, std::uint8_t numStepsToCopy)
 {
-    const TQRenderLock::ScopedLockType sl (live.lock);
+    live.readConsistently ([&] { copyConsistent (live, numStepsToCopy); });
+}
+
+void TQRenderTrack::copyConsistent (const TQTrack& live, std::uint8_t numStepsToCopy)
+{
     const auto& from = live.getSettings();
 
     trackIndex = live.getIndex();

@@ -91,6 +91,9 @@ public:
                                   double outputRate, double fileRate, std::int64_t fileLength, int delaySamples) noexcept;
 
 private:
+    /** copyFrom's copy, the live track's lock held. */
+    void copyConsistent (const TQTrack& live, std::uint8_t numSteps);
+
     Chokes* owner;
     juce::MidiBuffer noMidi;
 

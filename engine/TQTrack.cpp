@@ -48,9 +48,6 @@ TQTrack::TQTrack (TQTrackHost& m, juce::AudioFormatManager& fm, std::uint8_t tra
       sample (&fm, trackIndex, *this, m),
       dice (m, trackIndex, *this)
 {
-    random.setSeedRandomly();
-    infinityRandom.setSeedRandomly();
-
     setVoiceSample (sample);
 
     for (std::uint8_t i = 0; i < numSteps; ++i)
@@ -109,25 +106,25 @@ void TQTrack::storeSetting (const Value& value, HostValue host, bool shouldNotif
 void TQTrack::storeCutoff (float hz)
 {
     settings.setCutoff (hz);
-    effects.setCutoffFrequency (hz);
+    render.getFilterStage().setCutoffFrequency (hz);
 }
 
 void TQTrack::storeResonance (float q)
 {
     settings.setResonance (q);
-    effects.setResonance (q);
+    render.getFilterStage().setResonance (q);
 }
 
 void TQTrack::storeFilterType (std::uint8_t type)
 {
     settings.setFilterType (type);
-    effects.setType (type);
+    render.getFilterStage().setType (type);
 }
 
 void TQTrack::storeFilterActive (bool on)
 {
     settings.setFilterActive (on);
-    effects.setActive (on);
+    render.getFilterStage().setActive (on);
 }
 
 void TQTrack::storeQuantization (TQNoteLength q)
@@ -141,7 +138,7 @@ void TQTrack::storeInfinity (bool on) noexcept
     settings.setInfinityOn (on);
 
     if (on)
-        infinityCount = 0;
+        render.restartInfinityCount();
 }
 
 void TQTrack::notifyStepChanged (std::uint8_t step)
@@ -645,12 +642,12 @@ bool TQTrack::applyFromRender (RenderSetting setting, float value) noexcept
             break;
 
         case RenderSetting::cutoff:
-            effects.storeFromRender (&value, nullptr, nullptr);
+            render.getFilterStage().storeFromRender (&value, nullptr, nullptr);
             settings.setCutoff (value);
             break;
 
         case RenderSetting::resonance:
-            effects.storeFromRender (nullptr, &value, nullptr);
+            render.getFilterStage().storeFromRender (nullptr, &value, nullptr);
             settings.setResonance (value);
             break;
 
@@ -658,7 +655,7 @@ bool TQTrack::applyFromRender (RenderSetting setting, float value) noexcept
         {
             const bool on = value >= 0.5f;
 
-            effects.storeFromRender (nullptr, nullptr, &on);
+            render.getFilterStage().storeFromRender (nullptr, nullptr, &on);
             settings.setFilterActive (on);
             break;
         }
@@ -745,106 +742,14 @@ void TQTrack::setIconName (const juce::String& newName)
 
 void TQTrack::setPreviewed (bool on, std::uint8_t note, float velocity)
 {
-    previewNote = note;
-    previewVelocity = on ? velocity : 0.0f;
-
-    // The render turns the request into its gain changes, so that the smoothed gain is only
-    // ever touched by the audio thread.
-    if (on)
-    {
-        previewReleaseRequested = false;
-        previewRequested = true;
-    }
-    else
-    {
-        previewRequested = false;
-        previewReleaseRequested = true;
-    }
-
+    render.requestPreview (on, note, velocity);
     notify ([this, on] (Listener& l) { l.previewedChanged (index.load(), on); });
 }
 
-void TQTrack::rollLane (TQSequencerMode lane, bool shouldNotify)
-{
-    if (settings.isTrackLocked())
-        return;
-
-    if (lane == TQSequencerMode::pitch && manager->getLockMidiOutputNotes())
-        return;
-
-    const TQRenderLock::ScopedLockType sl (lock);
-    std::array<std::uint8_t, numSteps> values {};
-    std::array<int, numSteps> signedValues {};
-
-    switch (lane)
-    {
-        case TQSequencerMode::density:
-            dice.generateDensities (values.data());
-            for (int i = 0; i < numSteps; ++i) signedValues[(size_t) i] = values[(size_t) i];
-            break;
-
-        case TQSequencerMode::pitch:
-            for (int i = 0; i < numSteps; ++i) values[(size_t) i] = steps[(size_t) i].pitch;
-            dice.generatePitches (values.data());
-            for (int i = 0; i < numSteps; ++i) signedValues[(size_t) i] = values[(size_t) i];
-            break;
-
-        case TQSequencerMode::volume:
-        case TQSequencerMode::pan:
-        {
-            const auto li = TQDice::laneIndex (lane);
-            const bool fixed = dice.isFixedValueActive ((TQSequencerMode) li);
-            const auto& row = lane == TQSequencerMode::volume
-                                  ? TQComplexity::rangeForComplexityStep (TQComplexity::volumeRanges, dice.getComplexityStep())
-                                  : TQComplexity::rangeForComplexityStep (TQComplexity::panRanges, dice.getComplexityStep());
-
-            for (int i = 0; i < numSteps; ++i)
-                signedValues[(size_t) i] = fixed ? (int) dice.getFixedValue ((TQSequencerMode) li) : dice.draw (row.min, row.max);
-            break;
-        }
-
-        case TQSequencerMode::steps:
-            return;
-    }
-
-    for (int i = 0; i < numSteps; ++i)
-    {
-        auto& s = steps[(size_t) i];
-
-        if (s.lock)
-            continue;
-
-        const int v = signedValues[(size_t) i];
-
-        switch (lane)
-        {
-            case TQSequencerMode::density: s.density = (std::uint8_t) juce::jlimit (0, 5, v); break;
-            case TQSequencerMode::pitch:   s.pitch = (std::uint8_t) juce::jlimit (0, 127, v); break;
-            case TQSequencerMode::volume:  s.volume = (std::uint8_t) juce::jlimit (0, 127, v); break;
-            case TQSequencerMode::pan:     s.pan = (std::int8_t) juce::jlimit (-50, 50, v); break;
-            case TQSequencerMode::steps:   break;
-        }
-    }
-
-    notify ([] (Listener& l) { l.patternChanged (false); });
-
-    if (! shouldNotify)
-        return;
-
-    switch (lane)
-    {
-        case TQSequencerMode::density: notify ([this] (Listener& l) { l.densityRandomized (index.load()); }); break;
-        case TQSequencerMode::pitch:   notify ([this] (Listener& l) { l.pitchRandomized (index.load()); }); break;
-        case TQSequencerMode::volume:  notify ([this] (Listener& l) { l.volumeRandomized (index.load()); }); break;
-        case TQSequencerMode::pan:     notify ([this] (Listener& l) { l.panRandomized (index.load()); }); break;
-        case TQSequencerMode::steps:   break;
-    }
-}
-
-void TQTrack::randomizeDensity (bool n)   { rollLane (TQSequencerMode::density, n); }
-void TQTrack::randomizePitch (bool n)     { rollLane (TQSequencerMode::pitch, n); }
-void TQTrack::randomizeVolume (bool n)    { rollLane (TQSequencerMode::volume, n); }
-void TQTrack::randomizePan (bool n)       { rollLane (TQSequencerMode::pan, n); }
+void TQTrack::randomizeDensity (bool n)   { rolls.rollLane (TQSequencerMode::density, n); }
+void TQTrack::randomizePitch (bool n)     { rolls.rollLane (TQSequencerMode::pitch, n); }
+void TQTrack::randomizeVolume (bool n)    { rolls.rollLane (TQSequencerMode::volume, n); }
+void TQTrack::randomizePan (bool n)       { rolls.rollLane (TQSequencerMode::pan, n); }
 
 //==============================================================================
 // Joins and triplet mode
@@ -984,8 +889,7 @@ void TQTrack::prepareToPlay (int newBlockSize)
     TQTrackBase::prepareToPlay (newBlockSize);
 
     const double rate = playhead->getSampleRate();
-    player.prepare (rate);
-    effects.prepare (rate, newBlockSize);
+    render.prepare (rate, newBlockSize);
 
     // The delay is kept in milliseconds: its sample count follows a new sample rate.
     settings.updateDelaySamples (rate);
@@ -1004,7 +908,7 @@ void TQTrack::chokeOtherTracks()
 
         // The other track fades itself out when it next renders: its voice gain belongs to
         // its own render.
-        other->player.requestChoke();
+        other->render.requestChoke();
     }
 }
 
@@ -1012,6 +916,70 @@ TQTrackBase::PatternState TQTrack::getPatternState() const
 {
     const TQRenderLock::ScopedLockType sl (lock);
     return { steps, joinGroups, range };
+}
+
+TQTrackBase::Pattern TQTrack::getBackedUpPattern() const
+{
+    const TQRenderLock::ScopedLockType sl (lock);
+    return backupSteps;
+}
+
+std::optional<TQTrackBase::Pattern> TQTrack::getTemporaryRollBackup() const
+{
+    const TQRenderLock::ScopedLockType sl (lock);
+
+    if (! settings.isTemporarilyRandom())
+        return std::nullopt;
+
+    return backupSteps;
+}
+
+TQTrackBase::PatternState TQTrack::getRecordedPattern() const
+{
+    const TQRenderLock::ScopedLockType sl (lock);
+
+    // A temporarily randomised pattern only plays while it is held: the pattern it stands in
+    // for is the one recorded.
+    return { settings.isTemporarilyRandom() ? backupSteps : steps, joinGroups, range };
+}
+
+void TQTrack::setJoinGroups (const JoinGroups& groups)
+{
+    const TQRenderLock::ScopedLockType sl (lock);
+    setJoinGroupsQuietly (groups);
+}
+
+void TQTrack::setRangeEvenIfLocked (const TQTrackRange& newRange)
+{
+    // The lock flag is lifted for the range alone, inside one hold of the track lock.
+    const TQRenderLock::ScopedLockType sl (lock);
+    const bool wasLocked = settings.isTrackLocked();
+    setLockTrackQuietly (false);
+    setRange (newRange);
+    setLockTrackQuietly (wasLocked);
+}
+
+bool TQTrack::applyStoredSettingsAtOnce (const TQTrackState::Data& data, LoadingMode mode,
+                                         const std::optional<Pattern>* temporaryBackup)
+{
+    // One hold of the track lock for all of the settings (the render waits at the callback
+    // lock meanwhile anyway): the setters' own holds are cheap re-entries.
+    const TQRenderLock::ScopedLockType sl (lock);
+    applyStoredSettings (data, mode);
+
+    if (temporaryBackup == nullptr)
+        return false;
+
+    // The stored roll goes on over its stored backup, or the roll in force ends without
+    // bringing back a pattern that the loaded one replaced.
+    const bool on = temporaryBackup->has_value();
+
+    if (on)
+        setBackedUpPattern (**temporaryBackup);
+
+    const bool changed = settings.isTemporarilyRandom() != on;
+    setTemporarilyRandomFlag (on, changed);
+    return changed;
 }
 
 void TQTrack::applyPatternState (const PatternState& state)
@@ -1038,30 +1006,11 @@ void TQTrack::applyPatternState (const PatternState& state)
 }
 
 //==============================================================================
-// Infinity
-
-void TQTrack::prepareInfinityRemix()
-{
-    if (! settings.isInfinityOn() || settings.isTrackLocked() || dice.isLaneLocked (TQSequencerMode::steps))
-        return;
-
-    // The other grouped tracks' locks are taken one at a time, before this track's own.
-    const auto mask = availabilityMask();
-    const TQRenderLock::ScopedLockType sl (lock);
-
-    if (remixPrepared && preparedFrom == steps && preparedMask == mask)
-        return;
-
-    preparedFrom = steps;
-    preparedMask = mask;
-    preparedRemix = steps;
-    TQPatternEditor::remixPattern (preparedRemix.data(), mask, settings.isLinearGroupActive(), infinityRandom);
-    remixPrepared = true;
-}
+// What the render asks of the track
 
 void TQTrack::announceLoopRestarted()
 {
-    notify ([this] (Listener& l) { l.loopRestarted (index.load(), infinityCount.load()); });
+    notify ([this] (Listener& l) { l.loopRestarted (index.load(), render.getInfinityCount()); });
 }
 
 void TQTrack::announceTemporaryRollEnded()
@@ -1074,25 +1023,15 @@ void TQTrack::announceSamplePlaybackFinished()
     notify ([this] (Listener& l) { l.samplePlaybackFinished (index.load()); });
 }
 
-void TQTrack::applyInfinityRemix()
+bool TQTrack::tryApplyInfinityRemix()
 {
-    if (settings.isTrackLocked() || dice.isLaneLocked (TQSequencerMode::steps))
-        return;
+    const TQRenderLock::ScopedTryLockType sl (lock);
 
-    // The render holds this track's lock and takes no other: the group is read from what
-    // the other tracks play.
-    const auto mask = playedAvailabilityMask();
+    if (! sl.isLocked())
+        return false;
 
-    // The variation worked out ahead is played when the pattern and the group are still what
-    // it was made from; an edit in the last moments before the restart rolls it here, with
-    // infinity's own generator (never the one the message thread rolls with unlocked).
-    if (remixPrepared && preparedFrom == steps && preparedMask == mask)
-        steps = preparedRemix;
-    else
-        TQPatternEditor::remixPattern (steps.data(), mask, settings.isLinearGroupActive(), infinityRandom);
-
-    remixPrepared = false;
-    notify ([] (Listener& l) { l.patternChanged (true); });
+    rolls.applyInfinityRemix();
+    return true;
 }
 
 //==============================================================================
@@ -1164,25 +1103,6 @@ void TQTrack::fitPitchToScale()
     notifyPattern();
 }
 
-void TQTrack::randomizeSteps (bool notifyRandomized)
-{
-    if (settings.isTrackLocked())
-        return;
-
-    const TQRenderLock::ScopedLockType sl (lock);
-    std::uint32_t mask = 0;
-    dice.generateStepMask (mask, settings.isLinearGroupActive());
-
-    auto pattern = getSteps();
-    TQPatternEditor::applyStepMask (pattern, mask);
-
-    setStepsQuietly (pattern);
-    notifyPattern();
-
-    if (notifyRandomized)
-        notify ([this] (Listener& l) { l.stepsRandomized (getIndex()); });
-}
-
 void TQTrack::copyFromOther (TQTrack* other, std::uint8_t fromGroup, std::uint8_t toGroup, std::uint8_t count, bool all)
 {
     if (other == nullptr)
@@ -1239,14 +1159,8 @@ void TQTrack::copyFromOther (TQTrack* other, std::uint8_t fromGroup, std::uint8_
 
     notify ([this] (Listener& l) { l.quantizationChanged (getIndex(), getSettings().getQuantization()); });
 
-    // The range is taken over whether or not the track is locked: the lock flag is lifted
-    // for it (the track lock is held).
-    {
-        const bool wasLocked = settings.isTrackLocked();
-        setLockTrackQuietly (false);
-        setRange (copied.range);
-        setLockTrackQuietly (wasLocked);
-    }
+    // The range is taken over whether or not the track is locked.
+    setRangeEvenIfLocked (copied.range);
 
     setVolume (other->getSettings().getVolume(), true);
     setPan (other->getSettings().getPan(), true);
@@ -1258,515 +1172,6 @@ void TQTrack::copyFromOther (TQTrack* other, std::uint8_t fromGroup, std::uint8_
 
     setDelayQuietly (other->getSettings().getDelay());
     notify ([this] (Listener& l) { l.delayChanged (getIndex(), (double) getSettings().getDelay()); });
-}
-
-void TQTrack::remixPattern (Step* stepsToRemix, std::uint32_t availabilityMask)
-{
-    if (settings.isTrackLocked() || stepsToRemix == nullptr)
-        return;
-
-    TQPatternEditor::remixPattern (stepsToRemix, availabilityMask, settings.isLinearGroupActive(), random);
-}
-
-void TQTrack::generateTripletTemplate (Step* stepsToFill, std::uint8_t trackIndex)
-{
-    TQPatternEditor::generateTripletTemplate (stepsToFill, trackIndex, random);
-}
-
-void TQTrack::loadSampleFile (juce::String path)
-{
-    if (path.isEmpty())
-    {
-        sample.clearFile();
-        return;
-    }
-
-    const auto found = TQTrackState::resolveStoredSample (path, getIndex());
-    const auto& resolved = found.file;
-    const bool unresolved = found.unresolved, climbs = found.climbs;
-
-    // The file loaded already stays, as loadFile would keep it: its sound is in memory, so the
-    // disk is not asked again. The reference (with its URL) is only built for a file that is
-    // really requested.
-    if (! unresolved && ! climbs && sample.isLoadedFromPath (resolved.getFullPathName()))
-        return;
-
-    if (unresolved || climbs || ! TQSample::isRegularFile (resolved))
-    {
-        manager->getPopups().addPopupMessage (TQPopupType::missingSamples,
-                                              unresolved ? path : resolved.getFullPathName());
-        return;
-    }
-
-    sample.loadFile (tqk::File (resolved), false);
-}
-
-void TQTrack::saveState (tqk::Writer& writer)
-{
-    // The pattern and the sound are copied under the lock (plain values and shared strings:
-    // no allocation) and written after it, since the writer allocates; the settings are
-    // atomics, read as they are written.
-    TQTrackState::Copied copied;
-
-    {
-        const TQRenderLock::ScopedLockType sl (lock);
-        copied.path = sample.getPathToSave();
-        copied.steps = getSteps();
-        copied.range = getRange();
-        copied.joinGroups = getJoinGroups();
-        copied.startPosition = sample.getStartPosition();
-        copied.endPosition = sample.getEndPosition();
-        copied.fadeIn = sample.getFadeIn();
-        copied.fadeOut = sample.getFadeOut();
-        copied.reversed = sample.isReversed();
-    }
-
-    TQTrackState::save (writer, copied, settings, sample, dice);
-}
-
-void TQTrack::loadState (tqk::Reader& reader, LoadingMode mode)
-{
-    // Read and checked whole first, so that a damaged element changes nothing.
-    const auto data = TQTrackState::read (reader, mode, index.load());
-
-    // The render hears the loaded pattern whole, never a part of it.
-    const PatternBatch batch (*this);
-    applyStoredSample (data, mode);
-    applyStoredSettings (data, mode);
-}
-
-void TQTrack::applyStoredSample (const TQTrackState::Data& d, LoadingMode mode)
-{
-    if (mode == LoadingMode::allButSample)
-        return;
-
-    loadSampleFile (d.samplePath);
-
-    TQTrackState::Sound sound;
-    sound.start = d.startPosition;
-    sound.end = d.endPosition;
-    sound.fadeIn = d.fadeIn;
-    sound.fadeOut = d.fadeOut;
-    sound.reverse = d.reverse;
-    sound.lockParams = d.lockParams;
-    sound.tune = d.tune;
-    sound.cutoff = d.cutoff;
-    sound.resonance = d.resonance;
-    sound.filterType = d.filterType;
-    sound.filterActive = d.filterActive;
-    applySound (sound);
-}
-
-void TQTrack::applySound (const TQTrackState::Sound& s)
-{
-    // Lifted without a word: only the stored lock, set at the end, is news.
-    const bool wasLocked = sample.liftLockParamsQuietly();
-
-    sample.setWindow (s.start, s.end);
-    sample.setFades (s.fadeIn, s.fadeOut);
-    sample.setReverse (s.reverse);
-    setTune (s.tune);
-
-    setFilterFrequency (s.cutoff, true, false);
-    setFilterResonance (s.resonance, true, false);
-    setFilterType ((TQFilterType) juce::jmin<std::uint8_t> ((std::uint8_t) s.filterType, 2), true);
-    setFilterActive (s.filterActive, true, false);
-
-    sample.restoreLockParamsQuietly (wasLocked);
-    sample.setLockParams (s.lockParams);
-}
-
-void TQTrack::applyStoredSettings (const TQTrackState::Data& d, LoadingMode mode)
-{
-    if (mode == LoadingMode::samplePartOnly)
-        return;
-
-    if (mode != LoadingMode::allButSample && d.dice)
-        TQDiceState::apply (dice, *d.dice, manager->getLockMidiOutputNotes());
-
-    setMute (d.mute);
-    setSolo (d.solo);
-
-    // The stored note length, shuffle and delay belong to the stored track whether or not
-    // it is locked: lift a current lock while they are applied, then set the stored one.
-    const bool wasLocked = getSettings().isTrackLocked();
-
-    {
-        const TQRenderLock::ScopedLockType sl (lock);
-        setLockTrackQuietly (false);
-    }
-
-    setQuantization (d.quantization, true, false);
-    setShuffle (d.shuffle);
-    setVolume (d.volume);
-    setPan (d.pan);
-    setLinearGroupActive (d.linearGroupActive);
-    setDelay (d.delay);
-    setChokeGroup (d.chokeGroup);
-    setInfinity (d.infinity, true);
-    setInfinityTimes (d.infinityTimes, true);
-    setBypass (TQSequencerMode::density, d.densityBypass);
-    setBypass (TQSequencerMode::pan, d.panBypass);
-
-    setIconName (d.iconName);
-    setColourIndex (d.colourIndex);
-
-    {
-        const TQRenderLock::ScopedLockType sl (lock);
-        setJoinGroupsQuietly (d.joinGroups);
-
-        // The groups join the steps kept from before; a stored whole pattern replaces every
-        // step below, joins included, so for it there is nothing to rebuild.
-        if (d.numStoredSteps < TQTrackBase::numSteps)
-            for (std::uint8_t g = 0; g < 8; ++g)
-                cycleStepJoin (g, false);
-    }
-
-    // Limited to what the current mode plays.
-    setRange (d.range);
-
-    {
-        const TQRenderLock::ScopedLockType sl (lock);
-        setLockTrackQuietly (wasLocked);
-    }
-
-    setLockTrack (d.lockTrack);
-
-    const TQRenderLock::ScopedLockType sl (lock);
-
-    auto pattern = getSteps();
-
-    for (int i = 0; i < d.numStoredSteps; ++i)
-        pattern[(size_t) i] = d.steps[(size_t) i];
-
-    if (manager->getLockMidiOutputNotes())
-    {
-        const auto note = dice.fixedPitch();
-
-        for (auto& s : pattern)
-            s.pitch = note;
-    }
-
-    setStepsQuietly (pattern);
-
-    notifyPattern();
-}
-
-int TQTrack::createMidiSequence (juce::MidiMessageSequence& sequence)
-{
-    // Read before the track lock.
-    const int channel = juce::jlimit (0, 15, manager->getMidiOutputChannel (getIndex() % 8) - 1);
-
-    // The pattern and its range copied under the track lock; the sequence, which allocates,
-    // is built after it.
-    Pattern pattern;
-    TQTrackRange playRange;
-
-    {
-        const TQRenderLock::ScopedLockType sl (lock);
-        pattern = getSteps();
-        playRange = getRange();
-    }
-
-    return TQMidiFileTransfer::createTrackSequence (pattern, playRange, settings, *playhead, channel + 1, sequence);
-}
-
-//==============================================================================
-// The main roll: REMIX, or pattern and sound from a preset
-
-void TQTrack::resetPatternKeepingLocks()
-{
-    const bool triplet = getSettings().isTripletMode();
-    const int size = triplet ? 3 : 4;
-    const auto old = getSteps();
-    const bool fixedNotes = manager->getLockMidiOutputNotes();
-
-    auto lockedIn = [&old] (int first, int count)
-    {
-        for (int i = first; i < first + count && i < TQTrackBase::numSteps; ++i)
-            if (old[(size_t) i].lock)
-                return true;
-
-        return false;
-    };
-
-    // A group holding a locked step keeps its join: its other steps become default steps
-    // joined as before, the locked ones stay whole. The other groups take the default join.
-    const auto kept = getJoinGroups();
-    auto groups = TQTrackBase::defaultJoinGroups;
-
-    for (size_t g = 0; g < 8; ++g)
-        if (lockedIn ((int) g * size, size))
-            for (size_t row = 0; row < groups.size(); ++row)
-                groups[row][g] = kept[row][g];
-
-    setJoinGroupsQuietly (groups);
-
-    for (std::uint8_t g = 0; g < 8; ++g)
-    {
-        const bool keepJoin = lockedIn (g * size, size);
-        auto pattern = getSteps();
-
-        for (int i = g * size; i < g * size + size; ++i)
-        {
-            const auto& was = old[(size_t) i];
-
-            if (was.lock)
-                continue;
-
-            auto s = TQPatternEditor::defaultStep (getIndex(), (std::uint8_t) i);
-
-            if (fixedNotes)
-                s.pitch = dice.fixedPitch();
-
-            TQTrackRoll::keepLockedLanes (dice, s, was);
-
-            if (keepJoin)
-            {
-                s.joinStart = was.joinStart;
-                s.joinEnd = was.joinEnd;
-            }
-
-            pattern[(size_t) i] = s;
-        }
-
-        setStepsQuietly (pattern);
-
-        if (! keepJoin)
-            cycleStepJoin (g, false);
-    }
-
-    // Steps beyond the groups (the last ones in triplet mode).
-    auto pattern = getSteps();
-
-    for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
-    {
-        if (old[(size_t) i].lock)
-            continue;
-
-        auto s = TQPatternEditor::defaultStep (getIndex(), (std::uint8_t) i);
-
-        if (fixedNotes)
-            s.pitch = dice.fixedPitch();
-
-        TQTrackRoll::keepLockedLanes (dice, s, old[(size_t) i]);
-        pattern[(size_t) i] = s;
-    }
-
-    setStepsQuietly (pattern);
-}
-
-template <typename ActiveSteps>
-std::uint32_t TQTrack::groupMask (ActiveSteps&& stepsOf) const
-{
-    if (! getSettings().isLinearGroupActive())
-        return 0;
-
-    std::uint32_t mask = 0xffffffffu;
-
-    for (int i = 0; i < TQSession::numTracks; ++i)
-    {
-        auto* other = manager->getTrack (i);
-
-        if (other != nullptr && other != this && other->getSettings().isLinearGroupActive())
-            mask &= ~stepsOf (*other);
-    }
-
-    return mask;
-}
-
-std::uint32_t TQTrack::activeStepsOf (const Pattern& pattern) noexcept
-{
-    std::uint32_t bits = 0;
-
-    for (int s = 0; s < TQTrackBase::numSteps; ++s)
-        if (pattern[(size_t) s].active)
-            bits |= 1u << s;
-
-    return bits;
-}
-
-std::uint32_t TQTrack::availabilityMask() const
-{
-    return groupMask ([] (const TQTrack& other)
-    {
-        // One track lock at a time, before the rolling track's own is taken.
-        const TQRenderLock::ScopedLockType sl (other.lock);
-        return activeStepsOf (other.getSteps());
-    });
-}
-
-std::uint32_t TQTrack::playedAvailabilityMask() const noexcept
-{
-    return groupMask ([] (const TQTrack& other) { return activeStepsOf (other.getPlayedPattern().steps); });
-}
-
-void TQTrack::resetKeepingLockedSteps()
-{
-    if (getSettings().isTrackLocked())
-        return;
-
-    {
-        const TQRenderLock::ScopedLockType sl (lock);
-        resetPatternKeepingLocks();
-    }
-
-    notifyPattern();
-}
-
-void TQTrack::applyPresetPattern (const TQTrackRoll::PreparedPreset& prepared, std::uint32_t mask)
-{
-    if (! prepared.stored || ! prepared.wantPattern)
-        return;
-
-    if (prepared.complexityZero)
-    {
-        resetPatternKeepingLocks();
-        return;
-    }
-
-    const auto& stored = *prepared.stored;
-    const auto trackIndex = getIndex();
-    const auto oldSteps = getSteps();
-    const auto oldGroups = getJoinGroups();
-    const bool triplet = getSettings().isTripletMode();
-
-    setJoinGroupsQuietly (stored.joinGroups);
-
-    if (triplet && ! stored.triplet && trackIndex <= 1 && random.nextInt (5) != 0)
-    {
-        auto pattern = getSteps();
-        generateTripletTemplate (pattern.data(), trackIndex);
-        setStepsQuietly (pattern);
-    }
-    else
-    {
-        auto pattern = getSteps();
-
-        for (int i = 0; i < stored.numStoredSteps; ++i)
-            pattern[(size_t) i] = (*stored.steps)[(size_t) i];
-
-        setStepsQuietly (pattern);
-
-        if (triplet != stored.triplet)
-            for (std::uint8_t g = 0; g < 8; ++g)
-                cycleStepJoin (g, false);
-    }
-
-    const int size = triplet ? 3 : 4;
-    const auto row = (size_t) (triplet ? 1 : 0);
-    const bool linear = getSettings().isLinearGroupActive();
-
-    auto stepFree = [linear, mask] (int i) { return ! linear || ((mask >> i) & 1u) != 0; };
-    auto pattern = getSteps();
-    auto groups = getJoinGroups();
-
-    for (int g = 0; g < 8; ++g)
-    {
-        bool anyLocked = false;
-
-        for (int i = g * size; i < g * size + size; ++i)
-            anyLocked |= oldSteps[(size_t) i].lock;
-
-        if (groups[row][(size_t) g] != oldGroups[row][(size_t) g] && anyLocked)
-        {
-            groups[row][(size_t) g] = oldGroups[row][(size_t) g];
-
-            for (int i = g * size; i < g * size + size; ++i)
-                pattern[(size_t) i] = oldSteps[(size_t) i];
-
-            continue;
-        }
-
-        for (int i = g * size; i < g * size + size; ++i)
-            TQTrackRoll::mergeStep (dice, manager->getLockMidiOutputNotes(), pattern[(size_t) i], oldSteps[(size_t) i], stepFree (i));
-    }
-
-    // The steps after the last group of a triplet track follow the same step rules.
-    for (int i = 8 * size; i < TQTrackBase::numSteps; ++i)
-        TQTrackRoll::mergeStep (dice, manager->getLockMidiOutputNotes(), pattern[(size_t) i], oldSteps[(size_t) i], stepFree (i));
-
-    setStepsQuietly (pattern);
-    setJoinGroupsQuietly (groups);
-}
-
-void TQTrack::requestPresetSample (const TQTrackRoll::PreparedPreset& prepared)
-{
-    // A locked sound stays; the load cancels the track's pending one and starts a pool job,
-    // so it runs with no render lock held.
-    if (prepared.stored && prepared.wantSample && prepared.stored->samplePath.isNotEmpty() && ! getSettings().isSampleLocked())
-    {
-        // A pack preset's samples resolve inside the library or the pack's own folder.
-        const TQTrackState::PackSampleScope sampleScope (prepared.key, prepared.presetFile);
-        loadSampleFile (prepared.stored->samplePath);
-    }
-}
-
-void TQTrack::generateFromPreset (TQGenerationSelection selection, TQDiceMode mode, std::uint32_t mask)
-{
-    if (getSettings().isTrackLocked())
-        return;
-
-    const auto prepared = TQTrackRoll::preparePreset (*manager, random, getIndex(), selection, mode);
-
-    {
-        const TQRenderLock::ScopedLockType sl (lock);
-        applyPresetPattern (prepared, mask);
-    }
-
-    requestPresetSample (prepared);
-}
-
-void TQTrack::remixOwnPattern (std::uint32_t mask)
-{
-    auto pattern = getSteps();
-    remixPattern (pattern.data(), mask);
-    setStepsQuietly (pattern);
-}
-
-void TQTrack::randomizeAll (TQDiceMode mode, TQGenerationSelection selection)
-{
-    if (getSettings().isTrackLocked())
-        return;
-
-    const bool stepsLocked = dice.isLaneLocked (TQSequencerMode::steps);
-
-    if (mode == TQDiceMode::remix && stepsLocked)
-        return;
-
-    const auto mask = availabilityMask();
-
-    // The preset is picked and read before the track lock; under it only the prepared
-    // pattern is applied.
-    std::optional<TQTrackRoll::PreparedPreset> prepared;
-
-    if (mode != TQDiceMode::remix)
-        prepared = TQTrackRoll::preparePreset (*manager, random, getIndex(), selection, mode);
-
-    {
-        const TQRenderLock::ScopedLockType sl (lock);
-
-        if (! prepared)
-        {
-            remixOwnPattern (mask);
-        }
-        else
-        {
-            if (isRunning() && selection != TQGenerationSelection::pattern)
-                requestVoiceFadeOut();
-
-            applyPresetPattern (*prepared, mask);
-
-            // A locked steps lane keeps its on/off states through the variation too.
-            if (prepared->fewCandidates && selection != TQGenerationSelection::sounds && ! stepsLocked)
-                remixOwnPattern (mask);
-        }
-    }
-
-    notifyPattern();
-
-    if (prepared)
-        requestPresetSample (*prepared);
 }
 
 //==============================================================================

@@ -9,10 +9,11 @@
 #include "TQSample.h"
 #include "TQSequencerMode.h"
 #include "TQTrackBase.h"
-#include "TQTrackEffects.h"
-#include "TQTrackPlayer.h"
+#include "TQTrackRender.h"
 #include "TQTrackRoll.h"
+#include "TQTrackRolls.h"
 #include "TQTrackState.h"
+#include "TQTrackStore.h"
 #include "tqkListenerList.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
@@ -20,17 +21,33 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
-class TQTrackHost;
+#include <optional>
 
-/** One of the eight live tracks: its pattern, its settings (play and mixer settings, the
-    user's flags and its appearance, read through getSettings()), its sample, dice and filter
-    stage. Its setters check each change, take the locks it needs, push it to the host and
-    announce it to the listeners. */
+class TQTrackHost;
+struct TQTrackTestAccess;
+
+/** One of the eight live tracks, the model: its pattern, its settings (play and mixer
+    settings, the user's flags and its appearance, read through getSettings()), its sample
+    and dice. Its setters check each change, take the track lock, push it to the host and
+    announce it to the listeners. The render plays it through its render face (getRender()),
+    its rolls (TQTrackRolls) and its stored state (TQTrackStore) are classes of their own. */
 class TQTrack : public TQTrackBase,
                 private TQSample::Track,
                 private TQDice::Track,
-                private TQTrackPlayer::LiveTrack
+                private TQTrackRender::Owner
 {
+    // Declared first, as the parts the members below are built and torn down around.
+    TQTrackHost* manager;
+    juce::AudioFormatManager* formatManager;
+    std::atomic<std::uint8_t> index;
+
+    // What applyFromRender cleared besides its own setting, for announceSetting to tell the
+    // host: a solo that a mute cleared, a mute that a solo cleared.
+    enum : std::uint8_t { soloClearedByRender = 1, muteClearedByRender = 2 };
+    std::atomic<std::uint8_t> clearedByRender { 0 };
+
+    TQTrackRender render { *this, *this };
+
 public:
     class Listener
     {
@@ -85,8 +102,10 @@ public:
     //==============================================================================
     void prepareToPlay (int blockSize) override;
 
-    /** The audio-thread player: step clock, voice triggers, gains, choke. */
-    TQTrackPlayer player { *this, *this };
+    /** The render's face of the track: its player and filter stage, the requests other
+        threads make of the render and what the render reports. */
+    TQTrackRender& getRender() noexcept               { return render; }
+    const TQTrackRender& getRender() const noexcept   { return render; }
 
     /** Asks every other track of the same choke group to fade out. */
     void chokeOtherTracks() override;
@@ -188,44 +207,44 @@ public:
     void copyFromOther (TQTrack* other, std::uint8_t fromGroup, std::uint8_t toGroup, std::uint8_t count, bool all);
     void shiftPattern (bool left);
     void fitPitchToScale();
-    void randomizeSteps (bool notifyRandomized);
-    void remixPattern (Step* stepsToRemix, std::uint32_t availabilityMask);
-    void generateTripletTemplate (Step* stepsToFill, std::uint8_t trackIndex);
+    void randomizeSteps (bool notifyRandomized)   { rolls.randomizeSteps (notifyRandomized); }
+    void remixPattern (Step* stepsToRemix, std::uint32_t mask)   { rolls.remixPattern (stepsToRemix, mask); }
+    void generateTripletTemplate (Step* stepsToFill, std::uint8_t trackIndex)   { rolls.generateTripletTemplate (stepsToFill, trackIndex); }
 
     // Stored state and MIDI export
     /** Writes the track's elements into the writer's open container. */
-    void saveState (tqk::Writer& writer);
+    void saveState (tqk::Writer& writer)   { store.saveState (writer); }
 
     /** Reads the container the reader is on whole, then applies what the mode takes. Throws
         the reader's exceptions when a required element is missing or damaged, changing
         nothing. */
-    void loadState (tqk::Reader& reader, LoadingMode mode);
+    void loadState (tqk::Reader& reader, LoadingMode mode)   { store.loadState (reader, mode); }
 
     /** Loads the sample a stored path names, or clears the sample for "". A path that
         climbs out of its folder or names something that is not a regular file is reported
         missing. */
-    void loadSampleFile (juce::String path);
+    void loadSampleFile (juce::String path)   { store.loadSampleFile (path); }
 
     /** The sample part of the mode of checked stored data: the file (a disk check, and a
         load that cancels the pending one and starts a pool job), its window, fades and lock,
         the filter and tune. The caller holds no lock that the render takes. */
-    void applyStoredSample (const TQTrackState::Data& data, LoadingMode mode);
+    void applyStoredSample (const TQTrackState::Data& data, LoadingMode mode)   { store.applyStoredSample (data, mode); }
 
     /** Everything else of the mode: dice, flags, play settings, appearance and pattern,
         through the setters; short work with no file or pool, so that a state load runs it
         under the processor's callback lock. */
-    void applyStoredSettings (const TQTrackState::Data& data, LoadingMode mode);
+    void applyStoredSettings (const TQTrackState::Data& data, LoadingMode mode)   { store.applyStoredSettings (data, mode); }
 
     /** The one way every caller (a state or preset load, undo and redo) gives the track its
         sound: with the sample's lock lifted, the window as a whole (its start never limited
         by the end it replaces), both fades together, reverse and tune; the filter's values
         before its switch, so that a block between them never plays the old values; and the
         stored lock last. The sample's file is the caller's, before this. */
-    void applySound (const TQTrackState::Sound& sound);
+    void applySound (const TQTrackState::Sound& sound)   { store.applySound (sound); }
 
     /** Adds the notes of the pattern's range to the sequence; returns the length of its loop
         in ticks. */
-    int createMidiSequence (juce::MidiMessageSequence& sequence);
+    int createMidiSequence (juce::MidiMessageSequence& sequence)   { return store.createMidiSequence (sequence); }
 
     // The main roll: REMIX, or pattern and sound from a preset (see TQTrackRoll), and the
     // parts of a roll of several tracks in one undo step, as the dice entry points run it.
@@ -234,29 +253,29 @@ public:
         alone without a notification. The preset is read before the track lock is taken and
         the sample requested after it is released; the caller holds no lock that the render
         takes, except for REMIX (which reads nothing and waits for nothing). */
-    void randomizeAll (TQDiceMode mode, TQGenerationSelection selection);
+    void randomizeAll (TQDiceMode mode, TQGenerationSelection selection)   { rolls.randomizeAll (mode, selection); }
 
     /** Takes the pattern and/or sample from a preset: read first, applied under the track
         lock, the sample requested after it. The caller holds no lock that the render takes.
         A preset that cannot be read whole leaves the track exactly as it was. */
-    void generateFromPreset (TQGenerationSelection selection, TQDiceMode mode, std::uint32_t availabilityMask);
+    void generateFromPreset (TQGenerationSelection selection, TQDiceMode mode, std::uint32_t mask)   { rolls.generateFromPreset (selection, mode, mask); }
 
     /** Bit i set when step i is free for this track: empty outside the linear group, else
         every step that no other grouped track plays (one track lock at a time). */
-    std::uint32_t availabilityMask() const;
+    std::uint32_t availabilityMask() const   { return rolls.availabilityMask(); }
 
     /** Default steps and joins for a fresh pattern, keeping every locked step whole and the
         values of every lane the dice lock; a join group holding a locked step keeps its join.
         Nothing on a locked track. */
-    void resetKeepingLockedSteps();
+    void resetKeepingLockedSteps()   { rolls.resetKeepingLockedSteps(); }
 
     /** Applies a prepared preset's pattern; the caller holds the track lock. Bounded work on
         the track's own arrays: no file, no pool, no allocation. */
-    void applyPresetPattern (const TQTrackRoll::PreparedPreset& prepared, std::uint32_t availabilityMask);
+    void applyPresetPattern (const TQTrackRoll::PreparedPreset& prepared, std::uint32_t mask)   { rolls.applyPresetPattern (prepared, mask); }
 
     /** Requests a prepared preset's sample, unless the track's sound is locked; no render
         lock held. */
-    void requestPresetSample (const TQTrackRoll::PreparedPreset& prepared);
+    void requestPresetSample (const TQTrackRoll::PreparedPreset& prepared)   { rolls.requestPresetSample (prepared); }
 
     /** Sets the tune back to 0 with its notification, whatever the sample's parameter lock
         (used by the sample when it drops its file or resets its parameters). */
@@ -272,7 +291,7 @@ public:
 
     /** Works out the REMIX that infinity plays at the next loop restart, so that the render
         only swaps it in (message thread; the owner's timer keeps it fresh while infinity is on). */
-    void prepareInfinityRemix();
+    void prepareInfinityRemix()   { rolls.prepareInfinityRemix(); }
 
     /** Announces one changed step. */
     void notifyStepChanged (std::uint8_t step);
@@ -282,97 +301,103 @@ public:
 
     std::uint8_t getIndex() const noexcept   { return index.load(); }
 
-    //==============================================================================
-    TQTrackHost* manager;
-    juce::AudioFormatManager* formatManager;
-    std::atomic<std::uint8_t> index;
-
-    // What applyFromRender cleared besides its own setting, for announceSetting to tell the
-    // host: a solo that a mute cleared, a mute that a solo cleared.
-    enum : std::uint8_t { soloClearedByRender = 1, muteClearedByRender = 2 };
-    std::atomic<std::uint8_t> clearedByRender { 0 };
-    TQSample sample;
-    TQDice dice;
-    TQTrackEffects effects;
-    juce::Random random;
-    /** The generator of infinity's remixes, used only under the track lock: by the message
-        thread working out the next variation and by the render when it must roll one itself,
-        so that either gives the same draw. The other rolls use `random`, without that lock. */
-    juce::Random infinityRandom;
-    tqk::ListenerList<Listener> listeners;
+    /** The formats the track's sample is read with. */
+    juce::AudioFormatManager& getFormatManager() const noexcept   { return *formatManager; }
 
     /** The loops played since the last infinity remix (written by the render). */
-    std::uint8_t getInfinityCount() const noexcept { return infinityCount.load(); }
+    std::uint8_t getInfinityCount() const noexcept { return render.getInfinityCount(); }
 
     /** The step the view shows as playing (written by the render). */
-    std::uint8_t getPlayingStep() const noexcept   { return playingStep.load(); }
+    std::uint8_t getPlayingStep() const noexcept   { return render.getPlayingStep(); }
     /** Whether the track's step clock runs (written by the render). */
-    bool isRunning() const noexcept                { return running.load(); }
+    bool isRunning() const noexcept                { return render.isRunning(); }
 
     /** The peak levels of the last rendered block. */
-    float getPeakLeft() const noexcept             { return peakLeft.load(); }
-    float getPeakRight() const noexcept            { return peakRight.load(); }
+    float getPeakLeft() const noexcept             { return render.getPeakLeft(); }
+    float getPeakRight() const noexcept            { return render.getPeakRight(); }
 
     //==============================================================================
-    // What the render reports to the views and takes in from the message thread
-    // (renderer only).
+    TQSample sample;
+    TQDice dice;
 
-    /** The step clock started or stopped. */
-    void reportRunning (bool clockRuns) noexcept override       { running = clockRuns; }
+    /** The track's listeners, told of every change (on the message thread). */
+    void addListener (Listener* listener)      { listeners.add (listener); }
+    void removeListener (Listener* listener)   { listeners.remove (listener); }
 
-    /** The step that the view shows as playing. */
-    void reportPlayingStep (std::uint8_t step) noexcept override { playingStep = step; }
+    /** The listener list, to read (the announcements waiting for the message thread). */
+    const tqk::ListenerList<Listener>& getListeners() const noexcept   { return listeners; }
 
-    /** The peak levels of the block just rendered. */
-    void reportPeaks (float left, float right) noexcept override
+private:
+    tqk::ListenerList<Listener> listeners;
+
+public:
+
+    /** Keeps the sample through random sample picks. */
+    void setSampleLock (bool locked);
+
+    //==============================================================================
+    // What other parts of the program ask of the track beyond its setters, each taking the
+    // track lock itself for as long as it needs it.
+
+    /** The pattern that a temporary roll backed up, copied under the track lock. */
+    Pattern getBackedUpPattern() const;
+
+    /** The pattern that a temporary roll in force stands in for, copied under the track
+        lock; nothing while no temporary roll is in force. */
+    std::optional<Pattern> getTemporaryRollBackup() const;
+
+    /** The pattern a record of the track keeps, copied under the track lock: the backed-up
+        one while a temporary roll plays, else the steps; with the joins and the range. */
+    PatternState getRecordedPattern() const;
+
+    /** Puts join groups in place as given, with no check or notification: for a caller
+        that loads a pattern just after it, which announces both. */
+    void setJoinGroups (const JoinGroups& groups);
+
+    /** Sets the range whether or not the track is locked (announced as setRange does). */
+    void setRangeEvenIfLocked (const TQTrackRange& newRange);
+
+    /** The settings of checked stored data (applyStoredSettings) in one hold of the track
+        lock, the caller holding the callback lock; with temporaryBackup, the stored
+        temporary roll goes on over its backup (a value in it) or the roll in force ends
+        (none). Returns whether the roll's flag changed. */
+    bool applyStoredSettingsAtOnce (const TQTrackState::Data& data, LoadingMode mode,
+                                    const std::optional<Pattern>* temporaryBackup);
+
+    /** Runs fn holding the track lock if it can be taken this moment (a thread that must
+        not wait, as the render); false, without running it, when the lock is held
+        elsewhere. */
+    template <typename Fn>
+    bool tryHoldingLock (Fn&& fn)
     {
-        peakLeft.exchange (left);
-        peakRight.exchange (right);
-    }
+        const TQRenderLock::ScopedTryLockType sl (lock);
 
-    /** Counts one more loop towards the infinity re-roll (at most 255) and returns the loops
-        counted since the last one. */
-    std::uint8_t countLoopForInfinity() noexcept override
-    {
-        // One atomic step: a restart that the message thread stores meanwhile is counted
-        // from, never overwritten by the count from before it.
-        auto count = infinityCount.load();
-
-        while (count < 255 && ! infinityCount.compare_exchange_weak (count, (std::uint8_t) (count + 1))) {}
-
-        return count < 255 ? (std::uint8_t) (count + 1) : count;
-    }
-
-    /** The infinity count starts again: after a re-roll, or when the transport stops. */
-    void resetInfinityCount() noexcept override                 { infinityCount = 0; }
-
-    /** The infinity re-roll at a loop restart (track lock held). */
-    void applyInfinityRemix() override;
-
-    /** True once after the message thread let go of the preview note. */
-    bool takePreviewRelease() noexcept override                 { return previewReleaseRequested.exchange (false); }
-
-    /** True once after the message thread asked for a preview note, with its note and
-        velocity. */
-    bool takePreviewRequest (std::uint8_t& note, float& velocity) noexcept override
-    {
-        if (! previewRequested.exchange (false))
+        if (! sl.isLocked())
             return false;
 
-        note = previewNote.load();
-        velocity = previewVelocity.load();
+        fn();
         return true;
     }
 
-    /** Tells the listeners that the loop started again from the first step of the range,
-        with the loops counted towards the infinity re-roll. */
-    void announceLoopRestarted() override;
+    /** Runs fn holding the track lock, for a reader that copies the pattern, the settings
+        and the sound as one consistent whole (fn neither allocates nor waits). */
+    template <typename Fn>
+    void readConsistently (Fn&& fn) const
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        fn();
+    }
 
-    /** Tells the listeners that an infinity re-roll ended the temporary roll's pattern. */
-    void announceTemporaryRollEnded() override;
+    /** True when this thread holds the track lock. */
+    bool isLockHeldByCurrentThread() const noexcept   { return lock.isHeldByCurrentThread(); }
 
-    /** Tells the listeners that the sample of a held cue has played to its end. */
-    void announceSamplePlaybackFinished() override;
+private:
+    friend class TQTrackRolls;
+    friend class TQTrackStore;
+    friend struct TQTrackTestAccess;
+
+    TQTrackRolls rolls { *this };
+    TQTrackStore store { *this };
 
     /** Sets the lock flag alone: no notification, no lock taken. For settings that are taken
         over whether or not the track is locked; the caller lifts the flag and puts it back,
@@ -394,22 +419,20 @@ public:
         lock and announces the pattern itself. */
     void setStepsQuietly (const Pattern& pattern) noexcept   { steps = pattern; }
 
-    /** The pattern that a temporary roll backed up (read under the track lock). */
-    const Pattern& getBackedUpPattern() const noexcept   { return backupSteps; }
-
-    /** Keeps the sample through random sample picks. */
-    void setSampleLock (bool locked);
-
-private:
     TQRenderLock& getTrackLock() noexcept override   { return lock; }
 
     bool isTrackLockedForDice() const noexcept override   { return settings.isTrackLocked(); }
     const Step& getStepForDice (std::uint8_t step) const noexcept override   { return getStep (step); }
     void getLinearGroupSteps (std::uint32_t& freeSteps, int& groupSize) const override;
 
+    // What the render asks of the track (TQTrackRender::Owner).
     int getMidiOutputChannel() const noexcept override;
     bool isSamplePlayingInWindow() override   { return sample.isPlayingInWindow(); }
     bool isCueHeld() const noexcept override;
+    bool tryApplyInfinityRemix() override;
+    void announceLoopRestarted() override;
+    void announceTemporaryRollEnded() override;
+    void announceSamplePlaybackFinished() override;
 
     template <typename Fn>
     void notify (Fn&& fn)   { listeners.call (std::forward<Fn> (fn)); }
@@ -417,43 +440,7 @@ private:
     /** Announces a change of the steps or joins. */
     void notifyPattern();
 
-    /** The reset of resetKeepingLockedSteps without its notification; the caller holds the
-        track lock. */
-    void resetPatternKeepingLocks();
-
-    /** A REMIX of the track's own pattern, written back in place (the caller holds the
-        track lock). */
-    void remixOwnPattern (std::uint32_t mask);
-
     Pattern backupSteps;
-
-    // Written by the render, read by the views.
-    std::atomic<std::uint8_t> infinityCount { 0 };
-    std::atomic<std::uint8_t> playingStep { 0 };
-    std::atomic<bool> running { false };
-    std::atomic<float> peakLeft { 0.0f };
-    std::atomic<float> peakRight { 0.0f };
-
-    // A preview asked for by the message thread, which the render turns into its gain changes.
-    std::atomic<bool> previewRequested { false };
-    std::atomic<bool> previewReleaseRequested { false };
-    std::atomic<std::uint8_t> previewNote { 60 };
-    std::atomic<float> previewVelocity { 1.0f };
-
-    // The prepared variation and what it was worked out from, under `lock`.
-    Pattern preparedRemix;
-    Pattern preparedFrom;
-    std::uint32_t preparedMask = 0;
-    bool remixPrepared = false;
-
-
-    /** availabilityMask from the other grouped tracks' patterns as the render plays them:
-        takes no lock (renderer only). */
-    std::uint32_t playedAvailabilityMask() const noexcept;
-
-    /** The steps that no other grouped track plays, from each one's active steps as given. */
-    template <typename ActiveSteps> std::uint32_t groupMask (ActiveSteps&& stepsOf) const;
-    static std::uint32_t activeStepsOf (const Pattern& pattern) noexcept;
 
     void pushToHost (int parameterIndex, float value, bool fromHost);
 
@@ -489,7 +476,6 @@ private:
     void storeInfinity (bool on) noexcept;
     bool isValidStep (std::uint8_t step) const noexcept   { return step < numSteps; }
     void storeRange (TQTrackRange newRange);
-    void rollLane (TQSequencerMode lane, bool notify);
 
     JUCE_DECLARE_NON_COPYABLE (TQTrack)
 };

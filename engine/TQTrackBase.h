@@ -156,12 +156,6 @@ public:
         another thread holds the track lock while it looks. */
     const JoinGroups& getJoinGroups() const noexcept   { return joinGroups; }
 
-    /** Guards the pattern, the settings' writers and the sample against each other on the
-        threads that edit them, each hold short and allocation-free. The render never waits
-        for it: each time a hold ends, the pattern as it then is goes to the render
-        (publishPattern), which plays its own copy (getPlayedPattern). */
-    TQRenderLock lock;
-
     /** The pattern as the render plays it, with its grid: its own copy, taken in at the start
         of each block from what the editing side handed over last (renderer only). */
     const PlayedPattern& getPlayedPattern() const noexcept   { return playedPattern; }
@@ -212,6 +206,12 @@ public:
     }
 
 protected:
+    /** Guards the pattern, the settings' writers and the sample against each other on the
+        threads that edit them, each hold short and allocation-free. The render never waits
+        for it: each time a hold ends, the pattern as it then is goes to the render
+        (publishPattern), which plays its own copy (getPlayedPattern). */
+    TQRenderLock lock;
+
     /** The sample that the voice plays: the renderer's own, set once while it is built. */
     void setVoiceSample (TQSampleBase& s) noexcept   { voice.sample = &s; }
 

@@ -184,16 +184,9 @@ void TQTrackPlayer::finish (const juce::AudioSourceChannelInfo& info, bool wasPl
 
 bool TQTrackPlayer::applyInfinityRemix()
 {
-    // The remix writes the track's own pattern, which the editing threads guard with the
-    // track lock: it is made only when that lock is free this moment, else at the next loop.
-    {
-        const TQRenderLock::ScopedTryLockType sl (track.lock);
-
-        if (! sl.isLocked())
-            return false;
-
-        live->applyInfinityRemix();
-    }
+    // Made only when the track lock is free this moment, else at the next loop.
+    if (! live->tryApplyInfinityRemix())
+        return false;
 
     // Letting the lock go handed the remix over: the loop plays it from its first step.
     track.takePublishedPattern();

@@ -35,8 +35,10 @@ public:
 
         virtual std::uint8_t countLoopForInfinity() noexcept = 0;
         virtual void resetInfinityCount() noexcept = 0;
-        /** The infinity re-roll at a loop restart (track lock held). */
-        virtual void applyInfinityRemix() = 0;
+        /** The infinity re-roll at a loop restart, made only when the track lock is free this
+            moment (the remix writes the track's own pattern, which the editing threads guard
+            with it); false when it is held elsewhere. */
+        virtual bool tryApplyInfinityRemix() = 0;
 
         virtual void reportRunning (bool clockRuns) noexcept = 0;
         virtual void reportPlayingStep (std::uint8_t step) noexcept = 0;

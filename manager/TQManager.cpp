@@ -48,7 +48,7 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
     for (int i = 0; i < numTracks; ++i)
     {
         tracks[(size_t) i] = std::make_unique<TQTrack> (*this, formatManager, (std::uint8_t) i, playhead);
-        tracks[(size_t) i]->listeners.add (&performanceManager);
+        tracks[(size_t) i]->addListener (&performanceManager);
 
         // A file loaded from outside the library is remembered among the user samples.
         tracks[(size_t) i]->sample.setOnFileLoaded ([this] (const tqk::File& f) { sampleManager.addToUserSamples (f); });

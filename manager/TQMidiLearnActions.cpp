@@ -106,14 +106,8 @@ bool TQMidiLearnActions::performInRender (const Request& r)
     if (track == nullptr)
         return true;
 
-    // The setters take this lock again, which is then ours already.
-    const TQRenderLock::ScopedTryLockType sl (track->lock);
-
-    if (! sl.isLocked())
-        return false;
-
-    perform (r);
-    return true;
+    // The setters take the track lock again, which is then ours already.
+    return track->tryHoldingLock ([this, &r] { perform (r); });
 }
 
 void TQMidiLearnActions::post (const Request& r)

@@ -66,12 +66,10 @@ void TQProjectState::save (TQManager& manager, tqk::Writer& writer, bool isPrese
         // A preset stores the pattern that plays; a project state also keeps the roll.
         if (! isPreset)
         {
-            const TQRenderLock::ScopedLockType sl (t.lock);
-
-            if (t.getSettings().isTemporarilyRandom())
+            if (const auto backedUp = t.getTemporaryRollBackup())
             {
                 auto backup = track.beginElement (temporaryBackupId);
-                TQTrackState::writeSteps (backup, t.getBackedUpPattern());
+                TQTrackState::writeSteps (backup, *backedUp);
                 backup.endElement();
             }
         }
@@ -263,25 +261,11 @@ void TQProjectState::load (TQManager& manager, tqk::Reader& reader, bool isPrese
 
         for (int i = 0; i < TQManager::numTracks; ++i)
         {
-            // One hold of the track's lock for all of its settings (the render waits at the
-            // callback lock meanwhile anyway): the setters' own holds are cheap re-entries.
+            // One hold of the track's lock for all of its settings; the stored roll, when
+            // the state brings its own, goes on over its backup or ends the one in force.
             auto& track = *manager.getTrack (i);
-            const TQRenderLock::ScopedLockType trackLock (track.lock);
-            track.applyStoredSettings (d.tracks[(size_t) i], mode);
-
-            if (d.applyTemporary)
-            {
-                // The stored roll goes on over its stored backup, or the roll in force ends
-                // without bringing back a pattern that the loaded one replaced.
-                const auto& backup = d.temporaryBackups[(size_t) i];
-                const bool on = backup.has_value();
-
-                if (on)
-                    track.setBackedUpPattern (*backup);
-
-                temporaryChanged[(size_t) i] = track.getSettings().isTemporarilyRandom() != on;
-                track.setTemporarilyRandomFlag (on, temporaryChanged[(size_t) i]);
-            }
+            temporaryChanged[(size_t) i] = track.applyStoredSettingsAtOnce (d.tracks[(size_t) i], mode,
+                                                                            d.applyTemporary ? &d.temporaryBackups[(size_t) i] : nullptr);
         }
 
         // The undo ring and the bank are emptied in the same hold of the callback lock as

@@ -173,15 +173,13 @@ void TQActionManager::capturePlain (TQStateRecord& r, bool forRing)
 
         auto& s = r.tracks[(size_t) i];
 
-        // Plain values only under the locks: no string, no allocation.
-        const TQRenderLock::ScopedLockType tl (t->lock);
-
         // A temporarily randomised pattern only plays while it is held: the pattern it
         // stands in for is the one recorded.
-        s.steps = t->getSettings().isTemporarilyRandom() ? t->getBackedUpPattern() : t->getSteps();
-        s.rangeStart = t->getRange().start;
-        s.rangeEnd = t->getRange().end;
-        s.joinGroups = t->getJoinGroups();
+        const auto pattern = t->getRecordedPattern();
+        s.steps = pattern.steps;
+        s.rangeStart = pattern.range.start;
+        s.rangeEnd = pattern.range.end;
+        s.joinGroups = pattern.joinGroups;
         s.quantization = t->getSettings().getQuantization();
         s.shuffle = t->getSettings().getShuffle();
         s.volume = t->getSettings().getVolume();
@@ -353,21 +351,11 @@ void TQActionManager::applyPlain (const TQStateRecord& r, bool forRing)
         if (s.shuffle != t.getSettings().getShuffle() && ! t.getSettings().isTrackLocked())
             t.setShuffle (s.shuffle);
 
-        {
-            const TQRenderLock::ScopedLockType tl (t.lock);
-            t.setJoinGroupsQuietly (s.joinGroups);
-        }
-
+        t.setJoinGroups (s.joinGroups);
         t.loadPattern (s.steps, ! forRing);
 
-        {
-            // The range belongs to the record also on a locked track.
-            const TQRenderLock::ScopedLockType tl (t.lock);
-            const bool wasLocked = t.getSettings().isTrackLocked();
-            t.setLockTrackQuietly (false);
-            t.setRange ({ juce::jmin (s.rangeStart, s.rangeEnd), juce::jmax (s.rangeStart, s.rangeEnd) });
-            t.setLockTrackQuietly (wasLocked);
-        }
+        // The range belongs to the record also on a locked track.
+        t.setRangeEvenIfLocked ({ juce::jmin (s.rangeStart, s.rangeEnd), juce::jmax (s.rangeStart, s.rangeEnd) });
 
         t.setVolume (s.volume);
         t.setPan (s.pan);

@@ -40,7 +40,7 @@ bool TQControlsManager::isTrackLockHeld() const
         return true;
 
     for (int i = 0; i < TQSession::numTracks; ++i)
-        if (auto* t = manager.getTrack (i); t != nullptr && t->lock.isHeldByCurrentThread())
+        if (auto* t = manager.getTrack (i); t != nullptr && t->isLockHeldByCurrentThread())
             return true;
 
     return false;

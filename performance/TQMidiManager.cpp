@@ -400,7 +400,7 @@ TQMidiManager::NoteOff TQMidiManager::soundingNoteOff (std::uint8_t track)
 
     int channel = 0, noteNumber = 0;
 
-    if (! t->player.getSoundingNote (channel, noteNumber))
+    if (! t->getRender().getSoundingNote (channel, noteNumber))
         return off;
 
     off.sounding = true;

@@ -544,7 +544,7 @@ void TQPerformanceManager::playSnapshot (int slot)
         for (int i = 0; i < TQSession::numTracks; ++i)
         {
             if (auto* track = session.getTrack (i))
-                track->player.followPlayhead();   // taken in when the track next renders
+                track->getRender().followPlayhead();   // taken in when the track next renders
         }
     }
 

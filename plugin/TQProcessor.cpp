@@ -428,19 +428,19 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
 
         const bool audible = track.getSettings().isAudibleInMix (anyTrackSoloed);
         const bool performanceAllows = ! anyPerformanceSolo || soloFlags[0].load() || soloFlags[(size_t) i + 1].load();
-        track.player.setAudible (audible && performanceAllows && playing);
+        track.getRender().getPlayer().setAudible (audible && performanceAllows && playing);
 
         trackBuffer.setDataToReferTo (scratchBuffer.getArrayOfWritePointers() + 2 * i, 2, scratchBuffer.getNumSamples());
         trackBuffer.clear();
 
         bool played = false;
-        rendered[(size_t) i] = track.player.renderVoice (juce::AudioSourceChannelInfo (&trackBuffer, renderStart, n - renderStart),
-                                                         trackNotes, played);
+        rendered[(size_t) i] = track.getRender().getPlayer().renderVoice (juce::AudioSourceChannelInfo (&trackBuffer, renderStart, n - renderStart),
+                                                                          trackNotes, played);
         wasPlaying[(size_t) i] = played;
 
         if (rendered[(size_t) i])
         {
-            stages[(size_t) numStages] = &track.effects;
+            stages[(size_t) numStages] = &track.getRender().getFilterStage();
             stageBuffers[(size_t) numStages++] = &trackBuffer;
         }
     }
@@ -454,7 +454,7 @@ void TQProcessor::renderTracks (juce::AudioBuffer<float>& buffer, int renderStar
         auto& trackBuffer = trackBuffers[(size_t) i];
 
         if (rendered[(size_t) i])
-            track.player.finish (juce::AudioSourceChannelInfo (&trackBuffer, renderStart, n - renderStart), wasPlaying[(size_t) i]);
+            track.getRender().getPlayer().finish (juce::AudioSourceChannelInfo (&trackBuffer, renderStart, n - renderStart), wasPlaying[(size_t) i]);
 
         if (! trackBuffer.hasBeenCleared() && renderStart < n)
         {

@@ -228,16 +228,8 @@ std::uint8_t TQPresetFiles::computeCurrentLevel() const
     {
         if (auto* t = manager.getTrack (i))
         {
-            TQTrackBase::Pattern steps;
-            TQTrackRange range;
-
-            {
-                const TQRenderLock::ScopedLockType sl (t->lock);
-                steps = t->getSteps();
-                range = t->getRange();
-            }
-
-            scores[(size_t) i] = TQTrackBase::computeComplexity (steps, range);
+            const auto pattern = t->getPatternState();
+            scores[(size_t) i] = TQTrackBase::computeComplexity (pattern.steps, pattern.range);
         }
     }
 

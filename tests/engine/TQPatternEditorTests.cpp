@@ -1,6 +1,7 @@
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
 #include "TQTrack.h"
+#include "TQTrackTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,7 @@ TEST_F (PatternEdits, ResetGivesAnEmptyPatternUnlessTheTrackIsLocked)
 {
     auto& t = track (0);
     Recorder rec;
-    t.listeners.add (&rec);
+    t.addListener (&rec);
     t.loadPattern (pattern ({ 1, 5 }, { 5 }), false);
     t.cycleStepJoin (2, true);
     rec.patterns = 0;
@@ -152,7 +153,7 @@ TEST_F (PatternEdits, ResetGivesAnEmptyPatternUnlessTheTrackIsLocked)
     t.dice.setFixedValueStepper (TQSequencerMode::pitch, 36, false, true, true);
     t.reset();
     for (auto& s : t.getSteps()) EXPECT_EQ (s.pitch, 36);
-    t.listeners.remove (&rec);
+    t.removeListener (&rec);
 }
 
 TEST_F (PatternEdits, CopyTakesPatternJoinsAndSettingsEvenOntoALockedTrack)
@@ -214,7 +215,7 @@ TEST_F (PatternEdits, ShiftRotatesInsideTheRange)
     EXPECT_EQ (active (0), (std::vector<int> { 2, 3 }));
 
     Recorder rec;
-    t.listeners.add (&rec);
+    t.addListener (&rec);
     t.setRange ({ 5, 5 });
     t.shiftPattern (true);
     t.setRange ({ 0, 7 });
@@ -222,7 +223,7 @@ TEST_F (PatternEdits, ShiftRotatesInsideTheRange)
     t.shiftPattern (true);
     EXPECT_EQ (rec.patterns, 0);
     EXPECT_EQ (active (0), (std::vector<int> { 2, 3 }));
-    t.listeners.remove (&rec);
+    t.removeListener (&rec);
 }
 
 TEST_F (PatternEdits, GroupShiftMovesWholeJoinGroups)
@@ -265,7 +266,7 @@ TEST_F (PatternEdits, FitPitchToScaleAndRandomSteps)
     EXPECT_EQ (t.getStep (4).pitch, 61);
 
     Recorder rec;
-    t.listeners.add (&rec);
+    t.addListener (&rec);
     t.setStepActive (3, true);
     t.setStepLock (3, true);
     for (int round = 0; round < 10; ++round)
@@ -274,7 +275,7 @@ TEST_F (PatternEdits, FitPitchToScaleAndRandomSteps)
         EXPECT_TRUE (t.getStep (3).active);
     }
     EXPECT_EQ (rec.randomized, 10);
-    t.listeners.remove (&rec);
+    t.removeListener (&rec);
 }
 
 TEST_F (PatternEdits, JoinCyclesInStraightAndTripletMode)
@@ -358,7 +359,7 @@ TEST_F (PatternEdits, CopiesTakeWholePatternsWhileTheSourceIsEditedAndCopiedBack
             TQTrackBase::Pattern steps;
 
             {
-                const TQRenderLock::ScopedLockType sl (b.lock);
+                const TQRenderLock::ScopedLockType sl (TQTrackTestAccess::lockOf (b));
                 steps = b.getSteps();
             }
 

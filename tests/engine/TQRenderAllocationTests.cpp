@@ -12,6 +12,7 @@
 #include "tqkRealtimeScope.h"
 #include "TQRenderLock.h"
 #include "TQMidiLearnAction.h"
+#include "TQTrackTestAccess.h"
 
 #include <malloc.h>
 
@@ -162,7 +163,7 @@ TEST (RenderAllocation, EightDenseTracksRenderWithoutAllocatingFromTheFirstBlock
         int count = 0;
     } restarts;
 
-    rig.track (0).listeners.add (&restarts);
+    rig.track (0).addListener (&restarts);
     rig.start();
 
     std::atomic<bool> done { false };
@@ -201,7 +202,7 @@ TEST (RenderAllocation, EightDenseTracksRenderWithoutAllocatingFromTheFirstBlock
     audio.join();
     runMessageLoopFor (20);
 
-    rig.track (0).listeners.remove (&restarts);
+    rig.track (0).removeListener (&restarts);
     EXPECT_EQ (sanity, 1);
     EXPECT_GT (restarts.count, 5);   // notifications were queued and delivered meanwhile
     EXPECT_EQ (counted, 0);
@@ -666,7 +667,7 @@ TEST (RenderAllocation, NotificationsQueuedPastTheQueueCapacityAllocateNothing)
         bool onMessageThread = true;
     } events;
 
-    track.listeners.add (&events);
+    track.addListener (&events);
     long sanity = -1;
     long counted = -1;
 
@@ -682,8 +683,8 @@ TEST (RenderAllocation, NotificationsQueuedPastTheQueueCapacityAllocateNothing)
 
         for (int i = 0; i < rounds; ++i)
         {
-            track.listeners.call ([] (TQTrack::Listener& l) { l.patternChanged (true); });
-            track.listeners.call (&TQTrack::Listener::loopRestarted, (std::uint8_t) (i / 256), (std::uint8_t) (i % 256));
+            TQTrackTestAccess::listenersOf (track).call ([] (TQTrack::Listener& l) { l.patternChanged (true); });
+            TQTrackTestAccess::listenersOf (track).call (&TQTrack::Listener::loopRestarted, (std::uint8_t) (i / 256), (std::uint8_t) (i % 256));
         }
 
         countThisThread = false;
@@ -693,7 +694,7 @@ TEST (RenderAllocation, NotificationsQueuedPastTheQueueCapacityAllocateNothing)
 
     EXPECT_EQ (sanity, 1);
     EXPECT_EQ (counted, 0);
-    EXPECT_EQ (track.listeners.getNumPendingCalls(), capacity);
+    EXPECT_EQ (track.getListeners().getNumPendingCalls(), capacity);
 
     // The superseded pattern notifications made room first, then the oldest restarts did.
     std::vector<int> expected;
@@ -705,7 +706,7 @@ TEST (RenderAllocation, NotificationsQueuedPastTheQueueCapacityAllocateNothing)
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return events.seen.size() >= expected.size(); }));
     runMessageLoopFor (20);
-    track.listeners.remove (&events);
+    track.removeListener (&events);
     EXPECT_EQ (events.seen, expected);
     EXPECT_TRUE (events.onMessageThread);
 }

@@ -1,6 +1,7 @@
 #include "TQAudioSource.h"
 #include "TQRenderRig.h"
 #include "TQRunAs.h"
+#include "TQTrackTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ float out_of (const RenderRig::Output& out, int channel, int index)   { return o
     master ramp warmed up first), so that a hit's level is its velocity's gain. */
 RenderRig::Output renderAtFullLevel (RenderRig& rig, TQTrack& track, int numSamples)
 {
-    track.player.startAtVolume (1.0f);
+    track.getRender().getPlayer().startAtVolume (1.0f);
     rig.manager().setMasterVolume (1.0f);
     track.setVolume (1.0f);
     rig.start();
@@ -388,7 +389,7 @@ TEST_F (TrackRender, InfinityRerollsAfterItsPassesAndCountsOfZeroOrLoweredStillR
         RenderRig rig;
         auto& track = rig.track (1);
         PassEvents events;
-        track.listeners.add (&events);
+        track.addListener (&events);
         setActiveSteps (track, { 0 });
         track.setRange ({ 0, 3 });
         track.setInfinity (true, true);
@@ -414,7 +415,7 @@ TEST_F (TrackRender, InfinityRerollsAfterItsPassesAndCountsOfZeroOrLoweredStillR
         for (auto& r : events.rerolls)
             EXPECT_EQ (r, std::make_pair (2, false));
 
-        track.listeners.remove (&events);
+        track.removeListener (&events);
     }
 }
 
@@ -449,7 +450,7 @@ TEST_F (TrackRender, SampleCounterDoesNotWrapAfterHoursOfPlay)
     track.setDelay (50.0);
     rig.start();
     rig.renderTrack (0, 512);
-    track.player.setSamplesSinceStart ((std::int64_t) std::numeric_limits<int>::max() - 100);
+    track.getRender().getPlayer().setSamplesSinceStart ((std::int64_t) std::numeric_limits<int>::max() - 100);
     auto out = rig.renderTrack (0, 4 * 5513);
     EXPECT_FALSE (out.noteOns().empty());
 }
@@ -501,12 +502,12 @@ TEST_F (TrackRender, PreviewSoundsWhileStoppedAndFadesOutWhenReleased)
 
     // The preview skips the track volume and pan: the sample at the note's level, then the master.
     EXPECT_NEAR (out_of (on, 10, 1000), 0.5f * 0.8f, 1.0e-4f);
-    EXPECT_TRUE (track.player.isPreviewPlaying());
+    EXPECT_TRUE (track.getRender().getPlayer().isPreviewPlaying());
 
     track.setPreviewed (false, 60, 0.0f);
     auto off = rig.render (4096);
     EXPECT_LT (off.audio.getMagnitude (10, 2205 + 512, 4096 - 2205 - 512), 1.0e-6f);
-    EXPECT_FALSE (track.player.isPreviewPlaying());
+    EXPECT_FALSE (track.getRender().getPlayer().isPreviewPlaying());
 }
 
 TEST_F (TrackRender, EndOfTheVoiceIsReportedWhileCuesAreHeld)
@@ -520,7 +521,7 @@ TEST_F (TrackRender, EndOfTheVoiceIsReportedWhileCuesAreHeld)
     RenderRig rig;
     ASSERT_TRUE (rig.load (1, click));   // 2000 samples
     auto& track = rig.track (1);
-    track.listeners.add (&finished);
+    track.addListener (&finished);
     setActiveSteps (track, { 0 });
 
     rig.start();
@@ -533,7 +534,7 @@ TEST_F (TrackRender, EndOfTheVoiceIsReportedWhileCuesAreHeld)
     rig.start();
     rig.render (4096);
     EXPECT_EQ (finished.tracks, std::vector<int> ({ 1 }));
-    track.listeners.remove (&finished);
+    track.removeListener (&finished);
 }
 
 TEST (TrackVoice, StepVelocityGivesTwentyFourDecibelsOfRange)
@@ -637,7 +638,7 @@ TEST_F (TrackRender, NotesThatCutASoundingVoiceInsideABlockSoundAsAReferenceRend
     }
 
     track.setVolume (1.0f);
-    track.player.startAtVolume (1.0f);
+    track.getRender().getPlayer().startAtVolume (1.0f);
     rig.start();
     const auto out = rig.renderTrack (0, length);
     const auto notes = out.noteOns();
@@ -776,14 +777,14 @@ TEST_F (TrackRender, MovingTheRangeWhilePlayingKeepsTheStepInPlace)
 
     rig.start();
     rig.renderTrack (0, 5 * 5513 + 1000);   // step 5 sounds
-    EXPECT_EQ (track.player.getCurrentStep(), 5);
+    EXPECT_EQ (track.getRender().getPlayer().getCurrentStep(), 5);
 
     track.setRangeStart (4, true);
     auto out = rig.renderTrack (0, 2 * 5513);
     const auto notes = out.noteOns();
     ASSERT_FALSE (notes.empty());
     EXPECT_EQ (notes[0].second.getNoteNumber(), 46);   // step 6 follows, not a jump
-    EXPECT_TRUE (track.getPlayingStep() == track.player.getCurrentStep() || track.getPlayingStep() == track.player.getCurrentStep() + 1);
+    EXPECT_TRUE (track.getPlayingStep() == track.getRender().getPlayer().getCurrentStep() || track.getPlayingStep() == track.getRender().getPlayer().getCurrentStep() + 1);
 }
 
 TEST_F (TrackRender, AGridOrRangeChangeReachesTheRenderWholeWhenTheTrackLockIsLetGo)
@@ -845,7 +846,7 @@ TEST_F (TrackRender, AGridOrRangeChangeReachesTheRenderWholeWhenTheTrackLockIsLe
         });
 
         {
-            const TQRenderLock::ScopedLockType held (track.lock);
+            const TQRenderLock::ScopedLockType held (TQTrackTestAccess::lockOf (track));
             change (track);
             changed = true;
 
@@ -897,7 +898,7 @@ TEST_F (TrackRender, ThePlayingStepIsTheStepTheRenderReachesTwoBlocksLater)
         {
             rig.renderTrack (0, rig.blockSize);
             shown.push_back (track.getPlayingStep());
-            reached.push_back (track.player.getCurrentStep());
+            reached.push_back (track.getRender().getPlayer().getCurrentStep());
         }
 
         std::set<int> steps;
@@ -929,9 +930,9 @@ TEST_F (TrackRender, JumpingBetweenStepEventsRendersExactlyWhatWalkingEverySampl
         for (int t = 0; t < 8; ++t)
         {
             auto& track = rig.track (t);
-            track.player.setStepLookAhead (lookAhead);
-            track.random.setSeed (100 + t);
-            track.infinityRandom.setSeed (200 + t);
+            track.getRender().getPlayer().setStepLookAhead (lookAhead);
+            TQTrackTestAccess::rollRandomOf (track).setSeed (100 + t);
+            TQTrackTestAccess::infinityRandomOf (track).setSeed (200 + t);
             EXPECT_TRUE (rig.load (t, t % 3 == 0 ? click : tone));
 
             for (int s = 0; s < 32; ++s)

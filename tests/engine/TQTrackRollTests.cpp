@@ -64,13 +64,13 @@ struct TrackRoll : ::testing::Test
         samplePaths = tqtest::PresetLibraryWriter::writeSamples (TQPaths::instance().getLibraryRoot(), 1, 5);
         content = sourcePreset (samplePaths[0]);
         addPresets (4, content);
-        track.listeners.add (&events);
+        track.addListener (&events);
         manager.setGlobalComplexityPercentage (40, false, false);
     }
 
     void TearDown() override
     {
-        track.listeners.remove (&events);
+        track.removeListener (&events);
 
         for (auto& k : written)
             presets.getPresetFile (k).deleteFile();

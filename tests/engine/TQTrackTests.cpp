@@ -2,6 +2,7 @@
 #include "TQProcessor.h"
 #include "TQTrack.h"
 #include "TQTrackDefaults.h"
+#include "TQTrackTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,8 @@ struct TrackEvents : TQTrack::Listener
 
 struct TrackFixture : ::testing::Test
 {
-    void SetUp() override     { track.listeners.add (&events); }
-    void TearDown() override  { track.listeners.remove (&events); }
+    void SetUp() override     { track.addListener (&events); }
+    void TearDown() override  { track.removeListener (&events); }
 
     TQProcessor processor;
     TQManager& manager = processor.getManager();
@@ -258,7 +259,7 @@ TEST_F (TrackFixture, FilterSettersMirrorIntoTheEffectsAndResetTellsOnlyWhatChan
     track.setFilterType (TQFilterType::highPass);
     track.setFilterActive (true, true, false);
     {
-        const auto request = track.effects.getRequest();
+        const auto request = track.getRender().getFilterStage().getRequest();
         EXPECT_FLOAT_EQ (request.cutoff, 1500.0f);
         EXPECT_EQ (request.type, 2);
         EXPECT_TRUE (request.active);
@@ -362,7 +363,7 @@ TEST (TrackSettings, EachSetterStoresSendsAndAnnouncesItsValue)
     TQTrack& track = *processor.getManager().getTrack (2);
     SettingEvents heard;
     HostEvents host;
-    track.listeners.add (&heard);
+    track.addListener (&heard);
     processor.addListener (&host);
 
     struct Case
@@ -402,17 +403,17 @@ TEST (TrackSettings, EachSetterStoresSendsAndAnnouncesItsValue)
         { "infinity times", [&] { track.setInfinityTimes (4, true); }, { "times 2 4" }, {}, [&] { return s.getInfinityTimes() == 4; } },
         { "quiet infinity times", [&] { track.setInfinityTimes (6, false); }, {}, {}, [&] { return s.getInfinityTimes() == 6; } },
         { "cutoff", [&] { track.setFilterFrequency (1018.0f, true, false); }, { "cutoff 2 1018.0" }, { "27 0.0499" },
-          [&] { return s.getCutoff() == 1018.0f && track.effects.getRequest().cutoff == 1018.0f; } },
+          [&] { return s.getCutoff() == 1018.0f && track.getRender().getFilterStage().getRequest().cutoff == 1018.0f; } },
         { "quiet cutoff from the host", [&] { track.setFilterFrequency (2000.0f, false, true); }, {}, {},
-          [&] { return track.effects.getRequest().cutoff == 2000.0f; } },
+          [&] { return track.getRender().getFilterStage().getRequest().cutoff == 2000.0f; } },
         { "resonance", [&] { track.setFilterResonance (4.5f, true, false); }, { "resonance 2 4.5" }, { "35 0.2500" },
-          [&] { return s.getResonance() == 4.5f && track.effects.getRequest().resonance == 4.5f; } },
+          [&] { return s.getResonance() == 4.5f && track.getRender().getFilterStage().getRequest().resonance == 4.5f; } },
         { "filter type", [&] { track.setFilterType (TQFilterType::bandPass); }, { "type 2 1" }, {},
-          [&] { return s.getFilterType() == 1 && track.effects.getRequest().type == 1; } },
+          [&] { return s.getFilterType() == 1 && track.getRender().getFilterStage().getRequest().type == 1; } },
         { "filter on", [&] { track.setFilterActive (true, true, false); }, { "filter 2 1" }, { "77 1.0000" },
-          [&] { return s.isFilterActive() && track.effects.getRequest().active; } },
+          [&] { return s.isFilterActive() && track.getRender().getFilterStage().getRequest().active; } },
         { "filter reset", [&] { track.resetFilter(); }, { "filter 2 0", "cutoff 2 150.0", "resonance 2 1.0", "type 2 0" }, {},
-          [&] { return ! track.effects.getRequest().active && track.effects.getRequest().cutoff == 150.0f && track.effects.getRequest().type == 0; } },
+          [&] { return ! track.getRender().getFilterStage().getRequest().active && track.getRender().getFilterStage().getRequest().cutoff == 150.0f && track.getRender().getFilterStage().getRequest().type == 0; } },
         { "icon", [&] { track.setIconName ("Cowbell"); }, { "icon 2 Cowbell" }, {}, [&] { return s.getIconName() == "Cowbell"; } },
         { "track lock", [&] { track.setLockTrack (true); }, { "lock track 2 1" }, {}, [&] { return s.isTrackLocked(); } },
     };
@@ -426,7 +427,7 @@ TEST (TrackSettings, EachSetterStoresSendsAndAnnouncesItsValue)
     }
 
     processor.removeListener (&host);
-    track.listeners.remove (&heard);
+    track.removeListener (&heard);
 }
 
 TEST (TrackInfinity, ASwitchOnDuringTheRendersCountIsNeverLost)
@@ -441,7 +442,7 @@ TEST (TrackInfinity, ASwitchOnDuringTheRendersCountIsNeverLost)
     {
         while (! stop.load())
         {
-            track.countLoopForInfinity();
+            TQTrackTestAccess::countLoopForInfinity (track);
             ++counted;
 
             for (volatile int spin = 0; spin < 20; spin = spin + 1) {}

@@ -8,6 +8,7 @@
 #include "tqkListenerList.h"
 #include "tqkRealtimeScope.h"
 #include "tqkThreadPool.h"
+#include "TQTrackTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +87,8 @@ TEST (RenderLock, FileReadsAndPoolWaitsUnderARenderLockAreViolations)
 
     struct Case { const char* name; std::function<void()> work; };
     const Case cases[] {
-        { "file read under a track lock", [&] { const TQRenderLock::ScopedLockType sl (track.lock); TQPresetManager::readWholeFile (file, data); } },
-        { "pool wait under a track lock", [&] { const TQRenderLock::ScopedLockType sl (track.lock); pool.cancelJobsNamed ("nothing"); } },
+        { "file read under a track lock", [&] { const TQRenderLock::ScopedLockType sl (TQTrackTestAccess::lockOf (track)); TQPresetManager::readWholeFile (file, data); } },
+        { "pool wait under a track lock", [&] { const TQRenderLock::ScopedLockType sl (TQTrackTestAccess::lockOf (track)); pool.cancelJobsNamed ("nothing"); } },
         { "file read under the callback lock", [&] { const TQRenderLock::ScopedLockType sl (processor.getCallbackLock()); TQPresetManager::readWholeFile (file, data); } },
         { "pool wait under the callback lock", [&] { const TQRenderLock::ScopedLockType sl (processor.getCallbackLock()); pool.cancelAllJobs(); } },
     };

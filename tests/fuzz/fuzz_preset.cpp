@@ -4,6 +4,7 @@
 #include "TQFuzzRig.h"
 #include "TQTrack.h"
 #include "TQTrackRoll.h"
+#include "TQTrackTestAccess.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     prepared.wantSample = true;
 
     {
-        const TQRenderLock::ScopedLockType sl (track.lock);
+        const TQRenderLock::ScopedLockType sl (TQTrackTestAccess::lockOf (track));
         track.applyPresetPattern (prepared, 0);
     }
 

@@ -6,6 +6,7 @@
 #include "TQProcessor.h"
 #include "TQRenderLock.h"
 #include "TQTrack.h"
+#include "TQTrackTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ void holdEveryTrackLock (LearnRig& rig, int rounds)
         {
             for (int t = 0; t < 8; ++t)
             {
-                const TQRenderLock::ScopedLockType sl (rig.track (t).lock);
+                const TQRenderLock::ScopedLockType sl (TQTrackTestAccess::lockOf (rig.track (t)));
                 const auto until = rig.blocks.load() + 3;
                 const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds (20);
 
@@ -197,7 +198,7 @@ TEST (TQMidiLearnActions, AMixerActionWhoseTrackIsBusyIsCarriedOutAfterwards)
     const auto waitsBefore = TQRenderLock::getNumWaits (TQRenderLock::Role::audio);
 
     {
-        LockHeldElsewhere busy (track.lock);
+        LockHeldElsewhere busy (TQTrackTestAccess::lockOf (track));
 
         // A render that waited for the lock would never return while it is held: it gets
         // the lock back after a bound, and the test fails.
@@ -243,7 +244,7 @@ TEST (TQMidiLearnActions, ASweepHandedOnEndsOnItsLastValue)
     // The track stays busy through the sweep: every value is handed on, far more than the
     // queue holds, and the message thread is not there to take them.
     {
-        LockHeldElsewhere busy (track.lock);
+        LockHeldElsewhere busy (TQTrackTestAccess::lockOf (track));
 
         std::thread audio ([&]
         {

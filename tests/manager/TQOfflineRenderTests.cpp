@@ -322,7 +322,7 @@ TEST_F (OfflineRender, TheExportIsWhatTheLiveTrackPlays)
         t.setFilterFrequency (2000.0f, true, false);
         t.sample.setWindow (0.05, 0.9);
         t.sample.setFades (0.1, 0.2);
-        t.player.startAtVolume (t.getSettings().getVolume());   // no ramp from silence in the live run
+        t.getRender().getPlayer().startAtVolume (t.getSettings().getVolume());   // no ramp from silence in the live run
 
         const auto file = folder.file ("live.wav");
         bool done = false;

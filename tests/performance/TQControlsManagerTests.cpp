@@ -197,7 +197,7 @@ TEST_F (Controls, DiceTriggersRollOnARisingEdgeOnlyAndAreNeverEchoed)
     manager.setDiceMode (TQDiceMode::remix);   // a roll varies the pattern: no library needed
     giveStepsTo (0, { 0, 4, 8, 12, 16 });
     PatternCount rolls;
-    track (0).listeners.add (&rolls);
+    track (0).addListener (&rolls);
 
     struct Case { std::vector<float> values; int expectedRolls; };
     const Case cases[] = {
@@ -226,7 +226,7 @@ TEST_F (Controls, DiceTriggersRollOnARisingEdgeOnlyAndAreNeverEchoed)
             EXPECT_FALSE (call.index >= 57 && call.index <= 65) << call.index;
     }
 
-    track (0).listeners.remove (&rolls);
+    track (0).removeListener (&rolls);
 }
 
 TEST_F (Controls, ARollAskedForOffTheMessageThreadIsCarriedOutOnIt)
@@ -235,7 +235,7 @@ TEST_F (Controls, ARollAskedForOffTheMessageThreadIsCarriedOutOnIt)
     giveStepsTo (0, { 0, 4, 8, 12, 16 });
     manager.setSelectedTrack (1);
     PatternCount rolls;
-    track (0).listeners.add (&rolls);
+    track (0).addListener (&rolls);
 
     struct Case { const char* what; std::function<void()> ask; };
     const Case cases[] = {
@@ -257,7 +257,7 @@ TEST_F (Controls, ARollAskedForOffTheMessageThreadIsCarriedOutOnIt)
         EXPECT_EQ (rolls.count, 1);
     }
 
-    track (0).listeners.remove (&rolls);
+    track (0).removeListener (&rolls);
 }
 
 TEST_F (Controls, InstantOverAllTracksRestoresEveryPatternAndTellsTheHost)

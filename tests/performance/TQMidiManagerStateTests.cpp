@@ -231,7 +231,7 @@ TEST (MidiOutputs, FlushesTheSoundingNoteOnAChannelChangeAndServesPanicToTheHost
     juce::MidiBuffer out;
     p.processBlock (buffer, out);
     int channel = 0, note = 0;
-    ASSERT_TRUE (track.player.getSoundingNote (channel, note));
+    ASSERT_TRUE (track.getRender().getPlayer().getSoundingNote (channel, note));
 
     midi.setTrackOutputChannel (0, 7);
     out.clear();

@@ -8,6 +8,7 @@
 #include "TQRenderLock.h"
 #include "TQRenderRig.h"
 #include "tqkRealtimeScope.h"
+#include "TQTrackTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -593,7 +594,7 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
     auto& learn = rig.manager().getMidiLearnManager();
     auto& track = rig.track (0);
     PatternCount patterns;
-    track.listeners.add (&patterns);
+    track.addListener (&patterns);
     int patternsBefore = 0;
 
     auto bind = [&] (TQMidiLearnActionId id)
@@ -699,7 +700,7 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
 
     for (int i = 0; i < 8; ++i)
     {
-        locks.push_back ({ "track " + std::to_string (i + 1), &rig.track (i).lock });
+        locks.push_back ({ "track " + std::to_string (i + 1), &TQTrackTestAccess::lockOf (rig.track (i)) });
         locks.push_back ({ "sample " + std::to_string (i + 1), &rig.track (i).sample.getSampleLock() });
     }
 
@@ -760,7 +761,7 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
     }
 
     EXPECT_EQ (pm().getNumDropped(), 0);
-    track.listeners.remove (&patterns);
+    track.removeListener (&patterns);
 }
 
 TEST_F (Performance, ARecallFromAKeyLandsOnItsSampleWhileTheModelIsBusy)
@@ -795,7 +796,7 @@ TEST_F (Performance, ARecallFromAKeyLandsOnItsSampleWhileTheModelIsBusy)
 
             for (int i = 0; i < 8; ++i)
             {
-                busy.push_back (std::make_unique<LockHeldElsewhere> (rig.track (i).lock));
+                busy.push_back (std::make_unique<LockHeldElsewhere> (TQTrackTestAccess::lockOf (rig.track (i))));
                 busy.push_back (std::make_unique<LockHeldElsewhere> (rig.track (i).sample.getSampleLock()));
             }
 

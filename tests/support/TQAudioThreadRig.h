@@ -8,6 +8,7 @@
 #include "TQRenderLock.h"
 #include "TQTrack.h"
 #include "tqkRealtimeScope.h"
+#include "TQTrackTestAccess.h"
 
 #include <atomic>
 #include <chrono>
@@ -138,7 +139,7 @@ inline std::vector<ReachableLock> reachableLocks (TQProcessor& processor)
 
     for (int i = 0; i < TQManager::numTracks; ++i)
     {
-        add ("track " + std::to_string (i + 1), manager.getTrack (i)->lock);
+        add ("track " + std::to_string (i + 1), TQTrackTestAccess::lockOf (*manager.getTrack (i)));
         add ("sample " + std::to_string (i + 1), manager.getTrack (i)->sample.getSampleLock());
     }
 

@@ -128,17 +128,17 @@ struct RenderRig
             for (int i = 0; i < TQSession::numTracks; ++i)
                 anyTrackSoloed = anyTrackSoloed || track (i).getSettings().isSolo();
 
-            t.player.setAudible (playhead().isPlaying() && t.getSettings().isAudibleInMix (anyTrackSoloed));
+            t.getRender().getPlayer().setAudible (playhead().isPlaying() && t.getSettings().isAudibleInMix (anyTrackSoloed));
 
             const juce::AudioSourceChannelInfo info (&block, 0, n);
             bool wasPlaying = false;
 
-            if (t.player.renderVoice (info, midi, wasPlaying))
+            if (t.getRender().getPlayer().renderVoice (info, midi, wasPlaying))
             {
-                auto* stage = &t.effects;
+                auto* stage = &t.getRender().getFilterStage();
                 auto* buffer = &block;
                 TQTrackEffects::processGroup (&stage, &buffer, 1, 0, n);
-                t.player.finish (info, wasPlaying);
+                t.getRender().getPlayer().finish (info, wasPlaying);
             }
 
             for (int ch = 0; ch < 2; ++ch)

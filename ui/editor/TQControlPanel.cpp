@@ -166,7 +166,7 @@ TQControlPanel::TQControlPanel (TQManager& m, TQEditorState& s, tqk::Animator& a
 
     for (int i = 0; i < TQSession::numTracks; ++i)
         if (auto* track = manager.getTrack (i))
-            track->listeners.add (this);
+            track->addListener (this);
 
     manager.addListener (this);
     manager.getPlayhead().addListener (this);
@@ -179,7 +179,7 @@ TQControlPanel::~TQControlPanel()
 
     for (int i = 0; i < TQSession::numTracks; ++i)
         if (auto* track = manager.getTrack (i))
-            track->listeners.remove (this);
+            track->removeListener (this);
 
     manager.removeListener (this);
     manager.getPlayhead().removeListener (this);

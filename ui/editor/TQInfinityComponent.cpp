@@ -52,7 +52,7 @@ TQInfinityComponent::TQInfinityComponent (TQManager& m)
 
     for (int i = 0; i < TQSession::numTracks; ++i)
         if (auto* track = manager.getTrack (i))
-            track->listeners.add (this);
+            track->addListener (this);
 }
 
 TQInfinityComponent::~TQInfinityComponent()
@@ -62,7 +62,7 @@ TQInfinityComponent::~TQInfinityComponent()
 
     for (int i = 0; i < TQSession::numTracks; ++i)
         if (auto* track = manager.getTrack (i))
-            track->listeners.remove (this);
+            track->removeListener (this);
 }
 
 TQTrack* TQInfinityComponent::shownTrack() const

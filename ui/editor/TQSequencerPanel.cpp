@@ -32,7 +32,7 @@ TQSequencerPanel::TQSequencerPanel (TQManager& m, TQEditorState& s)
 
     for (int j = 0; j < numTracks; ++j)
     {
-        trackAt (j).listeners.add (this);
+        trackAt (j).addListener (this);
         trackAt (j).dice.addListener (this);
     }
 
@@ -54,7 +54,7 @@ TQSequencerPanel::~TQSequencerPanel()
 
     for (int j = 0; j < numTracks; ++j)
     {
-        trackAt (j).listeners.remove (this);
+        trackAt (j).removeListener (this);
         trackAt (j).dice.removeListener (this);
         trackAt (j).sample.removeListener (this);
     }

@@ -374,7 +374,6 @@ void TQSequencerStrip::setNoteLength (int q)
             if ((int) t.getSettings().getQuantization() == q || t.getSettings().isTrackLocked())
                 return;
 
-            const TQRenderLock::ScopedLockType sl (t.lock);
             t.setQuantization ((TQNoteLength) q, false, false);
         });
 

@@ -36,7 +36,7 @@ TQTrackView::TQTrackView (TQManager& m, TQTrack& t) : manager (m), track (t)
         addAndMakeVisible (*cells[(size_t) i]);
     }
 
-    track.listeners.add (this);
+    track.addListener (this);
     track.sample.addListener (this);
 
     updateInRange (track.getRange(), false);
@@ -52,7 +52,7 @@ TQTrackView::TQTrackView (TQManager& m, TQTrack& t) : manager (m), track (t)
 TQTrackView::~TQTrackView()
 {
     track.sample.removeListener (this);
-    track.listeners.remove (this);
+    track.removeListener (this);
 
     for (auto& c : cells)
         c.reset();

@@ -117,14 +117,14 @@ TQSampleLane::TQSampleLane (TQManager& m, std::uint8_t index, Owner& o)
     sampleButton->setWantsKeyboardFocus (false);
     addAndMakeVisible (*sampleButton);
 
-    track.listeners.add (this);
+    track.addListener (this);
     sample.addListener (this);
 }
 
 TQSampleLane::~TQSampleLane()
 {
     sample.removeListener (this);
-    track.listeners.remove (this);
+    track.removeListener (this);
     trackButton->setLookAndFeel (nullptr);
 }
 

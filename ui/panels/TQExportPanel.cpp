@@ -60,13 +60,13 @@ TQExportPanel::TQExportPanel (TQManager& m)
     setOpaque (true);
 
     for (auto& track : manager.getTracks())
-        track->listeners.add (this);
+        track->addListener (this);
 }
 
 TQExportPanel::~TQExportPanel()
 {
     for (auto& track : manager.getTracks())
-        track->listeners.remove (this);
+        track->removeListener (this);
 
     exportAudioFileButton->setLookAndFeel (nullptr);
     exportMidiFileButton->setLookAndFeel (nullptr);

@@ -68,7 +68,7 @@ TQPerformanceKeyboard::TQPerformanceKeyboard (TQManager& m, tqk::Animator& a)
     refreshRowOctaves();
 
     for (auto& track : manager.getTracks())
-        track->listeners.add (this);
+        track->addListener (this);
 
     playhead.addListener (this);
 
@@ -92,7 +92,7 @@ TQPerformanceKeyboard::~TQPerformanceKeyboard()
     performanceManager.removeListener (this);
 
     for (auto& track : manager.getTracks())
-        track->listeners.remove (this);
+        track->removeListener (this);
 }
 
 //==============================================================================

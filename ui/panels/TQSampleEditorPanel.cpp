@@ -193,7 +193,7 @@ TQSampleEditorPanel::TQSampleEditorPanel (TQManager& m, TQEditorState& es)
         if (auto* t = manager.getTrack (i))
         {
             t->sample.addListener (this);
-            t->listeners.add (this);
+            t->addListener (this);
             t->sample.getWaveform().addListener (this);
         }
     }
@@ -224,7 +224,7 @@ TQSampleEditorPanel::~TQSampleEditorPanel()
         if (auto* t = manager.getTrack (i))
         {
             t->sample.getWaveform().removeListener (this);
-            t->listeners.remove (this);
+            t->removeListener (this);
             t->sample.removeListener (this);
         }
     }

@@ -29,7 +29,7 @@ TQThumbnailView::TQThumbnailView (TQManager& m)
     {
         if (auto* t = manager.getTrack (i))
         {
-            t->listeners.add (this);
+            t->addListener (this);
             t->sample.addListener (this);
             t->sample.getWaveform().addListener (this);
         }
@@ -51,7 +51,7 @@ TQThumbnailView::~TQThumbnailView()
         {
             t->sample.getWaveform().removeListener (this);
             t->sample.removeListener (this);
-            t->listeners.remove (this);
+            t->removeListener (this);
         }
     }
 

@@ -127,7 +127,7 @@ TQVolumeChannelView::TQVolumeChannelView (TQManager& m, std::uint8_t i)
     // track that stands at its position.
     for (int k = 0; k < TQSession::numTracks; ++k)
         if (auto* t = manager.getTrack (k))
-            t->listeners.add (this);
+            t->addListener (this);
 }
 
 TQVolumeChannelView::~TQVolumeChannelView()
@@ -137,7 +137,7 @@ TQVolumeChannelView::~TQVolumeChannelView()
     if (! isMaster)
         for (int k = 0; k < TQSession::numTracks; ++k)
             if (auto* t = manager.getTrack (k))
-                t->listeners.remove (this);
+                t->removeListener (this);
 
     volumeSlider->removeMouseListener (this);
 

@@ -279,7 +279,7 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     for (auto& track : manager.getTracks())
     {
         track->dice.addListener (this);
-        track->listeners.add (this);
+        track->addListener (this);
     }
 }
 
@@ -290,7 +290,7 @@ TQSettingsPanel::~TQSettingsPanel()
     for (auto& track : manager.getTracks())
     {
         track->dice.removeListener (this);
-        track->listeners.remove (this);
+        track->removeListener (this);
     }
 
     midiManager.removeListener (this);

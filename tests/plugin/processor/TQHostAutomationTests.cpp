@@ -4,6 +4,7 @@
 #include "TQMessageLoop.h"
 #include "TQRenderLock.h"
 #include "TQTrack.h"
+#include "TQTrackTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -99,19 +100,19 @@ std::optional<bool> renderHolds (AudioThreadRig& rig, int id, float v)
     if (isIn (id, Ids::cutoffId, 8))
     {
         auto& t = at (Ids::cutoffId, id);
-        return t.getSettings().getCutoff() == 20.0f + 19980.0f * v && t.effects.getRequest().cutoff == t.getSettings().getCutoff();
+        return t.getSettings().getCutoff() == 20.0f + 19980.0f * v && t.getRender().getFilterStage().getRequest().cutoff == t.getSettings().getCutoff();
     }
     if (isIn (id, Ids::resonanceId, 8))
     {
         auto& t = at (Ids::resonanceId, id);
-        return t.getSettings().getResonance() == 1.0f + 14.0f * v && t.effects.getRequest().resonance == t.getSettings().getResonance();
+        return t.getSettings().getResonance() == 1.0f + 14.0f * v && t.getRender().getFilterStage().getRequest().resonance == t.getSettings().getResonance();
     }
     if (isIn (id, Ids::muteId, 8))          return at (Ids::muteId, id).getSettings().isMuted();
     if (isIn (id, Ids::soloId, 8))          return at (Ids::soloId, id).getSettings().isSolo();
     if (isIn (id, Ids::filterActiveId, 8))
     {
         auto& t = at (Ids::filterActiveId, id);
-        return t.getSettings().isFilterActive() && t.effects.getRequest().active;
+        return t.getSettings().isFilterActive() && t.getRender().getFilterStage().getRequest().active;
     }
     return {};
 }
@@ -204,7 +205,7 @@ TEST (TQHostAutomation, NoWayInMakesTheAudioThreadWaitForALock)
     rig.processor.getPlayhead().addListener (&announcements);
 
     for (int i = 0; i < TQManager::numTracks; ++i)
-        rig.track (i).listeners.add (&announcements);
+        rig.track (i).addListener (&announcements);
 
     const auto locks = reachableLocks (rig.processor);
 
@@ -237,7 +238,7 @@ TEST (TQHostAutomation, NoWayInMakesTheAudioThreadWaitForALock)
         // applies itself is there when the block returns.
         rig.beforeBlock = [&] { way.onAudioThread (rig); };
         {
-            LockHeldElsewhere busy (rig.track (way.track).lock);
+            LockHeldElsewhere busy (TQTrackTestAccess::lockOf (rig.track (way.track)));
             const bool inTime = rig.playBlockElsewhere ([&busy] { busy.release(); }, 2000);
             EXPECT_TRUE (inTime) << "the block waited for a lock";
 
@@ -259,7 +260,7 @@ TEST (TQHostAutomation, NoWayInMakesTheAudioThreadWaitForALock)
     }
 
     for (int i = 0; i < TQManager::numTracks; ++i)
-        rig.track (i).listeners.remove (&announcements);
+        rig.track (i).removeListener (&announcements);
 
     rig.processor.getPlayhead().removeListener (&announcements);
     rig.manager().removeListener (&announcements);

@@ -85,7 +85,7 @@ TEST (NotificationQueues, AHostThreadsStateLoadsFitEveryQueue)
     {
         auto& track = *manager.getTrack (t);
         const auto name = "track " + std::to_string (t);
-        expectRoomLeft (track.listeners, name.c_str());
+        expectRoomLeft (track.getListeners(), name.c_str());
         expectRoomLeft (track.dice.getListeners(), (name + " dice").c_str());
         expectRoomLeft (track.sample.getListeners(), (name + " sample").c_str());
     }
@@ -94,6 +94,6 @@ TEST (NotificationQueues, AHostThreadsStateLoadsFitEveryQueue)
     expectRoomLeft (manager.getPerformanceManager().listeners, "performance");
 
     // And the message thread then delivers them all.
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return manager.getTrack (7)->listeners.getNumPendingCalls() == 0
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return manager.getTrack (7)->getListeners().getNumPendingCalls() == 0
                                                    && p.getPlayhead().getListeners().getNumPendingCalls() == 0; }));
 }

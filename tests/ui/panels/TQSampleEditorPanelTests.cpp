@@ -284,7 +284,7 @@ TEST_F (SampleEditorFixture, PreviewPlaysWhileHeldAndOnlyALoadedSample)
     PreviewSeen seen;
 
     for (int i = 0; i < 8; ++i)
-        track (i).listeners.add (&seen);
+        track (i).addListener (&seen);
 
     manager.setSelectedTrack (6);   // no sample
     auto& preview = panel().getPreviewButton();
@@ -307,7 +307,7 @@ TEST_F (SampleEditorFixture, PreviewPlaysWhileHeldAndOnlyALoadedSample)
     EXPECT_FALSE (actions.canUndo());
 
     for (int i = 0; i < 8; ++i)
-        track (i).listeners.remove (&seen);
+        track (i).removeListener (&seen);
 }
 
 TEST_F (SampleEditorFixture, TheZoomBarAndTheWaveformFollowEachOther)

@@ -628,7 +628,7 @@ TEST_F (PageFixture, GroupRowsEditTheTracksThroughTheirSetters)
     } heard;
 
     auto& track = *manager.getTrack (2);
-    track.listeners.add (&heard);
+    track.addListener (&heard);
 
     auto* choke = row<TQSettingsPanel::ChokeGroupListItem> (*page->chokeGroupList, 2);
     ASSERT_NE (choke, nullptr);
@@ -646,7 +646,7 @@ TEST_F (PageFixture, GroupRowsEditTheTracksThroughTheirSetters)
     const auto before = track.getSettings().isLinearGroupActive();
     clickToggle (linear->toggle);
     EXPECT_EQ (track.getSettings().isLinearGroupActive(), ! before);
-    track.listeners.remove (&heard);
+    track.removeListener (&heard);
 }
 
 TEST_F (PageFixture, FixedNoteRowsWriteTheNoteIntoUnlockedSteps)
