@@ -8,16 +8,14 @@
 #include "TQFilterBox.h"
 #include "TQGenreFilterTags.h"
 #include "TQManager.h"
-#include "TQMultiCallAfterDelay.h"
 #include "TQPalette.h"
 #include "TQPresetManager.h"
 #include "TQPresetList.h"
-#include "TQSampleLane.h"
+#include "TQSampleLanes.h"
 #include "TQSampleList.h"
 #include "TQSampleManager.h"
 #include "TQSavePresetPanel.h"
 #include "TQSearchBox.h"
-#include "TQTrackButtonLAF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,7 +35,7 @@ class TQLibraryPanel : public juce::Component,
                        public TQSampleManager::Listener,
                        private juce::Timer,
                        public TQManager::Listener,
-                       public TQSampleLane::Owner
+                       public TQSampleLane::Dialogs
 {
 public:
     class BrowserHeader;
@@ -83,8 +81,6 @@ public:
     void sampleBrowserFolderChanged() override;
     void directoriesChanged() override;
     void selectedTrackChanged (std::uint8_t track) override;
-    void wasRandomized() override;
-    void tracksSwapped (std::uint8_t a, std::uint8_t b) override;
 
     /** Set by the factory download panel; run by the "Download Factory Soundset" row. */
     std::function<void()> onDownloadFactorySoundset;
@@ -94,9 +90,7 @@ public:
     void launchChooser (std::unique_ptr<juce::FileChooser> chooser, int launchFlags,
                         std::function<void (const juce::Array<juce::URL>&)> onResult) override;
 
-    // What the lanes share through the panel.
-    TQSampleLane* getSampleLane (int trackIndex) override;
-    TQTrackButtonLAF& getTrackButtonLook() override   { return trackButtonLook; }
+    /** The lanes' dialogs start in the folder that the panel's folder dialog starts in. */
     juce::File& getLastSampleFolder() override        { return lastSampleFolder; }
 
     /** Answers the open dialog as if the user had chosen these entries (none: cancelled). */
@@ -106,10 +100,6 @@ public:
     inline static bool dialogsShown = true;
 
     void refreshPresetList (bool keepSelection);
-
-    /** The dice ripple over the lanes. */
-    void rippleLaneDice();
-    void randomizeAll();
 
     //==============================================================================
     TQManager& manager;
@@ -122,7 +112,6 @@ public:
     std::unique_ptr<BrowserPresetItem> presetRoot;
     std::unique_ptr<BrowserSampleItem> sampleRoot;
     std::unique_ptr<BrowsePackButton> browsePackButton;
-    TQTrackButtonLAF trackButtonLook;
     TQDrawableButton closeButton { TQPalette::transparent };
     juce::TreeView presetTree, sampleTree;
     std::unique_ptr<TQPresetList> presetList;
@@ -130,7 +119,7 @@ public:
     std::unique_ptr<TQSampleList> sampleList;
     TQSavePresetPanel savePanel;
     TQDrawableButton randomizeAllButton { TQPalette::transparent };
-    std::array<std::unique_ptr<TQSampleLane>, 8> lanes;
+    std::unique_ptr<TQSampleLanes> sampleLanes;
     double progressValue = 0.0;
     juce::ProgressBar progressBar { progressValue };
     TQSearchBox searchBox;
@@ -140,7 +129,6 @@ public:
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::File lastImageFolder, lastPackFolder, lastSampleFolder;
     BrowserPresetItem* packsItem = nullptr;
-    TQMultiCallAfterDelay diceFlashOn, diceFlashOff;
     float cornerPercent = 0.3f;
     juce::Rectangle<int> contentBounds;
 
@@ -149,11 +137,6 @@ public:
 
     /** The height the preset list's rows are measured against (set by the layout). */
     int listReferenceHeight = 0;
-
-    /** The dice button of lane k, or null while the lane has none. */
-    juce::Button* getLaneDiceButton (int k) const;
-    /** The track-number button of lane k, or null while the lane has none. */
-    juce::Button* getLaneTrackButton (int k) const;
 
 private:
     void timerCallback() override;
