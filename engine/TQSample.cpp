@@ -258,7 +258,7 @@ void TQSample::setFades (double in, double out)
     notify (&Listener::fadeOutChanged);
 }
 
-void TQSample::setFadeIn (double x)
+void TQSample::setFade (Fade side, double x)
 {
     if (lockParams.load() || std::isnan (x))
         return;
@@ -269,40 +269,21 @@ void TQSample::setFadeIn (double x)
     // Both fades are stored before anyone hears of either, so that every listener reads the
     // pair as it now is.
     auto w = getWindowLocked();
-    const bool shortensOther = x > 1.0 - w.fadeOut;
+    const bool in = side == Fade::in;
+    auto& own = in ? w.fadeIn : w.fadeOut;
+    auto& other = in ? w.fadeOut : w.fadeIn;
+    const bool shortensOther = x > 1.0 - other;
 
     if (shortensOther)
-        w.fadeOut = 1.0 - x;
+        other = 1.0 - x;
 
-    w.fadeIn = x;
+    own = x;
     setWindowLocked (w);
 
     if (shortensOther)
-        notify (&Listener::fadeOutChanged);
+        notify (in ? &Listener::fadeOutChanged : &Listener::fadeInChanged);
 
-    notify (&Listener::fadeInChanged);
-}
-
-void TQSample::setFadeOut (double x)
-{
-    if (lockParams.load() || std::isnan (x))
-        return;
-
-    x = juce::jlimit (0.0, 1.0, x);
-    const TQRenderLock::ScopedLockType sl (lock);
-    auto w = getWindowLocked();
-    const bool shortensOther = x > 1.0 - w.fadeIn;
-
-    if (shortensOther)
-        w.fadeIn = 1.0 - x;
-
-    w.fadeOut = x;
-    setWindowLocked (w);
-
-    if (shortensOther)
-        notify (&Listener::fadeInChanged);
-
-    notify (&Listener::fadeOutChanged);
+    notify (in ? &Listener::fadeInChanged : &Listener::fadeOutChanged);
 }
 
 void TQSample::setReverse (bool shouldReverse)

@@ -83,8 +83,13 @@ public:
         add up to at most 1. Nothing while the parameters are locked. */
     void setFades (double fadeInLength, double fadeOutLength);
 
-    void setFadeIn (double length);
-    void setFadeOut (double length);
+    /** The two ends of the window that fade. */
+    enum class Fade { in, out };
+
+    /** One fade, brought into 0 to 1; the other one is shortened so that the two add up to at
+        most 1. Nothing while the parameters are locked. */
+    void setFade (Fade side, double length);
+
     void setReverse (bool shouldReverse);
     void setLockParams (bool shouldLock);
 

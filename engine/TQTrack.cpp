@@ -1,6 +1,7 @@
 #include "TQTrack.h"
 
 #include "TQComplexity.h"
+#include "TQHostValueMap.h"
 #include "TQTrackDefaults.h"
 #include "TQSession.h"
 #include "TQMidiFileTransfer.h"
@@ -414,7 +415,7 @@ void TQTrack::setQuantization (TQNoteLength q, bool shouldNotify, bool fromHost)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    storeSetting<&TQTrack::storeQuantization, &Listener::quantizationChanged, &Settings::getQuantization> (q, { noteLengthParameter, (float) q / 11.0f, fromHost }, shouldNotify);
+    storeSetting<&TQTrack::storeQuantization, &Listener::quantizationChanged, &Settings::getQuantization> (q, { noteLengthParameter, TQHostValueMap::NoteLength::normalised (q), fromHost }, shouldNotify);
 
     if (shouldNotify && settings.isTripletMode())
         notify ([] (Listener& l) { l.patternChanged (true); });
@@ -480,7 +481,7 @@ void TQTrack::setPan (std::int8_t newPan, bool fromHost)
 
     newPan = juce::jlimit<std::int8_t> (-50, 50, newPan);
     const TQRenderLock::ScopedLockType sl (lock);
-    storeSetting<&Settings::setPan, &Listener::panChanged> (newPan, { panParameter, (float) (newPan + 50) / 100.0f, fromHost });
+    storeSetting<&Settings::setPan, &Listener::panChanged> (newPan, { panParameter, TQHostValueMap::Pan::normalised (newPan), fromHost });
 }
 
 void TQTrack::setMute (bool shouldMute, bool fromHost)
@@ -489,7 +490,7 @@ void TQTrack::setMute (bool shouldMute, bool fromHost)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    storeSetting<&Settings::setMuted, &Listener::muteChanged, &Settings::isMuted> (shouldMute, { muteParameter, shouldMute ? 1.0f : 0.0f, fromHost });
+    storeSetting<&Settings::setMuted, &Listener::muteChanged, &Settings::isMuted> (shouldMute, { muteParameter, TQHostValueMap::Switch::normalised (shouldMute), fromHost });
 
     if (settings.isSolo() && settings.isMuted())
         setSolo (false);
@@ -501,7 +502,7 @@ void TQTrack::setSolo (bool shouldSolo, bool fromHost)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    storeSetting<&Settings::setSolo, &Listener::soloChanged, &Settings::isSolo> (shouldSolo, { soloParameter, shouldSolo ? 1.0f : 0.0f, fromHost });
+    storeSetting<&Settings::setSolo, &Listener::soloChanged, &Settings::isSolo> (shouldSolo, { soloParameter, TQHostValueMap::Switch::normalised (shouldSolo), fromHost });
 
     if (settings.isSolo() && settings.isMuted())
         storeSetting<&Settings::setMuted, &Listener::muteChanged, &Settings::isMuted> (false, { muteParameter, 0.0f, false });
@@ -580,7 +581,7 @@ void TQTrack::setFilterFrequency (float hz, bool shouldNotify, bool fromHost)
 
     const TQRenderLock::ScopedLockType sl (lock);
     storeSetting<&TQTrack::storeCutoff, &Listener::filterFrequencyChanged, &Settings::getCutoff> (
-        hz, { cutoffParameter, juce::jlimit (0.0f, 1.0f, (hz - 20.0f) / (20000.0f - 20.0f)), fromHost }, shouldNotify);
+        hz, { cutoffParameter, TQHostValueMap::Cutoff::normalised (hz), fromHost }, shouldNotify);
 }
 
 void TQTrack::setFilterResonance (float q, bool shouldNotify, bool fromHost)
@@ -590,7 +591,7 @@ void TQTrack::setFilterResonance (float q, bool shouldNotify, bool fromHost)
 
     const TQRenderLock::ScopedLockType sl (lock);
     storeSetting<&TQTrack::storeResonance, &Listener::filterResonanceChanged, &Settings::getResonance> (
-        q, { resonanceParameter, juce::jlimit (0.0f, 1.0f, (q - 1.0f) / (15.0f - 1.0f)), fromHost }, shouldNotify);
+        q, { resonanceParameter, TQHostValueMap::Resonance::normalised (q), fromHost }, shouldNotify);
 }
 
 void TQTrack::setFilterType (TQFilterType type, bool)
@@ -608,7 +609,7 @@ void TQTrack::setFilterActive (bool on, bool shouldNotify, bool fromHost)
         return;
 
     const TQRenderLock::ScopedLockType sl (lock);
-    storeSetting<&TQTrack::storeFilterActive, &Listener::filterActiveChanged, &Settings::isFilterActive> (on, { filterOnParameter, on ? 1.0f : 0.0f, fromHost }, shouldNotify);
+    storeSetting<&TQTrack::storeFilterActive, &Listener::filterActiveChanged, &Settings::isFilterActive> (on, { filterOnParameter, TQHostValueMap::Switch::normalised (on), fromHost }, shouldNotify);
 }
 
 bool TQTrack::applyFromRender (RenderSetting setting, float value) noexcept
@@ -1151,7 +1152,7 @@ void TQTrack::copyFromOther (TQTrack* other, std::uint8_t fromGroup, std::uint8_
         setTripletMode (q != 0 && q % 2 == 0);
 
         if (isRunningAsPlugin())
-            manager->setValueNotifyingHost (17 + trackIndex, (float) q / 11.0f);
+            manager->setValueNotifyingHost (noteLengthParameter + trackIndex, TQHostValueMap::NoteLength::normalised (q));
 
         if (settings.isTripletMode())
             notifyPattern();

@@ -657,3 +657,13 @@ TQTrackState::Data TQTrackState::read (tqk::Reader& r, LoadingMode mode, std::ui
 
     return d;
 }
+
+//==============================================================================
+TQTrackState::Sound::Sound (double startPosition, double endPosition, double fadeInLength, double fadeOutLength,
+                            bool reversed, bool parametersLocked, int semitones, float cutoffHz, float q,
+                            std::uint8_t type, bool filterOn) noexcept
+    : start (startPosition), end (endPosition), fadeIn (fadeInLength), fadeOut (fadeOutLength),
+      reverse (reversed), lockParams (parametersLocked), tune (semitones), cutoff (cutoffHz), resonance (q),
+      filterType ((TQFilterType) juce::jmin<std::uint8_t> (type, 2)), filterActive (filterOn)
+{
+}

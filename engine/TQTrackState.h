@@ -88,6 +88,11 @@ public:
         hold it. */
     struct Sound
     {
+        /** The sound as stored values give it: the values as they are, the filter type brought
+            into its range. */
+        Sound (double start, double end, double fadeIn, double fadeOut, bool reverse, bool lockParams,
+               int tune, float cutoff, float resonance, std::uint8_t filterType, bool filterActive) noexcept;
+
         double start = 0.0, end = 1.0, fadeIn = 0.0, fadeOut = 0.0;
         bool reverse = false;
         bool lockParams = false;

@@ -74,19 +74,8 @@ void TQTrackStore::applyStoredSample (const TQTrackState::Data& d, LoadingMode m
 
     loadSampleFile (d.samplePath);
 
-    TQTrackState::Sound sound;
-    sound.start = d.startPosition;
-    sound.end = d.endPosition;
-    sound.fadeIn = d.fadeIn;
-    sound.fadeOut = d.fadeOut;
-    sound.reverse = d.reverse;
-    sound.lockParams = d.lockParams;
-    sound.tune = d.tune;
-    sound.cutoff = d.cutoff;
-    sound.resonance = d.resonance;
-    sound.filterType = d.filterType;
-    sound.filterActive = d.filterActive;
-    applySound (sound);
+    applySound ({ d.startPosition, d.endPosition, d.fadeIn, d.fadeOut, d.reverse, d.lockParams, d.tune,
+                  d.cutoff, d.resonance, (std::uint8_t) d.filterType, d.filterActive });
 }
 
 void TQTrackStore::applySound (const TQTrackState::Sound& s)

@@ -1,5 +1,6 @@
 #include "TQManager.h"
 
+#include "TQHostValueMap.h"
 #include "TQSessionMidiFiles.h"
 #include "TQPlayhead.h"
 #include "TQRunMode.h"
@@ -136,7 +137,7 @@ void TQManager::setGlobalComplexityPercentage (std::uint8_t percent, bool notify
     globalComplexityPercentage = percent;
 
     if (notifyHost)
-        controlsManager.setValueNotifyingHost (83, (float) percent / 100.0f);
+        controlsManager.setValueNotifyingHost (TQControlsManager::complexityId, TQHostValueMap::Percent::normalised (percent));
 
     if (notifyListeners)
         listeners.call ([this] (Listener& l) { l.globalComplexityChanged (globalComplexityPercentage.load()); });

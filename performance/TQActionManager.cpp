@@ -395,19 +395,8 @@ void TQActionManager::applySound (const TQStateRecord& r)
             sample.loadFile (s.sampleFile, false);
 
         // The same way as a loaded state gives it.
-        TQTrackState::Sound sound;
-        sound.start = s.sampleStart;
-        sound.end = s.sampleEnd;
-        sound.fadeIn = s.fadeIn;
-        sound.fadeOut = s.fadeOut;
-        sound.reverse = s.reverse;
-        sound.lockParams = s.sampleParametersLocked;
-        sound.tune = s.tune;
-        sound.cutoff = s.filterFrequency;
-        sound.resonance = s.filterResonance;
-        sound.filterType = (TQFilterType) juce::jmin<std::uint8_t> (s.filterType, 2);
-        sound.filterActive = s.filterActive;
-        t.applySound (sound);
+        t.applySound ({ s.sampleStart, s.sampleEnd, s.fadeIn, s.fadeOut, s.reverse, s.sampleParametersLocked, s.tune,
+                        s.filterFrequency, s.filterResonance, s.filterType, s.filterActive });
 
         t.setInfinity (s.infinity, true);
         t.setInfinityTimes (juce::jmax<std::uint8_t> (1, s.infinityTimes), true);

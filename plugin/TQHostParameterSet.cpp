@@ -1,5 +1,6 @@
 #include "TQHostParameterSet.h"
 
+#include "TQHostValueMap.h"
 #include "TQStepNames.h"
 #include "TQManager.h"
 #include "TQTrack.h"
@@ -11,16 +12,11 @@
 namespace
 {
     using Ids = TQControlsManager;
-
-    constexpr float cutoffMin = 20.0f, cutoffSpan = 20000.0f - 20.0f;
-    constexpr float resonanceMin = 1.0f, resonanceSpan = 14.0f;
+    using Map = TQHostValueMap;
 
     bool isIn (TQExposedParameterId id, int first, int count) noexcept   { return id >= first && id < first + count; }
 
-    /** The nearest integer, halves to even. */
-    int nearest (double x) noexcept   { return (int) std::nearbyint (x); }
-
-    bool isOn (float value) noexcept   { return value >= 0.5f; }
+    bool isOn (float value) noexcept   { return Map::Switch::model (value); }
 
     juce::String twoDecimals (double v)   { return juce::String (v, 2); }
 
@@ -37,13 +33,13 @@ namespace
     {
         using S = TQTrack::RenderSetting;
 
-        if (isIn (id, Ids::volumeId, 8))         return { id - Ids::volumeId, S::volume, value };
-        if (isIn (id, Ids::panId, 8))            return { id - Ids::panId, S::pan, (float) juce::jlimit (-50, 50, nearest ((double) value * 100.0 - 50.0)) };
-        if (isIn (id, Ids::cutoffId, 8))         return { id - Ids::cutoffId, S::cutoff, cutoffSpan * value + cutoffMin };
-        if (isIn (id, Ids::resonanceId, 8))      return { id - Ids::resonanceId, S::resonance, resonanceSpan * value + resonanceMin };
-        if (isIn (id, Ids::muteId, 8))           return { id - Ids::muteId, S::mute, isOn (value) ? 1.0f : 0.0f };
-        if (isIn (id, Ids::soloId, 8))           return { id - Ids::soloId, S::solo, isOn (value) ? 1.0f : 0.0f };
-        if (isIn (id, Ids::filterActiveId, 8))   return { id - Ids::filterActiveId, S::filterActive, isOn (value) ? 1.0f : 0.0f };
+        if (isIn (id, Ids::volumeId, 8))         return { id - Ids::volumeId, S::volume, Map::Gain::model (value) };
+        if (isIn (id, Ids::panId, 8))            return { id - Ids::panId, S::pan, (float) Map::Pan::model ((double) value) };
+        if (isIn (id, Ids::cutoffId, 8))         return { id - Ids::cutoffId, S::cutoff, Map::Cutoff::model (value) };
+        if (isIn (id, Ids::resonanceId, 8))      return { id - Ids::resonanceId, S::resonance, Map::Resonance::model (value) };
+        if (isIn (id, Ids::muteId, 8))           return { id - Ids::muteId, S::mute, Map::Switch::normalised (isOn (value)) };
+        if (isIn (id, Ids::soloId, 8))           return { id - Ids::soloId, S::solo, Map::Switch::normalised (isOn (value)) };
+        if (isIn (id, Ids::filterActiveId, 8))   return { id - Ids::filterActiveId, S::filterActive, Map::Switch::normalised (isOn (value)) };
         return {};
     }
 }
@@ -72,11 +68,11 @@ juce::String TQHostParameterSet::nameFor (TQExposedParameterId id)
 
 float TQHostParameterSet::defaultFor (TQExposedParameterId id)
 {
-    if (isIn (id, Ids::masterVolumeId, 9))         return 0.9f;
-    if (isIn (id, Ids::panId, 8))                  return 0.5f;
-    if (isIn (id, Ids::quantizationId, 8))         return 7.0f / 11.0f;
-    if (isIn (id, Ids::cutoffId, 8))               return (150.0f - cutoffMin) / cutoffSpan;
-    if (id == Ids::complexityId)                   return 0.4f;
+    if (isIn (id, Ids::masterVolumeId, 9))         return Map::Gain::normalised (0.9f);
+    if (isIn (id, Ids::panId, 8))                  return Map::Pan::normalised (0);
+    if (isIn (id, Ids::quantizationId, 8))         return Map::NoteLength::normalised (TQPlayhead::sixteenthNote);
+    if (isIn (id, Ids::cutoffId, 8))               return Map::Cutoff::normalised (150.0f);
+    if (id == Ids::complexityId)                   return Map::Percent::normalised (40);
     return 0.0f;
 }
 
@@ -286,8 +282,8 @@ TQHostParameterSet::ExposedParameter::ExposedParameter (TQHostParameterSet& set,
 
 int TQHostParameterSet::ExposedParameter::getNumSteps() const
 {
-    if (isIn (id, Ids::panId, 8))            return 101;
-    if (isIn (id, Ids::quantizationId, 8))   return 12;
+    if (isIn (id, Ids::panId, 8))            return Map::Pan::numSteps;
+    if (isIn (id, Ids::quantizationId, 8))   return Map::NoteLength::numSteps;
     if (isBoolean())                         return 2;
     return juce::AudioProcessor::getDefaultNumParameterSteps();
 }
@@ -315,23 +311,23 @@ float TQHostParameterSet::ExposedParameter::getValue() const
 
     const auto trackAt = [this] (int first) { return manager.getTrack (id - first); };
 
-    if (id == Ids::masterVolumeId)           return manager.getMasterVolume();
-    if (isIn (id, Ids::volumeId, 8))         return trackAt (Ids::volumeId)->getSettings().getVolume();
-    if (isIn (id, Ids::panId, 8))            return (float) (trackAt (Ids::panId)->getSettings().getPan() + 50) / 100.0f;
-    if (isIn (id, Ids::quantizationId, 8))   return (float) trackAt (Ids::quantizationId)->getSettings().getQuantization() / 11.0f;
-    if (isIn (id, Ids::cutoffId, 8))         return juce::jlimit (0.0f, 1.0f, (trackAt (Ids::cutoffId)->getSettings().getCutoff() - cutoffMin) / cutoffSpan);
-    if (isIn (id, Ids::resonanceId, 8))      return juce::jlimit (0.0f, 1.0f, (trackAt (Ids::resonanceId)->getSettings().getResonance() - resonanceMin) / resonanceSpan);
-    if (isIn (id, Ids::muteId, 8))           return trackAt (Ids::muteId)->getSettings().isMuted() ? 1.0f : 0.0f;
-    if (isIn (id, Ids::soloId, 8))           return trackAt (Ids::soloId)->getSettings().isSolo() ? 1.0f : 0.0f;
-    if (isIn (id, Ids::randomizeAllId, 9))   return triggerHigh.load() ? 1.0f : 0.0f;
+    if (id == Ids::masterVolumeId)           return Map::Gain::normalised (manager.getMasterVolume());
+    if (isIn (id, Ids::volumeId, 8))         return Map::Gain::normalised (trackAt (Ids::volumeId)->getSettings().getVolume());
+    if (isIn (id, Ids::panId, 8))            return Map::Pan::normalised (trackAt (Ids::panId)->getSettings().getPan());
+    if (isIn (id, Ids::quantizationId, 8))   return Map::NoteLength::normalised (trackAt (Ids::quantizationId)->getSettings().getQuantization());
+    if (isIn (id, Ids::cutoffId, 8))         return Map::Cutoff::normalised (trackAt (Ids::cutoffId)->getSettings().getCutoff());
+    if (isIn (id, Ids::resonanceId, 8))      return Map::Resonance::normalised (trackAt (Ids::resonanceId)->getSettings().getResonance());
+    if (isIn (id, Ids::muteId, 8))           return Map::Switch::normalised (trackAt (Ids::muteId)->getSettings().isMuted());
+    if (isIn (id, Ids::soloId, 8))           return Map::Switch::normalised (trackAt (Ids::soloId)->getSettings().isSolo());
+    if (isIn (id, Ids::randomizeAllId, 9))   return Map::Switch::normalised (triggerHigh.load());
     if (id == Ids::temporaryAllId)
     {
         const auto selected = manager.getSelectedTrack();
-        return manager.getTrack (selected == 0 ? 0 : selected - 1)->getSettings().isTemporarilyRandom() ? 1.0f : 0.0f;
+        return Map::Switch::normalised (manager.getTrack (selected == 0 ? 0 : selected - 1)->getSettings().isTemporarilyRandom());
     }
-    if (isIn (id, Ids::temporaryTrackId, 8)) return trackAt (Ids::temporaryTrackId)->getSettings().isTemporarilyRandom() ? 1.0f : 0.0f;
-    if (isIn (id, Ids::filterActiveId, 8))   return trackAt (Ids::filterActiveId)->getSettings().isFilterActive() ? 1.0f : 0.0f;
-    if (id == Ids::complexityId)             return (float) manager.getGlobalComplexityPercentage() / 100.0f;
+    if (isIn (id, Ids::temporaryTrackId, 8)) return Map::Switch::normalised (trackAt (Ids::temporaryTrackId)->getSettings().isTemporarilyRandom());
+    if (isIn (id, Ids::filterActiveId, 8))   return Map::Switch::normalised (trackAt (Ids::filterActiveId)->getSettings().isFilterActive());
+    if (id == Ids::complexityId)             return Map::Percent::normalised (manager.getGlobalComplexityPercentage());
     return 0.0f;
 }
 
@@ -365,17 +361,17 @@ void TQHostParameterSet::apply (TQExposedParameterId id, float value)
     const auto trackAt = [this, id] (int first) -> TQTrack& { return *manager.getTrack (id - first); };
 
     if (id == Ids::masterVolumeId)
-        manager.setMasterVolume (value, true);
+        manager.setMasterVolume (Map::Gain::model (value), true);
     else if (isIn (id, Ids::volumeId, 8))
-        trackAt (Ids::volumeId).setVolume (value, true);
+        trackAt (Ids::volumeId).setVolume (Map::Gain::model (value), true);
     else if (isIn (id, Ids::panId, 8))
-        trackAt (Ids::panId).setPan ((std::int8_t) juce::jlimit (-50, 50, nearest ((double) value * 100.0 - 50.0)), true);
+        trackAt (Ids::panId).setPan (Map::Pan::model ((double) value), true);
     else if (isIn (id, Ids::quantizationId, 8))
-        trackAt (Ids::quantizationId).setQuantization ((TQNoteLength) juce::jlimit (0, 11, nearest ((double) value * 11.0)), true, true);
+        trackAt (Ids::quantizationId).setQuantization (Map::NoteLength::model ((double) value), true, true);
     else if (isIn (id, Ids::cutoffId, 8))
-        trackAt (Ids::cutoffId).setFilterFrequency (cutoffSpan * value + cutoffMin, true, true);
+        trackAt (Ids::cutoffId).setFilterFrequency (Map::Cutoff::model (value), true, true);
     else if (isIn (id, Ids::resonanceId, 8))
-        trackAt (Ids::resonanceId).setFilterResonance (resonanceSpan * value + resonanceMin, true, true);
+        trackAt (Ids::resonanceId).setFilterResonance (Map::Resonance::model (value), true, true);
     else if (isIn (id, Ids::muteId, 8))
         trackAt (Ids::muteId).setMute (isOn (value), true);
     else if (isIn (id, Ids::soloId, 8))
@@ -387,7 +383,7 @@ void TQHostParameterSet::apply (TQExposedParameterId id, float value)
     else if (isIn (id, Ids::filterActiveId, 8))
         trackAt (Ids::filterActiveId).setFilterActive (isOn (value), true, true);
     else if (id == Ids::complexityId)
-        manager.setGlobalComplexityPercentage ((std::uint8_t) juce::jlimit (0, 100, juce::roundToInt (value * 100.0f)), false, true);
+        manager.setGlobalComplexityPercentage (Map::Percent::model (value), false, true);
 }
 
 juce::String TQHostParameterSet::ExposedParameter::getText (float value, int) const
@@ -395,17 +391,17 @@ juce::String TQHostParameterSet::ExposedParameter::getText (float value, int) co
     if (! std::isfinite (value))
         value = 0.0f;
 
-    if (isIn (id, Ids::masterVolumeId, 9))     return twoDecimals (value);
-    if (isIn (id, Ids::panId, 8))              return twoDecimals ((double) nearest ((double) value * 100.0 - 50.0));
+    if (isIn (id, Ids::masterVolumeId, 9))     return twoDecimals (Map::Gain::model (value));
+    if (isIn (id, Ids::panId, 8))              return twoDecimals ((double) Map::Pan::step ((double) value));
     if (isIn (id, Ids::quantizationId, 8))
     {
-        const auto q = nearest ((double) value * 11.0);
+        const auto q = Map::NoteLength::step ((double) value);
         return juce::isPositiveAndBelow (q, (int) TQStepNames::quantizationNames.size()) ? juce::String (TQStepNames::quantizationNames[(size_t) q]) : juce::String();
     }
-    if (isIn (id, Ids::cutoffId, 8))           return twoDecimals ((double) cutoffSpan * value + cutoffMin);
-    if (isIn (id, Ids::resonanceId, 8))        return twoDecimals ((double) resonanceSpan * value + resonanceMin);
+    if (isIn (id, Ids::cutoffId, 8))           return twoDecimals (Map::Cutoff::model ((double) value));
+    if (isIn (id, Ids::resonanceId, 8))        return twoDecimals (Map::Resonance::model ((double) value));
     if (isBoolean())                           return isOn (value) ? "On" : "Off";
-    if (id == Ids::complexityId)               return juce::String (juce::roundToInt (value * 100.0f));
+    if (id == Ids::complexityId)               return juce::String (Map::Percent::step (value));
     return {};
 }
 
@@ -415,10 +411,10 @@ float TQHostParameterSet::ExposedParameter::getValueForText (const juce::String&
     const auto unit = [] (double x) { return (float) juce::jlimit (0.0, 1.0, x); };
 
     if (isIn (id, Ids::masterVolumeId, 9))     return unit (v);
-    if (isIn (id, Ids::panId, 8))              return unit ((v + 50.0) / 100.0);
-    if (isIn (id, Ids::cutoffId, 8))           return unit ((v - cutoffMin) / cutoffSpan);
-    if (isIn (id, Ids::resonanceId, 8))        return unit ((v - resonanceMin) / resonanceSpan);
-    if (id == Ids::complexityId)               return unit (v / 100.0);
+    if (isIn (id, Ids::panId, 8))              return unit (Map::Pan::normalised (v));
+    if (isIn (id, Ids::cutoffId, 8))           return unit (Map::Cutoff::normalised (v));
+    if (isIn (id, Ids::resonanceId, 8))        return unit (Map::Resonance::normalised (v));
+    if (id == Ids::complexityId)               return unit (Map::Percent::normalised (v));
 
     // The texts are the ones getText gives: a quantisation name in any letter case, and
     // exactly "On" for a switch; anything else is the first name or off.
@@ -426,13 +422,13 @@ float TQHostParameterSet::ExposedParameter::getValueForText (const juce::String&
     {
         for (size_t i = 0; i < TQStepNames::quantizationNames.size(); ++i)
             if (text.equalsIgnoreCase (TQStepNames::quantizationNames[i]))
-                return (float) i / 11.0f;
+                return Map::NoteLength::normalised ((int) i);
 
         return 0.0f;
     }
 
     if (isBoolean())
-        return text == "On" ? 1.0f : 0.0f;
+        return Map::Switch::normalised (text == "On");
 
     return 0.0f;
 }

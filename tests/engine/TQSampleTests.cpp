@@ -306,14 +306,14 @@ TEST_F (SampleFixture, WindowAndFadeSettersKeepTheirBounds)
     EXPECT_DOUBLE_EQ (sample().getEndPosition(), 1.0);
 
     events.events.clear();
-    sample().setFadeOut (0.5);
-    sample().setFadeIn (0.7);
+    sample().setFade (TQSample::Fade::out, 0.5);
+    sample().setFade (TQSample::Fade::in, 0.7);
     EXPECT_EQ (events.events, juce::StringArray ({ "fadeOut 0.50", "fadeOut 0.30", "fadeIn 0.70" }));
 
     events.events.clear();
     sample().setReverse (false);
     sample().setLockParams (true);
-    sample().setFadeIn (0.1);
+    sample().setFade (TQSample::Fade::in, 0.1);
     sample().resetParameters();
     EXPECT_EQ (events.events, juce::StringArray ({ "lock" }));
     EXPECT_DOUBLE_EQ (sample().getFadeIn(), 0.7);
@@ -346,10 +346,7 @@ TEST_F (SampleFixture, EveryFadeListenerReadsBothFadesAsStored)
         BothFades listener;
         sample().addListener (&listener);
 
-        if (c.setIn)
-            sample().setFadeIn (c.value);
-        else
-            sample().setFadeOut (c.value);
+        sample().setFade (c.setIn ? TQSample::Fade::in : TQSample::Fade::out, c.value);
 
         sample().removeListener (&listener);
         EXPECT_EQ (listener.events, c.expected) << listener.events.joinIntoString (", ");
@@ -450,7 +447,7 @@ TEST_F (SampleFixture, WindowReverseAndFadesShapeTheVoice)
     EXPECT_EQ (out.getMagnitude (0, 10000, 2000), 0.0f);
 
     s.setReverse (false);
-    s.setFadeIn (0.1);   // 1000 samples of the 10000-sample window
+    s.setFade (TQSample::Fade::in, 0.1);   // 1000 samples of the 10000-sample window
     out = renderSample (s, 4000);
     EXPECT_EQ (out.getSample (0, 0), 0.0f);
     EXPECT_NEAR (out.getSample (0, 500) / value (10500), 0.5f, 0.02f);

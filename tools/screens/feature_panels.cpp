@@ -23,8 +23,8 @@ bool shootFeaturePanels (TQEditor& editor, TQProcessor& processor, const juce::F
         manager.setSelectedTrack ((std::uint8_t) (shown + 1));
         track->sample.setStartPosition (0.08, juce::sendNotification);
         track->sample.setEndPosition (0.85, juce::sendNotification);
-        track->sample.setFadeIn (0.15);
-        track->sample.setFadeOut (0.3);
+        track->sample.setFade (TQSample::Fade::in, 0.15);
+        track->sample.setFade (TQSample::Fade::out, 0.3);
         track->setFilterActive (true, true, true);
         track->setFilterFrequency (2400.0f, true, true);
         track->setFilterResonance (4.0f, true, true);

@@ -3,6 +3,7 @@
 #include "TQPresetList.h"
 #include "TQPresetRow.h"
 #include "TQSampleLane.h"
+#include "TQSampleLanes.h"
 #include "TQSampleList.h"
 
 namespace tqscreens
@@ -12,11 +13,12 @@ bool shootLibraryLists (TQEditor& editor, TQProcessor& processor, const juce::Fi
 namespace
 {
 /** The library's content box at the editor's 1024 by 768, holding the lists and the lanes
-    where the library panel puts them. */
-struct ListsStage : juce::Component, juce::DragAndDropContainer
+    where the library panel puts them. It holds the lanes' dialogs as the panel does; no
+    dialog opens here. */
+struct ListsStage : juce::Component, juce::DragAndDropContainer, TQSampleLane::Dialogs
 {
     explicit ListsStage (TQManager& manager)
-        : presets (manager, nullptr), samples (manager), lanes (manager, *this, chooser, lastFolder)
+        : presets (manager, nullptr), samples (manager), lanes (manager, *this, *this)
     {
         setOpaque (true);
         addAndMakeVisible (presets);
@@ -41,7 +43,11 @@ struct ListsStage : juce::Component, juce::DragAndDropContainer
             lanes.getSampleLane (k)->setBounds (703, 113 + 65 * k, 316, 63);
     }
 
-    std::unique_ptr<juce::FileChooser> chooser;
+    void launchChooser (std::unique_ptr<juce::FileChooser> chooser, int,
+                        std::function<void (const juce::Array<juce::URL>&)>) override   { shownChooser = std::move (chooser); }
+    juce::File& getLastSampleFolder() override   { return lastFolder; }
+
+    std::unique_ptr<juce::FileChooser> shownChooser;
     juce::File lastFolder;
     TQPresetList presets;
     TQSampleList samples;

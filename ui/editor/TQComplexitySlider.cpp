@@ -1,5 +1,6 @@
 #include "TQComplexitySlider.h"
 
+#include "TQHostValueMap.h"
 #include "TQManager.h"
 #include "TQPalette.h"
 #include "TQResources.h"
@@ -47,7 +48,7 @@ void TQComplexitySlider::sliderValueChanged (juce::Slider*)
     manager.setGlobalComplexityPercentage (v, false, false);
 
     if (! isRunningStandalone())
-        manager.getControlsManager().setValueNotifyingHost (TQControlsManager::complexityId, (float) v / 100.0f);
+        manager.getControlsManager().setValueNotifyingHost (TQControlsManager::complexityId, TQHostValueMap::Percent::normalised (v));
 }
 
 void TQComplexitySlider::resized()

@@ -109,11 +109,7 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     samplesHeader->onDoubleClick = [this] { if (! presetList->isVisible()) showBrowser (false); };
     addAndMakeVisible (*samplesHeader);
 
-    for (size_t k = 0; k < lanes.size(); ++k)
-    {
-        lanes[k] = std::make_unique<TQSampleLane> (manager, (std::uint8_t) k, *this);
-        addAndMakeVisible (*lanes[k]);
-    }
+    sampleLanes = std::make_unique<TQSampleLanes> (manager, *this, *this);
 
     progressBar.setPercentageDisplay (false);
     progressBar.setColour (juce::ProgressBar::foregroundColourId, TQPalette::accentRed);
@@ -132,7 +128,7 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     randomizeAllButton.fillDownColour = TQPalette::pressedFill;
     randomizeAllButton.imageMarginPercent = 33.0f;
     randomizeAllButton.setComponentID ("Randomize All");
-    randomizeAllButton.onClick = [this] { randomizeAll(); };
+    randomizeAllButton.onClick = [this] { sampleLanes->randomizeAll(); };
     addAndMakeVisible (randomizeAllButton);
 
     filterBox.setExplicitFocusOrder (1);
@@ -181,21 +177,6 @@ TQLibraryPanel::~TQLibraryPanel()
 //==============================================================================
 bool TQLibraryPanel::isSavePresetPanelVisible() const noexcept   { return savePanel.isVisible(); }
 bool TQLibraryPanel::isShowingSamples() const noexcept           { return ! presetList->isVisible(); }
-
-TQSampleLane* TQLibraryPanel::getSampleLane (int k)
-{
-    return juce::isPositiveAndBelow (k, (int) lanes.size()) ? lanes[(size_t) k].get() : nullptr;
-}
-
-juce::Button* TQLibraryPanel::getLaneDiceButton (int k) const
-{
-    return juce::isPositiveAndBelow (k, (int) lanes.size()) && lanes[(size_t) k] != nullptr ? lanes[(size_t) k]->diceButton.get() : nullptr;
-}
-
-juce::Button* TQLibraryPanel::getLaneTrackButton (int k) const
-{
-    return juce::isPositiveAndBelow (k, (int) lanes.size()) && lanes[(size_t) k] != nullptr ? lanes[(size_t) k]->trackButton.get() : nullptr;
-}
 
 void TQLibraryPanel::refreshPresetList (bool keepSelection)
 {
@@ -500,7 +481,7 @@ void TQLibraryPanel::resized()
     auto y = R.getY() + hh;
     auto rest = rh;
 
-    for (auto& lane : lanes)
+    for (auto& lane : sampleLanes->lanes)
     {
         const auto step = juce::jmin (rest, pc (H, 9.0f));
         lane->setBounds (laneX, y, laneW, juce::jmax (0, step - pc (H, 0.3f)));
@@ -510,8 +491,9 @@ void TQLibraryPanel::resized()
 
     {
         // "Randomize All" stands above lane 0's dice, of its size.
-        lanes[0]->resized();
-        const auto dice = getLocalArea (lanes[0].get(), lanes[0]->diceButton->getBounds());
+        auto& first = *sampleLanes->lanes[0];
+        first.resized();
+        const auto dice = getLocalArea (&first, first.diceButton->getBounds());
         randomizeAllButton.setBounds (dice.getX(), pc (H, 10.2f), dice.getWidth(), dice.getHeight());
     }
 
@@ -564,21 +546,7 @@ void TQLibraryPanel::updatePolling()
 void TQLibraryPanel::timerCallback()
 {
     progressValue = presetManager.getImportProgress();
-
-    const auto playing = manager.getPlayhead().isPlaying();
-
-    for (int k = 0; k < 8; ++k)
-    {
-        auto* button = getLaneTrackButton (k);
-
-        if (button == nullptr)
-            continue;
-
-        auto* track = manager.getTrack (k);
-        const bool sounding = track != nullptr && playing && track->sample.isLoaded() && track->sample.isSounding();
-
-        button->setToggleState (sounding, juce::dontSendNotification);
-    }
+    sampleLanes->updateLights();
 }
 
 void TQLibraryPanel::searchTextChanged (const juce::String& text)
@@ -590,28 +558,6 @@ void TQLibraryPanel::searchTextChanged (const juce::String& text)
 
     if (sampleList->isVisible())
         refreshSampleList (true);
-}
-
-void TQLibraryPanel::randomizeAll()
-{
-    // One undo step: the manager loads a random other sample into every unlocked track and
-    // announces it, which starts the lane dice ripple here.
-    manager.randomizeSamples();
-}
-
-void TQLibraryPanel::rippleLaneDice()
-{
-    diceFlashOn.callAfterDelay (50, [this]
-    {
-        if (auto* b = getLaneDiceButton (diceFlashOn.tickCount); b != nullptr && b->getState() != juce::Button::buttonDown)
-            b->setState (juce::Button::buttonDown);
-    });
-
-    diceFlashOff.callAfterDelay (100, [this]
-    {
-        if (auto* b = getLaneDiceButton (diceFlashOff.tickCount); b != nullptr && b->getState() != juce::Button::buttonNormal)
-            b->setState (juce::Button::buttonNormal);
-    });
 }
 
 //==============================================================================
@@ -753,19 +699,3 @@ void TQLibraryPanel::selectedTrackChanged (std::uint8_t)
         repaint();
 }
 
-void TQLibraryPanel::wasRandomized()
-{
-    rippleLaneDice();
-}
-
-void TQLibraryPanel::tracksSwapped (std::uint8_t a, std::uint8_t b)
-{
-    if (a >= lanes.size() || b >= lanes.size() || a == b)
-        return;
-
-    // Each lane keeps its track object and takes that track's new index; the next layout
-    // puts them in track order.
-    std::swap (lanes[a], lanes[b]);
-    lanes[a]->setTrackIndex (a);
-    lanes[b]->setTrackIndex (b);
-}

@@ -9,16 +9,14 @@
 #include "TQGenreFilterTags.h"
 #include "TQLibraryBrowser.h"
 #include "TQManager.h"
-#include "TQMultiCallAfterDelay.h"
 #include "TQPalette.h"
 #include "TQPresetManager.h"
 #include "TQPresetList.h"
-#include "TQSampleLane.h"
+#include "TQSampleLanes.h"
 #include "TQSampleList.h"
 #include "TQSampleManager.h"
 #include "TQSavePresetPanel.h"
 #include "TQSearchBox.h"
-#include "TQTrackButtonLAF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,7 +41,7 @@ class TQLibraryPanel : public TQLibraryBrowser,
                        public TQSampleManager::Listener,
                        private juce::Timer,
                        public TQManager::Listener,
-                       public TQSampleLane::Owner
+                       public TQSampleLane::Dialogs
 {
 public:
     TQLibraryPanel (TQManager& manager, juce::ColourGradient& gradient, TQTagSelectorPanel* tagSelector);
@@ -85,8 +83,6 @@ public:
     void sampleBrowserFolderChanged() override;
     void directoriesChanged() override;
     void selectedTrackChanged (std::uint8_t track) override;
-    void wasRandomized() override;
-    void tracksSwapped (std::uint8_t a, std::uint8_t b) override;
 
     /** Set by the factory download panel; run by the "Download Factory Soundset" row. */
     std::function<void()> onDownloadFactorySoundset;
@@ -105,9 +101,7 @@ public:
     juce::File& getLastPackFolder() override                { return lastPackFolder; }
     void updatePackImageButtons() override;
 
-    // What the lanes share through the panel.
-    TQSampleLane* getSampleLane (int trackIndex) override;
-    TQTrackButtonLAF& getTrackButtonLook() override   { return trackButtonLook; }
+    /** The lanes' dialogs start in the folder that the panel's folder dialog starts in. */
     juce::File& getLastSampleFolder() override        { return lastSampleFolder; }
 
     /** Answers the open dialog as if the user had chosen these entries (none: cancelled). */
@@ -117,10 +111,6 @@ public:
     inline static bool dialogsShown = true;
 
     void refreshPresetList (bool keepSelection) override;
-
-    /** The dice ripple over the lanes. */
-    void rippleLaneDice();
-    void randomizeAll();
 
     //==============================================================================
     TQManager& manager;
@@ -133,7 +123,6 @@ public:
     std::unique_ptr<TQBrowserPresetItem> presetRoot;
     std::unique_ptr<TQBrowserSampleItem> sampleRoot;
     std::unique_ptr<TQBrowsePackButton> browsePackButton;
-    TQTrackButtonLAF trackButtonLook;
     TQDrawableButton closeButton { TQPalette::transparent };
     juce::TreeView presetTree, sampleTree;
     std::unique_ptr<TQPresetList> presetList;
@@ -141,7 +130,7 @@ public:
     std::unique_ptr<TQSampleList> sampleList;
     TQSavePresetPanel savePanel;
     TQDrawableButton randomizeAllButton { TQPalette::transparent };
-    std::array<std::unique_ptr<TQSampleLane>, 8> lanes;
+    std::unique_ptr<TQSampleLanes> sampleLanes;
     double progressValue = 0.0;
     juce::ProgressBar progressBar { progressValue };
     TQSearchBox searchBox;
@@ -151,17 +140,11 @@ public:
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::File lastImageFolder, lastPackFolder, lastSampleFolder;
     TQBrowserPresetItem* packsItem = nullptr;
-    TQMultiCallAfterDelay diceFlashOn, diceFlashOff;
     float cornerPercent = 0.3f;
     juce::Rectangle<int> contentBounds;
 
     /** The height the preset list's rows are measured against (set by the layout). */
     int listReferenceHeight = 0;
-
-    /** The dice button of lane k, or null while the lane has none. */
-    juce::Button* getLaneDiceButton (int k) const;
-    /** The track-number button of lane k, or null while the lane has none. */
-    juce::Button* getLaneTrackButton (int k) const;
 
 private:
     void timerCallback() override;

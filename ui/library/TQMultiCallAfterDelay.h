@@ -17,6 +17,7 @@ public:
         stopTimer();
 
         armed = true;
+        ++runsStarted;
         callback = std::move (function);
         tickLimit = 8;
         tickCount = 0;
@@ -49,4 +50,7 @@ public:
     bool armed = false;
     int tickCount = 0;
     int tickLimit = 8;
+
+    /** How many runs were started, each restart counting as one. */
+    int runsStarted = 0;
 };

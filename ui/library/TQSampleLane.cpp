@@ -6,7 +6,6 @@
 #include "TQFilePatterns.h"
 #include "TQManager.h"
 #include "TQPalette.h"
-#include "TQPlayhead.h"
 #include "TQSampleButtonLibraryPanel.h"
 #include "TQSampleManager.h"
 
@@ -197,7 +196,7 @@ void TQSampleLane::clearClicked()
 void TQSampleLane::chooseSampleFile()
 {
     const auto current = sample.getFile();
-    auto start = owner.getLastSampleFolder();
+    auto start = owner.getDialogs().getLastSampleFolder();
 
     if (! current.isEmpty() && current.getFile().exists())
         start = current.getFile().getParentDirectory();
@@ -206,12 +205,12 @@ void TQSampleLane::chooseSampleFile()
                                                         start, anyCaseFilePatterns (manager.getSampleManager().getAudioWildcard()),
                                                         true, false, this);
 
-    owner.launchChooser (std::move (chooser), juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                         [safe = juce::WeakReference<TQSampleLane> (this)] (const juce::Array<juce::URL>& results)
-                         {
-                             if (auto* lane = safe.get())
-                                 lane->sampleFileChosen (results);
-                         });
+    owner.getDialogs().launchChooser (std::move (chooser), juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                      [safe = juce::WeakReference<TQSampleLane> (this)] (const juce::Array<juce::URL>& results)
+                                      {
+                                          if (auto* lane = safe.get())
+                                              lane->sampleFileChosen (results);
+                                      });
 }
 
 void TQSampleLane::sampleFileChosen (const juce::Array<juce::URL>& results)
@@ -227,7 +226,7 @@ void TQSampleLane::sampleFileChosen (const juce::Array<juce::URL>& results)
     const auto file = url.getLocalFile();
 
     if (file.existsAsFile())
-        owner.getLastSampleFolder() = file.getParentDirectory();
+        owner.getDialogs().getLastSampleFolder() = file.getParentDirectory();
 
     auto& actions = manager.getActionManager();
     actions.startAction();
@@ -434,118 +433,4 @@ void TQSampleLane::sampleLockChanged (std::uint8_t, bool on)
 void TQSampleLane::fileChanged (TQSample&)
 {
     repaint();
-}
-
-//==============================================================================
-TQSampleLanes::TQSampleLanes (TQManager& m, juce::Component& parent,
-                              std::unique_ptr<juce::FileChooser>& slot, juce::File& startFolder)
-    : manager (m), chooserSlot (slot), lastSampleFolder (startFolder)
-{
-    for (size_t i = 0; i < lanes.size(); ++i)
-    {
-        lanes[i] = std::make_unique<TQSampleLane> (manager, (std::uint8_t) i, *this);
-        parent.addAndMakeVisible (*lanes[i]);
-    }
-
-    manager.addListener (this);
-    startTimer (33);
-}
-
-TQSampleLanes::~TQSampleLanes()
-{
-    stopTimer();
-    lanePressAnimator.stopTimer();
-    laneReleaseAnimator.stopTimer();
-    manager.removeListener (this);
-
-    for (auto& lane : lanes)
-        lane.reset();
-}
-
-void TQSampleLanes::launchChooser (std::unique_ptr<juce::FileChooser> chooser, int flags,
-                                   std::function<void (const juce::Array<juce::URL>&)> onResult)
-{
-    chooserResult = std::move (onResult);
-    chooserSlot = std::move (chooser);
-
-    if (! dialogsShown || chooserSlot == nullptr)
-        return;
-
-    chooserSlot->launchAsync (flags, [safe = juce::WeakReference<TQSampleLanes> (this)] (const juce::FileChooser& fc)
-    {
-        if (auto* self = safe.get())
-            self->answerChooser (fc.getURLResults());
-    });
-}
-
-void TQSampleLanes::answerChooser (const juce::Array<juce::URL>& results)
-{
-    if (auto result = std::exchange (chooserResult, nullptr))
-        result (results);
-}
-
-TQSampleLane* TQSampleLanes::getSampleLane (int trackIndex)
-{
-    return juce::isPositiveAndBelow (trackIndex, (int) lanes.size()) ? lanes[(size_t) trackIndex].get() : nullptr;
-}
-
-void TQSampleLanes::randomizeAll()
-{
-    // One undo step; a locked sample stays (the manager's own roll of every track).
-    manager.randomizeSamples();
-    startDiceAnimation();
-}
-
-void TQSampleLanes::startDiceAnimation()
-{
-    lanePressAnimator.callAfterDelay (50, [this]
-    {
-        if (auto* lane = getSampleLane (lanePressAnimator.tickCount))
-            lane->diceButton->setState (juce::Button::buttonDown);
-    });
-
-    laneReleaseAnimator.callAfterDelay (100, [this]
-    {
-        if (auto* lane = getSampleLane (laneReleaseAnimator.tickCount))
-            lane->diceButton->setState (juce::Button::buttonNormal);
-    });
-}
-
-void TQSampleLanes::updateLights()
-{
-    const bool playing = manager.getPlayhead().isPlaying();
-
-    for (auto& lane : lanes)
-    {
-        if (lane == nullptr)
-            continue;
-
-        auto& sample = lane->sample;
-        const bool lit = playing && sample.isLoaded() && sample.isSounding();
-
-        if (lane->trackButton->getToggleState() != lit)
-            lane->trackButton->setToggleState (lit, juce::dontSendNotification);
-    }
-}
-
-void TQSampleLanes::wasRandomized()
-{
-    startDiceAnimation();
-}
-
-void TQSampleLanes::tracksSwapped (std::uint8_t a, std::uint8_t b)
-{
-    if (a >= lanes.size() || b >= lanes.size() || a == b)
-        return;
-
-    std::swap (lanes[a], lanes[b]);
-    lanes[a]->setTrackIndex (a);
-    lanes[b]->setTrackIndex (b);
-}
-
-void TQSampleLanes::selectedTrackChanged (std::uint8_t)
-{
-    for (auto& lane : lanes)
-        if (lane != nullptr)
-            lane->repaint();
 }

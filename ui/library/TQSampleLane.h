@@ -1,14 +1,12 @@
 #pragma once
 
 #include "TQManager.h"
-#include "TQMultiCallAfterDelay.h"
 #include "TQSample.h"
 #include "TQTrack.h"
 #include "TQTrackButtonLAF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,20 +30,28 @@ class TQSampleLane : public juce::Component,
                      public TQSample::Listener
 {
 public:
-    /** What the lanes share: each other, the track buttons' look, the library's one running
-        file dialog and the folder the lanes' dialogs start in. */
+    /** The library's one running file dialog and the folder that the lanes' dialogs start
+        in: the library panel's, whose own dialogs share them. */
+    class Dialogs
+    {
+    public:
+        virtual ~Dialogs() = default;
+
+        /** Replaces the running dialog by this one and launches it; onResult gets the chosen
+            entries (none when cancelled), never after the dialogs' holder is gone. */
+        virtual void launchChooser (std::unique_ptr<juce::FileChooser> chooser, int flags,
+                                    std::function<void (const juce::Array<juce::URL>&)> onResult) = 0;
+        virtual juce::File& getLastSampleFolder() = 0;
+    };
+
+    /** What the lanes share: each other, the track buttons' look and the library's dialogs. */
     class Owner
     {
     public:
         virtual ~Owner() = default;
         virtual TQSampleLane* getSampleLane (int trackIndex) = 0;
         virtual TQTrackButtonLAF& getTrackButtonLook() = 0;
-
-        /** Replaces the running dialog by this one and launches it; onResult gets the chosen
-            entries (none when cancelled), never after the owner is gone. */
-        virtual void launchChooser (std::unique_ptr<juce::FileChooser> chooser, int flags,
-                                    std::function<void (const juce::Array<juce::URL>&)> onResult) = 0;
-        virtual juce::File& getLastSampleFolder() = 0;
+        virtual Dialogs& getDialogs() = 0;
     };
 
     TQSampleLane (TQManager& manager, std::uint8_t trackIndex, Owner& owner);
@@ -109,59 +115,4 @@ private:
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TQSampleLane)
     JUCE_DECLARE_NON_COPYABLE (TQSampleLane)
-};
-
-//==============================================================================
-/** The eight lanes of the library with what they share: the track buttons' look, the lights
-    of the numbers while a track's sample sounds, the dice ripple after a randomisation and
-    the "Randomize All" action. The lanes are added to the parent given; the parent lays them
-    out. The file chooser slot and the start folder are the parent's. Used where the lanes
-    stand without the library panel (tests, screenshots). */
-class TQSampleLanes : public TQSampleLane::Owner,
-                      private TQManager::Listener,
-                      private juce::Timer
-{
-public:
-    TQSampleLanes (TQManager& manager, juce::Component& parent,
-                   std::unique_ptr<juce::FileChooser>& chooserSlot, juce::File& lastSampleFolder);
-    ~TQSampleLanes() override;
-
-    TQSampleLane* getSampleLane (int trackIndex) override;
-    TQTrackButtonLAF& getTrackButtonLook() override          { return trackButtonLook; }
-    void launchChooser (std::unique_ptr<juce::FileChooser> chooser, int flags,
-                        std::function<void (const juce::Array<juce::URL>&)> onResult) override;
-    juce::File& getLastSampleFolder() override               { return lastSampleFolder; }
-
-    /** Off in tests: launchChooser then only keeps the result function for answerChooser. */
-    bool dialogsShown = true;
-
-    /** Answers the open dialog as if these entries had been chosen (none: cancelled). */
-    void answerChooser (const juce::Array<juce::URL>& results);
-
-    /** "Randomize All": a random other sample of its folder for every unlocked track, in one
-        undo step, then the dice ripple. */
-    void randomizeAll();
-
-    /** The dice of lane k shows pressed from 50 (k + 1) ms to 100 (k + 1) ms from now. */
-    void startDiceAnimation();
-
-    /** Lights the number of each lane whose track's sample sounds (run every 33 ms). */
-    void updateLights();
-
-    TQManager& manager;
-    TQTrackButtonLAF trackButtonLook;
-    TQMultiCallAfterDelay lanePressAnimator, laneReleaseAnimator;
-    std::array<std::unique_ptr<TQSampleLane>, 8> lanes;
-
-private:
-    void wasRandomized() override;
-    void tracksSwapped (std::uint8_t a, std::uint8_t b) override;
-    void selectedTrackChanged (std::uint8_t) override;
-    void timerCallback() override   { updateLights(); }
-
-    std::unique_ptr<juce::FileChooser>& chooserSlot;
-    juce::File& lastSampleFolder;
-    std::function<void (const juce::Array<juce::URL>&)> chooserResult;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE (TQSampleLanes)
 };

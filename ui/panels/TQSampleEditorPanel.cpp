@@ -574,13 +574,13 @@ void TQSampleEditorPanel::onLockClicked()
 void TQSampleEditorPanel::onFadeInChanged (int value)
 {
     if (auto* t = selectedTrack())
-        t->sample.setFadeIn ((double) value * 0.01);
+        t->sample.setFade (TQSample::Fade::in, (double) value * 0.01);
 }
 
 void TQSampleEditorPanel::onFadeOutChanged (int value)
 {
     if (auto* t = selectedTrack(); t != nullptr && ! t->sample.getLockParams())
-        t->sample.setFadeOut ((double) value * 0.01);
+        t->sample.setFade (TQSample::Fade::out, (double) value * 0.01);
 }
 
 void TQSampleEditorPanel::onFilterActiveClicked()

@@ -173,8 +173,8 @@ TEST_F (Library, TheFrameSitsWhereTheLayoutPutsIt)
         else if (part == "presetTree")     actual = lib.presetTree.getBounds();
         else if (part == "browse")         actual = lib.browsePackButton->getBounds();
         else if (part == "sampleTree")     actual = lib.sampleTree.getBounds();
-        else if (part == "lane0")          actual = lib.lanes[0]->getBounds();
-        else if (part == "lane7")          actual = lib.lanes[7]->getBounds();
+        else if (part == "lane0")          actual = lib.sampleLanes->lanes[0]->getBounds();
+        else if (part == "lane7")          actual = lib.sampleLanes->lanes[7]->getBounds();
         else if (part == "presetList")     actual = lib.presetList->getBounds();
         else if (part == "savePanel")      actual = lib.savePanel.getBounds();
         else if (part == "packHeader")     actual = lib.packHeader->getBounds();
@@ -1044,18 +1044,19 @@ TEST_F (Library, SwappedTracksKeepTheirLanesUntilTheNextLayout)
 {
     open();
     auto& lib = library();
-    auto* first = lib.lanes[0].get();
-    auto* third = lib.lanes[2].get();
+    auto& lanes = lib.sampleLanes->lanes;
+    auto* first = lanes[0].get();
+    auto* third = lanes[2].get();
     const auto firstBounds = first->getBounds(), thirdBounds = third->getBounds();
 
     manager().swapTracks (0, 2);
-    tqtest::settleUntil ([&] { return (lib.lanes[0].get()) == (third); });
-    EXPECT_EQ (lib.lanes[0].get(), third);
-    EXPECT_EQ (lib.lanes[2].get(), first);
+    tqtest::settleUntil ([&] { return (lanes[0].get()) == (third); });
+    EXPECT_EQ (lanes[0].get(), third);
+    EXPECT_EQ (lanes[2].get(), first);
     EXPECT_EQ (third->trackButton->getButtonText(), "1");
     EXPECT_EQ (first->trackButton->getButtonText(), "3");
     EXPECT_EQ (first->getBounds(), firstBounds);
-    EXPECT_EQ (lib.getSampleLane (0), third);
+    EXPECT_EQ (lib.sampleLanes->getSampleLane (0), third);
 
     lib.resized();
     EXPECT_EQ (third->getBounds(), firstBounds);
@@ -1068,11 +1069,13 @@ TEST_F (Library, RandomizeAllRipplesTheLaneDiceInTrackOrder)
     auto& lib = library();
     std::vector<int> pressedOrder;
 
-    lib.randomizeAll();
+    auto& lanes = lib.sampleLanes->lanes;
+
+    lib.randomizeAllButton.onClick();
     tqtest::runMessageLoopUntil ([&]
     {
         for (int k = 0; k < 8; ++k)
-            if (lib.lanes[(size_t) k]->diceButton->getState() == juce::Button::buttonDown
+            if (lanes[(size_t) k]->diceButton->getState() == juce::Button::buttonDown
                 && std::find (pressedOrder.begin(), pressedOrder.end(), k) == pressedOrder.end())
                 pressedOrder.push_back (k);
 
@@ -1080,9 +1083,10 @@ TEST_F (Library, RandomizeAllRipplesTheLaneDiceInTrackOrder)
     }, 3000);
 
     EXPECT_EQ (pressedOrder, (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7 }));
+    EXPECT_EQ (lib.sampleLanes->lanePressAnimator.runsStarted, 1);   // one ripple for the one click
     tqtest::runMessageLoopFor (900);
 
-    for (auto& lane : lib.lanes)
+    for (auto& lane : lanes)
         EXPECT_EQ (lane->diceButton->getState(), juce::Button::buttonNormal);
 }
 
@@ -1110,7 +1114,7 @@ TEST_F (Library, ALaneNumberLightsWhileItsTracksSampleSounds)
     sample.loadFile (tqk::File (a), false);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
     open();
-    auto& number = *library().lanes[0]->trackButton;
+    auto& number = *library().sampleLanes->lanes[0]->trackButton;
 
     // This thread plays the voice as the render would (the processor is not rendering).
     juce::AudioBuffer<float> out (2, 1000);

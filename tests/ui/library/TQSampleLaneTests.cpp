@@ -4,15 +4,38 @@
 #include "TQDefaultLAF.h"
 #include "TQFileNameFilter.h"
 #include "TQSampleButtonLibraryPanel.h"
-#include "TQSampleLane.h"
+#include "TQSampleLanes.h"
 
 namespace
 {
+/** The lanes' dialogs as the library panel holds them when it shows none: the last dialog
+    asked for and its answer, which the test gives. */
+struct HeldDialogs : TQSampleLane::Dialogs
+{
+    void launchChooser (std::unique_ptr<juce::FileChooser> c, int,
+                        std::function<void (const juce::Array<juce::URL>&)> onResult) override
+    {
+        chooser = std::move (c);
+        result = std::move (onResult);
+    }
+
+    juce::File& getLastSampleFolder() override   { return lastFolder; }
+
+    void answer (const juce::Array<juce::URL>& results)
+    {
+        if (auto r = std::exchange (result, nullptr))
+            r (results);
+    }
+
+    std::unique_ptr<juce::FileChooser> chooser;
+    std::function<void (const juce::Array<juce::URL>&)> result;
+    juce::File lastFolder;
+};
+
 struct SampleLaneFixture : tqtest::LibraryLists
 {
+    HeldDialogs dialogs;
     std::unique_ptr<TQSampleLanes> lanes;
-    std::unique_ptr<juce::FileChooser> chooser;
-    juce::File lastFolder;
     juce::File kit;
 
     void SetUp() override
@@ -24,7 +47,7 @@ struct SampleLaneFixture : tqtest::LibraryLists
             wav (kit.getChildFile (name));
 
         host = std::make_unique<tqtest::DragHost>();
-        lanes = std::make_unique<TQSampleLanes> (manager(), *host, chooser, lastFolder);
+        lanes = std::make_unique<TQSampleLanes> (manager(), *host, dialogs);
 
         for (int k = 0; k < 8; ++k)
             lane (k).setBounds (0, k * 60, 301, 50);
@@ -294,6 +317,15 @@ TEST_F (SampleLaneFixture, RandomizeAllIsOneUndoStepKeepsLockedSamplesAndRipples
     EXPECT_TRUE (lanes->lanePressAnimator.isTimerRunning());
     EXPECT_EQ (lanes->lanePressAnimator.getTimerInterval(), 50);
     EXPECT_EQ (lanes->laneReleaseAnimator.getTimerInterval(), 100);
+
+    // One ripple for the one randomisation, started by its announcement.
+    EXPECT_EQ (lanes->lanePressAnimator.runsStarted, 1);
+    EXPECT_EQ (lanes->laneReleaseAnimator.runsStarted, 1);
+
+    // A randomisation from elsewhere ripples the same way.
+    manager().randomizeSamples();
+    EXPECT_EQ (lanes->lanePressAnimator.runsStarted, 2);
+    EXPECT_EQ (lanes->laneReleaseAnimator.runsStarted, 2);
 }
 
 TEST_F (SampleLaneFixture, TheDiceRipplePressesAndReleasesTheLanesInTrackOrder)
@@ -412,28 +444,31 @@ TEST (SmallLibraryHelpers, TheTimerCallsItsFunctionEightTimesAndTheNameFilterKee
 
 TEST_F (SampleLaneFixture, TheChosenFileLoadsAsOneUndoStepAndItsFolderIsRemembered)
 {
-    lanes->dialogsShown = false;
     auto& l = lane (2);
 
     l.chooseSampleFile();
-    ASSERT_NE (chooser, nullptr);
-    lanes->answerChooser ({});   // cancelled
+    ASSERT_NE (dialogs.chooser, nullptr);
+    dialogs.answer ({});   // cancelled
     EXPECT_FALSE (manager().getActionManager().canUndo());
 
     l.chooseSampleFile();
-    lanes->answerChooser ({ juce::URL ("https://example.invalid/a.wav") });
+    dialogs.answer ({ juce::URL ("https://example.invalid/a.wav") });
     EXPECT_FALSE (manager().getActionManager().canUndo());
 
     const auto b = kit.getChildFile ("b.wav");
     l.chooseSampleFile();
-    lanes->answerChooser ({ juce::URL (b) });
-    EXPECT_EQ (lastFolder, kit);
+    dialogs.answer ({ juce::URL (b) });
+    EXPECT_EQ (dialogs.lastFolder, kit);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track (2).sample.getFile().fullPath == b.getFullPathName(); }));
     EXPECT_EQ (tqtest::undoAll (manager().getActionManager()), 1);
 
     // The next dialog starts in the folder of the track's sample; an answer after the lanes are
     // gone reaches nobody.
     l.chooseSampleFile();
+    ASSERT_NE (dialogs.chooser, nullptr);
+    const auto before = track (2).sample.getFile().fullPath;
     lanes.reset();
-    EXPECT_NE (chooser, nullptr);
+    dialogs.answer ({ juce::URL (kit.getChildFile ("c.wav")) });
+    settle();
+    EXPECT_EQ (track (2).sample.getFile().fullPath, before);
 }

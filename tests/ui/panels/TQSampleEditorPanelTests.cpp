@@ -100,8 +100,8 @@ TEST_F (SampleEditorFixture, SelectingAllTracksOrAnEmptyTrackClosesThePanel)
     EXPECT_EQ (state.getCurrentEditorPanel(), TQEditorPanel::none);
 
     // Hidden, a loaded track's values still reach every control.
-    track (2).sample.setFadeIn (0.29);
-    track (2).sample.setFadeOut (0.33);
+    track (2).sample.setFade (TQSample::Fade::in, 0.29);
+    track (2).sample.setFade (TQSample::Fade::out, 0.33);
     track (2).sample.setReverse (true);
     track (2).setTune (-7);
     manager.setSelectedTrack (3);
@@ -187,7 +187,7 @@ TEST_F (SampleEditorFixture, LockDisablesTheEditsAndResetClearsItFirst)
     auto& s = track (2).sample;
     s.setStartPosition (0.2, juce::sendNotification);
     s.setEndPosition (0.7, juce::sendNotification);
-    s.setFadeIn (0.1);
+    s.setFade (TQSample::Fade::in, 0.1);
     s.setReverse (true);
     track (2).setTune (5);
     track (2).setFilterActive (true, true, true);
