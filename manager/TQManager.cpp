@@ -3,7 +3,6 @@
 #include "TQSessionMidiFiles.h"
 #include "TQPlayhead.h"
 #include "TQRunMode.h"
-#include "TQProjectState.h"
 #include "TQTrack.h"
 #include "TQTrackRoll.h"
 
@@ -320,12 +319,12 @@ void TQManager::randomizeSamples()
 //==============================================================================
 void TQManager::saveState (tqk::Writer& writer, bool isPreset)
 {
-    TQProjectState::save (*this, writer, isPreset);
+    TQProjectState::save (*this, stateParts(), writer, isPreset);
 }
 
 void TQManager::loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode)
 {
-    TQProjectState::load (*this, reader, isPreset, mode);
+    TQProjectState::load (*this, stateParts(), reader, isPreset, mode);
 }
 
 void TQManager::importMidiFile (const juce::File& file)
