@@ -198,17 +198,64 @@ void TQTrackPlayer::announcePlaybackFinished()
     live->announceSamplePlaybackFinished();
 }
 
+//==============================================================================
+/** What the step clock holds fixed over one block: the grid, the delay and the range as the
+    block found them. */
+struct TQTrackPlayer::BlockGrid
+{
+    std::int64_t position = 0;
+    int delayInSamples = 0;
+    double swing = 0.5;
+    double cellLength = 0.0;
+    double cellTicks = 0.0;
+    WalkedRange range;
+};
+
 bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying)
+{
+    wasPlaying = track.getRenderVoice().sample->isPlayingInWindow();
+
+    if (info.numSamples <= 0 || info.buffer->getNumChannels() < 2)
+        return false;
+
+    beginVoiceRun (info);
+    takePreview (info);
+
+    // The grid comes with the pattern and its range, never from the settings alone.
+    const double cellLength = track.playhead->getCellLength (track.getPlayedPattern().quantization);
+    const bool clockRuns = clockEnd < 0 || track.playhead->getPosition() < clockEnd;
+
+    if (track.playhead->isPlaying() && cellLength > 0.0 && clockRuns)
+        runStepClock (info, midi, cellLength);
+    else if (clockRuns)
+        samplesSinceStart = 0;
+
+    finishVoiceRun (info);
+
+    if (track.playhead->isPlaying())
+    {
+        if (cellLength > 0.0 && live != nullptr)
+            updatePlayingStep (cellLength);
+    }
+    else if (running && ! previewPlaying)
+    {
+        stopWithTransport (info, midi);
+    }
+
+    endPreviewFade (info);
+    return true;
+}
+
+//==============================================================================
+// The voice
+
+void TQTrackPlayer::beginVoiceRun (const juce::AudioSourceChannelInfo& info)
 {
     auto& buffer = *info.buffer;
     const int s = info.startSample;
     const int n = info.numSamples;
     auto& voice = track.getRenderVoice();
     auto& sample = *voice.sample;
-    wasPlaying = sample.isPlayingInWindow();
-
-    if (n <= 0 || buffer.getNumChannels() < 2)
-        return false;
 
     if (chokeRequested.exchange (false) && sample.isLoaded() && voice.gain.getTargetValue() != 0.0f)
         voice.gain.setTargetValue (0.0f);
@@ -240,7 +287,10 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
 
         voice.fadePosition += TQTrackBase::crossfadeLength;
     }
+}
 
+void TQTrackPlayer::takePreview (const juce::AudioSourceChannelInfo& info)
+{
     if (live != nullptr && live->takePreviewRelease())
         previewGain.setTargetValue (0.0f);
 
@@ -253,302 +303,340 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
         track.triggerVoice (info, 0, false, nullptr, previewNote, previewVelocity);
         previewPlaying = true;
     }
+}
 
-    // The grid comes with the pattern and its range, never from the settings alone.
-    const double cellLength = track.playhead->getCellLength (track.getPlayedPattern().quantization);
-    const bool clockRuns = clockEnd < 0 || track.playhead->getPosition() < clockEnd;
-
-    if (track.playhead->isPlaying() && cellLength > 0.0 && clockRuns)
-    {
-        if (! running)
-        {
-            playOffset = 0;
-            joinCount = 0;
-        }
-
-        const double swing = track.getSettings().getSwingRatio();
-        const auto position = track.playhead->getPosition();
-        const int delayInSamples = track.getSettings().getDelaySamples();
-        const auto range = walkedRange (track.getPlayedPattern().range);
-        const int first = range.first;
-        const int hitsOfTriplet = 3;
-
-        const double cellTicks = TQStepClock::cellTicks (track.getPlayedPattern().quantization);
-
-        // Where inside each repeat the full hit of a flam falls, as a share of the note. As in
-        // the MIDI export, a flam never pushes the full hit past the next repeat (it ends two
-        // ticks before it), and one of less than a tick is no flam at all.
-        auto flamPointOf = [&] (int flamMs, int hits, int joined, double partLength)
-        {
-            if (flamMs == 0)
-                return 0.0;
-
-            const double tick = 1.0 / (joined * partLength * cellTicks);
-            return TQStepClock::flamPoint (TQStepClock::flamShare (flamMs, track.playhead->getSampleRate(), cellLength), 1.0 / hits, tick);
-        };
-
-        auto hitsOf = [&] (const TQTrackBase::Step& st, int stepIndex)
-        {
-            const int density = track.getSettings().isDensityBypassed() ? 0 : juce::jmin<int> (st.density, 5);
-            const bool triple = ! track.getPlayedPattern().triplet && track.getPlayedPattern().joinGroups[0][(size_t) (stepIndex / 4) % 8] == 3;
-            return TQTrackBase::densityHits[(size_t) density] * (triple ? hitsOfTriplet : 1);
-        };
-
-        for (int i = 0; i < n; ++i)
-        {
-            const int u = s + i;
-
-            if (clockEnd >= 0 && position + u >= clockEnd)
-                break;   // an offline track's clock has stopped: only the voice rings on
-
-            const auto before = samplesSinceStart++;
-
-            if (before < delayInSamples)
-            {
-                // Still inside the track's delay: nothing sounds, so jump to its end.
-                const auto rest = (int) juce::jmin ((std::int64_t) (n - i - 1), delayInSamples - before - 1);
-                samplesSinceStart += rest;
-                i += rest;
-                continue;
-            }
-
-            auto at = TQStepClock::at (position, delayInSamples, u, cellLength, swing);
-
-            if (! running && std::ceil (at.c) - at.c < 0.001)
-                at = TQStepClock::split (std::ceil (at.c), swing);
-
-            const auto z = at.counter;
-            const double partLength = at.partLength;
-            const double p = at.partPhase;
-
-            const auto y = range.stepAt (z + playOffset);
-            const auto& stepY = track.getPlayedPattern().steps[y];
-            const int j = joinedSteps (stepY);
-
-            if (lastStepCounter != z && lastStepPhase > p)
-                joinCount = (std::uint8_t) TQStepClock::nextJoinCount (joinCount, j, stepY.joinStart == y);
-
-            const double q = at.joinPhase (j, joinCount);
-            const bool newNote = lastStepCounter != z && lastNotePhase > q;
-
-            const auto& sounding = track.getPlayedPattern().steps[currentStep];
-            const int flam = sounding.flam;
-            const int hits = hitsOf (sounding, currentStep);   // 1 for a plain step
-
-            bool startNote = running && newNote;
-
-            if (! running && (at.c >= 0.0 || newNote))
-            {
-                voice.gain.setCurrentAndTargetValue (1.0f);
-                outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
-                startNote = true;
-            }
-
-            if (startNote)
-            {
-                joinCount = 0;
-                sendNoteOff (midi, u);
-                currentStep = y;
-
-                if (running && y == first && live != nullptr)
-                {
-                    if (track.getSettings().isInfinityOn())
-                    {
-                        // A count of 0, or one lowered below the passes already made, re-rolls now.
-                        if (live->countLoopForInfinity() >= track.getSettings().getInfinityTimes() && applyInfinityRemix())
-                        {
-                            live->resetInfinityCount();
-
-                            // While INSTANT is held its backup stays: releasing it still returns
-                            // to the pattern from before the press.
-                            if (! track.getSettings().isTemporarilyRandom())
-                                live->announceTemporaryRollEnded();
-                        }
-                    }
-
-                    live->announceLoopRestarted();
-                }
-
-                // Samples from the note's beginning: a clock that has only just started
-                // plays a note only from its beginning.
-                const auto k = (std::int64_t) (at.joinPhase (j, 0) * partLength * cellLength);
-                const auto& step = track.getPlayedPattern().steps[currentStep];
-
-                if (! previewPlaying && step.active && (running || k == 0))
-                {
-                    const bool halve = flamPointOf (step.flam, hitsOf (step, currentStep), j, partLength) > 0.0;
-
-                    if (outputGain.getTargetValue() != 0.0f)
-                        sendNoteOn (midi, u, halve);
-
-                    track.triggerVoice (info, i, halve, &track.getPlayedPattern().steps[currentStep], 60, 1.0f);
-
-                    if (track.getSettings().getChokeGroup() != 0 && sample.isLoaded() && outputGain.getTargetValue() != 0.0f)
-                        track.chokeOtherTracks();
-                }
-
-                running = true;
-
-                if (live != nullptr)
-                    live->reportRunning (true);
-            }
-            else if (running && sounding.active && (hits > 1 || flam != 0) && q < 1.0)
-            {
-                const double interval = 1.0 / hits;
-                const double a = std::fmod (lastNotePhase, interval);
-                const double b = std::fmod (q, interval);
-                const double flamPoint = flamPointOf (flam, hits, j, partLength);
-                const bool flamHit = flamPoint > 0.0 && a < flamPoint && flamPoint <= b;
-
-                if ((! previewPlaying && a > b) || flamHit)
-                {
-                    const bool halve = flamPoint > 0.0 && ! flamHit;
-                    sendNoteOff (midi, u);
-
-                    if (outputGain.getTargetValue() != 0.0f)
-                        sendNoteOn (midi, u, halve);
-
-                    track.triggerVoice (info, i, halve, &track.getPlayedPattern().steps[currentStep], 60, 1.0f);
-                }
-            }
-
-            lastNotePhase = q;
-            lastStepPhase = p;
-            lastStepCounter = z;
-
-            if (! running || startNote || ! stepLookAhead)
-                continue;
-
-            // Until the next step boundary or the next repeat or flam point of this step
-            // nothing happens but the phases moving on: jump to just before it. The phases
-            // there are worked out by the same arithmetic as sample by sample.
-            const auto& now = track.getPlayedPattern().steps[currentStep];
-            const int hitsNow = hitsOf (now, currentStep);
-            double nextC = at.whole + (at.second ? 1.0 : swing);
-
-            if (now.active && (hitsNow > 1 || now.flam != 0))
-            {
-                const double interval = 1.0 / hitsNow;
-                const double base = std::floor (q / interval) * interval;
-                const double flamPoint = flamPointOf (now.flam, hitsNow, j, partLength);
-                double nextQ = base + interval;
-
-                if (flamPoint > 0.0 && flamPoint < interval)
-                    nextQ = juce::jmin (nextQ, base + flamPoint > q ? base + flamPoint : base + interval + flamPoint);
-
-                nextC = juce::jmin (nextC, at.cellsAtJoinPhase (nextQ, j, joinCount));
-            }
-
-            const double samplesAhead = nextC * cellLength - ((double) position - delayInSamples + u);
-
-            if (! (samplesAhead > 4.0))
-                continue;
-
-            const int jumpTo = (int) juce::jmin ((double) (n - 1), (double) i + std::floor (samplesAhead) - 2.0);
-
-            if (jumpTo <= i)
-                continue;
-
-            const auto then = TQStepClock::at (position, delayInSamples, s + jumpTo, cellLength, swing);
-
-            if (then.counter != z)
-                continue;   // rounding put the boundary earlier: stay sample by sample
-
-            lastNotePhase = then.joinPhase (j, joinCount);
-            lastStepPhase = then.partPhase;
-            samplesSinceStart += jumpTo - i;
-            i = jumpTo;
-        }
-    }
-    else if (clockRuns)
-    {
-        samplesSinceStart = 0;
-    }
+void TQTrackPlayer::finishVoiceRun (const juce::AudioSourceChannelInfo& info)
+{
+    auto& buffer = *info.buffer;
+    const int s = info.startSample;
+    const int n = info.numSamples;
+    auto& voice = track.getRenderVoice();
 
     // The rest of the voice that sounds at the block's end.
     if (voice.source != nullptr)
         voice.source->finishRun();
 
-    if (running && ! previewPlaying)
+    if (! running || previewPlaying)
+        return;
+
+    if (outputGain.isSmoothing())
+        applySmoothedGain (buffer, s, n, outputGain);
+    else if (outputGain.getTargetValue() == 0.0f)
+        buffer.clear (s, n);
+
+    if (voice.gain.isSmoothing())
     {
-        if (outputGain.isSmoothing())
-            applySmoothedGain (buffer, s, n, outputGain);
-        else if (outputGain.getTargetValue() == 0.0f)
-            buffer.clear (s, n);
+        applySmoothedGain (buffer, s, n, voice.gain);
+    }
+    else if (voice.gain.getTargetValue() == 0.0f)
+    {
+        // A choke has faded the voice out: stop it for good.
+        voice.sample->stop();
 
-        if (voice.gain.isSmoothing())
-        {
-            applySmoothedGain (buffer, s, n, voice.gain);
-        }
-        else if (voice.gain.getTargetValue() == 0.0f)
-        {
-            // A choke has faded the voice out: stop it for good.
-            sample.stop();
+        if (voice.source != nullptr)
+            voice.source->flushBuffers();
 
-            if (voice.source != nullptr)
-                voice.source->flushBuffers();
+        voice.gain.setCurrentAndTargetValue (1.0f);
+        buffer.clear (s, n);
+    }
+}
 
-            voice.gain.setCurrentAndTargetValue (1.0f);
-            buffer.clear (s, n);
-        }
+void TQTrackPlayer::stopWithTransport (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
+{
+    auto& buffer = *info.buffer;
+    const int s = info.startSample;
+    const int n = info.numSamples;
+    auto& voice = track.getRenderVoice();
+
+    // The transport has just stopped: fade out over this block.
+    for (int ch = 0; ch < 2; ++ch)
+        buffer.applyGainRamp (ch, s, n, 1.0f, 0.0f);
+
+    if (voice.sample->isLoaded())
+    {
+        voice.sample->stop();
+
+        if (voice.source != nullptr)
+            voice.source->flushBuffers();
     }
 
-    if (track.playhead->isPlaying())
+    sendNoteOff (midi, s + n - 1);
+    if (live != nullptr)
+        live->resetInfinityCount();
+    running = false;
+
+    if (live != nullptr)
+        live->reportRunning (false);
+}
+
+void TQTrackPlayer::endPreviewFade (const juce::AudioSourceChannelInfo& info)
+{
+    if (! previewPlaying || previewGain.getTargetValue() != 0.0f)
+        return;
+
+    auto& voice = track.getRenderVoice();
+    bool stillFading = false;
+
+    if (voice.sample->isLoaded())
     {
-        if (cellLength > 0.0 && live != nullptr)
-            updatePlayingStep (cellLength);
-    }
-    else if (running && ! previewPlaying)
-    {
-        // The transport has just stopped: fade out over this block.
-        for (int ch = 0; ch < 2; ++ch)
-            buffer.applyGainRamp (ch, s, n, 1.0f, 0.0f);
+        if (previewGain.isSmoothing())
+            applySmoothedGain (*info.buffer, info.startSample, info.numSamples, previewGain);
 
-        if (sample.isLoaded())
-        {
-            sample.stop();
-
-            if (voice.source != nullptr)
-                voice.source->flushBuffers();
-        }
-
-        sendNoteOff (midi, s + n - 1);
-        if (live != nullptr)
-            live->resetInfinityCount();
-        running = false;
-
-        if (live != nullptr)
-            live->reportRunning (false);
-    }
-
-    if (previewPlaying && previewGain.getTargetValue() == 0.0f)
-    {
-        bool stillFading = false;
-
-        if (sample.isLoaded())
-        {
-            if (previewGain.isSmoothing())
-                applySmoothedGain (buffer, s, n, previewGain);
-
-            stillFading = previewGain.isSmoothing();
-
-            if (! stillFading)
-            {
-                sample.stop();
-
-                if (voice.source != nullptr)
-                    voice.source->flushBuffers();
-            }
-        }
+        stillFading = previewGain.isSmoothing();
 
         if (! stillFading)
         {
-            previewGain.setCurrentAndTargetValue (1.0f);
-            previewPlaying = false;
+            voice.sample->stop();
+
+            if (voice.source != nullptr)
+                voice.source->flushBuffers();
         }
     }
 
-    return true;
+    if (! stillFading)
+    {
+        previewGain.setCurrentAndTargetValue (1.0f);
+        previewPlaying = false;
+    }
+}
+
+//==============================================================================
+// The step clock
+
+void TQTrackPlayer::runStepClock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, double cellLength)
+{
+    if (! running)
+    {
+        playOffset = 0;
+        joinCount = 0;
+    }
+
+    BlockGrid grid;
+    grid.swing = track.getSettings().getSwingRatio();
+    grid.position = track.playhead->getPosition();
+    grid.delayInSamples = track.getSettings().getDelaySamples();
+    grid.range = walkedRange (track.getPlayedPattern().range);
+    grid.cellLength = cellLength;
+    grid.cellTicks = TQStepClock::cellTicks (track.getPlayedPattern().quantization);
+
+    const int s = info.startSample;
+    const int n = info.numSamples;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int u = s + i;
+
+        if (clockEnd >= 0 && grid.position + u >= clockEnd)
+            break;   // an offline track's clock has stopped: only the voice rings on
+
+        const auto before = samplesSinceStart++;
+
+        if (before < grid.delayInSamples)
+        {
+            // Still inside the track's delay: nothing sounds, so jump to its end.
+            const auto rest = (int) juce::jmin ((std::int64_t) (n - i - 1), grid.delayInSamples - before - 1);
+            samplesSinceStart += rest;
+            i += rest;
+            continue;
+        }
+
+        i = clockSample (info, midi, grid, i);
+    }
+}
+
+int TQTrackPlayer::clockSample (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const BlockGrid& grid, int i)
+{
+    const int u = info.startSample + i;
+    auto at = TQStepClock::at (grid.position, grid.delayInSamples, u, grid.cellLength, grid.swing);
+
+    if (! running && std::ceil (at.c) - at.c < 0.001)
+        at = TQStepClock::split (std::ceil (at.c), grid.swing);
+
+    const auto z = at.counter;
+    const double p = at.partPhase;
+
+    const auto y = grid.range.stepAt (z + playOffset);
+    const auto& stepY = track.getPlayedPattern().steps[y];
+    const int j = joinedSteps (stepY);
+
+    if (lastStepCounter != z && lastStepPhase > p)
+        joinCount = (std::uint8_t) TQStepClock::nextJoinCount (joinCount, j, stepY.joinStart == y);
+
+    const double q = at.joinPhase (j, joinCount);
+    const bool newNote = lastStepCounter != z && lastNotePhase > q;
+
+    bool startNote = running && newNote;
+
+    if (! running && (at.c >= 0.0 || newNote))
+    {
+        track.getRenderVoice().gain.setCurrentAndTargetValue (1.0f);
+        outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
+        startNote = true;
+    }
+
+    if (startNote)
+        startStep (info, midi, grid, at, i, y, j);
+    else if (running)
+        playRepeat (info, midi, grid, at, i, j, q);
+
+    lastNotePhase = q;
+    lastStepPhase = p;
+    lastStepCounter = z;
+
+    if (! running || startNote || ! stepLookAhead)
+        return i;
+
+    return skipToNextEvent (info, grid, at, i, j, q);
+}
+
+void TQTrackPlayer::startStep (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const BlockGrid& grid,
+                               const TQStepClock& at, int i, std::uint8_t y, int j)
+{
+    const int u = info.startSample + i;
+    joinCount = 0;
+    sendNoteOff (midi, u);
+    currentStep = y;
+
+    if (running && y == grid.range.first && live != nullptr)
+        restartLoop();
+
+    // Samples from the note's beginning: a clock that has only just started plays a note
+    // only from its beginning.
+    const auto k = (std::int64_t) (at.joinPhase (j, 0) * at.partLength * grid.cellLength);
+    const auto& step = track.getPlayedPattern().steps[currentStep];
+
+    if (! previewPlaying && step.active && (running || k == 0))
+    {
+        const bool halve = flamPointOf (grid, step.flam, hitsOf (step.density, currentStep), j, at.partLength) > 0.0;
+
+        if (outputGain.getTargetValue() != 0.0f)
+            sendNoteOn (midi, u, halve);
+
+        track.triggerVoice (info, i, halve, &track.getPlayedPattern().steps[currentStep], 60, 1.0f);
+
+        if (track.getSettings().getChokeGroup() != 0 && track.getRenderVoice().sample->isLoaded() && outputGain.getTargetValue() != 0.0f)
+            track.chokeOtherTracks();
+    }
+
+    running = true;
+
+    if (live != nullptr)
+        live->reportRunning (true);
+}
+
+void TQTrackPlayer::restartLoop()
+{
+    if (track.getSettings().isInfinityOn())
+    {
+        // A count of 0, or one lowered below the passes already made, re-rolls now.
+        if (live->countLoopForInfinity() >= track.getSettings().getInfinityTimes() && applyInfinityRemix())
+        {
+            live->resetInfinityCount();
+
+            // While INSTANT is held its backup stays: releasing it still returns to the
+            // pattern from before the press.
+            if (! track.getSettings().isTemporarilyRandom())
+                live->announceTemporaryRollEnded();
+        }
+    }
+
+    live->announceLoopRestarted();
+}
+
+void TQTrackPlayer::playRepeat (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const BlockGrid& grid,
+                                const TQStepClock& at, int i, int j, double q)
+{
+    const auto& sounding = track.getPlayedPattern().steps[currentStep];
+    const int flam = sounding.flam;
+    const int hits = hitsOf (sounding.density, currentStep);   // 1 for a plain step
+
+    if (! (sounding.active && (hits > 1 || flam != 0) && q < 1.0))
+        return;
+
+    const int u = info.startSample + i;
+    const double interval = 1.0 / hits;
+    const double a = std::fmod (lastNotePhase, interval);
+    const double b = std::fmod (q, interval);
+    const double flamPoint = flamPointOf (grid, flam, hits, j, at.partLength);
+    const bool flamHit = flamPoint > 0.0 && a < flamPoint && flamPoint <= b;
+
+    if ((! previewPlaying && a > b) || flamHit)
+    {
+        const bool halve = flamPoint > 0.0 && ! flamHit;
+        sendNoteOff (midi, u);
+
+        if (outputGain.getTargetValue() != 0.0f)
+            sendNoteOn (midi, u, halve);
+
+        track.triggerVoice (info, i, halve, &track.getPlayedPattern().steps[currentStep], 60, 1.0f);
+    }
+}
+
+int TQTrackPlayer::skipToNextEvent (const juce::AudioSourceChannelInfo& info, const BlockGrid& grid,
+                                    const TQStepClock& at, int i, int j, double q)
+{
+    // Until the next step boundary or the next repeat or flam point of this step nothing
+    // happens but the phases moving on: jump to just before it. The phases there are worked
+    // out by the same arithmetic as sample by sample.
+    const int s = info.startSample;
+    const int n = info.numSamples;
+    const int u = s + i;
+    const auto& now = track.getPlayedPattern().steps[currentStep];
+    const int hitsNow = hitsOf (now.density, currentStep);
+    double nextC = at.whole + (at.second ? 1.0 : grid.swing);
+
+    if (now.active && (hitsNow > 1 || now.flam != 0))
+    {
+        const double interval = 1.0 / hitsNow;
+        const double base = std::floor (q / interval) * interval;
+        const double flamPoint = flamPointOf (grid, now.flam, hitsNow, j, at.partLength);
+        double nextQ = base + interval;
+
+        if (flamPoint > 0.0 && flamPoint < interval)
+            nextQ = juce::jmin (nextQ, base + flamPoint > q ? base + flamPoint : base + interval + flamPoint);
+
+        nextC = juce::jmin (nextC, at.cellsAtJoinPhase (nextQ, j, joinCount));
+    }
+
+    const double samplesAhead = nextC * grid.cellLength - ((double) grid.position - grid.delayInSamples + u);
+
+    if (! (samplesAhead > 4.0))
+        return i;
+
+    const int jumpTo = (int) juce::jmin ((double) (n - 1), (double) i + std::floor (samplesAhead) - 2.0);
+
+    if (jumpTo <= i)
+        return i;
+
+    const auto then = TQStepClock::at (grid.position, grid.delayInSamples, s + jumpTo, grid.cellLength, grid.swing);
+
+    if (then.counter != at.counter)
+        return i;   // rounding put the boundary earlier: stay sample by sample
+
+    lastNotePhase = then.joinPhase (j, joinCount);
+    lastStepPhase = then.partPhase;
+    samplesSinceStart += jumpTo - i;
+    return jumpTo;
+}
+
+double TQTrackPlayer::flamPointOf (const BlockGrid& grid, int flamMs, int hits, int joined, double partLength) const
+{
+    // Where inside each repeat the full hit of a flam falls, as a share of the note. As in
+    // the MIDI export, a flam never pushes the full hit past the next repeat (it ends two
+    // ticks before it), and one of less than a tick is no flam at all.
+    if (flamMs == 0)
+        return 0.0;
+
+    const double tick = 1.0 / (joined * partLength * grid.cellTicks);
+    return TQStepClock::flamPoint (TQStepClock::flamShare (flamMs, track.playhead->getSampleRate(), grid.cellLength), 1.0 / hits, tick);
+}
+
+int TQTrackPlayer::hitsOf (std::uint8_t stepDensity, int stepIndex) const noexcept
+{
+    constexpr int hitsOfTriplet = 3;
+    const int density = track.getSettings().isDensityBypassed() ? 0 : juce::jmin<int> (stepDensity, 5);
+    const bool triple = ! track.getPlayedPattern().triplet && track.getPlayedPattern().joinGroups[0][(size_t) (stepIndex / 4) % 8] == 3;
+    return TQTrackBase::densityHits[(size_t) density] * (triple ? hitsOfTriplet : 1);
 }
 
 bool TQTrackPlayer::finishNow (const juce::AudioSourceChannelInfo& info, bool wasPlaying)

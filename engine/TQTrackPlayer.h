@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class TQTrackBase;
+struct TQStepClock;
 
 /** The audio-thread part of a track: its step clock, the notes it starts on the voice, the
     gains of mute, preview and choke, and the MIDI of its notes. It renders the track's
@@ -170,6 +171,33 @@ private:
     void takeRequests() noexcept;
     void realign (std::uint8_t first, std::uint8_t last) noexcept;
     bool renderVoiceNow (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, bool& wasPlaying);
+
+    // The voice around the clock: a choke and the tail of a cut voice at the block's start,
+    // a preview the message thread asked for, the gains and the rest of the voice at its
+    // end, the fade when the transport stops and the end of a released preview.
+    void beginVoiceRun (const juce::AudioSourceChannelInfo& info);
+    void takePreview (const juce::AudioSourceChannelInfo& info);
+    void finishVoiceRun (const juce::AudioSourceChannelInfo& info);
+    void stopWithTransport (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi);
+    void endPreviewFade (const juce::AudioSourceChannelInfo& info);
+
+    // The step clock over a block: sample by sample, or from one step event to the next.
+    struct BlockGrid;
+    void runStepClock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, double cellLength);
+    /** The clock at sample i of the block; the last sample it passed (past i when it jumped ahead). */
+    int clockSample (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const BlockGrid& grid, int i);
+    void startStep (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const BlockGrid& grid,
+                    const TQStepClock& at, int i, std::uint8_t step, int joined);
+    /** The pattern starts again from its first step: the infinity count and remix. */
+    void restartLoop();
+    /** The repeats and the flam hit of the note that sounds. */
+    void playRepeat (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const BlockGrid& grid,
+                     const TQStepClock& at, int i, int joined, double notePhase);
+    /** The sample just before the next step event, when nothing happens until it; else i. */
+    int skipToNextEvent (const juce::AudioSourceChannelInfo& info, const BlockGrid& grid,
+                         const TQStepClock& at, int i, int joined, double notePhase);
+    double flamPointOf (const BlockGrid& grid, int flamMs, int hits, int joined, double partLength) const;
+    int hitsOf (std::uint8_t density, int stepIndex) const noexcept;
     /** True when the sample of a held cue has just ended, to be announced after the block. */
     bool finishNow (const juce::AudioSourceChannelInfo& info, bool wasPlaying);
     bool applyInfinityRemix();

@@ -4,7 +4,6 @@
 #include "TQSessionMidiFiles.h"
 #include "TQPlayhead.h"
 #include "TQRunMode.h"
-#include "TQProjectState.h"
 #include "TQTrack.h"
 #include "TQTrackRoll.h"
 
@@ -321,12 +320,12 @@ void TQManager::randomizeSamples()
 //==============================================================================
 void TQManager::saveState (tqk::Writer& writer, bool isPreset)
 {
-    TQProjectState::save (*this, writer, isPreset);
+    TQProjectState::save (*this, stateParts(), writer, isPreset);
 }
 
 void TQManager::loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode)
 {
-    TQProjectState::load (*this, reader, isPreset, mode);
+    TQProjectState::load (*this, stateParts(), reader, isPreset, mode);
 }
 
 void TQManager::importMidiFile (const juce::File& file)

@@ -13,6 +13,7 @@
 #include "TQPerformanceManager.h"
 #include "TQPopups.h"
 #include "TQPresetManager.h"
+#include "TQProjectState.h"
 #include "TQSampleManager.h"
 #include "TQSession.h"
 #include "TQRenderLock.h"
@@ -45,7 +46,9 @@ public:
 /** The central model: owns the pool, the tracks and every manager for the life of the processor.
     The layers below see it only through the roles of TQSession, each the narrowest that
     serves the part. */
-class TQManager : public TQSession
+class TQManager final : public TQSession,
+                        public TQMidiLearnActions::Session,
+                        public TQProjectState::Session
 {
 public:
     /** Changes of the global settings. Most report the value the manager holds when the
@@ -77,7 +80,7 @@ public:
     TQManager (const TQRenderLock& callbackLock, TQPlayhead& playhead, TQPopups& popups);
     ~TQManager() override;
 
-    const TQRenderLock& getCallbackLock() const noexcept     { return callbackLock; }
+    const TQRenderLock& getCallbackLock() const noexcept override   { return callbackLock; }
     TQPlayhead& getPlayhead() noexcept override              { return playhead; }
     tqk::ThreadPool& getThreadPool() noexcept override       { return pool; }
     TQPopups& getPopups() noexcept override                  { return popups; }
@@ -127,15 +130,15 @@ public:
     //==============================================================================
     // Global settings. A setter given the current value does nothing, except
     // setSequencerMode, which always announces the mode.
-    void setGlobalComplexityPercentage (std::uint8_t percent, bool notifyHost, bool notifyListeners);
+    void setGlobalComplexityPercentage (std::uint8_t percent, bool notifyHost, bool notifyListeners) override;
     void setDiceMode (TQDiceMode mode) override;
     void setAiActive (bool on) override;
-    void setGenerationSelection (TQGenerationSelection selection);
+    void setGenerationSelection (TQGenerationSelection selection) override;
     /** 0 all tracks, 1 to 8 one track; other values are ignored. */
-    void setSelectedTrack (std::uint8_t track);
-    void setSequencerMode (TQSequencerMode mode);
-    void setFlamViewActive (bool on);
-    void setLockMidiOutputNotes (bool on);
+    void setSelectedTrack (std::uint8_t track) override;
+    void setSequencerMode (TQSequencerMode mode) override;
+    void setFlamViewActive (bool on) override;
+    void setLockMidiOutputNotes (bool on) override;
 
     /** Where a mode change closes the lower panel; null for none (set once, at start-up). */
     void setLowerPanel (TQLowerPanel* panel) noexcept   { lowerPanel = panel; }
@@ -201,17 +204,17 @@ public:
 
     TQOfflineProcessor& getOfflineProcessor() noexcept   { return *offlineProcessor; }
 
-    static constexpr float defaultMasterVolume = 0.9f;
+    static constexpr float defaultMasterVolume = TQProjectState::Session::defaultMasterVolume;
 
     /** The editor's last size, kept with the project: the editor stores it when it is
         resized, a host thread's save reads it. */
-    int getEditorWidth() const noexcept                   { return editorWidth.load(); }
-    int getEditorHeight() const noexcept                  { return editorHeight.load(); }
-    void rememberEditorSize (int width, int height) noexcept   { editorWidth = width; editorHeight = height; }
+    int getEditorWidth() const noexcept override          { return editorWidth.load(); }
+    int getEditorHeight() const noexcept override         { return editorHeight.load(); }
+    void rememberEditorSize (int width, int height) noexcept override   { editorWidth = width; editorHeight = height; }
 
     /** The control panel's lock toggle; while it is on, every track is in lock-steps mode. */
-    bool isLockModeActive() const noexcept                    { return lockMode.load(); }
-    void setLockMode (bool on) noexcept                   { lockMode = on; }
+    bool isLockModeActive() const noexcept override       { return lockMode.load(); }
+    void setLockMode (bool on) noexcept override          { lockMode = on; }
 
     /** Whether an audio export lets the last notes ring out. */
     bool getKeepTails() const noexcept                    { return keepTails.load(); }
@@ -233,6 +236,12 @@ private:
         so that two rolls never share the picked-preset queue. Taken before any other lock. */
     juce::CriticalSection rollLock;
 
+    /** The parts whose content a project state or a preset holds. */
+    TQProjectState::Parts stateParts() noexcept
+    {
+        return { performanceManager, actionManager, midiManager, presetManager, controlsManager };
+    }
+
     const TQRenderLock& callbackLock;
     TQPlayhead& playhead;
     TQPopups& popups;
@@ -250,7 +259,7 @@ private:
     juce::AudioFormatManager formatManager;   // before the sample manager, which takes its wildcard
     TQPresetManager presetManager;
     TQSampleManager sampleManager;
-    TQMidiLearnActions midiLearnActions { *this };
+    TQMidiLearnActions midiLearnActions { *this, { controlsManager, sampleManager, performanceManager, actionManager } };
     juce::AudioThumbnailCache& thumbnailCache = sharedThumbnailCache();
     tqk::SamplePlayer previewPlayer { 0.708f };
     // The tracks stay where they were made; swapTracks changes only which slot each one
@@ -310,8 +319,6 @@ public:
     bool isPreparingInfinityVariations() const noexcept   { return remixClock.isTimerRunning(); }
 
 private:
-
-    friend class TQProjectState;
 
     JUCE_DECLARE_NON_COPYABLE (TQManager)
 };

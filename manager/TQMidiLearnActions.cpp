@@ -1,7 +1,10 @@
 #include "TQMidiLearnActions.h"
 
 #include "TQThreadRole.h"
-#include "TQManager.h"
+#include "TQActionManager.h"
+#include "TQControlsManager.h"
+#include "TQPerformanceManager.h"
+#include "TQSampleManager.h"
 #include "TQMidiLearnAction.h"
 #include "TQPlayhead.h"
 #include "TQTrack.h"
@@ -52,8 +55,8 @@ namespace
     }
 }
 
-TQMidiLearnActions::TQMidiLearnActions (TQManager& owner)
-    : manager (owner)
+TQMidiLearnActions::TQMidiLearnActions (Session& owner, Parts partsOfSession)
+    : session (owner), parts (partsOfSession)
 {
     tqk::RealtimeQueueDrainer::add (*this, pendingFromOtherThread);
 }
@@ -101,7 +104,7 @@ bool TQMidiLearnActions::performInRender (const Request& r)
         if (trackIndex < 0)
             trackIndex = TQMidiLearn::trackIndexIn (id, first);
 
-    auto* track = manager.getTrack (trackIndex);
+    auto* track = session.getTrack (trackIndex);
 
     if (track == nullptr)
         return true;
@@ -140,24 +143,24 @@ void TQMidiLearnActions::handleAsyncUpdate()
 template <typename Fn>
 void TQMidiLearnActions::forSelectedTracks (Fn&& fn)
 {
-    const auto selected = manager.getSelectedTrack();
+    const auto selected = session.getSelectedTrack();
 
-    for (int i = 0; i < TQManager::numTracks; ++i)
+    for (int i = 0; i < TQTracks::numTracks; ++i)
         if (selected == 0 || selected == i + 1)
-            if (auto* t = manager.getTrack (i))
+            if (auto* t = session.getTrack (i))
                 fn (*t);
 }
 
 TQTrack* TQMidiLearnActions::singleSelectedTrack() const
 {
-    const auto selected = manager.getSelectedTrack();
-    return selected == 0 ? nullptr : manager.getTrack (selected - 1);
+    const auto selected = session.getSelectedTrack();
+    return selected == 0 ? nullptr : session.getTrack (selected - 1);
 }
 
 TQTrack* TQMidiLearnActions::firstSelectedTrack() const
 {
-    const auto selected = manager.getSelectedTrack();
-    return manager.getTrack (selected == 0 ? 0 : selected - 1);
+    const auto selected = session.getSelectedTrack();
+    return session.getTrack (selected == 0 ? 0 : selected - 1);
 }
 
 std::uint8_t TQMidiLearnActions::getShownPanel() const
@@ -172,17 +175,36 @@ void TQMidiLearnActions::showPanel (std::uint8_t panel)
 }
 
 //==============================================================================
-void TQMidiLearnActions::perform (const Request& r)
+struct TQMidiLearnActions::Action
 {
-    const auto v = r.value;
-    const bool press = v != 0;
-    const bool on = v > 64;
-    const bool keyToggle = ! r.fromController && r.toggle;
-    auto& controls = manager.getControlsManager();
+    using Id = TQMidiLearnActionId;
 
-    // A switch of a track: a key in toggle mode flips it on each press and ignores the
-    // release; a controller or a key in button mode sets it on above the middle.
-    auto switchedValue = [&] (bool current, bool& result)
+    Action (TQMidiLearnActions& owner, const Request& r) noexcept
+        : actions (owner), session (owner.session), parts (owner.parts),
+          id (static_cast<Id> (r.id)), v (r.value), press (v != 0), on (v > 64),
+          fromController (r.fromController), keyToggle (! r.fromController && r.toggle)
+    {
+    }
+
+    TQMidiLearnActions& actions;
+    Session& session;
+    Parts& parts;
+    const Id id;
+    const std::uint8_t v;
+    const bool press;            // any value but 0: a key's press, a controller off its minimum
+    const bool on;               // above the middle
+    const bool fromController;
+    const bool keyToggle;        // a key in toggle mode
+
+    /** The track of a per-track action whose group starts at first. */
+    TQTrack* trackOf (Id first) const noexcept   { return session.getTrack (TQMidiLearn::trackIndexIn (id, first)); }
+
+    /** The lane of a lane action, from the first of its five groups ten apart. */
+    TQSequencerMode laneOf (Id first) const noexcept   { return (TQSequencerMode) (((int) id - (int) first) / 10); }
+
+    /** A switch of a track: a key in toggle mode flips it on each press and ignores the
+        release; a controller or a key in button mode sets it on above the middle. */
+    bool switchedValue (bool current, bool& result) const noexcept
     {
         if (keyToggle)
         {
@@ -195,386 +217,514 @@ void TQMidiLearnActions::perform (const Request& r)
 
         result = on;
         return true;
-    };
+    }
 
-    using Id = TQMidiLearnActionId;
-    const auto id = static_cast<Id> (r.id);
-
-    switch (id)
+    /** Shows a lower panel: a controller shows it above the middle and the sequencer below,
+        a key's press goes to it or back to the sequencer from it. */
+    void togglePanel (std::uint8_t panel)
     {
-        case Id::globalDice:
-            if (press)
-                controls.randomizeFromTrigger (0);
-            break;
+        if (fromController)
+            actions.showPanel (on ? panel : sequencerPanel);
+        else if (press)
+            actions.showPanel (actions.getShownPanel() != panel ? panel : sequencerPanel);
+    }
 
-        case Id::infinityOnOff:
-            if (r.fromController)
-            {
-                forSelectedTracks ([on] (TQTrack& t) { t.setInfinity (on, true); });
-            }
-            else if (press)
-            {
-                auto* first = firstSelectedTrack();
-                const bool target = first != nullptr && ! first->getSettings().isInfinityOn();
-                forSelectedTracks ([target] (TQTrack& t) { t.setInfinity (target, true); });
-            }
-            break;
+    //==============================================================================
+    // The rolls and the dice
 
-        case Id::infinityStep:
+    void globalDice()
+    {
+        if (press)
+            parts.controls.randomizeFromTrigger (0);
+    }
+
+    void infinityOnOff()
+    {
+        if (fromController)
         {
-            const auto passes = (std::uint8_t) (1 + scaled (31, v));
-            forSelectedTracks ([passes] (TQTrack& t) { t.setInfinityTimes (passes, true); });
-            break;
+            actions.forSelectedTracks ([this] (TQTrack& t) { t.setInfinity (on, true); });
+        }
+        else if (press)
+        {
+            auto* first = actions.firstSelectedTrack();
+            const bool target = first != nullptr && ! first->getSettings().isInfinityOn();
+            actions.forSelectedTracks ([target] (TQTrack& t) { t.setInfinity (target, true); });
+        }
+    }
+
+    void infinityStep()
+    {
+        const auto passes = (std::uint8_t) (1 + scaled (31, v));
+        actions.forSelectedTracks ([passes] (TQTrack& t) { t.setInfinityTimes (passes, true); });
+    }
+
+    void resetAll()
+    {
+        if (press)
+            actions.forSelectedTracks ([] (TQTrack& t) { t.dice.reset(); t.reset(); });
+    }
+
+    void diceMode()
+    {
+        const auto mode = id == Id::diceRemixMode ? TQDiceMode::remix : TQDiceMode::random;
+
+        if (press && session.getDiceMode() != mode)
+            session.setDiceMode (mode);   // remix is also the PATTERN selection, and A.I. off
+    }
+
+    void temporarilyRandom()
+    {
+        parts.controls.setTemporarilyRandomForTrack (on, -1, false, false);
+    }
+
+    void complexity()
+    {
+        session.setGlobalComplexityPercentage ((std::uint8_t) scaled (100, v), true, true);
+    }
+
+    void laneDice()
+    {
+        if (! press)
+            return;
+
+        const auto lane = laneOf (Id::stepsDice);
+        auto* first = actions.firstSelectedTrack();
+
+        if (first != nullptr && ! first->dice.isFixedValueActive (lane))
+            parts.controls.randomizeLane (lane, true);
+    }
+
+    void laneActive()
+    {
+        const auto lane = laneOf (Id::stepsActive);
+
+        if (fromController)
+            actions.forSelectedTracks ([lane, this] (TQTrack& t) { t.dice.setLockUnit (lane, on); });
+        else if (press)
+            actions.forSelectedTracks ([lane] (TQTrack& t) { t.dice.setLockUnit (lane, ! t.dice.isLaneLocked (lane)); });
+    }
+
+    void laneReset()
+    {
+        if (press)
+        {
+            session.setSequencerMode (laneOf (Id::stepsReset));
+            parts.controls.resetSelectedTab();
+        }
+    }
+
+    void randomSample()
+    {
+        if (press)
+            actions.forSelectedTracks ([this] (TQTrack& t) { parts.samples.loadRandomSampleFromFolder (t.getIndex()); });
+    }
+
+    //==============================================================================
+    // The panels, modes and locks of the control panel
+
+    void mixer()
+    {
+        togglePanel (mixerPanel);
+    }
+
+    void sampleEditor()
+    {
+        if (actions.singleSelectedTrack() != nullptr)
+            togglePanel (sampleEditorPanel);
+    }
+
+    void changePerformanceMode()
+    {
+        auto& playhead = session.getPlayhead();
+
+        if (fromController)
+            playhead.setPerformanceMode (on);
+        else if (press)
+            playhead.setPerformanceMode (! playhead.isInPerformanceMode());
+    }
+
+    void lock()
+    {
+        if (! (fromController || press))
+            return;
+
+        const bool flag = fromController ? on : ! session.isLockModeActive();
+        session.setLockMode (flag);
+
+        for (int i = 0; i < TQTracks::numTracks; ++i)
+            if (auto* t = session.getTrack (i))
+                t->setLockStepsModeActive (flag);
+    }
+
+    void resetLock()
+    {
+        if (press)
+            for (int i = 0; i < TQTracks::numTracks; ++i)
+                if (auto* t = session.getTrack (i))
+                    t->resetLockSteps();
+    }
+
+    void editor()
+    {
+        if (press)
+        {
+            static constexpr TQSequencerMode modes[] { TQSequencerMode::steps, TQSequencerMode::density, TQSequencerMode::pitch,
+                                                       TQSequencerMode::steps, TQSequencerMode::volume, TQSequencerMode::pan };
+            session.setSequencerMode (modes[(int) id - (int) Id::stepsEditor]);   // flam view off, the sequencer shown
+        }
+    }
+
+    void flamEditor()
+    {
+        if (press)
+            session.setFlamViewActive (true);
+    }
+
+    void selectAllTracks()
+    {
+        if (press && session.getSelectedTrack() != 0)
+            session.setSelectedTrack (0);
+    }
+
+    void selectTrack()
+    {
+        if (press)
+            session.setSelectedTrack ((std::uint8_t) (TQMidiLearn::trackIndexIn (id, Id::selectTrack1) + 1));
+    }
+
+    //==============================================================================
+    // The pattern and the play settings of the selected tracks
+
+    void quantization()
+    {
+        const auto q = (TQNoteLength) scaled (11, v);
+        actions.forSelectedTracks ([q] (TQTrack& t)
+        {
+            // The setter stores it with the triplet mode it implies, tells the host and notifies.
+            if (! t.getSettings().isTrackLocked() && t.getSettings().getQuantization() != q)
+                t.setQuantization (q, true, false);
+        });
+    }
+
+    void shift()
+    {
+        if (press)
+        {
+            const bool left = id == Id::shiftLeft;
+            actions.forSelectedTracks ([left] (TQTrack& t) { t.shiftPattern (left); });
+        }
+    }
+
+    void trackDelay()
+    {
+        const int delay = scaled (250, v);
+        actions.forSelectedTracks ([delay] (TQTrack& t)
+        {
+            if (! t.getSettings().isTrackLocked() && t.getSettings().getDelay() != delay)
+                t.setDelay ((double) delay);
+        });
+    }
+
+    void shuffle()
+    {
+        const double amount = (double) scaled (100, v);
+        actions.forSelectedTracks ([amount] (TQTrack& t)
+        {
+            if (! t.getSettings().isTrackLocked() && t.getSettings().getShuffle() != amount)
+                t.setShuffle (amount);
+        });
+    }
+
+    void transposePitch()
+    {
+        if (! press)
+            return;
+
+        const int delta = id == Id::transposePitchDown ? -1 : 1;
+        actions.forSelectedTracks ([delta] (TQTrack& t)
+        {
+            if (t.getSettings().isTrackLocked() || t.dice.isLaneLocked (TQSequencerMode::steps))
+                return;
+
+            for (std::uint8_t s = 0; s < TQTrackBase::numSteps; ++s)
+            {
+                const auto step = t.getStep (s);
+                const int pitch = (int) step.pitch + delta;
+
+                if (! step.lock && juce::isPositiveAndBelow (pitch, 128))
+                    t.setStepPitch (s, (std::uint8_t) pitch);
+            }
+        });
+    }
+
+    void firstStep()
+    {
+        parts.controls.setFirstStep ((std::uint8_t) scaled (32, v));
+    }
+
+    void lastStep()
+    {
+        parts.controls.setLastStep ((std::uint8_t) scaled (32, v));
+    }
+
+    //==============================================================================
+    // The tracks' switches and the mixer
+
+    void trackSolo()
+    {
+        if (auto* t = trackOf (Id::trackSolo1))
+            if (bool solo = false; switchedValue (t->getSettings().isSolo(), solo))
+                t->setSolo (solo);
+    }
+
+    void trackMute()
+    {
+        if (auto* t = trackOf (Id::trackMute1))
+            if (bool mute = false; switchedValue (t->getSettings().isMuted(), mute))
+                t->setMute (mute);   // unsolos a soloed track it mutes
+    }
+
+    void lockTrack()
+    {
+        if (auto* t = trackOf (Id::lockTrack1))
+            if (bool locked = false; switchedValue (t->getSettings().isTrackLocked(), locked))
+                t->setLockTrack (locked);
+    }
+
+    void eraseTrack()
+    {
+        if (press)
+            parts.controls.eraseTrack ((std::uint8_t) TQMidiLearn::trackIndexIn (id, Id::eraseTrack1));
+    }
+
+    void panTrack()
+    {
+        if (auto* t = trackOf (Id::panTrack1))
+        {
+            // The track lock plays no part in the mixer.
+            const auto pan = (std::int8_t) (-50 + scaled (100, v));
+
+            if (t->getSettings().getPan() != pan)
+                t->setPan (pan);
+        }
+    }
+
+    void volumeTrack()
+    {
+        if (auto* t = trackOf (Id::volumeTrack1))
+        {
+            const float volume = (float) v / 127.0f;
+
+            if (t->getSettings().getVolume() != volume)
+                t->setVolume (volume);
+        }
+    }
+
+    void volumeMaster()
+    {
+        session.setMasterVolume ((float) v / 127.0f, false);
+    }
+
+    void resetMixer()
+    {
+        if (press)
+            parts.controls.resetMixer();
+    }
+
+    //==============================================================================
+    // The sample and the filter
+
+    void samplePosition()
+    {
+        if (auto* t = actions.singleSelectedTrack())
+        {
+            const double position = (double) v / 127.0;
+
+            if (id == Id::startSample)
+                t->sample.setStartPosition (position, juce::sendNotificationAsync);
+            else
+                t->sample.setEndPosition (position, juce::sendNotificationAsync);
+        }
+    }
+
+    void filterActive()
+    {
+        actions.forSelectedTracks ([this] (TQTrack& t)
+        {
+            if (bool active = false; switchedValue (t.getSettings().isFilterActive(), active))
+                t.setFilterActive (active, true, false);
+        });
+    }
+
+    void filterFrequency()
+    {
+        const auto hz = (float) (20.0 + 19980.0 * (double) v / 127.0);
+        actions.forSelectedTracks ([hz] (TQTrack& t) { t.setFilterFrequency (hz, true, false); });
+    }
+
+    void filterResonance()
+    {
+        const auto q = 1.0f + 14.0f * (float) v / 127.0f;
+        actions.forSelectedTracks ([q] (TQTrack& t) { t.setFilterResonance (q, true, false); });
+    }
+
+    void filterType()
+    {
+        if (on)
+        {
+            const auto type = (TQFilterType) ((int) id - (int) Id::filterTypeLp);
+            actions.forSelectedTracks ([type] (TQTrack& t) { t.setFilterType (type); });
+        }
+    }
+
+    //==============================================================================
+    // The performance, the snapshots and the presets
+
+    void hold()
+    {
+        auto& performance = parts.performance;
+        const bool current = id == Id::cueHold ? performance.isHoldCue()
+                                               : (id == Id::soloHold ? performance.isHoldSolo() : performance.isHoldSnapshot());
+
+        // A key flips the option on its press and again on its release: on while held.
+        const bool next = fromController ? on : ! current;
+
+        if (id == Id::cueHold)        performance.setHoldCue (next);
+        else if (id == Id::soloHold)  performance.setHoldSolo (next);
+        else                          performance.setHoldSnapshot (next);
+    }
+
+    void snapshotGenerate()
+    {
+        if (press)
+            parts.actions.generateAllSnapshots();
+    }
+
+    void snapshotClearAll()
+    {
+        if (! press)
+            return;
+
+        for (std::uint8_t slot = 0; slot < TQActionManager::numSlots; ++slot)
+        {
+            parts.performance.clearSnapshot (slot);
+            parts.actions.resetSnapshot (slot);
+        }
+    }
+
+    void adjacentPreset()
+    {
+        if (press && actions.adjacentPresetLoader)
+        {
+            parts.actions.startAction();
+            actions.adjacentPresetLoader (id == Id::nextPreset ? 1 : -1);
+            parts.actions.endAction();
+        }
+    }
+
+    //==============================================================================
+    using Perform = void (Action::*)();
+
+    /** The action of an id, from the table of every action by its ids; null for a number
+        that names none. */
+    static Perform find (std::uint16_t actionId) noexcept
+    {
+        // Each entry serves its id and the count - 1 that follow it.
+        struct Entry
+        {
+            Id first;
+            int count;
+            Perform perform;
+        };
+
+        static constexpr Entry table[]
+        {
+            { Id::globalDice,            1, &Action::globalDice },
+            { Id::infinityOnOff,         1, &Action::infinityOnOff },
+            { Id::infinityStep,          1, &Action::infinityStep },
+            { Id::resetAll,              1, &Action::resetAll },
+            { Id::diceRemixMode,         2, &Action::diceMode },
+            { Id::mixer,                 1, &Action::mixer },
+            { Id::temporarilyRandom,     1, &Action::temporarilyRandom },
+            { Id::changePerformanceMode, 1, &Action::changePerformanceMode },
+            { Id::lock,                  1, &Action::lock },
+            { Id::resetLock,             1, &Action::resetLock },
+            { Id::complexity,            1, &Action::complexity },
+
+            { Id::stepsEditor,           3, &Action::editor },
+            { Id::flamEditor,            1, &Action::flamEditor },
+            { Id::volumeEditor,          2, &Action::editor },
+
+            { Id::stepsDice,             1, &Action::laneDice },
+            { Id::densityDice,           1, &Action::laneDice },
+            { Id::pitchDice,             1, &Action::laneDice },
+            { Id::volumeDice,            1, &Action::laneDice },
+            { Id::panDice,               1, &Action::laneDice },
+            { Id::stepsActive,           1, &Action::laneActive },
+            { Id::densityActive,         1, &Action::laneActive },
+            { Id::pitchActive,           1, &Action::laneActive },
+            { Id::volumeActive,          1, &Action::laneActive },
+            { Id::panActive,             1, &Action::laneActive },
+            { Id::stepsReset,            1, &Action::laneReset },
+            { Id::densityReset,          1, &Action::laneReset },
+            { Id::pitchReset,            1, &Action::laneReset },
+            { Id::volumeReset,           1, &Action::laneReset },
+            { Id::panReset,              1, &Action::laneReset },
+
+            { Id::selectAllTracks,       1, &Action::selectAllTracks },
+            { Id::randomSample,          1, &Action::randomSample },
+            { Id::sampleEditor,          1, &Action::sampleEditor },
+            { Id::quantization,          1, &Action::quantization },
+            { Id::shiftLeft,             2, &Action::shift },
+            { Id::trackDelay,            1, &Action::trackDelay },
+            { Id::shuffle,               1, &Action::shuffle },
+            { Id::transposePitchDown,    2, &Action::transposePitch },
+            { Id::firstStep,             1, &Action::firstStep },
+            { Id::lastStep,              1, &Action::lastStep },
+
+            { Id::selectTrack1,          8, &Action::selectTrack },
+            { Id::trackSolo1,            8, &Action::trackSolo },
+            { Id::trackMute1,            8, &Action::trackMute },
+            { Id::lockTrack1,            8, &Action::lockTrack },
+            { Id::eraseTrack1,           8, &Action::eraseTrack },
+            { Id::panTrack1,             8, &Action::panTrack },
+            { Id::volumeTrack1,          8, &Action::volumeTrack },
+            { Id::volumeMaster,          1, &Action::volumeMaster },
+            { Id::resetMixer,            1, &Action::resetMixer },
+
+            { Id::startSample,           2, &Action::samplePosition },
+            { Id::filterActive,          1, &Action::filterActive },
+            { Id::filterFrequency,       1, &Action::filterFrequency },
+            { Id::filterResonance,       1, &Action::filterResonance },
+            { Id::filterTypeLp,          3, &Action::filterType },
+
+            { Id::cueHold,               2, &Action::hold },
+            { Id::snapshotGenerate,      1, &Action::snapshotGenerate },
+            { Id::snapshotClearAll,      1, &Action::snapshotClearAll },
+            { Id::snapshotHold,          1, &Action::hold },
+            { Id::nextPreset,            2, &Action::adjacentPreset },
+
+            // The performance quantization is the keyboard panel's own button: nothing here.
+        };
+
+        for (const auto& entry : table)
+        {
+            const auto offset = (int) actionId - (int) entry.first;
+
+            if (offset >= 0 && offset < entry.count)
+                return entry.perform;
         }
 
-        case Id::resetAll:
-            if (press)
-                forSelectedTracks ([] (TQTrack& t) { t.dice.reset(); t.reset(); });
-            break;
+        return nullptr;
+    }
+};
 
-        case Id::diceRemixMode:
-            if (press && manager.getDiceMode() != TQDiceMode::remix)
-                manager.setDiceMode (TQDiceMode::remix);   // also the PATTERN selection, and A.I. off
-            break;
-
-        case Id::diceRandomMode:
-            if (press && manager.getDiceMode() != TQDiceMode::random)
-                manager.setDiceMode (TQDiceMode::random);
-            break;
-
-        case Id::mixer:
-            if (r.fromController)
-                showPanel (on ? mixerPanel : sequencerPanel);
-            else if (press)
-                showPanel (getShownPanel() != mixerPanel ? mixerPanel : sequencerPanel);
-            break;
-
-        case Id::temporarilyRandom:
-            controls.setTemporarilyRandomForTrack (on, -1, false, false);
-            break;
-
-        case Id::changePerformanceMode:
-            if (r.fromController)
-                manager.getPlayhead().setPerformanceMode (on);
-            else if (press)
-                manager.getPlayhead().setPerformanceMode (! manager.getPlayhead().isInPerformanceMode());
-            break;
-
-        case Id::lock:
-            if (r.fromController || press)
-            {
-                const bool flag = r.fromController ? on : ! manager.isLockModeActive();
-                manager.setLockMode (flag);
-                for (int i = 0; i < TQManager::numTracks; ++i)
-                    if (auto* t = manager.getTrack (i))
-                        t->setLockStepsModeActive (flag);
-            }
-            break;
-
-        case Id::resetLock:
-            if (press)
-                for (int i = 0; i < TQManager::numTracks; ++i)
-                    if (auto* t = manager.getTrack (i))
-                        t->resetLockSteps();
-            break;
-
-        case Id::complexity:
-            manager.setGlobalComplexityPercentage ((std::uint8_t) scaled (100, v), true, true);
-            break;
-
-        case Id::stepsEditor: case Id::densityEditor: case Id::pitchEditor: case Id::volumeEditor:
-        case Id::panEditor:
-            if (press)
-            {
-                static constexpr TQSequencerMode modes[] { TQSequencerMode::steps, TQSequencerMode::density, TQSequencerMode::pitch,
-                                                           TQSequencerMode::steps, TQSequencerMode::volume, TQSequencerMode::pan };
-                manager.setSequencerMode (modes[(int) id - (int) Id::stepsEditor]);   // flam view off, the sequencer shown
-            }
-            break;
-
-        case Id::flamEditor:
-            if (press)
-                manager.setFlamViewActive (true);
-            break;
-
-        case Id::stepsDice: case Id::densityDice: case Id::pitchDice: case Id::volumeDice:
-        case Id::panDice:
-            if (press)
-            {
-                const auto lane = (TQSequencerMode) (((int) id - (int) Id::stepsDice) / 10);
-                auto* first = firstSelectedTrack();
-
-                if (first != nullptr && ! first->dice.isFixedValueActive (lane))
-                    controls.randomizeLane (lane, true);
-            }
-            break;
-
-        case Id::stepsActive: case Id::densityActive: case Id::pitchActive: case Id::volumeActive:
-        case Id::panActive:
-        {
-            const auto lane = (TQSequencerMode) (((int) id - (int) Id::stepsActive) / 10);
-
-            if (r.fromController)
-                forSelectedTracks ([lane, on] (TQTrack& t) { t.dice.setLockUnit (lane, on); });
-            else if (press)
-                forSelectedTracks ([lane] (TQTrack& t) { t.dice.setLockUnit (lane, ! t.dice.isLaneLocked (lane)); });
-            break;
-        }
-
-        case Id::stepsReset: case Id::densityReset: case Id::pitchReset: case Id::volumeReset:
-        case Id::panReset:
-            if (press)
-            {
-                manager.setSequencerMode ((TQSequencerMode) (((int) id - (int) Id::stepsReset) / 10));
-                controls.resetSelectedTab();
-            }
-            break;
-
-        case Id::selectAllTracks:
-            if (press && manager.getSelectedTrack() != 0)
-                manager.setSelectedTrack (0);
-            break;
-
-        case Id::randomSample:
-            if (press)
-                forSelectedTracks ([this] (TQTrack& t) { manager.getSampleManager().loadRandomSampleFromFolder (t.getIndex()); });
-            break;
-
-        case Id::sampleEditor:
-            if (singleSelectedTrack() == nullptr)
-                break;
-
-            if (r.fromController)
-                showPanel (on ? sampleEditorPanel : sequencerPanel);
-            else if (press)
-                showPanel (getShownPanel() != sampleEditorPanel ? sampleEditorPanel : sequencerPanel);
-            break;
-
-        case Id::quantization:
-        {
-            const auto q = (TQNoteLength) scaled (11, v);
-            forSelectedTracks ([q] (TQTrack& t)
-            {
-                // The setter stores it with the triplet mode it implies, tells the host and notifies.
-                if (! t.getSettings().isTrackLocked() && t.getSettings().getQuantization() != q)
-                    t.setQuantization (q, true, false);
-            });
-            break;
-        }
-
-        case Id::shiftLeft: case Id::shiftRight:
-            if (press)
-            {
-                const bool left = id == Id::shiftLeft;
-                forSelectedTracks ([left] (TQTrack& t) { t.shiftPattern (left); });
-            }
-            break;
-
-        case Id::trackDelay:
-        {
-            const int delay = scaled (250, v);
-            forSelectedTracks ([delay] (TQTrack& t)
-            {
-                if (! t.getSettings().isTrackLocked() && t.getSettings().getDelay() != delay)
-                    t.setDelay ((double) delay);
-            });
-            break;
-        }
-
-        case Id::shuffle:
-        {
-            const double shuffle = (double) scaled (100, v);
-            forSelectedTracks ([shuffle] (TQTrack& t)
-            {
-                if (! t.getSettings().isTrackLocked() && t.getSettings().getShuffle() != shuffle)
-                    t.setShuffle (shuffle);
-            });
-            break;
-        }
-
-        case Id::transposePitchDown: case Id::transposePitchUp:
-            if (press)
-            {
-                const int delta = id == Id::transposePitchDown ? -1 : 1;
-                forSelectedTracks ([delta] (TQTrack& t)
-                {
-                    if (t.getSettings().isTrackLocked() || t.dice.isLaneLocked (TQSequencerMode::steps))
-                        return;
-
-                    for (std::uint8_t s = 0; s < TQTrackBase::numSteps; ++s)
-                    {
-                        const auto step = t.getStep (s);
-                        const int pitch = (int) step.pitch + delta;
-
-                        if (! step.lock && juce::isPositiveAndBelow (pitch, 128))
-                            t.setStepPitch (s, (std::uint8_t) pitch);
-                    }
-                });
-            }
-            break;
-
-        case Id::firstStep:
-            controls.setFirstStep ((std::uint8_t) scaled (32, v));
-            break;
-
-        case Id::lastStep:
-            controls.setLastStep ((std::uint8_t) scaled (32, v));
-            break;
-
-        case Id::selectTrack1: case Id::selectTrack2: case Id::selectTrack3: case Id::selectTrack4:
-        case Id::selectTrack5: case Id::selectTrack6: case Id::selectTrack7: case Id::selectTrack8:
-            if (press)
-                manager.setSelectedTrack ((std::uint8_t) (TQMidiLearn::trackIndexIn (id, Id::selectTrack1) + 1));
-            break;
-
-        case Id::trackSolo1: case Id::trackSolo2: case Id::trackSolo3: case Id::trackSolo4:
-        case Id::trackSolo5: case Id::trackSolo6: case Id::trackSolo7: case Id::trackSolo8:
-            if (auto* t = manager.getTrack (TQMidiLearn::trackIndexIn (id, Id::trackSolo1)))
-                if (bool solo = false; switchedValue (t->getSettings().isSolo(), solo))
-                    t->setSolo (solo);
-            break;
-
-        case Id::trackMute1: case Id::trackMute2: case Id::trackMute3: case Id::trackMute4:
-        case Id::trackMute5: case Id::trackMute6: case Id::trackMute7: case Id::trackMute8:
-            if (auto* t = manager.getTrack (TQMidiLearn::trackIndexIn (id, Id::trackMute1)))
-                if (bool mute = false; switchedValue (t->getSettings().isMuted(), mute))
-                    t->setMute (mute);   // unsolos a soloed track it mutes
-            break;
-
-        case Id::lockTrack1: case Id::lockTrack2: case Id::lockTrack3: case Id::lockTrack4:
-        case Id::lockTrack5: case Id::lockTrack6: case Id::lockTrack7: case Id::lockTrack8:
-            if (auto* t = manager.getTrack (TQMidiLearn::trackIndexIn (id, Id::lockTrack1)))
-                if (bool locked = false; switchedValue (t->getSettings().isTrackLocked(), locked))
-                    t->setLockTrack (locked);
-            break;
-
-        case Id::eraseTrack1: case Id::eraseTrack2: case Id::eraseTrack3: case Id::eraseTrack4:
-        case Id::eraseTrack5: case Id::eraseTrack6: case Id::eraseTrack7: case Id::eraseTrack8:
-            if (press)
-                controls.eraseTrack ((std::uint8_t) TQMidiLearn::trackIndexIn (id, Id::eraseTrack1));
-            break;
-
-        case Id::panTrack1: case Id::panTrack2: case Id::panTrack3: case Id::panTrack4:
-        case Id::panTrack5: case Id::panTrack6: case Id::panTrack7: case Id::panTrack8:
-            if (auto* t = manager.getTrack (TQMidiLearn::trackIndexIn (id, Id::panTrack1)))
-            {
-                // The track lock plays no part in the mixer.
-                const auto pan = (std::int8_t) (-50 + scaled (100, v));
-
-                if (t->getSettings().getPan() != pan)
-                    t->setPan (pan);
-            }
-            break;
-
-        case Id::volumeTrack1: case Id::volumeTrack2: case Id::volumeTrack3: case Id::volumeTrack4:
-        case Id::volumeTrack5: case Id::volumeTrack6: case Id::volumeTrack7: case Id::volumeTrack8:
-            if (auto* t = manager.getTrack (TQMidiLearn::trackIndexIn (id, Id::volumeTrack1)))
-            {
-                const float volume = (float) v / 127.0f;
-
-                if (t->getSettings().getVolume() != volume)
-                    t->setVolume (volume);
-            }
-            break;
-
-        case Id::volumeMaster:
-            manager.setMasterVolume ((float) v / 127.0f, false);
-            break;
-
-        case Id::resetMixer:
-            if (press)
-                controls.resetMixer();
-            break;
-
-        case Id::startSample: case Id::endSample:
-            if (auto* t = singleSelectedTrack())
-            {
-                const double position = (double) v / 127.0;
-
-                if (id == Id::startSample)
-                    t->sample.setStartPosition (position, juce::sendNotificationAsync);
-                else
-                    t->sample.setEndPosition (position, juce::sendNotificationAsync);
-            }
-            break;
-
-        case Id::filterActive:
-            forSelectedTracks ([&] (TQTrack& t)
-            {
-                if (bool active = false; switchedValue (t.getSettings().isFilterActive(), active))
-                    t.setFilterActive (active, true, false);
-            });
-            break;
-
-        case Id::filterFrequency:
-        {
-            const auto hz = (float) (20.0 + 19980.0 * (double) v / 127.0);
-            forSelectedTracks ([hz] (TQTrack& t) { t.setFilterFrequency (hz, true, false); });
-            break;
-        }
-
-        case Id::filterResonance:
-        {
-            const auto q = 1.0f + 14.0f * (float) v / 127.0f;
-            forSelectedTracks ([q] (TQTrack& t) { t.setFilterResonance (q, true, false); });
-            break;
-        }
-
-        case Id::filterTypeLp: case Id::filterTypeBp: case Id::filterTypeHp:
-            if (on)
-            {
-                const auto type = (TQFilterType) ((int) id - (int) Id::filterTypeLp);
-                forSelectedTracks ([type] (TQTrack& t) { t.setFilterType (type); });
-            }
-            break;
-
-        case Id::cueHold: case Id::soloHold: case Id::snapshotHold:
-        {
-            auto& performance = manager.getPerformanceManager();
-            const bool current = id == Id::cueHold ? performance.isHoldCue()
-                                             : (id == Id::soloHold ? performance.isHoldSolo() : performance.isHoldSnapshot());
-
-            // A key flips the option on its press and again on its release: on while held.
-            const bool next = r.fromController ? on : ! current;
-
-            if (id == Id::cueHold)       performance.setHoldCue (next);
-            else if (id == Id::soloHold)  performance.setHoldSolo (next);
-            else                   performance.setHoldSnapshot (next);
-            break;
-        }
-
-        case Id::snapshotGenerate:
-            if (press)
-                manager.getActionManager().generateAllSnapshots();
-            break;
-
-        case Id::snapshotClearAll:
-            if (press)
-            {
-                auto& performance = manager.getPerformanceManager();
-                auto& actions = manager.getActionManager();
-
-                for (std::uint8_t slot = 0; slot < TQActionManager::numSlots; ++slot)
-                {
-                    performance.clearSnapshot (slot);
-
-                    actions.resetSnapshot (slot);
-                }
-            }
-            break;
-
-        case Id::nextPreset: case Id::previousPreset:
-            if (press && adjacentPresetLoader)
-            {
-                auto& actions = manager.getActionManager();
-                actions.startAction();
-                adjacentPresetLoader (id == Id::nextPreset ? 1 : -1);
-                actions.endAction();
-            }
-            break;
-
-        case Id::performanceQuantization:   // nothing here: the keyboard panel's own button
-        default:                            // and a number that names no action: nothing
-            break;
+//==============================================================================
+void TQMidiLearnActions::perform (const Request& r)
+{
+    if (const auto perform = Action::find (r.id))
+    {
+        Action action (*this, r);
+        (action.*perform)();
     }
 }

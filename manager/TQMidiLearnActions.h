@@ -1,6 +1,9 @@
 #pragma once
 
+#include "TQDiceMode.h"
 #include "TQMidiLearnActionHandler.h"
+#include "TQSequencerMode.h"
+#include "TQSession.h"
 #include "tqkHandOnQueue.h"
 
 #include <juce_events/juce_events.h>
@@ -10,7 +13,10 @@
 #include <cstdint>
 #include <functional>
 
-class TQManager;
+class TQActionManager;
+class TQControlsManager;
+class TQPerformanceManager;
+class TQSampleManager;
 class TQTrack;
 
 /** What the 119 learnable actions do to the model.
@@ -37,7 +43,33 @@ public:
         virtual void showPanel (std::uint8_t panel) = 0;
     };
 
-    explicit TQMidiLearnActions (TQManager& manager);
+    /** The session's own settings that the actions change; the manager implements it. */
+    class Session : public virtual TQTracks
+    {
+    public:
+        virtual std::uint8_t getSelectedTrack() const noexcept = 0;
+        /** 0 all tracks, 1 to 8 one track. */
+        virtual void setSelectedTrack (std::uint8_t track) = 0;
+        virtual TQDiceMode getDiceMode() const noexcept = 0;
+        virtual void setDiceMode (TQDiceMode mode) = 0;
+        virtual void setSequencerMode (TQSequencerMode mode) = 0;
+        virtual void setFlamViewActive (bool on) = 0;
+        virtual void setGlobalComplexityPercentage (std::uint8_t percent, bool notifyHost, bool notifyListeners) = 0;
+        virtual void setMasterVolume (float newVolume, bool fromHost = false) = 0;
+        virtual bool isLockModeActive() const noexcept = 0;
+        virtual void setLockMode (bool on) noexcept = 0;
+    };
+
+    /** The parts of the session that the actions reach. */
+    struct Parts
+    {
+        TQControlsManager& controls;
+        TQSampleManager& samples;
+        TQPerformanceManager& performance;
+        TQActionManager& actions;
+    };
+
+    TQMidiLearnActions (Session& session, Parts parts);
     ~TQMidiLearnActions() override;
 
     void performLearnedAction (std::uint16_t actionId, std::uint8_t value, bool fromController, bool toggle) override;
@@ -64,6 +96,10 @@ private:
         bool toggle = false;
     };
 
+    /** One request being carried out, with what its value means; its member functions are
+        the actions, which the table in the source file names by their ids. */
+    struct Action;
+
     void perform (const Request& request);
     bool performInRender (const Request& request);
     void post (const Request& request);
@@ -75,7 +111,8 @@ private:
     void showPanel (std::uint8_t panel);
     std::uint8_t getShownPanel() const;
 
-    TQManager& manager;
+    Session& session;
+    Parts parts;
     Panels* editorPanels = nullptr;
     std::function<void (int)> adjacentPresetLoader;
 

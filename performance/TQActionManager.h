@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TQRenderLock.h"
+#include "TQSnapshotState.h"
 #include "TQStateRecord.h"
 #include "TQTrackBase.h"
 #include "tqkListenerList.h"
@@ -55,7 +56,7 @@ public:
     enum class Bank { ring = 0, snapshots = 1 };
 
     static constexpr int ringSize = 40;
-    static constexpr int numSlots = 24;
+    static constexpr int numSlots = TQSnapshotState::numSlots;
     static constexpr std::uint8_t noSnapshot = 255;
 
     TQActionManager (TQMix& owner, const TQRenderLock& callbackLock);
@@ -148,41 +149,17 @@ public:
     };
 
     //==============================================================================
-    /** The snapshot bank inside its container of a stored state. */
+    /** The snapshot bank inside its container of a stored state (see TQSnapshotState). */
     void serializeSnapshots (tqk::Writer& writer);
 
-    /** readSnapshots then installSnapshots. */
+    /** TQSnapshotState::read then installSnapshots. */
     void deserializeSnapshots (tqk::Reader& reader);
-
-    /** The slots of a stored bank, read and checked: every value in its range; a damaged
-        slot is marked failed. Reads only; no lock. */
-    struct StoredBank
-    {
-        /** One slot as read. The tracks' values are held only for a filled slot, so an
-            empty slot costs neither reading nor installing. */
-        struct Slot
-        {
-            bool saved = false;
-            bool locked = false;
-            bool valid = false;
-            float masterVolume = 0.9f;
-            std::array<bool, 8> cueFlags {};
-            std::array<bool, 9> soloFlags {};
-            std::unique_ptr<std::array<TQTrackStateValues, 8>> tracks;   // set when valid
-        };
-
-        std::array<Slot, numSlots> slots;
-        std::array<bool, numSlots> failed {};
-        std::array<bool, numSlots> flagsRead {};   // of a failed slot: its three flags were read
-    };
-
-    static std::unique_ptr<StoredBank> readSnapshots (tqk::Reader& reader);
 
     /** Replaces the bank's flags and stored fields with a read bank; short work, so that a
         state load runs it under the callback lock. The dice's scale and lane locks, which the
         format does not carry, are taken from the tracks as they are. No snapshot is current
         afterwards. */
-    void installSnapshots (const StoredBank& stored);
+    void installSnapshots (const TQSnapshotState::StoredBank& stored);
 
     /** The manager's own render lock (a test holds it on another thread to show that the
         render never waits for it). */

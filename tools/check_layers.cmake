@@ -155,7 +155,8 @@ endforeach()
 # The includes of a unit are those of its header and its source that name a header of the
 # same layer; a group of units that reach each other through them is refused.
 # A layer in this list has its cycles reported but not yet refused (empty: every layer).
-set(layers_with_unrefused_cycles manager)
+# The engine's track still lends its parts to its rolls and its stored state, which include it.
+set(layers_with_unrefused_cycles engine)
 
 function(check_unit_cycles layer)
     set(units "")

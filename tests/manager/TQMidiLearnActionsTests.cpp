@@ -262,3 +262,101 @@ TEST (TQMidiLearnActions, ASweepHandedOnEndsOnItsLastValue)
     EXPECT_EQ (track.getSettings().getVolume(), 5.0f / 127.0f);
     EXPECT_EQ (rig.manager().getMidiLearnActions().getNumDropped(), 0);
 }
+
+// Each action, carried out on the message thread, changes what it names and nothing else
+// that the case can see; a number that names no action changes nothing at all.
+TEST (TQMidiLearnActions, EachActionChangesWhatItNames)
+{
+    LearnRig rig;
+    auto& manager = rig.manager();
+    auto& actions = manager.getMidiLearnActions();
+    auto& performance = manager.getPerformanceManager();
+    auto allTracks = [&manager] (const std::function<bool (TQTrack&)>& test)
+    {
+        for (int i = 0; i < 8; ++i)
+            if (! test (*manager.getTrack (i)))
+                return false;
+
+        return true;
+    };
+
+    enum Source { controller, key, keyToggle };
+    struct Case
+    {
+        Id id;
+        int value;
+        Source source;
+        std::function<bool()> applied;
+        std::function<void()> before = {};
+    };
+
+    const Case cases[] {
+        { Id::infinityOnOff, 127, controller, [&] { return allTracks ([] (TQTrack& t) { return t.getSettings().isInfinityOn(); }); } },
+        { Id::infinityOnOff, 127, key, [&] { return allTracks ([] (TQTrack& t) { return ! t.getSettings().isInfinityOn(); }); } },
+        { Id::infinityStep, 127, controller, [&] { return allTracks ([] (TQTrack& t) { return t.getSettings().getInfinityTimes() == 32; }); } },
+        { Id::diceRemixMode, 127, key, [&] { return manager.getDiceMode() == TQDiceMode::remix; } },
+        { Id::diceRandomMode, 127, key, [&] { return manager.getDiceMode() == TQDiceMode::random; } },
+        { Id::changePerformanceMode, 127, controller, [&] { return manager.getPlayhead().isInPerformanceMode(); } },
+        { Id::changePerformanceMode, 127, key, [&] { return ! manager.getPlayhead().isInPerformanceMode(); } },
+        { Id::lock, 127, controller, [&] { return manager.isLockModeActive() && rig.track (5).getSettings().isLockStepsModeActive(); } },
+        { Id::lock, 127, key, [&] { return ! manager.isLockModeActive() && ! rig.track (5).getSettings().isLockStepsModeActive(); } },
+        { Id::complexity, 127, controller, [&] { return manager.getGlobalComplexityPercentage() == 100; } },
+        { Id::pitchEditor, 127, key, [&] { return manager.getSequencerMode() == TQSequencerMode::pitch; } },
+        { Id::flamEditor, 127, key, [&] { return manager.isFlamViewActive(); } },
+        { Id::volumeEditor, 127, key, [&] { return manager.getSequencerMode() == TQSequencerMode::volume && ! manager.isFlamViewActive(); } },
+        { Id::densityActive, 127, controller, [&] { return allTracks ([] (TQTrack& t) { return t.dice.isLaneLocked (TQSequencerMode::density); }); } },
+        { Id::densityActive, 127, key, [&] { return allTracks ([] (TQTrack& t) { return ! t.dice.isLaneLocked (TQSequencerMode::density); }); } },
+        { Id::panReset, 127, key, [&] { return manager.getSequencerMode() == TQSequencerMode::pan; } },
+        { Id::quantization, 127, controller, [&] { return allTracks ([] (TQTrack& t) { return t.getSettings().getQuantization() == 11; }); } },
+        { Id::trackDelay, 127, controller, [&] { return allTracks ([] (TQTrack& t) { return t.getSettings().getDelay() == 250; }); } },
+        { Id::shuffle, 127, controller, [&] { return allTracks ([] (TQTrack& t) { return t.getSettings().getShuffle() == 100.0; }); } },
+        { Id::transposePitchUp, 127, key, [&] { return rig.track (6).getStep (4).pitch == 71; },
+          [&] { rig.track (6).setStepPitch (4, 70); } },
+        { Id::transposePitchDown, 127, key, [&] { return rig.track (6).getStep (4).pitch == 70; } },
+        { Id::selectTrack4, 127, key, [&] { return manager.getSelectedTrack() == 4; } },
+        { Id::filterActive, 127, controller, [&] { return rig.track (3).getSettings().isFilterActive() && ! rig.track (2).getSettings().isFilterActive(); },
+          [&] { for (int i = 0; i < 8; ++i) rig.track (i).setFilterActive (false, true, false); } },
+        { Id::filterFrequency, 127, controller, [&] { return rig.track (3).getSettings().getCutoff() == 20000.0f; } },
+        { Id::filterResonance, 127, controller, [&] { return rig.track (3).getSettings().getResonance() == 15.0f; } },
+        { Id::filterTypeHp, 127, controller, [&] { return rig.track (3).getSettings().getFilterType() == 2; } },
+        { Id::selectAllTracks, 127, key, [&] { return manager.getSelectedTrack() == 0; } },
+        { Id::lockTrack2, 127, controller, [&] { return rig.track (1).getSettings().isTrackLocked(); } },
+        { Id::lockTrack2, 0, controller, [&] { return ! rig.track (1).getSettings().isTrackLocked(); } },
+        { Id::trackMute7, 127, keyToggle, [&] { return rig.track (6).getSettings().isMuted(); } },
+        { Id::trackMute7, 0, keyToggle, [&] { return rig.track (6).getSettings().isMuted(); } },
+        { Id::trackMute7, 127, keyToggle, [&] { return ! rig.track (6).getSettings().isMuted(); } },
+        { Id::volumeMaster, 0, controller, [&] { return manager.getMasterVolume() == 0.0f; } },
+        { Id::cueHold, 127, controller, [&] { return performance.isHoldCue() && ! performance.isHoldSolo(); } },
+        { Id::soloHold, 127, key, [&] { return performance.isHoldSolo() && performance.isHoldCue(); } },
+        { Id::snapshotHold, 127, controller, [&] { return performance.isHoldSnapshot(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (TQMidiLearn::nameOf (c.id));
+
+        if (c.before)
+            c.before();
+
+        actions.performLearnedAction ((std::uint16_t) c.id, (std::uint8_t) c.value, c.source == controller, c.source == keyToggle);
+        EXPECT_TRUE (c.applied());
+    }
+
+    // The performance quantization is no action here, and neither is a number that names none.
+    auto stateBytes = [&manager]
+    {
+        juce::MemoryOutputStream out;
+        tqk::Writer writer (out);
+        manager.saveState (writer, false);
+        writer.finish();
+        return out.getMemoryBlock();
+    };
+
+    const auto before = stateBytes();
+
+    for (const std::uint16_t id : { (std::uint16_t) Id::performanceQuantization, (std::uint16_t) 12, (std::uint16_t) 999 })
+        for (const bool fromController : { true, false })
+            actions.performLearnedAction (id, 127, fromController, false);
+
+    EXPECT_EQ (stateBytes(), before);
+}

@@ -953,7 +953,7 @@ TEST_F (Actions, EmptySlotsReadInMemoryAsThroughAStream)
         {
             tqk::Reader r (in);
             auto bank = r.openContainer (0x1D7560DA);
-            return TQActionManager::readSnapshots (bank);
+            return TQSnapshotState::read (bank);
         };
 
         juce::MemoryInputStream memory (*block, false);

@@ -70,8 +70,25 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
       gradient (g),
       inPlugin (isRunningAsPlugin())
 {
-    // 1. Buffered drawing and the looks.
+    // The sections in the order in which they stack on the page.
     setBufferedToImage (true);
+    setUpLooks();
+    makeListModels();
+    makeFrames();
+    makeMidiLearnChannel();
+    makeDeviceLists();
+    makeOptions();
+    makeAudioDevice();
+    makeDeviceTabs();
+    makePluginMidiOutput();
+    makeMappings();
+    makeGroups();
+    makeLibraryLocation();
+    listenToModel();
+}
+
+void TQSettingsPanel::setUpLooks()
+{
     comboLook.boxColour = juce::Colours::transparentBlack;
     comboLook.menuColour = TQPalette::sectionBody;
     comboLook.drawArrow = false;
@@ -84,7 +101,10 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     lockButtonLook.textColour = TQPalette::text;
     lockButtonLook.textOnColour = TQPalette::accentRed;
     lockButtonLook.fontPercent = 36.0f;
+}
 
+void TQSettingsPanel::makeListModels()
+{
     constexpr int tracks = 8, performanceRows = 4;
     const auto mappings = (int) TQMidiLearn::midiLearnActions.size();
     midiOutputsModel = std::make_unique<ItemListModel<MidiOutputsListItem>> (*this, tracks);
@@ -96,8 +116,10 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     chokeGroupModel = std::make_unique<ItemListModel<ChokeGroupListItem>> (*this, tracks);
     performanceModel = std::make_unique<ItemListModel<PerformanceListItem>> (*this, performanceRows);
     midiImportModel = std::make_unique<ItemListModel<MidiImportListItem>> (*this, tracks);
+}
 
-    // 2. Frames.
+void TQSettingsPanel::makeFrames()
+{
     outputFrame = std::make_unique<SectionFrame> (inPlugin ? "Plugin MIDI Output" : "Audio Device", false);
     ccChannelFrame = std::make_unique<SectionFrame> ("MIDI CC Channel", false);
     deviceFrame = std::make_unique<SectionFrame> ("", true);
@@ -106,8 +128,10 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
 
     for (auto* f : { outputFrame.get(), ccChannelFrame.get(), deviceFrame.get(), mappingsFrame.get() })
         addAndMakeVisible (*f);
+}
 
-    // 3. The MIDI-learn channel.
+void TQSettingsPanel::makeMidiLearnChannel()
+{
     ccChannelCombo = std::make_unique<juce::ComboBox> ("ccChannel");
     ccChannelCombo->setJustificationType (juce::Justification::centred);
     ccChannelCombo->setLookAndFeel (&comboLook);
@@ -117,16 +141,20 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
         ccChannelCombo->addItem (juce::String (c), c + 1);
     ccChannelCombo->setSelectedItemIndex (midiManager.getLearnChannel(), juce::dontSendNotification);
     addAndMakeVisible (*ccChannelCombo);
+}
 
-    // 4. The device lists.
+void TQSettingsPanel::makeDeviceLists()
+{
     midiOutputsList = makeList ("midiOutputs", midiOutputsModel.get());
     if (! inPlugin)
         midiInputsList = makeList ("midiInputs", midiInputsModel.get());
     fixedNotesOutputList = makeList ("fixedNotesOutput", fixedNotesOutputModel.get());
     performanceList = makeList ("performance", performanceModel.get());
     midiImportList = makeList ("midiImport", midiImportModel.get());
+}
 
-    // 5. Autosave.
+void TQSettingsPanel::makeOptions()
+{
     autosaveButton = std::make_unique<TQDrawableButton> (juce::Colours::transparentBlack);
     autosaveButton->setIcons ("taboff", {}, "tabon");
     autosaveButton->setCaption ("Autosave remix edits");
@@ -144,22 +172,25 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     };
     addAndMakeVisible (*autosaveButton);
 
-    // 6. Font size.
     fontSizeSelector = std::make_unique<TQFontSizeSelector>();
     addAndMakeVisible (*fontSizeSelector);
+}
 
-    // 7. Audio device (standalone).
-    if (! inPlugin)
-    {
-        audioDeviceCombo = std::make_unique<juce::ComboBox> ("audioDevice");
-        audioDeviceCombo->setJustificationType (juce::Justification::centred);
-        audioDeviceCombo->setLookAndFeel (&comboLook);
-        audioDeviceCombo->setTextWhenNoChoicesAvailable ({});   // an empty list says nothing
-        audioDeviceCombo->addListener (this);
-        addAndMakeVisible (*audioDeviceCombo);
-    }
+void TQSettingsPanel::makeAudioDevice()
+{
+    if (inPlugin)
+        return;
 
-    // 8. Device tabs.
+    audioDeviceCombo = std::make_unique<juce::ComboBox> ("audioDevice");
+    audioDeviceCombo->setJustificationType (juce::Justification::centred);
+    audioDeviceCombo->setLookAndFeel (&comboLook);
+    audioDeviceCombo->setTextWhenNoChoicesAvailable ({});   // an empty list says nothing
+    audioDeviceCombo->addListener (this);
+    addAndMakeVisible (*audioDeviceCombo);
+}
+
+void TQSettingsPanel::makeDeviceTabs()
+{
     deviceTabs = std::make_unique<TQTabComponent>();
     const auto transparent = juce::Colours::transparentBlack;
     if (! inPlugin)
@@ -173,7 +204,7 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     makeTabsPlain (*deviceTabs, tabsLook);
     addAndMakeVisible (*deviceTabs);
 
-    // 9. The MIDI-output note lock.
+    // The MIDI-output note lock, shown on the output tabs.
     lockMidiOutputsButton = std::make_unique<juce::TextButton> ("Lock MIDI Outputs");
     lockMidiOutputsButton->setClickingTogglesState (true);
     lockMidiOutputsButton->setLookAndFeel (&lockButtonLook);
@@ -187,48 +218,50 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     };
     addChildComponent (*lockMidiOutputsButton);
 
-    // 10. Tab changes.
     deviceTabs->onTabChanged = [this] (int index) { deviceTabChanged (index); };
+}
 
-    // 11. The plug-ins' MIDI output (shown, not changeable).
-    if (inPlugin)
-    {
-        pluginMidiOutputCombo = std::make_unique<juce::ComboBox> ("pluginMidiOutput");
-        pluginMidiOutputCombo->setJustificationType (juce::Justification::centred);
-        for (int t = 1; t <= 8; ++t)
-            pluginMidiOutputCombo->addItem ("Track " + juce::String (t), t);
-        pluginMidiOutputCombo->addItem ("All", 9);
-        pluginMidiOutputCombo->setLookAndFeel (&comboLook);
-        pluginMidiOutputCombo->addListener (this);
-        pluginMidiOutputCombo->setEnabled (false);
-        pluginMidiOutputCombo->setAlpha (0.5f);
-        pluginMidiOutputCombo->setSelectedItemIndex (midiManager.getPluginMidiOutputTrack(), juce::dontSendNotification);
-        addAndMakeVisible (*pluginMidiOutputCombo);
-    }
+void TQSettingsPanel::makePluginMidiOutput()
+{
+    // Shown, not changeable.
+    if (! inPlugin)
+        return;
 
-    // 12. Mappings.
+    pluginMidiOutputCombo = std::make_unique<juce::ComboBox> ("pluginMidiOutput");
+    pluginMidiOutputCombo->setJustificationType (juce::Justification::centred);
+    for (int t = 1; t <= 8; ++t)
+        pluginMidiOutputCombo->addItem ("Track " + juce::String (t), t);
+    pluginMidiOutputCombo->addItem ("All", 9);
+    pluginMidiOutputCombo->setLookAndFeel (&comboLook);
+    pluginMidiOutputCombo->addListener (this);
+    pluginMidiOutputCombo->setEnabled (false);
+    pluginMidiOutputCombo->setAlpha (0.5f);
+    pluginMidiOutputCombo->setSelectedItemIndex (midiManager.getPluginMidiOutputTrack(), juce::dontSendNotification);
+    addAndMakeVisible (*pluginMidiOutputCombo);
+}
+
+void TQSettingsPanel::makeMappings()
+{
     midiMappingsList = makeList ("midiMappings", midiMappingsModel.get());
     addAndMakeVisible (*midiMappingsList);
     mappingsFrame->resetButton.onClick = [this] { resetMappings(); };
+}
 
-    // 13. Groups and library frames, the group lists.
+void TQSettingsPanel::makeGroups()
+{
     groupFrame = std::make_unique<SectionFrame> ("", true);
     groupFrame->resetButton.setButtonText ({});
     addAndMakeVisible (*groupFrame);
     linearGroupList = makeList ("linearGroup", linearGroupModel.get());
-    libraryFrame = std::make_unique<SectionFrame> ("Library Path", true);
-    libraryFrame->resetButton.setButtonText ({});
-    addAndMakeVisible (*libraryFrame);
     chokeGroupList = makeList ("chokeGroup", chokeGroupModel.get());
 
-    // 14. Group tabs.
     groupTabs = std::make_unique<TQTabComponent>();
+    const auto transparent = juce::Colours::transparentBlack;
     groupTabs->addTab ("Linear Group", transparent, linearGroupList.get(), false);
     groupTabs->addTab ("Choke Groups", transparent, chokeGroupList.get(), false);
     makeTabsPlain (*groupTabs, tabsLook);
     addAndMakeVisible (*groupTabs);
 
-    // 15. Group "Reset" and "Panic".
     groupResetButton = std::make_unique<juce::TextButton> ("Reset");
     groupResetButton->setLookAndFeel (&resetLook);
     groupResetButton->onClick = [this] { resetGroups(); };
@@ -238,8 +271,14 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     panicButton->setLookAndFeel (&resetLook);
     panicButton->onClick = [this] { midiManager.requestAllNotesOff(); };
     addAndMakeVisible (*panicButton);
+}
 
-    // 16. The library root.
+void TQSettingsPanel::makeLibraryLocation()
+{
+    libraryFrame = std::make_unique<SectionFrame> ("Library Path", true);
+    libraryFrame->resetButton.setButtonText ({});
+    addAndMakeVisible (*libraryFrame);
+
     libraryPathEditor = std::make_unique<juce::TextEditor> ("libraryPath");
     libraryPathEditor->setReadOnly (true);
     libraryPathEditor->setMultiLine (true, true);
@@ -251,7 +290,7 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     libraryPathEditor->setText (TQPaths::instance().getLibraryRoot().getFullPathName(), false);
     addAndMakeVisible (*libraryPathEditor);
 
-    // 17. The folder button.
+    // The folder button.
     libraryLocationButton = std::make_unique<TQTextButton> (juce::Colours::transparentBlack);
     libraryLocationButton->setButtonText (juce::String (juce::CharPointer_UTF8 ("\xc2\xb7\xc2\xb7\xc2\xb7")));
     libraryLocationButton->drawShape = true;
@@ -264,15 +303,17 @@ TQSettingsPanel::TQSettingsPanel (TQManager& m, const juce::ColourGradient& g)
     libraryLocationButton->onClick = [this] { chooseLibraryLocation(); };
     addAndMakeVisible (*libraryLocationButton);
 
-    // 18. A move of the library shows its new root. The callback lives in the sample manager,
+    // A move of the library shows its new root. The callback lives in the sample manager,
     // which outlives the page: it is cleared again in the destructor.
     manager.getSampleManager().onLibraryPathChanged = [safe = juce::Component::SafePointer<TQSettingsPanel> (this)]
     {
         if (safe != nullptr)
             safe->showLibraryRoot();
     };
+}
 
-    // 19. Listeners.
+void TQSettingsPanel::listenToModel()
+{
     manager.addListener (this);
     midiManager.addListener (this);
 

@@ -338,6 +338,21 @@ public:
     juce::Font fontSizeCaptionFont() const;
 
 private:
+    // The constructor's sections, in the order in which they stack on the page.
+    void setUpLooks();
+    void makeListModels();
+    void makeFrames();
+    void makeMidiLearnChannel();
+    void makeDeviceLists();
+    void makeOptions();
+    void makeAudioDevice();
+    void makeDeviceTabs();
+    void makePluginMidiOutput();
+    void makeMappings();
+    void makeGroups();
+    void makeLibraryLocation();
+    void listenToModel();
+
     void deviceTabChanged (int index);
     void resetMappings();
     void resetGroups();
