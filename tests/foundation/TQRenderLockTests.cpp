@@ -349,14 +349,11 @@ TEST (RenderLock, AnAcquisitionThatMustBlockCountsAWaitForItsThreadsRole)
     EXPECT_EQ (waitOnce (Role::message, [&] { track.enter(); track.exit(); }), 1);
     EXPECT_EQ (TQRenderLock::getNumWaits (Role::audio), audioBefore);
 
-    // (The audio thread's take is a violation of its own: see the next test.)
-    const auto violationsBefore = TQRenderLock::getNumViolations();
     EXPECT_EQ (waitOnce (Role::audio, [&]
     {
         std::thread audio ([&] { const tqk::RealtimeScope realtime; track.enter(); track.exit(); });
         audio.join();
     }), 1);
-    tqtest::expectRenderLockViolations (TQRenderLock::getNumViolations() - violationsBefore);
 
     // A try-lock never waits.
     const auto allBefore = TQRenderLock::getNumWaits (Role::message);
