@@ -29,7 +29,7 @@ struct DenseExportSession
         for (int t = 0; t < 8; ++t)
         {
             auto& track = *processor.getManager().getTrack (t);
-            track.sample.loadFile (tqk::File (sound), false);
+            track.getSample().loadFile (tqk::File (sound), false);
             track.setQuantization (0, true, false);
 
             for (int s = 0; s < 32; ++s)
@@ -44,7 +44,7 @@ struct DenseExportSession
         }
 
         for (int t = 0; t < 8; ++t)
-            while (! processor.getManager().getTrack (t)->sample.isLoaded())
+            while (! processor.getManager().getTrack (t)->getSample().isLoaded())
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 

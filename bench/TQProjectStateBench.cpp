@@ -25,7 +25,7 @@ struct FullSession
         {
             auto& track = *manager.getTrack (t);
             const auto kind = juce::String (tqtest::PresetLibraryWriter::sampleKinds()[(size_t) t % 6]);
-            track.sample.loadFile (tqk::File (samples.getChildFile (kind).getChildFile (kind.dropLastCharacters (1) + " 1.wav")), false);
+            track.getSample().loadFile (tqk::File (samples.getChildFile (kind).getChildFile (kind.dropLastCharacters (1) + " 1.wav")), false);
 
             for (std::uint8_t s = 0; s < TQTrackBase::numSteps; ++s)
             {
@@ -45,7 +45,7 @@ struct FullSession
         }
 
         for (int t = 0; t < TQManager::numTracks; ++t)
-            while (! manager.getTrack (t)->sample.isLoaded())
+            while (! manager.getTrack (t)->getSample().isLoaded())
                 juce::Thread::sleep (1);
 
         save (document);

@@ -27,7 +27,7 @@ struct DenseSession
         for (int t = 0; t < 8; ++t)
         {
             auto& track = *processor.getManager().getTrack (t);
-            track.sample.loadFile (tqk::File (sound), false);
+            track.getSample().loadFile (tqk::File (sound), false);
 
             for (int s = 0; s < 32; ++s)
             {
@@ -41,7 +41,7 @@ struct DenseSession
         }
 
         for (int t = 0; t < 8; ++t)
-            while (! processor.getManager().getTrack (t)->sample.isLoaded())
+            while (! processor.getManager().getTrack (t)->getSample().isLoaded())
                 juce::Thread::sleep (1);
 
         processor.getPlayhead().setPlaying (true, true);

@@ -58,14 +58,14 @@ private:
                                             sampleRate);
 
                 auto& track = *writer.getManager().getTrack (t);
-                track.sample.loadFile (tqk::File (file), false);
+                track.getSample().loadFile (tqk::File (file), false);
 
                 for (std::uint8_t step = 0; step < TQTrackBase::numSteps; step += (std::uint8_t) (2 + (t % 3)))
                     track.setStepActive (step, true);
             }
 
             for (int t = 0; t < TQManager::numTracks; ++t)
-                while (! writer.getManager().getTrack (t)->sample.isLoaded())
+                while (! writer.getManager().getTrack (t)->getSample().isLoaded())
                     juce::Thread::sleep (5);
 
             writer.getStateInformation (state[s]);

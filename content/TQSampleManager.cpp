@@ -435,7 +435,7 @@ bool TQSampleManager::loadSampleIntoTrack (const tqk::File& file, std::uint8_t t
         const TQRenderLock::ScopedLockType sl (callbackLock);
     }
 
-    track->sample.loadFile (file, addToUser);
+    track->getSample().loadFile (file, addToUser);
     return true;
 }
 
@@ -455,7 +455,7 @@ void TQSampleManager::loadSamplesIntoTracks (const juce::StringArray& files, std
             continue;
 
         if (auto* track = manager.getTrack ((firstTrack + i) % TQSession::numTracks))
-            track->sample.loadFile (tqk::File (juce::File (files[i])), true);
+            track->getSample().loadFile (tqk::File (juce::File (files[i])), true);
     }
 }
 
@@ -511,7 +511,7 @@ void TQSampleManager::pickFromFolder (std::uint8_t trackIndex, int direction)
     if (track == nullptr || (direction == 0 && track->getSettings().isSampleLocked()))
         return;
 
-    const auto current = track->sample.getFile();
+    const auto current = track->getSample().getFile();
 
     if (current.isEmpty() || ! current.getFile().exists())
         return;

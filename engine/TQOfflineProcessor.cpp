@@ -131,7 +131,7 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
         {
             auto* live = session.getTrack (t);
 
-            if (live == nullptr || candidates[(size_t) t] == nullptr || ! live->sample.isLoaded())
+            if (live == nullptr || candidates[(size_t) t] == nullptr || ! live->getSample().isLoaded())
                 continue;
 
             chosen[(size_t) t] = track != 0 ? (t + 1 == track)

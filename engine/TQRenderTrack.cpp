@@ -99,7 +99,7 @@ void TQRenderTrack::copyConsistent (const TQTrack& live, std::uint8_t numStepsTo
     effects.setType (from.getFilterType());
     effects.setActive (from.isFilterActive());
 
-    renderSample.copyFrom (live.sample);
+    renderSample.copyFrom (live.getSample());
 }
 
 std::int64_t TQRenderTrack::lengthOf (std::int64_t pattern, std::int64_t tail, bool keepTails,

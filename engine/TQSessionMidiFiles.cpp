@@ -25,7 +25,7 @@ void TQSessionMidiFiles::importFile (TQTrackHost& manager, const juce::File& fil
         {
             track.setStep (i, (*working)[(size_t) t][i]);
 
-            const auto pitch = track.dice.getFixedValue (TQSequencerMode::pitch);
+            const auto pitch = track.getDice().getFixedValue (TQSequencerMode::pitch);
 
             if (manager.getLockMidiOutputNotes() && pitch >= 0 && pitch <= 127)
                 track.setStepPitch (i, (std::uint8_t) pitch);

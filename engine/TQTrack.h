@@ -317,9 +317,19 @@ public:
     float getPeakRight() const noexcept            { return render.getPeakRight(); }
 
     //==============================================================================
+    /** The track's sample: its file, window, fades and playback, with setters of its own. */
+    TQSample& getSample() noexcept               { return sample; }
+    const TQSample& getSample() const noexcept   { return sample; }
+
+    /** The track's dice: what its rolls keep and vary, with setters of its own. */
+    TQDice& getDice() noexcept                   { return dice; }
+    const TQDice& getDice() const noexcept       { return dice; }
+
+private:
     TQSample sample;
     TQDice dice;
 
+public:
     /** The track's listeners, told of every change (on the message thread). */
     void addListener (Listener* listener)      { listeners.add (listener); }
     void removeListener (Listener* listener)   { listeners.remove (listener); }

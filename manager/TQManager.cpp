@@ -51,7 +51,7 @@ TQManager::TQManager (const TQRenderLock& lock, TQPlayhead& ph, TQPopups& popupS
         tracks[(size_t) i]->addListener (&performanceManager);
 
         // A file loaded from outside the library is remembered among the user samples.
-        tracks[(size_t) i]->sample.setOnFileLoaded ([this] (const tqk::File& f) { sampleManager.addToUserSamples (f); });
+        tracks[(size_t) i]->getSample().setOnFileLoaded ([this] (const tqk::File& f) { sampleManager.addToUserSamples (f); });
     }
 
     offlineProcessor = std::make_unique<TQOfflineProcessor> (*this, playhead, callbackLock);

@@ -261,7 +261,7 @@ struct TQMidiLearnActions::Action
     void resetAll()
     {
         if (press)
-            actions.forSelectedTracks ([] (TQTrack& t) { t.dice.reset(); t.reset(); });
+            actions.forSelectedTracks ([] (TQTrack& t) { t.getDice().reset(); t.reset(); });
     }
 
     void diceMode()
@@ -290,7 +290,7 @@ struct TQMidiLearnActions::Action
         const auto lane = laneOf (Id::stepsDice);
         auto* first = actions.firstSelectedTrack();
 
-        if (first != nullptr && ! first->dice.isFixedValueActive (lane))
+        if (first != nullptr && ! first->getDice().isFixedValueActive (lane))
             parts.controls.randomizeLane (lane, true);
     }
 
@@ -299,9 +299,9 @@ struct TQMidiLearnActions::Action
         const auto lane = laneOf (Id::stepsActive);
 
         if (fromController)
-            actions.forSelectedTracks ([lane, this] (TQTrack& t) { t.dice.setLockUnit (lane, on); });
+            actions.forSelectedTracks ([lane, this] (TQTrack& t) { t.getDice().setLockUnit (lane, on); });
         else if (press)
-            actions.forSelectedTracks ([lane] (TQTrack& t) { t.dice.setLockUnit (lane, ! t.dice.isLaneLocked (lane)); });
+            actions.forSelectedTracks ([lane] (TQTrack& t) { t.getDice().setLockUnit (lane, ! t.getDice().isLaneLocked (lane)); });
     }
 
     void laneReset()
@@ -443,7 +443,7 @@ struct TQMidiLearnActions::Action
         const int delta = id == Id::transposePitchDown ? -1 : 1;
         actions.forSelectedTracks ([delta] (TQTrack& t)
         {
-            if (t.getSettings().isTrackLocked() || t.dice.isLaneLocked (TQSequencerMode::steps))
+            if (t.getSettings().isTrackLocked() || t.getDice().isLaneLocked (TQSequencerMode::steps))
                 return;
 
             for (std::uint8_t s = 0; s < TQTrackBase::numSteps; ++s)
@@ -541,9 +541,9 @@ struct TQMidiLearnActions::Action
             const double position = (double) v / 127.0;
 
             if (id == Id::startSample)
-                t->sample.setStartPosition (position, juce::sendNotificationAsync);
+                t->getSample().setStartPosition (position, juce::sendNotificationAsync);
             else
-                t->sample.setEndPosition (position, juce::sendNotificationAsync);
+                t->getSample().setEndPosition (position, juce::sendNotificationAsync);
         }
     }
 

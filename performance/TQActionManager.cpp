@@ -99,10 +99,10 @@ void TQActionManager::capturePlain (TQStateRecord& r, bool forRing)
         s.pan = t->getSettings().getPan();
         s.infinity = t->getSettings().isInfinityOn();
         s.infinityTimes = t->getSettings().getInfinityTimes();
-        s.scaleId = t->dice.getPitchScale().id;
+        s.scaleId = t->getDice().getPitchScale().id;
 
         for (size_t lane = 0; lane < s.diceLaneLocks.size(); ++lane)
-            s.diceLaneLocks[lane] = t->dice.isLaneLocked ((TQSequencerMode) lane);
+            s.diceLaneLocks[lane] = t->getDice().isLaneLocked ((TQSequencerMode) lane);
 
         s.lockTrack = t->getSettings().isTrackLocked();
         s.solo = t->getSettings().isSolo();
@@ -114,7 +114,7 @@ void TQActionManager::capturePlain (TQStateRecord& r, bool forRing)
         s.filterActive = t->getSettings().isFilterActive();
         s.filterType = t->getSettings().getFilterType();
 
-        auto& sample = t->sample;
+        auto& sample = t->getSample();
         s.reverse = sample.isReversed();
         s.sampleParametersLocked = sample.getLockParams();
 
@@ -135,7 +135,7 @@ void TQActionManager::captureFiles (TQStateRecord& r)
 {
     for (int i = 0; i < TQSession::numTracks; ++i)
         if (auto* t = manager.getTrack (i))
-            r.tracks[(size_t) i].sampleFile = t->sample.getFileToSave();
+            r.tracks[(size_t) i].sampleFile = t->getSample().getFileToSave();
 
     r.filesPending = false;
 }
@@ -279,12 +279,12 @@ void TQActionManager::applyPlain (const TQStateRecord& r, bool forRing)
         if (s.delay != t.getSettings().getDelay() && ! t.getSettings().isTrackLocked())
             t.setDelay ((double) s.delay);
 
-        t.dice.setLockSteps (s.diceLaneLocks[0]);
-        t.dice.setLockDensity (s.diceLaneLocks[1]);
-        t.dice.setLockPitch (s.diceLaneLocks[2]);
-        t.dice.setLockVolume (s.diceLaneLocks[3]);
-        t.dice.setLockPan (s.diceLaneLocks[4]);
-        t.dice.setPitchScaleId (s.scaleId);
+        t.getDice().setLockSteps (s.diceLaneLocks[0]);
+        t.getDice().setLockDensity (s.diceLaneLocks[1]);
+        t.getDice().setLockPitch (s.diceLaneLocks[2]);
+        t.getDice().setLockVolume (s.diceLaneLocks[3]);
+        t.getDice().setLockPan (s.diceLaneLocks[4]);
+        t.getDice().setPitchScaleId (s.scaleId);
     }
 }
 
@@ -298,7 +298,7 @@ void TQActionManager::applySound (const TQStateRecord& r)
             continue;
 
         auto& t = *track;
-        auto& sample = t.sample;
+        auto& sample = t.getSample();
         const auto& s = r.tracks[(size_t) i];
 
         // A missing file gives the missing-samples popup and keeps the sample it had.
@@ -877,10 +877,10 @@ void TQActionManager::installSnapshots (const TQSnapshotState::StoredBank& store
                 // Not stored either: the dice of the track as it is now.
                 if (auto* track = manager.getTrack ((int) t))
                 {
-                    s.scaleId = track->dice.getPitchScale().id;
+                    s.scaleId = track->getDice().getPitchScale().id;
 
                     for (size_t lane = 0; lane < s.diceLaneLocks.size(); ++lane)
-                        s.diceLaneLocks[lane] = track->dice.isLaneLocked ((TQSequencerMode) lane);
+                        s.diceLaneLocks[lane] = track->getDice().isLaneLocked ((TQSequencerMode) lane);
                 }
             }
 

@@ -362,7 +362,7 @@ void TQControlsManager::resetSelectedTab()
 
     forDesignatedTracks (manager.getSelectedTrack(), [lane, fixedNotes] (TQTrack& t)
     {
-        const auto defaultPitch = fixedNotes ? t.dice.fixedPitch() : (std::uint8_t) 60;
+        const auto defaultPitch = fixedNotes ? t.getDice().fixedPitch() : (std::uint8_t) 60;
 
         // The step setters skip a locked track and locked steps themselves.
         for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
@@ -510,7 +510,7 @@ void TQControlsManager::applyTemporary (bool on, int track, bool notify, bool fr
 
         // A lock keeps a track from a new temporary pattern; one already playing always
         // goes back, even when the track was locked while it played.
-        if (on && (t.getSettings().isTrackLocked() || t.dice.isLaneLocked (TQSequencerMode::steps)))
+        if (on && (t.getSettings().isTrackLocked() || t.getDice().isLaneLocked (TQSequencerMode::steps)))
             return;
 
         affected.push_back (&t);

@@ -428,7 +428,7 @@ void TQPerformanceManager::performNoteOn (int key, float velocity)
 
     auto* track = session.getTrack (key);
 
-    if (holdCue.load() && (track == nullptr || ! track->sample.isLoaded()))
+    if (holdCue.load() && (track == nullptr || ! track->getSample().isLoaded()))
     {
         // Nothing would end a held cue of a track without a sample.
         performNoteOff (key, true);

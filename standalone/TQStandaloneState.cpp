@@ -117,7 +117,7 @@ TQStandaloneState::Content TQStandaloneState::capture (TQManager& manager)
         if (auto* track = manager.getTrack (i))
         {
             const auto lane = TQDice::laneIndex (pitchLane);
-            c.outputNotes[(size_t) i] = { track->dice.isFixedValueActive ((TQSequencerMode) lane), track->dice.getFixedValue ((TQSequencerMode) lane) };
+            c.outputNotes[(size_t) i] = { track->getDice().isFixedValueActive ((TQSequencerMode) lane), track->getDice().getFixedValue ((TQSequencerMode) lane) };
         }
     }
 
@@ -142,7 +142,7 @@ void TQStandaloneState::applyOutputNotes (const Content& content, TQManager& man
         const bool isNote = n.note >= 0 && n.note <= 127;
 
         // The dice leave a locked track and its locked steps as they are.
-        track->dice.setFixedValueActive (pitchLane, n.active, false, true);
-        track->dice.setFixedValueStepper (pitchLane, juce::jlimit (0, 127, (int) n.note), n.active && isNote, true, false);
+        track->getDice().setFixedValueActive (pitchLane, n.active, false, true);
+        track->getDice().setFixedValueStepper (pitchLane, juce::jlimit (0, 127, (int) n.note), n.active && isNote, true, false);
     }
 }

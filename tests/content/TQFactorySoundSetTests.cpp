@@ -380,7 +380,7 @@ struct FactoryRender : ::testing::Test
             for (int t = 0; t < 8; ++t)
             {
                 const auto expected = samplesFolder.getChildFile (tqfactory::makeSampleList()[(size_t) p.samples[(size_t) t] - 1]);
-                if (! rig.track (t).sample.isLoadedFromPath (expected.getFullPathName()))
+                if (! rig.track (t).getSample().isLoadedFromPath (expected.getFullPathName()))
                     return false;
             }
             return true;

@@ -1221,8 +1221,8 @@ TEST_F (PresetLibrary, PackSamplePathsStayInTheLibraryOrThePackFolder)
     ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (packFolder.getChildFile ("Kit.tqp"), c));
     ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (userFile ("Kit"), c));
 
-    auto loaded = [this] (int track) { return manager.getTrack (track)->sample.isLoaded(); };
-    auto loadedFile = [this] (int track) { return manager.getTrack (track)->sample.getFile().getFile(); };
+    auto loaded = [this] (int track) { return manager.getTrack (track)->getSample().isLoaded(); };
+    auto loadedFile = [this] (int track) { return manager.getTrack (track)->getSample().getFile().getFile(); };
 
     presets->loadPreset ("IPack/Kit", LoadingMode::everything);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return loaded (0) && loaded (1) && loaded (2); }));
@@ -1235,7 +1235,7 @@ TEST_F (PresetLibrary, PackSamplePathsStayInTheLibraryOrThePackFolder)
     for (int track = 3; track < 8; ++track)
     {
         EXPECT_FALSE (loaded (track)) << stored[track];
-        EXPECT_FALSE (manager.getTrack (track)->sample.isLoadRequested()) << stored[track];
+        EXPECT_FALSE (manager.getTrack (track)->getSample().isLoadRequested()) << stored[track];
     }
 
     ASSERT_FALSE (popups (manager).isEmpty());
@@ -1244,7 +1244,7 @@ TEST_F (PresetLibrary, PackSamplePathsStayInTheLibraryOrThePackFolder)
     // A user preset keeps the samples it names outside the library.
     presets->loadPreset ("UKit", LoadingMode::everything);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return loaded (3) && loadedFile (3) == outside; }));
-    EXPECT_FALSE (manager.getTrack (6)->sample.isLoadRequested());
+    EXPECT_FALSE (manager.getTrack (6)->getSample().isLoadRequested());
 
     EXPECT_FALSE (stream.releaseReaders());   // nobody waits to read the FIFO
 

@@ -8,7 +8,7 @@ namespace
 {
 struct SampleLoading : SampleLibrary
 {
-    TQSample& sampleOf (int track)   { return manager.getTrack (track)->sample; }
+    TQSample& sampleOf (int track)   { return manager.getTrack (track)->getSample(); }
 
     void loadAndWait (int track, const juce::File& f)
     {

@@ -19,7 +19,7 @@ struct DiceFixture : ::testing::Test
     TQProcessor processor;
     TQManager& manager = processor.getManager();
     TQTrack& track = *manager.getTrack (0);
-    TQDice& dice = track.dice;
+    TQDice& dice = track.getDice();
 
     std::uint32_t mask (bool linear = false)
     {

@@ -405,7 +405,7 @@ TEST_F (MidiFiles, ImportPlacesHitsBySixteenthTicksAndNotes)
 TEST_F (MidiFiles, ImportWritesTheFixedOutputNoteWhileNotesAreLocked)
 {
     manager().setLockMidiOutputNotes (true);
-    track (0).dice.setFixedValueStepper (TQSequencerMode::pitch, 38, false, true, true);
+    track (0).getDice().setFixedValueStepper (TQSequencerMode::pitch, 38, false, true, true);
     manager().importMidiFile (writeMidi ([] (juce::MidiMessageSequence& s) { hit (s, 24, 0, 100); }));
 
     for (auto& s : track (0).getSteps())

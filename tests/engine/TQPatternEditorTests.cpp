@@ -150,7 +150,7 @@ TEST_F (PatternEdits, ResetGivesAnEmptyPatternUnlessTheTrackIsLocked)
     for (auto g : t.getJoinGroups()[1]) EXPECT_EQ (g, 3);
 
     processor.getManager().setLockMidiOutputNotes (true);
-    t.dice.setFixedValueStepper (TQSequencerMode::pitch, 36, false, true, true);
+    t.getDice().setFixedValueStepper (TQSequencerMode::pitch, 36, false, true, true);
     t.reset();
     for (auto& s : t.getSteps()) EXPECT_EQ (s.pitch, 36);
     t.removeListener (&rec);
@@ -219,7 +219,7 @@ TEST_F (PatternEdits, ShiftRotatesInsideTheRange)
     t.setRange ({ 5, 5 });
     t.shiftPattern (true);
     t.setRange ({ 0, 7 });
-    t.dice.setLockSteps (true);
+    t.getDice().setLockSteps (true);
     t.shiftPattern (true);
     EXPECT_EQ (rec.patterns, 0);
     EXPECT_EQ (active (0), (std::vector<int> { 2, 3 }));
@@ -251,7 +251,7 @@ TEST_F (PatternEdits, GroupShiftMovesWholeJoinGroups)
 TEST_F (PatternEdits, FitPitchToScaleAndRandomSteps)
 {
     auto& t = track (0);
-    t.dice.setPitchScaleId (3);   // Major
+    t.getDice().setPitchScaleId (3);   // Major
     t.setStepPitch (0, 61);
     t.setStepPitch (1, 127);
     t.setStepPitch (2, 0);

@@ -489,7 +489,7 @@ TEST (RenderAllocation, LoadsRollsPreviewsAndStateLoadsNeverMakeTheRenderAllocat
         for (int round = 0; round < 4; ++round)
         {
             // A sample load into a playing track: the blocks right after it count too.
-            rig.track (round).sample.loadFile (tqk::File (round % 2 == 0 ? flac : wav), false);
+            rig.track (round).getSample().loadFile (tqk::File (round % 2 == 0 ? flac : wav), false);
             audio.waitForBlocks (20);
 
             manager.getControlsManager().randomize (0, false, TQDiceMode::random, TQGenerationSelection::all);
@@ -988,7 +988,7 @@ TEST (RenderAllocation, ReplacingALongSampleFreesItsBufferOutsideTheRenderLocks)
     settleUntil ([&] { return loaded; });
 
     ASSERT_TRUE (loaded);
-    EXPECT_EQ (rig.track (0).sample.getFile().getFile(), second);
+    EXPECT_EQ (rig.track (0).getSample().getFile().getFile(), second);
     EXPECT_EQ (TQRenderLock::getNumViolations() - before, 0) << TQRenderLock::getLastViolation();
 }
 #endif

@@ -86,7 +86,7 @@ struct RenderWhileEditing : ::testing::Test
     bool anySampleLoaded()
     {
         for (int i = 0; i < TQManager::numTracks; ++i)
-            if (rig.track (i).sample.isLoaded())
+            if (rig.track (i).getSample().isLoaded())
                 return true;
 
         return false;

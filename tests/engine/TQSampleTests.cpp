@@ -87,7 +87,7 @@ struct SampleFixture : ::testing::Test
 {
     TempFolder folder;
     RenderRig rig;
-    TQSample& sample() { return rig.track (0).sample; }
+    TQSample& sample() { return rig.track (0).getSample(); }
 };
 } // namespace
 
@@ -361,12 +361,12 @@ TEST_F (SampleFixture, ALoadStuckInItsFileOutlivesItsTrackHarmlessly)
     // A track of its own, so that it can go while its load job is stuck in the open.
     constexpr std::uint8_t index = 7;
     auto spare = std::make_unique<TQTrack> (rig.manager(), rig.manager().getFormatManager(), index, rig.playhead());
-    const auto jobName = spare->sample.getJobName();
+    const auto jobName = spare->getSample().getJobName();
     auto& pool = rig.manager().getThreadPool();
 
     HeldOpen share (wav);
     ASSERT_TRUE (share.held);
-    spare->sample.loadFile (tqk::File (wav), false);
+    spare->getSample().loadFile (tqk::File (wav), false);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return share.isWaitedFor(); }));
 
     spare.reset();
@@ -375,7 +375,7 @@ TEST_F (SampleFixture, ALoadStuckInItsFileOutlivesItsTrackHarmlessly)
     // The job goes on with the decoded file and finds no sample to give it to.
     EXPECT_TRUE (runMessageLoopUntil ([&] { return ! pool.hasJobNamed (jobName); }));
     ASSERT_TRUE (deliverPostedCalls());
-    EXPECT_FALSE (rig.track (index).sample.isLoaded());
+    EXPECT_FALSE (rig.track (index).getSample().isLoaded());
 }
 
 TEST_F (SampleFixture, ClearFileOnAnEmptySampleTellsNobody)
@@ -404,7 +404,7 @@ TEST_F (SampleFixture, UnloadingResetsTheWaveformZoomEvenWhenLocked)
         std::vector<int> calls;
     } zoom;
 
-    auto& waveform = rig.track (3).sample.getWaveform();
+    auto& waveform = rig.track (3).getSample().getWaveform();
     waveform.addListener (&zoom);
     EXPECT_EQ (waveform.getZoomLeft(), 0);
     EXPECT_EQ (waveform.getZoomRight(), 100);
@@ -413,8 +413,8 @@ TEST_F (SampleFixture, UnloadingResetsTheWaveformZoomEvenWhenLocked)
     waveform.setZoomRight (80);
     EXPECT_EQ (zoom.calls, std::vector<int> ({ 3 }));
 
-    rig.track (3).sample.setLockParams (true);
-    rig.track (3).sample.unloadFile();
+    rig.track (3).getSample().setLockParams (true);
+    rig.track (3).getSample().unloadFile();
     EXPECT_EQ (waveform.getZoomLeft(), 0);
     EXPECT_EQ (waveform.getZoomRight(), 100);
     EXPECT_EQ (zoom.calls.size(), 2u);

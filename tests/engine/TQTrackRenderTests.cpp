@@ -645,7 +645,7 @@ TEST_F (TrackRender, NotesThatCutASoundingVoiceInsideABlockSoundAsAReferenceRend
     ASSERT_GT (notes.size(), 30u);
 
     TQSampleBase sample (nullptr);
-    const auto decoded = track.sample.shareDecodedSamples();
+    const auto decoded = track.getSample().shareDecodedSamples();
     ASSERT_NE (decoded, nullptr);
     sample.installReader (std::make_unique<TQSampleBase::MemoryReader> (juce::AudioBuffer<float> (*decoded), 44100.0), {});
     TQAudioSource voice (&sample);

@@ -130,8 +130,8 @@ TEST_F (TrackRoll, RandomTakesTheStepsJoinsAndSampleOfTheSameTrack)
     EXPECT_EQ (events.patterns, 1);
     EXPECT_FALSE (presets.hasPickedPresets());
 
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track.sample.isLoaded(); }));
-    EXPECT_EQ (track.sample.getFile().getFile(), TQPaths::instance().getLibraryRoot().getChildFile (samplePaths[0]));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track.getSample().isLoaded(); }));
+    EXPECT_EQ (track.getSample().getFile().getFile(), TQPaths::instance().getLibraryRoot().getChildFile (samplePaths[0]));
 }
 
 TEST_F (TrackRoll, LockedTracksAndLockedStepLanesAreLeftAlone)
@@ -146,7 +146,7 @@ TEST_F (TrackRoll, LockedTracksAndLockedStepLanesAreLeftAlone)
     track.setLockTrack (false);
     track.setStepActive (0, true);
     track.setStepActive (1, true);
-    track.dice.setLockSteps (true);
+    track.getDice().setLockSteps (true);
     events.patterns = 0;
 
     track.randomizeAll (TQDiceMode::remix, TQGenerationSelection::pattern);
@@ -192,15 +192,15 @@ TEST_F (TrackRoll, SelectionsTakeOnlyTheirPart)
     roll (TQDiceMode::random, TQGenerationSelection::sounds);
     EXPECT_TRUE (samePattern (track.getSteps(), before));
     EXPECT_EQ (track.getJoinGroups(), groups);
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track.sample.isLoaded(); }));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track.getSample().isLoaded(); }));
 
-    track.sample.clearFile();
-    const auto requests = track.sample.getLoadGeneration();
+    track.getSample().clearFile();
+    const auto requests = track.getSample().getLoadGeneration();
     roll (TQDiceMode::random, TQGenerationSelection::pattern);
     EXPECT_EQ (track.getStep (3).pitch, 64);
-    EXPECT_EQ (track.sample.getLoadGeneration(), requests);   // no load was asked for
+    EXPECT_EQ (track.getSample().getLoadGeneration(), requests);   // no load was asked for
     ASSERT_TRUE (tqtest::deliverPostedCalls());
-    EXPECT_FALSE (track.sample.isLoaded());
+    EXPECT_FALSE (track.getSample().isLoaded());
 }
 
 TEST_F (TrackRoll, ComplexityZeroResetsThePatternButKeepsLockedSteps)
@@ -226,7 +226,7 @@ TEST_F (TrackRoll, ComplexityZeroResetsThePatternButKeepsLockedSteps)
     EXPECT_EQ (track.getStep (9).volume, 33);
     EXPECT_TRUE (track.getStep (9).lock);
     EXPECT_FALSE (track.getStep (3).active);
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track.sample.isLoaded(); }));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track.getSample().isLoaded(); }));
 }
 
 TEST_F (TrackRoll, LinearGroupAndLockedNotesAreRespected)
@@ -322,8 +322,8 @@ TEST_F (TrackRoll, ResetsInsideARollKeepTheLockedLanes)
 
     for (const auto& c : cases)
     {
-        track.dice.setLockSteps (false);
-        track.dice.setLockPitch (false);
+        track.getDice().setLockSteps (false);
+        track.getDice().setLockPitch (false);
         track.setLinearGroupActive (c.linearRollOfAll);
         manager.setGlobalComplexityPercentage (c.complexity, false, false);
         tqtest::setActiveSteps (track, { 4, 13, 22 });
@@ -332,8 +332,8 @@ TEST_F (TrackRoll, ResetsInsideARollKeepTheLockedLanes)
             track.setStepPitch ((std::uint8_t) i, (std::uint8_t) (40 + i));
 
         track.setStepVolume (4, 30);
-        track.dice.setLockSteps (true);
-        track.dice.setLockPitch (true);
+        track.getDice().setLockSteps (true);
+        track.getDice().setLockPitch (true);
         const auto before = track.getSteps();
 
         roll (c.mode, TQGenerationSelection::pattern, c.linearRollOfAll ? 0 : 3);
@@ -384,7 +384,7 @@ TEST_F (TrackRoll, TheFewCandidatesRemixKeepsALockedStepsLane)
         presets.unindexPreset ("URoll Source " + juce::String (i), 2, { 1, 255, 255 });
 
     tqtest::setActiveSteps (track, { 1, 2, 5, 30 });
-    track.dice.setLockSteps (true);
+    track.getDice().setLockSteps (true);
     const auto before = track.getSteps();
 
     for (int attempt = 0; attempt < 5; ++attempt)
@@ -417,7 +417,7 @@ TEST_F (TrackRoll, AnUnreadablePresetLeavesTheTrackExactlyAsItWas)
     EXPECT_EQ (events.patterns, 1);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return manager.getThreadPool().getNumJobs() == 0; }));
     ASSERT_TRUE (tqtest::deliverPostedCalls());
-    EXPECT_FALSE (track.sample.isLoaded());
+    EXPECT_FALSE (track.getSample().isLoaded());
 }
 
 TEST_F (TrackRoll, SmartUsesTheSmartSetAndFewCandidatesRemix)

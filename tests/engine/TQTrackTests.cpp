@@ -61,7 +61,7 @@ TEST_F (TrackFixture, NewTracksHoldTheirDefaults)
         auto& t = *manager.getTrack (i);
         EXPECT_EQ (t.getSettings().getColourIndex(), 2 + i);
         EXPECT_EQ (t.getSettings().getIconName(), juce::String (TQTrackDefaults::defaultTrackIcons[(size_t) i]));
-        EXPECT_EQ (t.getVoiceSample(), &t.sample);
+        EXPECT_EQ (t.getVoiceSample(), &t.getSample());
     }
 
     EXPECT_EQ (manager.getTrack (2)->getSettings().getIconName(), manager.getTrack (3)->getSettings().getIconName());
@@ -233,7 +233,7 @@ TEST_F (TrackFixture, InstantRestoresTheExactPatternAndCanAlwaysBeReleased)
 
     // Locking the track or the lane meanwhile must not keep the rolled pattern forever.
     track.setLockTrack (true);
-    track.dice.setLockSteps (true);
+    track.getDice().setLockSteps (true);
     track.setTemporarilyRandom (false, true);
     EXPECT_FALSE (track.getSettings().isTemporarilyRandom());
     EXPECT_EQ (std::memcmp (before.data(), track.getSteps().data(), sizeof (before)), 0);
@@ -272,10 +272,10 @@ TEST_F (TrackFixture, FilterSettersMirrorIntoTheEffectsAndResetTellsOnlyWhatChan
 
 TEST_F (TrackFixture, TuneBypassColourAndLaneRolls)
 {
-    track.sample.setLockParams (true);
+    track.getSample().setLockParams (true);
     track.setTune (4);
     EXPECT_EQ (track.getSettings().getTune(), 0);
-    track.sample.setLockParams (false);
+    track.getSample().setLockParams (false);
 
     events.events.clear();
     track.setBypass (TQSequencerMode::pitch, true);

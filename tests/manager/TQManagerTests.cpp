@@ -215,7 +215,7 @@ TEST_F (Manager, RandomSamplesComeFromEachTracksFolder)
     ASSERT_TRUE (tqtest::writeAudioFile (a, tqtest::makeClick (500), 44100.0));
     ASSERT_TRUE (tqtest::writeAudioFile (b, tqtest::makeClick (700), 44100.0));
 
-    auto& sample = manager().getTrack (2)->sample;
+    auto& sample = manager().getTrack (2)->getSample();
     sample.loadFile (tqk::File (a), false);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
     log.take();
@@ -236,18 +236,18 @@ TEST_F (Manager, RandomSamplesLeaveALockedSoundAlone)
     // sound, the roll has been through every track.
     auto& track = *manager().getTrack (2);
     auto& unlocked = *manager().getTrack (3);
-    track.sample.loadFile (tqk::File (a), false);
-    unlocked.sample.loadFile (tqk::File (a), false);
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded() && unlocked.sample.isLoaded(); }));
+    track.getSample().loadFile (tqk::File (a), false);
+    unlocked.getSample().loadFile (tqk::File (a), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.getSample().isLoaded() && unlocked.getSample().isLoaded(); }));
     track.setSampleLock (true);
-    const auto requests = track.sample.getLoadGeneration();
+    const auto requests = track.getSample().getLoadGeneration();
 
     manager().randomizeSamples();
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return unlocked.sample.isLoaded() && unlocked.sample.getFile().getFile() == b; }));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return unlocked.getSample().isLoaded() && unlocked.getSample().getFile().getFile() == b; }));
 
-    EXPECT_EQ (track.sample.getLoadGeneration(), requests);
-    EXPECT_TRUE (track.sample.isLoaded());
-    EXPECT_EQ (track.sample.getFile().getFile(), a);
+    EXPECT_EQ (track.getSample().getLoadGeneration(), requests);
+    EXPECT_TRUE (track.getSample().isLoaded());
+    EXPECT_EQ (track.getSample().getFile().getFile(), a);
 }
 
 namespace

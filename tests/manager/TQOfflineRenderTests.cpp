@@ -141,7 +141,7 @@ TEST_F (OfflineRender, LengthsAndOnsetsFollowTheGrid)
         two.setSolo (c.soloSecond);
 
         if (c.exported == 1 && ! c.muteFirst)
-            two.sample.clearFile();   // only the first track in a track export
+            two.getSample().clearFile();   // only the first track in a track export
 
         const auto file = folder.file (juce::String ("export_") + juce::String (c.name).replace (" ", "_") + ".wav");
         bool done = false;
@@ -320,8 +320,8 @@ TEST_F (OfflineRender, TheExportIsWhatTheLiveTrackPlays)
         t.setPan (10);
         t.setFilterActive (true, true, false);
         t.setFilterFrequency (2000.0f, true, false);
-        t.sample.setWindow (0.05, 0.9);
-        t.sample.setFades (0.1, 0.2);
+        t.getSample().setWindow (0.05, 0.9);
+        t.getSample().setFades (0.1, 0.2);
         t.getRender().getPlayer().startAtVolume (t.getSettings().getVolume());   // no ramp from silence in the live run
 
         const auto file = folder.file ("live.wav");

@@ -225,13 +225,13 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
     t.setBypass (TQSequencerMode::pan, true);
     t.setLockTrack (true);
 
-    t.dice.setLockDensity (true);
-    t.dice.setScaleRoot (7);
-    t.dice.setPitchScaleId (3);
-    t.dice.setFixedValueActive (TQSequencerMode::steps, true, false, false);
-    t.dice.setFixedValueStepper (TQSequencerMode::steps, 5, false, false, false);
-    t.dice.setFixedPitchRangeActive (true, false);
-    t.dice.setFixedPitchRangeStepper ({ 48, 60 }, false);
+    t.getDice().setLockDensity (true);
+    t.getDice().setScaleRoot (7);
+    t.getDice().setPitchScaleId (3);
+    t.getDice().setFixedValueActive (TQSequencerMode::steps, true, false, false);
+    t.getDice().setFixedValueStepper (TQSequencerMode::steps, 5, false, false, false);
+    t.getDice().setFixedPitchRangeActive (true, false);
+    t.getDice().setFixedPitchRangeStepper ({ 48, 60 }, false);
 
     m.setSelectedTrack (3);
     m.setSequencerMode (TQSequencerMode::pitch);
@@ -279,14 +279,14 @@ TEST_F (ProjectState, RoundTripRestoresTracksDiceAndSettings)
     EXPECT_TRUE (u.getSettings().isFilterActive());
     EXPECT_EQ (u.getSettings().getFilterType(), 2);
     EXPECT_TRUE (u.getSettings().isPanBypassed());
-    EXPECT_TRUE (u.dice.isLaneLocked (TQSequencerMode::density));
-    EXPECT_FALSE (u.dice.isLaneLocked (TQSequencerMode::pan));
-    EXPECT_EQ (u.dice.getScaleRoot(), 7);
-    EXPECT_EQ (u.dice.getPitchScale().id, 3);
-    EXPECT_TRUE (u.dice.isFixedValueActive (TQSequencerMode::steps));
-    EXPECT_EQ (u.dice.getFixedValue (TQSequencerMode::steps), 5);
-    EXPECT_TRUE (u.dice.isFixedPitchRangeActive());
-    EXPECT_EQ (u.dice.getFixedPitchRange(), juce::Range<int> (48, 60));
+    EXPECT_TRUE (u.getDice().isLaneLocked (TQSequencerMode::density));
+    EXPECT_FALSE (u.getDice().isLaneLocked (TQSequencerMode::pan));
+    EXPECT_EQ (u.getDice().getScaleRoot(), 7);
+    EXPECT_EQ (u.getDice().getPitchScale().id, 3);
+    EXPECT_TRUE (u.getDice().isFixedValueActive (TQSequencerMode::steps));
+    EXPECT_EQ (u.getDice().getFixedValue (TQSequencerMode::steps), 5);
+    EXPECT_TRUE (u.getDice().isFixedPitchRangeActive());
+    EXPECT_EQ (u.getDice().getFixedPitchRange(), juce::Range<int> (48, 60));
 
     EXPECT_EQ (n.getSelectedTrack(), 3);
     EXPECT_EQ (n.getSequencerMode(), TQSequencerMode::pitch);
@@ -462,7 +462,7 @@ TEST_F (ProjectState, HostileValuesAreBroughtIntoRange)
 
     // The path that climbs out of the library is reported missing and never loaded.
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! tqtest::popupMessages (m).isEmpty(); }));
-    EXPECT_FALSE (m.getTrack (0)->sample.isLoaded());
+    EXPECT_FALSE (m.getTrack (0)->getSample().isLoaded());
     EXPECT_EQ (tqtest::popupMessages (m).getLast().type, TQPopupType::missingSamples);
     outside.deleteFile();
 }
@@ -483,7 +483,7 @@ TEST_F (ProjectState, SampleLoadsFromTheLibraryAndKeepsItsWindow)
     ASSERT_TRUE (tqtest::writeAudioFile (file, tqtest::makeClick (4000), 44100.0));
 
     TQProcessor a;
-    auto& sample = a.getManager().getTrack (1)->sample;
+    auto& sample = a.getManager().getTrack (1)->getSample();
     sample.loadFile (tqk::File (file), false);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
     sample.setEndPosition (0.95, juce::sendNotification);
@@ -507,7 +507,7 @@ TEST_F (ProjectState, SampleLoadsFromTheLibraryAndKeepsItsWindow)
     // A fresh instance finds the file again from the relative path.
     TQProcessor b;
     restore (b, saved);
-    auto& other = b.getManager().getTrack (1)->sample;
+    auto& other = b.getManager().getTrack (1)->getSample();
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return other.isLoaded(); }));
     EXPECT_EQ (other.getFile().getFile(), file);
     EXPECT_DOUBLE_EQ (other.getStartPosition(), 0.85);
@@ -519,7 +519,7 @@ TEST_F (ProjectState, SampleLoadsFromTheLibraryAndKeepsItsWindow)
     const auto reported = tqtest::popupMessages (b.getManager()).size();
     restore (b, doc.write());
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return tqtest::popupMessages (b.getManager()).size() > reported; }));
-    EXPECT_FALSE (b.getManager().getTrack (5)->sample.isLoaded());
+    EXPECT_FALSE (b.getManager().getTrack (5)->getSample().isLoaded());
     EXPECT_EQ (tqtest::popupMessages (b.getManager()).getLast().type, TQPopupType::missingSamples);
 
     file.getParentDirectory().getParentDirectory().deleteRecursively();
@@ -583,7 +583,7 @@ TEST_F (ProjectState, PresetModesApplyTheirPartOnly)
     src.setStepActive (6, true);
     src.setVolume (0.4f);
     src.setFilterFrequency (3000.0f, true, false);
-    src.dice.setScaleRoot (4);
+    src.getDice().setScaleRoot (4);
     a.getManager().setMasterVolume (0.2f);
     a.getManager().setSelectedTrack (5);
     const auto preset = presetOf (a.getManager());
@@ -605,7 +605,7 @@ TEST_F (ProjectState, PresetModesApplyTheirPartOnly)
     EXPECT_EQ (t.getSettings().getCutoff(), 3000.0f);
     EXPECT_FALSE (t.getStep (6).active);
     EXPECT_EQ (t.getSettings().getVolume(), 0.9f);
-    EXPECT_EQ (t.dice.getScaleRoot(), 0);
+    EXPECT_EQ (t.getDice().getScaleRoot(), 0);
     EXPECT_EQ (m.getMasterVolume(), 0.9f);
 
     // Everything but the sounds: the pattern and mix come, the filter and dice stay.
@@ -616,12 +616,12 @@ TEST_F (ProjectState, PresetModesApplyTheirPartOnly)
     EXPECT_TRUE (u.getStep (6).active);
     EXPECT_EQ (u.getSettings().getVolume(), 0.4f);
     EXPECT_EQ (u.getSettings().getCutoff(), 150.0f);
-    EXPECT_EQ (u.dice.getScaleRoot(), 0);
+    EXPECT_EQ (u.getDice().getScaleRoot(), 0);
     EXPECT_EQ (n.getMasterVolume(), 0.9f);
 
     // A whole preset brings the globals it carries, not the host-only ones, and keeps the undo ring.
     loadPreset (n, preset, LoadingMode::everything);
-    EXPECT_EQ (u.dice.getScaleRoot(), 4);
+    EXPECT_EQ (u.getDice().getScaleRoot(), 4);
     EXPECT_EQ (n.getMasterVolume(), 0.2f);
     EXPECT_EQ (n.getSelectedTrack(), 0);
     EXPECT_EQ (n.getActionManager().getNumResets(), 0);
@@ -640,7 +640,7 @@ TEST_F (ProjectState, DiceSettingsAnnounceAsTheyLoad)
     };
 
     TQProcessor a;
-    auto& dice = a.getManager().getTrack (0)->dice;
+    auto& dice = a.getManager().getTrack (0)->getDice();
     dice.setLockDensity (true);
     dice.setLockPan (true);
     dice.setScaleRoot (7);
@@ -649,7 +649,7 @@ TEST_F (ProjectState, DiceSettingsAnnounceAsTheyLoad)
     const auto saved = stateOf (a);
 
     TQProcessor b;
-    auto& other = b.getManager().getTrack (0)->dice;
+    auto& other = b.getManager().getTrack (0)->getDice();
     DiceLog log;
     other.addListener (&log);
     restore (b, saved);
@@ -679,7 +679,7 @@ TEST_F (ProjectState, TrackAndDiceElementsRoundTripThroughTheTrack)
     auto& t = *a.getManager().getTrack (6);
     t.setStepActive (11, true);
     t.setInfinityTimes (5, true);
-    t.dice.setScaleRoot (3);
+    t.getDice().setScaleRoot (3);
 
     juce::MemoryBlock block;
     {
@@ -699,7 +699,7 @@ TEST_F (ProjectState, TrackAndDiceElementsRoundTripThroughTheTrack)
     u.loadState (element, LoadingMode::everything);
     EXPECT_TRUE (u.getStep (11).active);
     EXPECT_EQ (u.getSettings().getInfinityTimes(), 5);
-    EXPECT_EQ (u.dice.getScaleRoot(), 3);
+    EXPECT_EQ (u.getDice().getScaleRoot(), 3);
 
     // Without the dice container the element is refused before anything changes.
     u.setStepActive (11, false);
@@ -735,7 +735,7 @@ TEST_F (ProjectState, ASampleMissingAtSaveTimeKeepsItsStoredPath)
     ASSERT_TRUE (tqtest::writeAudioFile (file, tqtest::makeClick (2000), 44100.0));
 
     TQProcessor a;
-    auto& sample = a.getManager().getTrack (2)->sample;
+    auto& sample = a.getManager().getTrack (2)->getSample();
     sample.loadFile (tqk::File (file), false);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
 
@@ -764,7 +764,7 @@ TEST_F (ProjectState, AStateSavedWhileASampleLoadsNamesTheRequestedFile)
     ASSERT_TRUE (junk.replaceWithText ("not audio"));
 
     TQProcessor p;
-    auto& sample = p.getManager().getTrack (4)->sample;
+    auto& sample = p.getManager().getTrack (4)->getSample();
     auto& pool = p.getManager().getThreadPool();
     const auto stored = [&] { return storedSamplePath (stateOf (p), 4); };
 
@@ -818,7 +818,7 @@ TEST_F (ProjectState, TheSameStoredSamplePathFollowsTheLibraryRoot)
     const auto state = doc.write();
 
     TQProcessor p;
-    auto& sample = p.getManager().getTrack (2)->sample;
+    auto& sample = p.getManager().getTrack (2)->getSample();
 
     for (int i = 0; i < 2; ++i)
     {

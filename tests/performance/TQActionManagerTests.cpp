@@ -73,8 +73,8 @@ struct Actions : ::testing::Test
 
     void loadAndWait (TQTrack& t, const juce::File& f)
     {
-        t.sample.loadFile (tqk::File (f), false);
-        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return t.sample.isLoaded() && t.sample.getFile().getFile() == f; }));
+        t.getSample().loadFile (tqk::File (f), false);
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return t.getSample().isLoaded() && t.getSample().getFile().getFile() == f; }));
     }
 
     TQProcessor processor;
@@ -143,7 +143,7 @@ TEST_F (Actions, CaptureAndApplyRestoreEveryField)
     };
 
     auto& t = track;
-    auto& s = t.sample;
+    auto& s = t.getSample();
 
     const std::vector<Field> fields
     {
@@ -163,15 +163,15 @@ TEST_F (Actions, CaptureAndApplyRestoreEveryField)
         { "pan", [&] (bool v) { t.setPan ((std::int8_t) (v ? -50 : 33)); }, [&] { return juce::String (t.getSettings().getPan()); } },
         { "infinity", [&] (bool v) { t.setInfinity (v, true); t.setInfinityTimes (v ? 7 : 3, true); },
                       [&] { return juce::String ((int) t.getSettings().isInfinityOn()) + " " + juce::String (t.getSettings().getInfinityTimes()); } },
-        { "scale", [&] (bool v) { t.dice.setPitchScaleId (v ? 7 : 3); }, [&] { return juce::String (t.dice.getPitchScale().id); } },
+        { "scale", [&] (bool v) { t.getDice().setPitchScaleId (v ? 7 : 3); }, [&] { return juce::String (t.getDice().getPitchScale().id); } },
         { "sample window after the present end", [&] (bool v) { if (v) s.setWindow (0.1, 0.3); else s.setWindow (0.7, 0.9); },
                       [&] { return juce::String (s.getStartPosition()) + "-" + juce::String (s.getEndPosition()); } },
         { "fades", [&] (bool v) { s.setFades (v ? 0.6 : 0.2, v ? 0.4 : 0.3); },
                    [&] { return juce::String (s.getFadeIn()) + "-" + juce::String (s.getFadeOut()); } },
         { "reverse", [&] (bool v) { s.setReverse (v); }, [&] { return juce::String ((int) s.isReversed()); } },
-        { "dice lane locks", [&] (bool v) { t.dice.setLockPitch (v); t.dice.setLockPan (! v); },
-                             [&] { return juce::String ((int) t.dice.isLaneLocked (TQSequencerMode::pitch))
-                                          + juce::String ((int) t.dice.isLaneLocked (TQSequencerMode::pan)); } },
+        { "dice lane locks", [&] (bool v) { t.getDice().setLockPitch (v); t.getDice().setLockPan (! v); },
+                             [&] { return juce::String ((int) t.getDice().isLaneLocked (TQSequencerMode::pitch))
+                                          + juce::String ((int) t.getDice().isLaneLocked (TQSequencerMode::pan)); } },
         { "track lock", [&] (bool v) { t.setLockTrack (v); }, [&] { return juce::String ((int) t.getSettings().isTrackLocked()); } },
         { "solo", [&] (bool v) { t.setSolo (v); }, [&] { return juce::String ((int) t.getSettings().isSolo()); } },
         { "mute", [&] (bool v) { t.setMute (v); }, [&] { return juce::String ((int) t.getSettings().isMuted()); } },
@@ -215,23 +215,23 @@ TEST_F (Actions, ARecordRestoresItsSampleFileAndReportsAMissingOne)
 {
     const auto a = writeSample ("a.wav"), b = writeSample ("b.wav");
     loadAndWait (track, a);
-    track.sample.setWindow (0.25, 0.5);
+    track.getSample().setWindow (0.25, 0.5);
     actions.captureState (Bank::ring, 3);
 
     loadAndWait (track, b);
-    EXPECT_EQ (track.sample.getStartPosition(), 0.0);   // a new file starts from the whole window
+    EXPECT_EQ (track.getSample().getStartPosition(), 0.0);   // a new file starts from the whole window
 
     actions.applyState (Bank::ring, 3);
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded() && track.sample.getFile().getFile() == a; }));
-    EXPECT_EQ (track.sample.getStartPosition(), 0.25);
-    EXPECT_EQ (track.sample.getEndPosition(), 0.5);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.getSample().isLoaded() && track.getSample().getFile().getFile() == a; }));
+    EXPECT_EQ (track.getSample().getStartPosition(), 0.25);
+    EXPECT_EQ (track.getSample().getEndPosition(), 0.5);
 
     // The file is gone: the popup names it and the track keeps its sample.
     loadAndWait (track, b);
     ASSERT_TRUE (a.deleteFile());
     actions.applyState (Bank::ring, 3);
-    tqtest::settleUntil ([&] { return (track.sample.getFile().getFile()) == (b); });
-    EXPECT_EQ (track.sample.getFile().getFile(), b);
+    tqtest::settleUntil ([&] { return (track.getSample().getFile().getFile()) == (b); });
+    EXPECT_EQ (track.getSample().getFile().getFile(), b);
     EXPECT_TRUE (tqtest::popupMessages (manager).getLast().text.contains (a.getFullPathName()));
 }
 
@@ -254,20 +254,20 @@ TEST_F (Actions, AStateRecordStartsAtTheDefaultTempo)
 TEST_F (Actions, SnapshotsSaveRecallAndAutosave)
 {
     track.setStepActive (1, true);
-    track.sample.setWindow (0.1, 0.2);
+    track.getSample().setWindow (0.1, 0.2);
     actions.saveSnapshot (4);
     EXPECT_EQ (events.take(), juce::StringArray ({ "current", "slot 4" }));
     EXPECT_EQ (actions.getCurrentSnapshot(), 4);
 
     // With "autosaveRemix" off the first edit leaves no snapshot current.
-    edit ([&] { track.setStepActive (2, true); track.sample.setWindow (0.3, 0.4); });
+    edit ([&] { track.setStepActive (2, true); track.getSample().setWindow (0.3, 0.4); });
     EXPECT_EQ (actions.getCurrentSnapshot(), TQActionManager::noSnapshot);
     EXPECT_EQ (events.take(), juce::StringArray ({ "current" }));
 
     // A recall brings back the pattern, not the sound, and undo returns to what it replaced.
     actions.loadSnapshot (4);
     EXPECT_FALSE (track.getSteps()[2].active);
-    EXPECT_EQ (track.sample.getStartPosition(), 0.3);
+    EXPECT_EQ (track.getSample().getStartPosition(), 0.3);
     EXPECT_EQ (actions.getCurrentSnapshot(), 4);
     EXPECT_FALSE (actions.isModifiedSinceSnapshotLoad());
     actions.undo();
@@ -416,7 +416,7 @@ TEST_F (Actions, BracketsOfOtherThreadsAreKeptAndTheAudioThreadCapturesNoFiles)
     EXPECT_EQ (track.getSettings().getVolume(), 0.33f);
     actions.undo();
     EXPECT_EQ (track.getSettings().getVolume(), 0.9f);
-    EXPECT_EQ (manager.getTrack (0)->sample.getFile().getFile(), a);
+    EXPECT_EQ (manager.getTrack (0)->getSample().getFile().getFile(), a);
 }
 
 TEST_F (Actions, ARecallOnTheAudioThreadNeverJoinsADragOnScreen)
@@ -564,7 +564,7 @@ struct SoundView
 
     static SoundView of (TQTrack& t)
     {
-        auto& s = t.sample;
+        auto& s = t.getSample();
         const auto& set = t.getSettings();
         return { s.getStartPosition(), s.getEndPosition(), s.getFadeIn(), s.getFadeOut(), s.getLockParams(),
                  set.getTune(), set.getCutoff(), set.getResonance(), (int) set.getFilterType(), set.isFilterActive() };
@@ -573,15 +573,15 @@ struct SoundView
     /** Gives the track this sound, whatever its lock. */
     void give (TQTrack& t) const
     {
-        t.sample.setLockParams (false);
-        t.sample.setWindow (start, end);
-        t.sample.setFades (fadeIn, fadeOut);
+        t.getSample().setLockParams (false);
+        t.getSample().setWindow (start, end);
+        t.getSample().setFades (fadeIn, fadeOut);
         t.setTune (tune);
         t.setFilterFrequency (cutoff, true, false);
         t.setFilterResonance (resonance, true, false);
         t.setFilterType ((TQFilterType) type, true);
         t.setFilterActive (filterOn, true, false);
-        t.sample.setLockParams (locked);
+        t.getSample().setLockParams (locked);
     }
 
     juce::String describe() const
@@ -661,7 +661,7 @@ TEST_F (Actions, SnapshotBankBytesRoundTrip)
     track.setDelay (250.0);
     track.setQuantization (11, true, false);
     track.setRange ({ 2, 17 });
-    track.sample.setWindow (0.2, 0.6);
+    track.getSample().setWindow (0.2, 0.6);
     processor.setPerformanceSolo (4, true);
     actions.saveSnapshot (2);
     actions.setSnapshotLocked (9, true);
@@ -842,8 +842,8 @@ struct UndoOfRolls : Actions
         manager.setGlobalComplexityPercentage (40, false, false);
         own = writeSample ("own.wav");
         loadAndWait (track, own);
-        track.sample.setWindow (0.375, 0.625);
-        track.sample.setFades (0.125, 0.25);
+        track.getSample().setWindow (0.375, 0.625);
+        track.getSample().setFades (0.125, 0.25);
     }
 
     void TearDown() override
@@ -854,12 +854,12 @@ struct UndoOfRolls : Actions
 
     void expectOwnSound()
     {
-        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded() && track.sample.getFile().getFile() == own; }));
-        tqtest::settleUntil ([&] { return (track.sample.getStartPosition()) == (0.375); });
-        EXPECT_EQ (track.sample.getStartPosition(), 0.375);
-        EXPECT_EQ (track.sample.getEndPosition(), 0.625);
-        EXPECT_EQ (track.sample.getFadeIn(), 0.125);
-        EXPECT_EQ (track.sample.getFadeOut(), 0.25);
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.getSample().isLoaded() && track.getSample().getFile().getFile() == own; }));
+        tqtest::settleUntil ([&] { return (track.getSample().getStartPosition()) == (0.375); });
+        EXPECT_EQ (track.getSample().getStartPosition(), 0.375);
+        EXPECT_EQ (track.getSample().getEndPosition(), 0.625);
+        EXPECT_EQ (track.getSample().getFadeIn(), 0.125);
+        EXPECT_EQ (track.getSample().getFadeOut(), 0.25);
     }
 
     TQPresetManager& presets = manager.getPresetManager();
@@ -881,8 +881,8 @@ TEST_F (UndoOfRolls, UndoRestoresTheSampleWindowExactly)
     {
         SCOPED_TRACE (name);
         change();
-        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded() && track.sample.getFile().getFile() != own; }));
-        EXPECT_EQ (track.sample.getStartPosition(), 0.0);
+        ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.getSample().isLoaded() && track.getSample().getFile().getFile() != own; }));
+        EXPECT_EQ (track.getSample().getStartPosition(), 0.0);
 
         actions.undo();
         expectOwnSound();

@@ -421,7 +421,7 @@ TEST_F (Controls, PitchResetWithLockedOutputNotesIsOneUndoStepToTheFixedNote)
 {
     manager.setSelectedTrack (3);
     manager.setLockMidiOutputNotes (true);
-    track (2).dice.setFixedValueStepper (TQSequencerMode::pitch, 36, false, false, false);
+    track (2).getDice().setFixedValueStepper (TQSequencerMode::pitch, 36, false, false, false);
     track (2).setStepPitch (5, 70);
     manager.setSequencerMode (TQSequencerMode::pitch);
 

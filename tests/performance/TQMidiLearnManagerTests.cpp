@@ -230,7 +230,7 @@ TEST (MidiLearn, EachActionScalesItsValue)
         { "filter resonance at 127", 704, false, false, { 127 }, [t0] (TQManager& m) { return (double) t0 (m).getSettings().getResonance(); }, 15 },
         { "master volume at 0", 620, false, false, { 0 }, [] (TQManager& m) { return (double) m.getMasterVolume(); }, 0 },
         { "select track 4", 303, true, false, { 1 }, [] (TQManager& m) { return (double) m.getSelectedTrack(); }, 4 },
-        { "start sample with all tracks selected", 700, false, false, { 127 }, [t0] (TQManager& m) { return t0 (m).sample.getStartPosition(); }, 0 },
+        { "start sample with all tracks selected", 700, false, false, { 127 }, [t0] (TQManager& m) { return t0 (m).getSample().getStartPosition(); }, 0 },
         { "last step at 64", 291, false, false, { 64 }, [t0] (TQManager& m) { return (double) t0 (m).getRange().end; }, 16 },
         { "cue hold key pressed and released", 800, true, false, { 1, 0 }, [] (TQManager& m) { return (double) m.getPerformanceManager().isHoldCue(); }, 0 },
         { "cue hold key held", 800, true, false, { 1 }, [] (TQManager& m) { return (double) m.getPerformanceManager().isHoldCue(); }, 1 },

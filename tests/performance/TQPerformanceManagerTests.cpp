@@ -701,7 +701,7 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
     for (int i = 0; i < 8; ++i)
     {
         locks.push_back ({ "track " + std::to_string (i + 1), &TQTrackTestAccess::lockOf (rig.track (i)) });
-        locks.push_back ({ "sample " + std::to_string (i + 1), &rig.track (i).sample.getSampleLock() });
+        locks.push_back ({ "sample " + std::to_string (i + 1), &rig.track (i).getSample().getSampleLock() });
     }
 
     auto noneWaiting = [&] { return ! pm().hasWaitingRequests() && ! rig.manager().getMidiLearnActions().hasWaitingRequests(); };
@@ -797,7 +797,7 @@ TEST_F (Performance, ARecallFromAKeyLandsOnItsSampleWhileTheModelIsBusy)
             for (int i = 0; i < 8; ++i)
             {
                 busy.push_back (std::make_unique<LockHeldElsewhere> (TQTrackTestAccess::lockOf (rig.track (i))));
-                busy.push_back (std::make_unique<LockHeldElsewhere> (rig.track (i).sample.getSampleLock()));
+                busy.push_back (std::make_unique<LockHeldElsewhere> (rig.track (i).getSample().getSampleLock()));
             }
 
             EXPECT_TRUE (renderOnAudioThread (rig, 30 * 1024, input, [&] { busy.clear(); }, &out)) << "the render waited";

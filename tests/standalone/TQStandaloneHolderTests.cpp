@@ -31,8 +31,8 @@ TEST (StandaloneHolder, OnlyTheMainOutputPlaysAndTheStateComesBackOnTheNextStart
 
         auto& m = holder.getModel();
         m.setLockMidiOutputNotes (true);
-        m.getTrack (2)->dice.setFixedValueActive (TQSequencerMode::pitch, true, false, true);
-        m.getTrack (2)->dice.setFixedValueStepper (TQSequencerMode::pitch, 36, false, true, false);
+        m.getTrack (2)->getDice().setFixedValueActive (TQSequencerMode::pitch, true, false, true);
+        m.getTrack (2)->getDice().setFixedValueStepper (TQSequencerMode::pitch, 36, false, true, false);
         holder.saveState();
         tqtest::runMessageLoopFor (5);
     }

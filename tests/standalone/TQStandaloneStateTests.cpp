@@ -232,8 +232,8 @@ TEST (StandaloneState, CaptureTakesTheLockAndEachTracksPitchLane)
     TQProcessor p (false);
     auto& m = p.getManager();
     m.setLockMidiOutputNotes (true);
-    m.getTrack (4)->dice.setFixedValueActive (TQSequencerMode::pitch, true, false, true);
-    m.getTrack (4)->dice.setFixedValueStepper (TQSequencerMode::pitch, 50, false, true, false);
+    m.getTrack (4)->getDice().setFixedValueActive (TQSequencerMode::pitch, true, false, true);
+    m.getTrack (4)->getDice().setFixedValueStepper (TQSequencerMode::pitch, 50, false, true, false);
 
     const auto c = State::capture (m);
     EXPECT_TRUE (c.lockMidiOutputNotes);
@@ -273,8 +273,8 @@ TEST (StandaloneState, OutputNotesGoToTheDiceAndToTheUnlockedStepsInRange)
 
         EXPECT_TRUE (m.getLockMidiOutputNotes());
         const auto lane = TQDice::laneIndex (TQSequencerMode::pitch);
-        EXPECT_TRUE (track.dice.isFixedValueActive ((TQSequencerMode) lane));
-        EXPECT_EQ (track.dice.getFixedValue ((TQSequencerMode) lane), c.diceNote);
+        EXPECT_TRUE (track.getDice().isFixedValueActive ((TQSequencerMode) lane));
+        EXPECT_EQ (track.getDice().getFixedValue ((TQSequencerMode) lane), c.diceNote);
 
         for (std::uint8_t i = 0; i < 32; ++i)
         {
@@ -283,7 +283,7 @@ TEST (StandaloneState, OutputNotesGoToTheDiceAndToTheUnlockedStepsInRange)
         }
 
         // The other tracks took their own (switched-off) pairs and kept their steps.
-        EXPECT_FALSE (m.getTrack (0)->dice.isFixedValueActive ((TQSequencerMode) lane));
+        EXPECT_FALSE (m.getTrack (0)->getDice().isFixedValueActive ((TQSequencerMode) lane));
         EXPECT_EQ ((int) m.getTrack (0)->getStep (0).pitch, 60);
         tqtest::runMessageLoopFor (5);
     }
@@ -300,7 +300,7 @@ TEST (StandaloneState, WithTheLockOffNoOutputNoteIsApplied)
 
     const auto lane = TQDice::laneIndex (TQSequencerMode::pitch);
     EXPECT_FALSE (m.getLockMidiOutputNotes());
-    EXPECT_FALSE (m.getTrack (0)->dice.isFixedValueActive ((TQSequencerMode) lane));
+    EXPECT_FALSE (m.getTrack (0)->getDice().isFixedValueActive ((TQSequencerMode) lane));
     EXPECT_EQ ((int) m.getTrack (0)->getStep (0).pitch, 60);
     tqtest::runMessageLoopFor (5);
 }

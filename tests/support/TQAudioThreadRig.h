@@ -140,7 +140,7 @@ inline std::vector<ReachableLock> reachableLocks (TQProcessor& processor)
     for (int i = 0; i < TQManager::numTracks; ++i)
     {
         add ("track " + std::to_string (i + 1), TQTrackTestAccess::lockOf (*manager.getTrack (i)));
-        add ("sample " + std::to_string (i + 1), manager.getTrack (i)->sample.getSampleLock());
+        add ("sample " + std::to_string (i + 1), manager.getTrack (i)->getSample().getSampleLock());
     }
 
     add ("midi", TQMidiManagerTestAccess::lock (manager.getMidiManager()));

@@ -35,7 +35,7 @@ struct RenderRig
     /** Loads the file into the track and waits until the load has been reported. */
     bool load (int trackIndex, const juce::File& file)
     {
-        auto& sample = track (trackIndex).sample;
+        auto& sample = track (trackIndex).getSample();
         const auto before = sample.getLoadGeneration();
         sample.loadFile (tqk::File (file), false);
 

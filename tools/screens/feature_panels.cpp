@@ -14,17 +14,17 @@ bool shootFeaturePanels (TQEditor& editor, TQProcessor& processor, const juce::F
     int shown = -1;
 
     for (int i = 0; i < TQSession::numTracks && shown < 0; ++i)
-        if (manager.getTrack (i)->sample.isLoaded())
+        if (manager.getTrack (i)->getSample().isLoaded())
             shown = i;
 
     if (shown >= 0)
     {
         auto* track = manager.getTrack (shown);
         manager.setSelectedTrack ((std::uint8_t) (shown + 1));
-        track->sample.setStartPosition (0.08, juce::sendNotification);
-        track->sample.setEndPosition (0.85, juce::sendNotification);
-        track->sample.setFade (TQSample::Fade::in, 0.15);
-        track->sample.setFade (TQSample::Fade::out, 0.3);
+        track->getSample().setStartPosition (0.08, juce::sendNotification);
+        track->getSample().setEndPosition (0.85, juce::sendNotification);
+        track->getSample().setFade (TQSample::Fade::in, 0.15);
+        track->getSample().setFade (TQSample::Fade::out, 0.3);
         track->setFilterActive (true, true, true);
         track->setFilterFrequency (2400.0f, true, true);
         track->setFilterResonance (4.0f, true, true);
@@ -32,11 +32,11 @@ bool shootFeaturePanels (TQEditor& editor, TQProcessor& processor, const juce::F
         ok = write (editor, folder, "panel-sample-editor") && ok;
         ok = write (editor.getSampleEditor(), folder, "panel-sample-editor-alone") && ok;
 
-        track->sample.setReverse (true);
-        track->sample.setLockParams (true);
+        track->getSample().setReverse (true);
+        track->getSample().setLockParams (true);
         ok = write (editor.getSampleEditor(), folder, "panel-sample-editor-reversed-locked") && ok;
-        track->sample.setLockParams (false);
-        track->sample.setReverse (false);
+        track->getSample().setLockParams (false);
+        track->getSample().setReverse (false);
         editor.getSampleEditor().resetSample();
         state.setCurrentEditorPanel (TQEditorPanel::none);
     }

@@ -205,7 +205,7 @@ void TQControlPanel::buttonClicked (juce::Button* button)
             if (selected == 0 || selected == i + 1)
                 if (auto* track = manager.getTrack (i))
                 {
-                    track->dice.reset();
+                    track->getDice().reset();
                     track->reset();
                 }
 

@@ -7,7 +7,7 @@ TQFixedPitchRangeComponent::TQFixedPitchRangeComponent (TQManager& m) : manager 
     trackIndex = (std::uint8_t) juce::jmax (0, (int) manager.getSelectedTrack() - 1);
 
     toggle = std::make_unique<TQStepsActiveButton> ("CUSTOM RANGE");
-    toggle->setToggleState (manager.getTrack (trackIndex)->dice.isFixedPitchRangeActive(), juce::dontSendNotification);
+    toggle->setToggleState (manager.getTrack (trackIndex)->getDice().isFixedPitchRangeActive(), juce::dontSendNotification);
     toggle->onClick = [this]
     {
         const auto on = toggle->getToggleState();
@@ -15,7 +15,7 @@ TQFixedPitchRangeComponent::TQFixedPitchRangeComponent (TQManager& m) : manager 
 
         for (int i = 0; i < 8; ++i)
             if (selected == 0 || i == selected - 1)
-                manager.getTrack (i)->dice.setFixedPitchRangeActive (on, false);
+                manager.getTrack (i)->getDice().setFixedPitchRangeActive (on, false);
     };
 
     steppers = std::make_unique<TQFixedPitchRangeStepper> (manager, trackIndex);
@@ -26,7 +26,7 @@ TQFixedPitchRangeComponent::TQFixedPitchRangeComponent (TQManager& m) : manager 
     manager.addListener (this);
 
     for (int i = 0; i < 8; ++i)
-        manager.getTrack (i)->dice.addListener (this);
+        manager.getTrack (i)->getDice().addListener (this);
 }
 
 TQFixedPitchRangeComponent::~TQFixedPitchRangeComponent()
@@ -34,7 +34,7 @@ TQFixedPitchRangeComponent::~TQFixedPitchRangeComponent()
     manager.removeListener (this);
 
     for (int i = 0; i < 8; ++i)
-        manager.getTrack (i)->dice.removeListener (this);
+        manager.getTrack (i)->getDice().removeListener (this);
 }
 
 void TQFixedPitchRangeComponent::paint (juce::Graphics& g)
@@ -58,7 +58,7 @@ void TQFixedPitchRangeComponent::resized()
 void TQFixedPitchRangeComponent::selectedTrackChanged (std::uint8_t selected)
 {
     trackIndex = (std::uint8_t) juce::jmax (0, (int) selected - 1);
-    auto& dice = manager.getTrack (trackIndex)->dice;
+    auto& dice = manager.getTrack (trackIndex)->getDice();
     steppers->setPitchRange (dice.getFixedPitchRange());
     toggle->setToggleState (dice.isFixedPitchRangeActive(), juce::dontSendNotification);
     repaint();

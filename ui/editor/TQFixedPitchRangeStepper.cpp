@@ -41,7 +41,7 @@ TQFixedPitchRangeStepper::TQFixedPitchRangeStepper (TQManager& m, std::uint8_t& 
 
 juce::Range<int> TQFixedPitchRangeStepper::shownDiceRange() const
 {
-    return manager.getTrack (juce::jlimit (0, 7, (int) trackIndex))->dice.getFixedPitchRange();
+    return manager.getTrack (juce::jlimit (0, 7, (int) trackIndex))->getDice().getFixedPitchRange();
 }
 
 void TQFixedPitchRangeStepper::storeRange (int low, int high)
@@ -50,7 +50,7 @@ void TQFixedPitchRangeStepper::storeRange (int low, int high)
 
     for (int i = 0; i < 8; ++i)
         if (selected == 0 || i == selected - 1)
-            manager.getTrack (i)->dice.setFixedPitchRangeStepper ({ low, high }, false);
+            manager.getTrack (i)->getDice().setFixedPitchRangeStepper ({ low, high }, false);
 }
 
 void TQFixedPitchRangeStepper::paint (juce::Graphics& g)

@@ -60,7 +60,7 @@ TQFixedStepsComponent::TQFixedStepsComponent (TQManager& m) : manager (m)
     {
         const auto on = toggle->getToggleState();
         const auto current = manager.getSequencerMode();
-        changeTargetTracks (manager, [&] (TQTrack& t) { t.dice.setFixedValueActive (current, on, true, false); });
+        changeTargetTracks (manager, [&] (TQTrack& t) { t.getDice().setFixedValueActive (current, on, true, false); });
     };
 
     stepper = std::make_unique<TQStepper> (manager, laneRange (lane), true, 2, "0123456789");
@@ -71,7 +71,7 @@ TQFixedStepsComponent::TQFixedStepsComponent (TQManager& m) : manager (m)
     stepper->onValueChange = [this] (int v)
     {
         const auto current = manager.getSequencerMode();
-        changeTargetTracks (manager, [&] (TQTrack& t) { t.dice.setFixedValueStepper (current, v, true, false, false); });
+        changeTargetTracks (manager, [&] (TQTrack& t) { t.getDice().setFixedValueStepper (current, v, true, false, false); });
     };
     stepper->textFromValueFunction = [this] (int v) { return valueText (manager.getSequencerMode(), v); };
     stepper->setValue (fixedValueOf (trackIndex, lane), false);
@@ -82,7 +82,7 @@ TQFixedStepsComponent::TQFixedStepsComponent (TQManager& m) : manager (m)
     manager.addListener (this);
 
     for (int i = 0; i < 8; ++i)
-        manager.getTrack (i)->dice.addListener (this);
+        manager.getTrack (i)->getDice().addListener (this);
 }
 
 TQFixedStepsComponent::~TQFixedStepsComponent()
@@ -90,12 +90,12 @@ TQFixedStepsComponent::~TQFixedStepsComponent()
     manager.removeListener (this);
 
     for (int i = 0; i < 8; ++i)
-        manager.getTrack (i)->dice.removeListener (this);
+        manager.getTrack (i)->getDice().removeListener (this);
 }
 
 int TQFixedStepsComponent::fixedValueOf (int track, TQSequencerMode lane) const
 {
-    return (int) manager.getTrack (juce::jlimit (0, 7, track))->dice.getFixedValue (lane);
+    return (int) manager.getTrack (juce::jlimit (0, 7, track))->getDice().getFixedValue (lane);
 }
 
 bool TQFixedStepsComponent::isFixedValueActive (TQSequencerMode lane) const
@@ -104,10 +104,10 @@ bool TQFixedStepsComponent::isFixedValueActive (TQSequencerMode lane) const
     const auto l = TQDice::laneIndex (lane);
 
     if (selected != 0)
-        return manager.getTrack (selected - 1)->dice.isFixedValueActive ((TQSequencerMode) l);
+        return manager.getTrack (selected - 1)->getDice().isFixedValueActive ((TQSequencerMode) l);
 
     for (int i = 0; i < 8; ++i)
-        if (! manager.getTrack (i)->dice.isFixedValueActive ((TQSequencerMode) l))
+        if (! manager.getTrack (i)->getDice().isFixedValueActive ((TQSequencerMode) l))
             return false;
 
     return true;
@@ -135,7 +135,7 @@ void TQFixedStepsComponent::selectedTrackChanged (std::uint8_t selected)
     trackIndex = (std::uint8_t) juce::jmax (0, (int) selected - 1);
     const auto lane = manager.getSequencerMode();
     stepper->setValue (fixedValueOf (trackIndex, lane), false);
-    fixedValueActiveChanged (trackIndex, lane, manager.getTrack (trackIndex)->dice.isFixedValueActive (lane), false);
+    fixedValueActiveChanged (trackIndex, lane, manager.getTrack (trackIndex)->getDice().isFixedValueActive (lane), false);
 }
 
 void TQFixedStepsComponent::fixedValueActiveChanged (std::uint8_t track, TQSequencerMode lane, bool, bool)

@@ -70,7 +70,7 @@ TQModeSwitch::TQModeSwitch (TQManager& m, tqk::Animator& a) : manager (m), anima
 
     for (int i = 0; i < TQSession::numTracks; ++i)
         if (auto* track = manager.getTrack (i))
-            track->dice.addListener (this);
+            track->getDice().addListener (this);
 
     if (auto* dice = shownDice())
         for (int lane = 0; lane < numLanes; ++lane)
@@ -83,14 +83,14 @@ TQModeSwitch::~TQModeSwitch()
 
     for (int i = 0; i < TQSession::numTracks; ++i)
         if (auto* track = manager.getTrack (i))
-            track->dice.removeListener (this);
+            track->getDice().removeListener (this);
 }
 
 TQDice* TQModeSwitch::shownDice() const
 {
     const auto selected = manager.getSelectedTrack();
     auto* track = manager.getTrack (selected == 0 ? 0 : selected - 1);
-    return track != nullptr ? &track->dice : nullptr;
+    return track != nullptr ? &track->getDice() : nullptr;
 }
 
 //==============================================================================
@@ -125,7 +125,7 @@ void TQModeSwitch::lockClicked (int lane)
     for (int i = 0; i < TQSession::numTracks; ++i)
         if (selected == 0 || selected == i + 1)
             if (auto* track = manager.getTrack (i))
-                track->dice.setLockUnit ((TQSequencerMode) lane, locked);
+                track->getDice().setLockUnit ((TQSequencerMode) lane, locked);
 }
 
 //==============================================================================
@@ -169,7 +169,7 @@ void TQModeSwitch::selectedTrackChanged (std::uint8_t track)
 
     if (auto* t = manager.getTrack (track - 1))
         for (int lane = 0; lane < numLanes; ++lane)
-            lockToggles[(size_t) lane]->setToggleState (t->dice.isLaneLocked ((TQSequencerMode) lane), juce::dontSendNotification);
+            lockToggles[(size_t) lane]->setToggleState (t->getDice().isLaneLocked ((TQSequencerMode) lane), juce::dontSendNotification);
 }
 
 void TQModeSwitch::lockChanged (std::uint8_t trackIndex, TQSequencerMode lane, bool locked)

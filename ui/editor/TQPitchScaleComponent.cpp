@@ -12,7 +12,7 @@ TQPitchScaleComponent::TQPitchScaleComponent (TQManager& m) : manager (m)
     scaleButton = std::make_unique<TQTextButton> (TQPalette::transparent);
     scaleButton->setClickingTogglesState (true);
     scaleButton->setToggleState (false, juce::dontSendNotification);
-    scaleButton->setButtonText (shown.dice.getPitchScale().name);
+    scaleButton->setButtonText (shown.getDice().getPitchScale().name);
     scaleButton->drawShape = true;
     scaleButton->cornerPercent = 50.0f;
     scaleButton->fillColour = scaleButton->fillOnColour = TQPalette::gradientBottom;
@@ -36,7 +36,7 @@ TQPitchScaleComponent::TQPitchScaleComponent (TQManager& m) : manager (m)
     for (int i = 0; i < 12; ++i)
         rootCombo->addItem (TQStepNames::noteNames[(size_t) i], i + 1);
 
-    rootCombo->setSelectedId ((int) shown.dice.getScaleRoot() % 12 + 1, juce::dontSendNotification);
+    rootCombo->setSelectedId ((int) shown.getDice().getScaleRoot() % 12 + 1, juce::dontSendNotification);
     rootCombo->onChange = [this]
     {
         const auto root = rootCombo->getSelectedId() - 1;
@@ -50,7 +50,7 @@ TQPitchScaleComponent::TQPitchScaleComponent (TQManager& m) : manager (m)
 
         for (int i = 0; i < 8; ++i)
             if (selected == 0 || i == selected - 1)
-                if (auto& dice = manager.getTrack (i)->dice; dice.getScaleRoot() != root)
+                if (auto& dice = manager.getTrack (i)->getDice(); dice.getScaleRoot() != root)
                     dice.setScaleRoot ((std::uint8_t) root);
 
         actions.endAction();

@@ -17,7 +17,7 @@ TQSequencerPanel::TQSequencerPanel (TQManager& m, TQEditorState& s)
     {
         auto& track = trackAt (j);
         strip->addTrackSampleButton (j);
-        track.sample.addListener (this);
+        track.getSample().addListener (this);
 
         auto& view = trackViews[(size_t) j];
         view = std::make_unique<TQTrackView> (manager, track);
@@ -33,7 +33,7 @@ TQSequencerPanel::TQSequencerPanel (TQManager& m, TQEditorState& s)
     for (int j = 0; j < numTracks; ++j)
     {
         trackAt (j).addListener (this);
-        trackAt (j).dice.addListener (this);
+        trackAt (j).getDice().addListener (this);
     }
 
     manager.getPlayhead().addListener (this);
@@ -55,8 +55,8 @@ TQSequencerPanel::~TQSequencerPanel()
     for (int j = 0; j < numTracks; ++j)
     {
         trackAt (j).removeListener (this);
-        trackAt (j).dice.removeListener (this);
-        trackAt (j).sample.removeListener (this);
+        trackAt (j).getDice().removeListener (this);
+        trackAt (j).getSample().removeListener (this);
     }
 
     manager.getPlayhead().removeListener (this);
@@ -374,7 +374,7 @@ void TQSequencerPanel::tripletModeChanged (std::uint8_t track, bool)
 void TQSequencerPanel::pitchScaleChanged (std::uint8_t track, TQScale scale)
 {
     if (isShownTrack (track))
-        strip->showScale (scale.name, trackAt (track).dice.getScaleRoot());
+        strip->showScale (scale.name, trackAt (track).getDice().getScaleRoot());
 }
 
 void TQSequencerPanel::scaleRootChanged (std::uint8_t track, std::uint8_t root)

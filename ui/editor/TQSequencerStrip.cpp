@@ -221,7 +221,7 @@ void TQSequencerStrip::addTrackSampleButton (int j)
     auto& track = trackAt (j);
     auto& button = trackSampleButtons[(size_t) j];
     button = std::make_unique<TQSampleButtonMainPanel> (manager, (std::uint8_t) j, false);
-    button->setButtonText (track.sample.getName());
+    button->setButtonText (track.getSample().getName());
     button->setComponentID ("s" + juce::String (j + 1));
     panel.addChildComponent (*button);
     button->setVisible (manager.getSelectedTrack() == j + 1);
@@ -275,7 +275,7 @@ void TQSequencerStrip::showSelection (std::uint8_t selected)
     if (selected != 0)
     {
         auto& T = trackAt (selected - 1);
-        pitchScaleComponent->showScale (T.dice.getPitchScale().name, T.dice.getScaleRoot());
+        pitchScaleComponent->showScale (T.getDice().getPitchScale().name, T.getDice().getScaleRoot());
 
         rangeBar->setRange (T.getRange().start, T.getRange().end, false);
         quantizationCombo->setSelectedId ((int) T.getSettings().getQuantization() + 1, juce::dontSendNotification);
@@ -288,7 +288,7 @@ void TQSequencerStrip::showSelection (std::uint8_t selected)
         allButton->setRadioGroupId (0, juce::dontSendNotification);
         allButton->setToggleState (false, juce::dontSendNotification);
         setEditable (! T.getSettings().isTrackLocked());
-        sampleEditButton->setEnabled (T.sample.isLoaded());
+        sampleEditButton->setEnabled (T.getSample().isLoaded());
     }
     else
     {
@@ -358,7 +358,7 @@ void TQSequencerStrip::sampleFileChanged (TQSample& sample)
 
     const auto selected = manager.getSelectedTrack();
 
-    if (selected != 0 && &trackAt (selected - 1).sample == &sample)
+    if (selected != 0 && &trackAt (selected - 1).getSample() == &sample)
         sampleEditButton->setEnabled (sample.isLoaded());
 }
 

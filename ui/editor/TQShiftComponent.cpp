@@ -59,7 +59,7 @@ void TQShiftComponent::shift (bool left)
 
         auto* track = manager.getTrack (i);
 
-        if (track == nullptr || track->getSettings().isTrackLocked() || track->dice.isLaneLocked (TQSequencerMode::steps))
+        if (track == nullptr || track->getSettings().isTrackLocked() || track->getDice().isLaneLocked (TQSequencerMode::steps))
             continue;
 
         if (! transposeMode)

@@ -27,7 +27,7 @@ bool listHas (const std::vector<std::uint8_t>& list, std::uint8_t s)
 
 TQTrackView::TQTrackView (TQManager& m, TQTrack& t) : manager (m), track (t)
 {
-    const auto loaded = track.sample.isLoaded();
+    const auto loaded = track.getSample().isLoaded();
 
     for (int i = 0; i < TQTrackBase::numSteps; ++i)
     {
@@ -37,7 +37,7 @@ TQTrackView::TQTrackView (TQManager& m, TQTrack& t) : manager (m), track (t)
     }
 
     track.addListener (this);
-    track.sample.addListener (this);
+    track.getSample().addListener (this);
 
     updateInRange (track.getRange(), false);
     lockEditMode = track.getSettings().isLockStepsModeActive();
@@ -51,7 +51,7 @@ TQTrackView::TQTrackView (TQManager& m, TQTrack& t) : manager (m), track (t)
 
 TQTrackView::~TQTrackView()
 {
-    track.sample.removeListener (this);
+    track.getSample().removeListener (this);
     track.removeListener (this);
 
     for (auto& c : cells)
@@ -543,7 +543,7 @@ void TQTrackView::tripletModeChanged (std::uint8_t, bool on)
 
 void TQTrackView::fileChanged (TQSample&)
 {
-    const auto loaded = track.sample.isLoaded();
+    const auto loaded = track.getSample().isLoaded();
 
     for (auto& c : cells)
     {

@@ -9,7 +9,7 @@ TQSampleButton::TQSampleButton (TQManager& m, std::uint8_t trackIndex, bool flat
       manager (m),
       sampleManager (m.getSampleManager()),
       track (*m.getTrack (juce::jlimit (0, 7, (int) trackIndex))),
-      sample (track.sample),
+      sample (track.getSample()),
       flatBackground (flat),
       showsAll (all)
 {

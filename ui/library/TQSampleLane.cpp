@@ -33,7 +33,7 @@ TQSampleLane::TQSampleLane (TQManager& m, std::uint8_t index, Owner& o)
       owner (o),
       manager (m),
       track (*m.getTrack (juce::jlimit (0, 7, (int) index))),
-      sample (track.sample)
+      sample (track.getSample())
 {
     setOpaque (true);
     setComponentID ("sLComponent");

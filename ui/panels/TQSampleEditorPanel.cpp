@@ -181,8 +181,8 @@ TQSampleEditorPanel::TQSampleEditorPanel (TQManager& m, TQEditorState& es)
 
     if (auto* t = selectedTrack())
     {
-        reverseButton->setToggleState (t->sample.isReversed(), juce::dontSendNotification);
-        lockButton->setToggleState (t->sample.getLockParams(), juce::dontSendNotification);
+        reverseButton->setToggleState (t->getSample().isReversed(), juce::dontSendNotification);
+        lockButton->setToggleState (t->getSample().getLockParams(), juce::dontSendNotification);
     }
 
     if (auto* t = filterTrack())
@@ -192,9 +192,9 @@ TQSampleEditorPanel::TQSampleEditorPanel (TQManager& m, TQEditorState& es)
     {
         if (auto* t = manager.getTrack (i))
         {
-            t->sample.addListener (this);
+            t->getSample().addListener (this);
             t->addListener (this);
-            t->sample.getWaveform().addListener (this);
+            t->getSample().getWaveform().addListener (this);
         }
     }
 
@@ -223,9 +223,9 @@ TQSampleEditorPanel::~TQSampleEditorPanel()
     {
         if (auto* t = manager.getTrack (i))
         {
-            t->sample.getWaveform().removeListener (this);
+            t->getSample().getWaveform().removeListener (this);
             t->removeListener (this);
-            t->sample.removeListener (this);
+            t->getSample().removeListener (this);
         }
     }
 
@@ -255,7 +255,7 @@ bool TQSampleEditorPanel::isFilterTrack (std::uint8_t trackIndex) const noexcept
 bool TQSampleEditorPanel::isSelectedSample (const TQSample& s) const noexcept
 {
     auto* t = selectedTrack();
-    return t != nullptr && &t->sample == &s;
+    return t != nullptr && &t->getSample() == &s;
 }
 
 template <typename Fn>
@@ -276,8 +276,8 @@ void TQSampleEditorPanel::forFilterTracks (Fn&& fn)
 void TQSampleEditorPanel::updateEnablement()
 {
     auto* t = selectedTrack();
-    const auto loaded = t != nullptr && t->sample.isLoaded();
-    const auto editable = loaded && ! t->sample.getLockParams();
+    const auto loaded = t != nullptr && t->getSample().isLoaded();
+    const auto editable = loaded && ! t->getSample().getLockParams();
 
     fadeIn->setEnabled (editable);
     fadeOut->setEnabled (editable);
@@ -382,9 +382,9 @@ void TQSampleEditorPanel::selectedTrackChanged (std::uint8_t)
 {
     auto* t = selectedTrack();
 
-    if (t != nullptr && t->sample.isLoaded())
+    if (t != nullptr && t->getSample().isLoaded())
     {
-        auto& s = t->sample;
+        auto& s = t->getSample();
         fadeInChanged (s);
         fadeOutChanged (s);
         reverseChanged (s);
@@ -499,21 +499,21 @@ void TQSampleEditorPanel::midiLearnActiveChanged (bool active)
 void TQSampleEditorPanel::rangeBarStartChanged (std::uint8_t start)
 {
     if (auto* t = selectedTrack(); t != nullptr && ! mirroringZoom)
-        t->sample.getWaveform().setZoomLeft (start, true);
+        t->getSample().getWaveform().setZoomLeft (start, true);
 }
 
 void TQSampleEditorPanel::rangeBarEndChanged (std::uint8_t end)
 {
     if (auto* t = selectedTrack(); t != nullptr && ! mirroringZoom)
-        t->sample.getWaveform().setZoomRight (end);
+        t->getSample().getWaveform().setZoomRight (end);
 }
 
 void TQSampleEditorPanel::rangeBarMoved (std::uint8_t start, std::uint8_t end)
 {
     if (auto* t = selectedTrack(); t != nullptr && ! mirroringZoom)
     {
-        t->sample.getWaveform().setZoomLeft (start, false);
-        t->sample.getWaveform().setZoomRight (end);
+        t->getSample().getWaveform().setZoomLeft (start, false);
+        t->getSample().getWaveform().setZoomRight (end);
     }
 }
 
@@ -526,7 +526,7 @@ void TQSampleEditorPanel::waveformChanged (std::uint8_t track)
 
     // A mirror of the model: no notification back, no undo action.
     const juce::ScopedValueSetter<bool> mirroring (mirroringZoom, true);
-    zoomBar->getRangeBar().setRange (t->sample.getWaveform().getZoomLeft(), t->sample.getWaveform().getZoomRight(), false);
+    zoomBar->getRangeBar().setRange (t->getSample().getWaveform().getZoomLeft(), t->getSample().getWaveform().getZoomRight(), false);
 }
 
 //==============================================================================
@@ -543,7 +543,7 @@ void TQSampleEditorPanel::onPreviewStateChanged()
     if (previewingTrack >= 0)
         return;
 
-    if (auto* t = selectedTrack(); t != nullptr && t->sample.isLoaded())
+    if (auto* t = selectedTrack(); t != nullptr && t->getSample().isLoaded())
     {
         previewingTrack = t->getIndex();
         t->setPreviewed (true, previewNote, 1.0f);
@@ -562,25 +562,25 @@ void TQSampleEditorPanel::releasePreview()
 void TQSampleEditorPanel::onReverseClicked()
 {
     if (auto* t = selectedTrack())
-        t->sample.setReverse (reverseButton->getToggleState());
+        t->getSample().setReverse (reverseButton->getToggleState());
 }
 
 void TQSampleEditorPanel::onLockClicked()
 {
     if (auto* t = selectedTrack())
-        t->sample.setLockParams (lockButton->getToggleState());
+        t->getSample().setLockParams (lockButton->getToggleState());
 }
 
 void TQSampleEditorPanel::onFadeInChanged (int value)
 {
     if (auto* t = selectedTrack())
-        t->sample.setFade (TQSample::Fade::in, (double) value * 0.01);
+        t->getSample().setFade (TQSample::Fade::in, (double) value * 0.01);
 }
 
 void TQSampleEditorPanel::onFadeOutChanged (int value)
 {
-    if (auto* t = selectedTrack(); t != nullptr && ! t->sample.getLockParams())
-        t->sample.setFade (TQSample::Fade::out, (double) value * 0.01);
+    if (auto* t = selectedTrack(); t != nullptr && ! t->getSample().getLockParams())
+        t->getSample().setFade (TQSample::Fade::out, (double) value * 0.01);
 }
 
 void TQSampleEditorPanel::onFilterActiveClicked()
@@ -613,9 +613,9 @@ void TQSampleEditorPanel::resetSample()
     auto& actions = manager.getActionManager();
     actions.startAction();
 
-    if (auto* t = selectedTrack(); t != nullptr && t->sample.isLoaded())
+    if (auto* t = selectedTrack(); t != nullptr && t->getSample().isLoaded())
     {
-        auto& s = t->sample;
+        auto& s = t->getSample();
 
         // One lock at a time, or the track's before the sample's, as the render takes them.
         s.setLockParams (false);
@@ -685,11 +685,11 @@ void TQSampleEditorPanel::sliderValueChanged (juce::Slider* slider)
         const auto byArrow = std::exchange (tune->changedByArrow, false);
         auto* t = selectedTrack();
 
-        if (t == nullptr || ! t->sample.isLoaded())
+        if (t == nullptr || ! t->getSample().isLoaded())
             return;
 
         const auto value = (int) slider->getValue();
-        const auto changes = value != t->getSettings().getTune() && ! t->sample.getLockParams();
+        const auto changes = value != t->getSettings().getTune() && ! t->getSample().getLockParams();
 
         if (byArrow)
         {

@@ -170,13 +170,13 @@ int TQScalePopup::getPreviewTrack() const noexcept
 std::uint16_t TQScalePopup::scaleOf (int track) const
 {
     auto* t = manager.getTrack (track);
-    return t != nullptr ? t->dice.getPitchScale().id : 0;
+    return t != nullptr ? t->getDice().getPitchScale().id : 0;
 }
 
 void TQScalePopup::setScale (int track, std::uint16_t id)
 {
     if (auto* t = manager.getTrack (track))
-        t->dice.setPitchScaleId (id);
+        t->getDice().setPitchScaleId (id);
 }
 
 void TQScalePopup::updateSelection()

@@ -30,8 +30,8 @@ TQThumbnailView::TQThumbnailView (TQManager& m)
         if (auto* t = manager.getTrack (i))
         {
             t->addListener (this);
-            t->sample.addListener (this);
-            t->sample.getWaveform().addListener (this);
+            t->getSample().addListener (this);
+            t->getSample().getWaveform().addListener (this);
         }
     }
 
@@ -49,8 +49,8 @@ TQThumbnailView::~TQThumbnailView()
     {
         if (auto* t = manager.getTrack (i))
         {
-            t->sample.getWaveform().removeListener (this);
-            t->sample.removeListener (this);
+            t->getSample().getWaveform().removeListener (this);
+            t->getSample().removeListener (this);
             t->removeListener (this);
         }
     }
@@ -78,7 +78,7 @@ void TQThumbnailView::refreshSample()
 
     if (auto* t = selected())
     {
-        auto& s = t->sample;
+        auto& s = t->getSample();
         shown.loaded = s.isLoaded();
         shown.reversed = s.isReversed();
         shown.locked = s.getLockParams();
@@ -99,8 +99,8 @@ void TQThumbnailView::refreshZoom()
 
     if (auto* t = selected())
     {
-        shown.zoomLeft = t->sample.getWaveform().getZoomLeft();
-        shown.zoomRight = t->sample.getWaveform().getZoomRight();
+        shown.zoomLeft = t->getSample().getWaveform().getZoomLeft();
+        shown.zoomRight = t->getSample().getWaveform().getZoomRight();
     }
 
     updateGeometry();
@@ -117,7 +117,7 @@ void TQThumbnailView::selectedTrackChanged (std::uint8_t track)
 {
     selectedTrack = track;
     auto* t = selected();
-    waveform = t != nullptr ? &t->sample.getWaveform() : nullptr;
+    waveform = t != nullptr ? &t->getSample().getWaveform() : nullptr;
     previewing = false;
     stopTimer();
     refresh();
@@ -128,7 +128,7 @@ void TQThumbnailView::selectedTrackChanged (std::uint8_t track)
 // taken one inside the other.
 void TQThumbnailView::sampleChanged (TQSample& s)
 {
-    if (auto* t = selected(); t != nullptr && &t->sample == &s)
+    if (auto* t = selected(); t != nullptr && &t->getSample() == &s)
         refreshSample();
 }
 
@@ -244,7 +244,7 @@ void TQThumbnailView::paint (juce::Graphics& g)
         g.drawLine (x, H * 0.88f, x, area.getY(), W * 0.0018f);
     }
 
-    auto& s = t->sample;
+    auto& s = t->getSample();
     const auto total = s.getLengthInSamples();
 
     if (previewing && s.getSampleRate() > 0.0 && total > 0)
@@ -267,7 +267,7 @@ void TQThumbnailView::paint (juce::Graphics& g)
 bool TQThumbnailView::canEdit() const
 {
     auto* t = selected();
-    return t != nullptr && waveform != nullptr && ! t->sample.getLockParams() && t->sample.isLoaded()
+    return t != nullptr && waveform != nullptr && ! t->getSample().getLockParams() && t->getSample().isLoaded()
             && waveform->isFullyLoaded();
 }
 
@@ -308,7 +308,7 @@ void TQThumbnailView::mouseDrag (const juce::MouseEvent& e)
         manager.getActionManager().startAction();
     }
 
-    auto& s = selected()->sample;
+    auto& s = selected()->getSample();
     const auto x = juce::roundToInt (e.position.x);
     const auto distance = x - pressX;
     const auto f = fractionAt (x);

@@ -319,7 +319,7 @@ void TQSettingsPanel::listenToModel()
 
     for (auto& track : manager.getTracks())
     {
-        track->dice.addListener (this);
+        track->getDice().addListener (this);
         track->addListener (this);
     }
 }
@@ -330,7 +330,7 @@ TQSettingsPanel::~TQSettingsPanel()
 
     for (auto& track : manager.getTracks())
     {
-        track->dice.removeListener (this);
+        track->getDice().removeListener (this);
         track->removeListener (this);
     }
 

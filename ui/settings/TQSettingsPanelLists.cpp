@@ -199,7 +199,7 @@ void TQSettingsPanel::FixedNotesOutputListItem::setActiveLook (bool on)
 void TQSettingsPanel::FixedNotesOutputListItem::applyFixedNote()
 {
     if (auto* t = page.manager.getTrack (track))
-        t->dice.setFixedValueStepper (TQSequencerMode::pitch, juce::roundToInt (stepper.slider.getValue()), true, true, false);
+        t->getDice().setFixedValueStepper (TQSequencerMode::pitch, juce::roundToInt (stepper.slider.getValue()), true, true, false);
 }
 
 void TQSettingsPanel::FixedNotesOutputListItem::resized()
@@ -223,16 +223,16 @@ void TQSettingsPanel::FixedNotesOutputListItem::showRow (int)
         return;
 
     const auto lane = TQDice::laneIndex (TQSequencerMode::pitch);
-    const auto active = t->dice.isFixedValueActive ((TQSequencerMode) lane);
+    const auto active = t->getDice().isFixedValueActive ((TQSequencerMode) lane);
     toggle.setToggleState (active, juce::dontSendNotification);
     setActiveLook (active);
-    stepper.slider.setValue (t->dice.getFixedValue ((TQSequencerMode) lane), juce::dontSendNotification);
+    stepper.slider.setValue (t->getDice().getFixedValue ((TQSequencerMode) lane), juce::dontSendNotification);
 
     auto* p = &page;
     toggle.onClick = [p, this]
     {
         if (auto* edited = p->manager.getTrack (track))
-            edited->dice.setFixedValueActive (TQSequencerMode::pitch, toggle.getToggleState(), true, true);
+            edited->getDice().setFixedValueActive (TQSequencerMode::pitch, toggle.getToggleState(), true, true);
 
         p->refreshListLater (*p->fixedNotesOutputList);
     };

@@ -86,8 +86,8 @@ TEST (NotificationQueues, AHostThreadsStateLoadsFitEveryQueue)
         auto& track = *manager.getTrack (t);
         const auto name = "track " + std::to_string (t);
         expectRoomLeft (track.getListeners(), name.c_str());
-        expectRoomLeft (track.dice.getListeners(), (name + " dice").c_str());
-        expectRoomLeft (track.sample.getListeners(), (name + " sample").c_str());
+        expectRoomLeft (track.getDice().getListeners(), (name + " dice").c_str());
+        expectRoomLeft (track.getSample().getListeners(), (name + " sample").c_str());
     }
 
     expectRoomLeft (p.getPlayhead().getListeners(), "playhead");

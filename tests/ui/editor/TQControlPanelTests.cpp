@@ -365,7 +365,7 @@ TEST_F (ControlPanelFixture, InstantOnALockedLaneChangesNothingButTellsTheHost)
     makeGroove();
     manager.setDiceMode (TQDiceMode::remix);
     manager.setSelectedTrack (3);
-    track (2).dice.setLockUnit (TQSequencerMode::steps, true);
+    track (2).getDice().setLockUnit (TQSequencerMode::steps, true);
     const auto before = track (2).getPatternState();
     auto& p = panel();
 
@@ -534,10 +534,10 @@ TEST_F (ControlPanelFixture, LaneTabsDiceResetAndLocks)
     manager.setSelectedTrack (0);
     click (*lanes.lockToggles[1]);
     for (int t = 0; t < 8; ++t)
-        EXPECT_TRUE (track (t).dice.isLaneLocked (TQSequencerMode::density)) << t;
+        EXPECT_TRUE (track (t).getDice().isLaneLocked (TQSequencerMode::density)) << t;
     EXPECT_FALSE (manager.getActionManager().canUndo());
 
-    track (0).dice.setLockUnit (TQSequencerMode::density, false);
+    track (0).getDice().setLockUnit (TQSequencerMode::density, false);
     tqtest::settleUntil ([&] { return ! (lanes.lockToggles[1]->getToggleState()); });
     EXPECT_FALSE (lanes.lockToggles[1]->getToggleState());   // follows track 1
 

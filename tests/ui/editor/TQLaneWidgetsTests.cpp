@@ -10,14 +10,14 @@ TEST_F (LaneFixture, AllStepsFollowsEveryTrackWhileAllAreSelected)
 {
     manager.setSequencerMode (TQSequencerMode::density);
     for (int i = 0; i < 7; ++i)
-        track (i).dice.setFixedValueActive (TQSequencerMode::density, true, false, false);
+        track (i).getDice().setFixedValueActive (TQSequencerMode::density, true, false, false);
 
     auto& fixed = *panel->strip->fixedStepsComponent;
     EXPECT_FALSE (fixed.toggle->getToggleState());
 
     click (*fixed.toggle);
     for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE (track (i).dice.isFixedValueActive (TQSequencerMode::density)) << i;
+        EXPECT_TRUE (track (i).getDice().isFixedValueActive (TQSequencerMode::density)) << i;
     EXPECT_TRUE (fixed.toggle->getToggleState());
     EXPECT_EQ (undoSteps(), 1);
 }
@@ -25,8 +25,8 @@ TEST_F (LaneFixture, AllStepsFollowsEveryTrackWhileAllAreSelected)
 TEST_F (LaneFixture, TheFixedValueFollowsTheLane)
 {
     manager.setSelectedTrack (2);
-    track (1).dice.setFixedValueStepper (TQSequencerMode::pan, -20, false, false, false);
-    track (1).dice.setFixedValueStepper (TQSequencerMode::density, 4, false, false, false);
+    track (1).getDice().setFixedValueStepper (TQSequencerMode::pan, -20, false, false, false);
+    track (1).getDice().setFixedValueStepper (TQSequencerMode::density, 4, false, false, false);
 
     auto& stepper = *panel->strip->fixedStepsComponent->stepper;
     manager.setSequencerMode (TQSequencerMode::pan);
@@ -43,7 +43,7 @@ TEST_F (LaneFixture, TheFixedValueFollowsTheLane)
 
     // A typed or dragged value writes into the steps of a track whose flag is on.
     manager.setSequencerMode (TQSequencerMode::volume);
-    track (1).dice.setFixedValueActive (TQSequencerMode::volume, true, false, false);
+    track (1).getDice().setFixedValueActive (TQSequencerMode::volume, true, false, false);
     stepper.setValue (30, true);
     EXPECT_EQ ((int) track (1).getSteps()[7].volume, 30);
     EXPECT_EQ ((int) track (0).getSteps()[7].volume, 100);
@@ -54,11 +54,11 @@ TEST_F (LaneFixture, TheCustomPitchRangeKeepsLowAtOrBelowHigh)
     manager.setSelectedTrack (1);
     manager.setSequencerMode (TQSequencerMode::pitch);
     auto& range = *panel->strip->pitchRangeComponent->steppers;
-    track (0).dice.setFixedPitchRangeStepper ({ 50, 65 }, false);
+    track (0).getDice().setFixedPitchRangeStepper ({ 50, 65 }, false);
     EXPECT_EQ (range.highStepper->getValue(), 65);
 
     range.lowStepper->setValue (70, true);
-    EXPECT_EQ (track (0).dice.getFixedPitchRange(), juce::Range<int> (70, 70));
+    EXPECT_EQ (track (0).getDice().getFixedPitchRange(), juce::Range<int> (70, 70));
     EXPECT_EQ (range.highStepper->getRange().getStart(), 70);
     EXPECT_EQ (range.highStepper->getValue(), 70);
 
@@ -69,7 +69,7 @@ TEST_F (LaneFixture, TheCustomPitchRangeKeepsLowAtOrBelowHigh)
     manager.setSelectedTrack (0);
     click (*panel->strip->pitchRangeComponent->toggle);
     for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE (track (i).dice.isFixedPitchRangeActive()) << i;
+        EXPECT_TRUE (track (i).getDice().isFixedPitchRangeActive()) << i;
     EXPECT_FALSE (actions.canUndo());
 }
 
@@ -95,7 +95,7 @@ TEST_F (LaneFixture, ShiftAndTransposeSkipWhatTheModelRefuses)
     EXPECT_EQ ((int) track (0).getSteps()[9].pitch, 127);
 
     // A track whose dice lock the steps lane is left alone.
-    track (0).dice.setLockSteps (true);
+    track (0).getDice().setLockSteps (true);
     click (*panel->strip->shiftComponent->leftButton);
     EXPECT_EQ ((int) track (0).getSteps()[0].pitch, 126);
     EXPECT_EQ (undoSteps(), 4);
@@ -108,12 +108,12 @@ TEST_F (LaneFixture, RootAndSnapActOnTheAffectedTracks)
 
     scale.rootCombo->setSelectedId (3, juce::sendNotificationSync);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ ((int) track (i).dice.getScaleRoot(), 2) << i;
+        EXPECT_EQ ((int) track (i).getDice().getScaleRoot(), 2) << i;
 
     manager.setSelectedTrack (4);
-    track (3).dice.setScaleRoot (7);
+    track (3).getDice().setScaleRoot (7);
     EXPECT_EQ (scale.rootCombo->getSelectedId(), 8);
-    EXPECT_EQ (scale.scaleButton->getButtonText(), juce::String (track (3).dice.getPitchScale().name));
+    EXPECT_EQ (scale.scaleButton->getButtonText(), juce::String (track (3).getDice().getPitchScale().name));
 
     click (*scale.snapButton);
     EXPECT_EQ (undoSteps(), 2);
@@ -144,7 +144,7 @@ TEST_F (LaneFixture, TheTrackSampleButtonTakesOneDroppedAudioFile)
 
     button.filesDropped ({ loud.getFullPathName(), text.getFullPathName(), text.getFullPathName() }, 1, 1);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return button.getButtonText() == "LOUD"; }));
-    EXPECT_EQ (track (3).sample.getName(), "LOUD");
+    EXPECT_EQ (track (3).getSample().getName(), "LOUD");
     EXPECT_EQ (undoSteps(), 1);
 }
 

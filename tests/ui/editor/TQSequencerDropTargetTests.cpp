@@ -78,11 +78,11 @@ TEST_F (SequencerFixture, AudioDropsFillTheRowUnderThePointerAndTheNext)
         EXPECT_EQ (panel->trackViews[(size_t) i]->dropHighlight, i == 6 || i == 7 || i == 0) << i;
 
     panel->filesDropped (files, p.x, p.y);
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track (0).sample.isLoaded() && track (6).sample.isLoaded()
-                                                           && track (7).sample.isLoaded(); }));
-    EXPECT_EQ (track (6).sample.getName(), "a");
-    EXPECT_EQ (track (7).sample.getName(), "b");
-    EXPECT_EQ (track (0).sample.getName(), "c");
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track (0).getSample().isLoaded() && track (6).getSample().isLoaded()
+                                                           && track (7).getSample().isLoaded(); }));
+    EXPECT_EQ (track (6).getSample().getName(), "a");
+    EXPECT_EQ (track (7).getSample().getName(), "b");
+    EXPECT_EQ (track (0).getSample().getName(), "c");
 
     for (auto& v : panel->trackViews)
         EXPECT_FALSE (v->dropHighlight);

@@ -126,7 +126,7 @@ TEST_F (SequencerFixture, TheSampleEditorButtonNeedsASelectedTrackWithASample)
     click (*panel->strip->sampleEditButton);
     EXPECT_EQ (processor.getEditorState().getCurrentEditorPanel(), TQEditorPanel::none);
 
-    track (1).sample.clearFile();
+    track (1).getSample().clearFile();
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return ! panel->strip->sampleEditButton->isEnabled(); }));
 }
 

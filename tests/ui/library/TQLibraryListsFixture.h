@@ -102,7 +102,7 @@ struct LibraryLists : ::testing::Test
 
     bool loadInto (std::uint8_t track, const juce::File& f)
     {
-        auto& sample = manager().getTrack (track)->sample;
+        auto& sample = manager().getTrack (track)->getSample();
         manager().getSampleManager().loadSampleIntoTrack (tqk::File (f), track, false, true, false);
         return runMessageLoopUntil ([&] { return sample.isLoaded() && sample.getFile().fullPath == f.getFullPathName(); });
     }

@@ -786,7 +786,7 @@ TEST_F (Library, RandomizeAllIsOneUndoStepAndKeepsLockedTracks)
 
     for (int t : { 0, 1 })
     {
-        auto& sample = manager().getTrack (t)->sample;
+        auto& sample = manager().getTrack (t)->getSample();
         sample.loadFile (tqk::File (a), false);
         ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded() && sample.getFile().getFile() == a; }));
     }
@@ -806,9 +806,9 @@ TEST_F (Library, RandomizeAllIsOneUndoStepAndKeepsLockedTracks)
     library().randomizeAllButton.triggerClick();
     tqtest::settleUntil ([&] { return (validRecords()) == (before + 1); });
     EXPECT_EQ (validRecords(), before + 1);
-    EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return manager().getTrack (0)->sample.getFile().getFile() == b; }));
-    tqtest::settleUntil ([&] { return (manager().getTrack (1)->sample.getFile().getFile()) == (a); });
-    EXPECT_EQ (manager().getTrack (1)->sample.getFile().getFile(), a);
+    EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return manager().getTrack (0)->getSample().getFile().getFile() == b; }));
+    tqtest::settleUntil ([&] { return (manager().getTrack (1)->getSample().getFile().getFile()) == (a); });
+    EXPECT_EQ (manager().getTrack (1)->getSample().getFile().getFile(), a);
 }
 
 TEST_F (Library, TheFilterBoxAndTheSaveSlotsOpenTheTagSelector)
@@ -1110,7 +1110,7 @@ TEST_F (Library, ALaneNumberLightsWhileItsTracksSampleSounds)
     tqtest::TempFolder temp;
     const auto a = temp.file ("a.wav");
     ASSERT_TRUE (tqtest::writeAudioFile (a, tqtest::makeClick (1000), 44100.0));
-    auto& sample = manager().getTrack (0)->sample;
+    auto& sample = manager().getTrack (0)->getSample();
     sample.loadFile (tqk::File (a), false);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
     open();

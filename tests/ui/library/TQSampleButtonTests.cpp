@@ -23,7 +23,7 @@ struct SampleButtonFixture : ::testing::Test
         if (! tqtest::writeAudioFile (f, tqtest::makeClick (400), 44100.0))
             return false;
 
-        auto& sample = manager.getTrack (track)->sample;
+        auto& sample = manager.getTrack (track)->getSample();
         manager.getSampleManager().loadSampleIntoTrack (tqk::File (f), track, false, true, false);
         return tqtest::runMessageLoopUntil ([&] { return sample.isLoaded() && sample.getName().isNotEmpty(); });
     }
@@ -70,7 +70,7 @@ TEST_F (SampleButtonFixture, ArrowsWithoutALoadedSampleDoNothing)
     tqtest::settleUntil ([&] { return ! (actions.canUndo()); });
 
     EXPECT_FALSE (actions.canUndo());
-    EXPECT_FALSE (manager.getTrack (4)->sample.isLoaded());
+    EXPECT_FALSE (manager.getTrack (4)->getSample().isLoaded());
 }
 
 TEST_F (SampleButtonFixture, ArrowsStepThroughTheFolderAsOneUndoStepEach)
@@ -113,7 +113,7 @@ TEST_F (SampleButtonFixture, FollowsItsTrackAcrossASwap)
 
     button.nextButton->triggerClick();
     // The caption follows the load's report, which the message thread gets after the load.
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track->sample.getName() == "b"; }));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track->getSample().getName() == "b"; }));
     EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return button.getButtonText() == "b"; }));
-    EXPECT_FALSE (manager.getTrack (0)->sample.isLoaded());
+    EXPECT_FALSE (manager.getTrack (0)->getSample().isLoaded());
 }

@@ -192,14 +192,14 @@ TEST_F (SampleLaneFixture, ClearAndLockRecordOnlyWhatTheyChange)
     // The dice of a locked track loads nothing; unlocked it loads another file of the folder.
     click (*l.diceButton);
     settle();
-    EXPECT_EQ (track (1).sample.getFile().getFile().getFileName(), "a.wav");
+    EXPECT_EQ (track (1).getSample().getFile().getFile().getFileName(), "a.wav");
     click (*l.lockButton);
     EXPECT_FALSE (track (1).getSettings().isSampleLocked());
     click (*l.diceButton);
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track (1).sample.getFile().getFile().getFileName() != "a.wav"; }));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track (1).getSample().getFile().getFile().getFileName() != "a.wav"; }));
 
     click (*l.clearButton);
-    EXPECT_FALSE (track (1).sample.isLoaded());
+    EXPECT_FALSE (track (1).getSample().isLoaded());
     EXPECT_EQ (tqtest::undoAll (actions), 3);   // two dice and the clear
 }
 
@@ -221,8 +221,8 @@ TEST_F (SampleLaneFixture, LanesTakeSamplesAndPresetsDraggedFromTheLibrary)
     EXPECT_EQ (lit(), "..x.....");
     lane (2).itemDropped (drag ("sf" + path));
     EXPECT_EQ (lit(), "........");
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track (2).sample.isLoaded(); }));
-    EXPECT_EQ (track (2).sample.getFile().fullPath, path);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track (2).getSample().isLoaded(); }));
+    EXPECT_EQ (track (2).getSample().getFile().fullPath, path);
     EXPECT_EQ (tqtest::undoAll (manager().getActionManager()), 1);
 
     // A text file dragged as a sample loads nothing; a missing one is reported.
@@ -231,7 +231,7 @@ TEST_F (SampleLaneFixture, LanesTakeSamplesAndPresetsDraggedFromTheLibrary)
     lane (3).itemDropped (drag ("sf" + text.getFullPathName()));
     lane (3).itemDropped (drag ("sf" + temp.file ("gone.wav").getFullPathName()));
     settle();
-    EXPECT_FALSE (track (3).sample.isLoaded());
+    EXPECT_FALSE (track (3).getSample().isLoaded());
     EXPECT_EQ (popups().getLast().type, TQPopupType::missingSamples);
 
     // Presets light every lane; the first one dropped becomes the current preset.
@@ -271,12 +271,12 @@ TEST_F (SampleLaneFixture, FilesFromTheSystemFillThisAndTheFollowingLanes)
     text.replaceWithText ("x");
     lane (6).filesDropped ({ a, text.getFullPathName(), temp.file ("missing.wav").getFullPathName(), c }, 0, 0);
     EXPECT_EQ (lit(), "........");
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track (6).sample.isLoaded() && track (1).sample.isLoaded(); }));
-    EXPECT_EQ (track (6).sample.getFile().fullPath, a);
-    EXPECT_EQ (track (1).sample.getFile().fullPath, c);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track (6).getSample().isLoaded() && track (1).getSample().isLoaded(); }));
+    EXPECT_EQ (track (6).getSample().getFile().fullPath, a);
+    EXPECT_EQ (track (1).getSample().getFile().fullPath, c);
     settle();
-    EXPECT_FALSE (track (7).sample.isLoaded());
-    EXPECT_FALSE (track (0).sample.isLoaded());
+    EXPECT_FALSE (track (7).getSample().isLoaded());
+    EXPECT_FALSE (track (0).getSample().isLoaded());
     EXPECT_EQ (tqtest::undoAll (manager().getActionManager()), 1);
 }
 
@@ -298,8 +298,8 @@ TEST_F (SampleLaneFixture, AfterASwapEveryLaneActsOnTheTrackItShows)
     EXPECT_FALSE (track (2).getSettings().isMuted());
 
     lane (0).itemDropped (drag ("sf" + kit.getChildFile ("b.wav").getFullPathName()));
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track (0).sample.getFile().getFile().getFileName() == "b.wav"; }));
-    EXPECT_FALSE (track (2).sample.isLoaded());
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track (0).getSample().getFile().getFile().getFileName() == "b.wav"; }));
+    EXPECT_FALSE (track (2).getSample().isLoaded());
 }
 
 TEST_F (SampleLaneFixture, RandomizeAllIsOneUndoStepKeepsLockedSamplesAndRipplesTheDice)
@@ -310,9 +310,9 @@ TEST_F (SampleLaneFixture, RandomizeAllIsOneUndoStepKeepsLockedSamplesAndRipples
     manager().getActionManager().reset();
 
     lanes->randomizeAll();
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track (0).sample.getFile().getFile().getFileName() != "a.wav"; }));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return track (0).getSample().getFile().getFile().getFileName() != "a.wav"; }));
     settle();
-    EXPECT_EQ (track (1).sample.getFile().getFile().getFileName(), "a.wav");
+    EXPECT_EQ (track (1).getSample().getFile().getFile().getFileName(), "a.wav");
     EXPECT_EQ (tqtest::undoAll (manager().getActionManager()), 1);
     EXPECT_TRUE (lanes->lanePressAnimator.isTimerRunning());
     EXPECT_EQ (lanes->lanePressAnimator.getTimerInterval(), 50);
@@ -459,16 +459,16 @@ TEST_F (SampleLaneFixture, TheChosenFileLoadsAsOneUndoStepAndItsFolderIsRemember
     l.chooseSampleFile();
     dialogs.answer ({ juce::URL (b) });
     EXPECT_EQ (dialogs.lastFolder, kit);
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track (2).sample.getFile().fullPath == b.getFullPathName(); }));
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track (2).getSample().getFile().fullPath == b.getFullPathName(); }));
     EXPECT_EQ (tqtest::undoAll (manager().getActionManager()), 1);
 
     // The next dialog starts in the folder of the track's sample; an answer after the lanes are
     // gone reaches nobody.
     l.chooseSampleFile();
     ASSERT_NE (dialogs.chooser, nullptr);
-    const auto before = track (2).sample.getFile().fullPath;
+    const auto before = track (2).getSample().getFile().fullPath;
     lanes.reset();
     dialogs.answer ({ juce::URL (kit.getChildFile ("c.wav")) });
     settle();
-    EXPECT_EQ (track (2).sample.getFile().fullPath, before);
+    EXPECT_EQ (track (2).getSample().getFile().fullPath, before);
 }

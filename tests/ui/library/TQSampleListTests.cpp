@@ -115,7 +115,7 @@ TEST_F (SampleListFixture, ADoubleClickLoadsIntoTheSelectedTrackAsOneUndoStep)
     manager().setSelectedTrack (3);
     rc->mouseDoubleClick (mouseAt (*rc, { 100, 5 }, {}, 2));
     EXPECT_EQ (loaded, 1);
-    auto& sample = manager().getTrack (2)->sample;
+    auto& sample = manager().getTrack (2)->getSample();
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return sample.isLoaded(); }));
     EXPECT_EQ (sample.getFile().getFile().getFileName(), "i.wav");
     EXPECT_EQ (tqtest::undoAll (actions), 1);

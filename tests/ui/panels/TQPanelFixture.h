@@ -40,7 +40,7 @@ struct PanelFixture : ::testing::Test
         if (! writeAudioFile (f, data, 44100.0))
             return false;
 
-        auto& s = track (trackIndex).sample;
+        auto& s = track (trackIndex).getSample();
         s.loadFile (tqk::File (f), false);
         const auto ok = runMessageLoopUntil ([&] { return s.isLoaded() && s.getWaveform().isFullyLoaded(); });
         runMessageLoopFor (5);

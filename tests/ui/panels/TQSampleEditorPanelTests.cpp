@@ -100,9 +100,9 @@ TEST_F (SampleEditorFixture, SelectingAllTracksOrAnEmptyTrackClosesThePanel)
     EXPECT_EQ (state.getCurrentEditorPanel(), TQEditorPanel::none);
 
     // Hidden, a loaded track's values still reach every control.
-    track (2).sample.setFade (TQSample::Fade::in, 0.29);
-    track (2).sample.setFade (TQSample::Fade::out, 0.33);
-    track (2).sample.setReverse (true);
+    track (2).getSample().setFade (TQSample::Fade::in, 0.29);
+    track (2).getSample().setFade (TQSample::Fade::out, 0.33);
+    track (2).getSample().setReverse (true);
     track (2).setTune (-7);
     manager.setSelectedTrack (3);
     EXPECT_FALSE (panel().isVisible());
@@ -184,7 +184,7 @@ TEST_F (SampleEditorFixture, TuneArrowsStepWithinTheRangeAndLeaveNoFlag)
 TEST_F (SampleEditorFixture, LockDisablesTheEditsAndResetClearsItFirst)
 {
     openOnTrack3();
-    auto& s = track (2).sample;
+    auto& s = track (2).getSample();
     s.setStartPosition (0.2, juce::sendNotification);
     s.setEndPosition (0.7, juce::sendNotification);
     s.setFade (TQSample::Fade::in, 0.1);
@@ -225,7 +225,7 @@ TEST_F (SampleEditorFixture, LockDisablesTheEditsAndResetClearsItFirst)
 TEST_F (SampleEditorFixture, FadesKeepTheirSumWithinTheWindow)
 {
     openOnTrack3();
-    auto& s = track (2).sample;
+    auto& s = track (2).getSample();
     auto& in = panel().getFadeIn().stepper;
     auto& out = panel().getFadeOut().stepper;
 
@@ -259,8 +259,8 @@ TEST_F (SampleEditorFixture, OtherTracksFlagsLeaveTheButtonsAndAnchorsFollowMidi
     openOnTrack3();
     ASSERT_TRUE (loadSample (4, makeRamp (2000)));
 
-    track (4).sample.setReverse (true);
-    track (4).sample.setLockParams (true);
+    track (4).getSample().setReverse (true);
+    track (4).getSample().setLockParams (true);
     EXPECT_FALSE (panel().getReverseButton().getToggleState());
     EXPECT_FALSE (panel().getLockButton().getToggleState());
 
@@ -314,7 +314,7 @@ TEST_F (SampleEditorFixture, TheZoomBarAndTheWaveformFollowEachOther)
 {
     openOnTrack3();
     auto& bar = panel().getZoomBar().getRangeBar();
-    auto& waveform = track (2).sample.getWaveform();
+    auto& waveform = track (2).getSample().getWaveform();
 
     // The model's zoom is mirrored without an undo action or a write back.
     waveform.setZoomLeft (20, true);

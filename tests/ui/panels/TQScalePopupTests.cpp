@@ -8,13 +8,13 @@ struct ScalePopupFixture : EditorFixture
 {
     TQScalePopup& popup()   { return editor->getScalePopup(); }
 
-    std::uint16_t scaleOf (int t)   { return track (t).dice.getPitchScale().id; }
+    std::uint16_t scaleOf (int t)   { return track (t).getDice().getPitchScale().id; }
 
     /** Track i starts with scale id 11 + i, so that a write to the wrong track shows. */
     void giveEachTrackItsOwnScale()
     {
         for (int i = 0; i < 8; ++i)
-            track (i).dice.setPitchScaleId ((std::uint16_t) (11 + i));
+            track (i).getDice().setPitchScaleId ((std::uint16_t) (11 + i));
     }
 
     ScaleButton& buttonOf (std::uint16_t id)   { return popup().getGrid().getButton ((int) id - 1); }
@@ -195,7 +195,7 @@ TEST_F (ScalePopupFixture, PreparingMarksThePreviewTracksScaleAndScrollsToIt)
 
     for (auto row : { Row { 1, false }, Row { 62, true }, Row { 3, false } })
     {
-        track (0).dice.setPitchScaleId (row.id);
+        track (0).getDice().setPitchScaleId (row.id);
         manager.setSelectedTrack (0);
         editor->showScalePopup (true);
 
@@ -213,7 +213,7 @@ TEST_F (ScalePopupFixture, PreparingMarksThePreviewTracksScaleAndScrollsToIt)
     }
 
     // A scale id that no record has leaves the dice's scale, and so the marks, as they were.
-    track (0).dice.setPitchScaleId (200);
+    track (0).getDice().setPitchScaleId (200);
     editor->showScalePopup (true);
     EXPECT_EQ (popup().getGrid().getMarkedRecord(), 2);
 }
@@ -243,7 +243,7 @@ TEST_F (ScalePopupFixture, TheRegisteredScaleButtonOpensThePopupAndSelectTurnsIt
         EXPECT_TRUE (tqtest::runMessageLoopUntil ([&] { return popup().isVisible() == opens && stops.count > stopsBefore; }));
     };
 
-    track (0).dice.setPitchScaleId (4);
+    track (0).getDice().setPitchScaleId (4);
     clickScale (true);
     EXPECT_TRUE (popup().isVisible());
     EXPECT_EQ (popup().getGrid().getMarkedRecord(), 3);
@@ -285,7 +285,7 @@ TEST_F (ScalePopupFixture, NoUndoStepIsRecorded)
 
 TEST_F (ScalePopupFixture, ColoursOfTheBodyAndTheMarkedScale)
 {
-    track (0).dice.setPitchScaleId (3);
+    track (0).getDice().setPitchScaleId (3);
     manager.setSelectedTrack (1);
     open();
 

@@ -43,7 +43,7 @@ struct ThumbnailFixture : PanelFixture
         PanelFixture::TearDown();
     }
 
-    TQSample& sample()   { return track (0).sample; }
+    TQSample& sample()   { return track (0).getSample(); }
 
     juce::Image paint()
     {
@@ -260,7 +260,7 @@ TEST_F (ThumbnailFixture, ASwapOfTheSelectedTrackKeepsShowingItsSample)
 {
     ASSERT_TRUE (loadSample (1, makeBlock (4096), "other.wav"));
     sample().setStartPosition (0.3, juce::sendNotification);
-    track (1).sample.setStartPosition (0.7, juce::sendNotification);
+    track (1).getSample().setStartPosition (0.7, juce::sendNotification);
     settleUntil ([&] { return (view->getShown().start) == (0.3); });
     EXPECT_EQ (view->getShown().start, 0.3);
 

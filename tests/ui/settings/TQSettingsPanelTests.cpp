@@ -661,14 +661,14 @@ TEST_F (PageFixture, FixedNoteRowsWriteTheNoteIntoUnlockedSteps)
     track.setStepLock (5, true);
 
     item->stepper.slider.setValue (64.0, juce::sendNotificationSync);   // off: stored, no step changes
-    EXPECT_EQ (track.dice.getFixedValue (TQSequencerMode::pitch), 64);
+    EXPECT_EQ (track.getDice().getFixedValue (TQSequencerMode::pitch), 64);
     EXPECT_EQ (track.getStep (0).pitch, 50);
 
     if (item->toggle.getToggleState())
         clickToggle (item->toggle);
 
     clickToggle (item->toggle);
-    EXPECT_TRUE (track.dice.isFixedValueActive (TQSequencerMode::pitch));
+    EXPECT_TRUE (track.getDice().isFixedValueActive (TQSequencerMode::pitch));
     EXPECT_EQ (track.getStep (0).pitch, 64);
     EXPECT_EQ (track.getStep (5).pitch, 50);   // locked step keeps its pitch
 

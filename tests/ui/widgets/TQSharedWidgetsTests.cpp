@@ -753,8 +753,8 @@ TEST_F (WidgetFixture, TrackMetersUseTheTrackColourAndEditorMetersFindTheMaster)
     tqtest::TempFolder folder;
     const auto tone = folder.file ("tone.wav");
     ASSERT_TRUE (tqtest::writeAudioFile (tone, tqtest::makeSine (44100, 440.0, 44100.0, 0.9f), 44100.0));
-    track.sample.loadFile (tqk::File (tone), false);
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded(); }));
+    track.getSample().loadFile (tqk::File (tone), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.getSample().isLoaded(); }));
     track.setColourIndex (5);
 
     for (int i = 0; i < TQTrackBase::numSteps; ++i)
@@ -818,8 +818,8 @@ TEST_F (WidgetFixture, MetersTimerSleepsInSilenceAndTheRenderWakesIt)
     tqtest::TempFolder folder;
     const auto tone = folder.file ("tone.wav");
     ASSERT_TRUE (tqtest::writeAudioFile (tone, tqtest::makeSine (44100, 440.0, 44100.0, 0.9f), 44100.0));
-    track.sample.loadFile (tqk::File (tone), false);
-    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.sample.isLoaded(); }));
+    track.getSample().loadFile (tqk::File (tone), false);
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return track.getSample().isLoaded(); }));
 
     for (int i = 0; i < TQTrackBase::numSteps; ++i)
         track.setStepActive ((std::uint8_t) i, true);
