@@ -168,9 +168,12 @@ public:
     /** Times the ring was emptied (read by tests and the header's undo buttons). */
     int getNumResets() const noexcept   { return numResets.load(); }
 
-    tqk::ListenerList<Listener> listeners;
+    void addListener (Listener* l)      { listeners.add (l); }
+    void removeListener (Listener* l)   { listeners.remove (l); }
 
 private:
+    tqk::ListenerList<Listener> listeners;
+
     TQMix& manager;
     const TQRenderLock& callbackLock;
     TQRenderLock lock { TQRenderLock::Rank::action };

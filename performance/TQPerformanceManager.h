@@ -203,7 +203,8 @@ public:
     void addListener (Listener* l)      { listeners.add (l); }
     void removeListener (Listener* l)   { listeners.remove (l); }
 
-    tqk::ListenerList<Listener> listeners;
+    /** The listener list, to read (the calls waiting for the message thread). */
+    const tqk::ListenerList<Listener>& getListeners() const noexcept   { return listeners; }
 
     //==============================================================================
     void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int key, float velocity) override;
@@ -211,6 +212,8 @@ public:
     void samplePlaybackFinished (std::uint8_t track) override;
 
 private:
+    tqk::ListenerList<Listener> listeners;
+
     using EventQueue = tqk::FixedQueue<PendingEvent, queueCapacity>;
 
     /** Queues the event; a full queue drops further presses, and a release takes the place

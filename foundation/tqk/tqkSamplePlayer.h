@@ -69,6 +69,16 @@ public:
         never cancels another one's preview. */
     const juce::String& getJobName() const noexcept   { return jobName; }
 
+    /** The pool the loading jobs run on, shared by every player. */
+    ThreadPool& getPool() const noexcept   { return *pool; }
+
+    /** Told when a preview starts or stops (on the message thread). */
+    void addListener (Listener* l)      { listeners.add (l); }
+    void removeListener (Listener* l)   { listeners.remove (l); }
+
+    /** The listener list, to read (the calls waiting for the message thread). */
+    const tqk::ListenerList<Listener>& getListeners() const noexcept   { return listeners; }
+
     static constexpr const char* jobNamePrefix = "tqk_SamplePlayerJob";
 
     /** The longest file (in sample frames) that is decoded for a preview. */
@@ -102,10 +112,10 @@ public:
         const int request;
     };
 
+private:
     std::shared_ptr<ThreadPool> pool;
     tqk::ListenerList<Listener> listeners;
 
-private:
     /** A file decoded into memory (at most two channels; a mono file sounds on both sides),
         played from its beginning to its end. */
     class DecodedSound : public juce::PositionableAudioSource

@@ -550,7 +550,7 @@ TEST (RenderAllocation, PreviewsStartAndStopWithoutAllocatingOnTheRenderThread)
     } events;
 
     tqk::SamplePlayer player (0.708f);
-    player.listeners.add (&events);
+    player.addListener (&events);
     player.prepareToPlay (512, 44100.0);
 
     std::atomic<bool> done { false };
@@ -591,7 +591,7 @@ TEST (RenderAllocation, PreviewsStartAndStopWithoutAllocatingOnTheRenderThread)
         std::thread& thread;
     } joiner { done, audio };
 
-    const auto jobsDone = [&] { return ! player.pool->hasJobNamed (player.getJobName()); };
+    const auto jobsDone = [&] { return ! player.getPool().hasJobNamed (player.getJobName()); };
 
     // Each preview is stopped before its file opens, stopped while it plays, or left to end.
     for (int round = 0; round < 9; ++round)
@@ -628,9 +628,9 @@ TEST (RenderAllocation, PreviewsStartAndStopWithoutAllocatingOnTheRenderThread)
     done = true;
     audio.join();
     // What the render thread told the listeners arrives with the drainer's next visit.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return player.listeners.getNumPendingCalls() == 0; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return player.getListeners().getNumPendingCalls() == 0; }));
     ASSERT_TRUE (tqtest::deliverPostedCalls());
-    player.listeners.remove (&events);
+    player.removeListener (&events);
     player.releaseResources();
 
     EXPECT_EQ (sanity, 1);

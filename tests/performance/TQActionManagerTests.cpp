@@ -49,11 +49,11 @@ struct Actions : ::testing::Test
     ~Actions() override
     {
         TQSettings::instance().autosaveRemix = false;
-        actions.listeners.remove (&events);
+        actions.removeListener (&events);
         tqtest::runMessageLoopFor (5);
     }
 
-    void SetUp() override   { actions.listeners.add (&events); }
+    void SetUp() override   { actions.addListener (&events); }
 
     void edit (const std::function<void()>& change)
     {
@@ -670,9 +670,9 @@ TEST_F (Actions, SnapshotBankBytesRoundTrip)
     TQProcessor other;
     auto& second = other.getManager().getActionManager();
     BankEvents heard;
-    second.listeners.add (&heard);
+    second.addListener (&heard);
     readBank (second, block);
-    second.listeners.remove (&heard);
+    second.removeListener (&heard);
 
     for (std::uint8_t slot = 0; slot < 24; ++slot)
     {

@@ -76,7 +76,7 @@ TQPerformanceKeyboard::TQPerformanceKeyboard (TQManager& m, tqk::Animator& a)
         flags->addFlagListener (this);
 
     manager.addListener (this);
-    actionManager.listeners.add (this);
+    actionManager.addListener (this);
     performanceManager.addListener (this);
 }
 
@@ -88,7 +88,7 @@ TQPerformanceKeyboard::~TQPerformanceKeyboard()
         flags->removeFlagListener (this);
 
     manager.removeListener (this);
-    actionManager.listeners.remove (this);
+    actionManager.removeListener (this);
     performanceManager.removeListener (this);
 
     for (auto& track : manager.getTracks())

@@ -60,7 +60,7 @@ int countSounding (tqk::SamplePlayer& player, int blocks, int block = 512)
 
 bool waitForJobs (tqk::SamplePlayer& player)
 {
-    return runMessageLoopUntil ([&] { return ! player.pool->hasJobNamed (player.getJobName()); });
+    return runMessageLoopUntil ([&] { return ! player.getPool().hasJobNamed (player.getJobName()); });
 }
 
 /** Keeps every thread of a pool busy until released, so that the jobs added meanwhile stay
@@ -102,7 +102,7 @@ TEST (SamplePlayer, ContentDecidesTheFormatAndTheFilePlaysAtItsOwnRate)
 
     PlayerEvents events;
     tqk::SamplePlayer player (1.0f);
-    player.listeners.add (&events);
+    player.addListener (&events);
     player.prepareToPlay (512, 44100.0);
     player.play (tqk::File (f), {});
 
@@ -118,7 +118,7 @@ TEST (SamplePlayer, ContentDecidesTheFormatAndTheFilePlaysAtItsOwnRate)
 
     settleUntil ([&] { return (events.events.size()) == (2); });
     EXPECT_EQ (events.events.size(), 2);
-    player.listeners.remove (&events);
+    player.removeListener (&events);
     player.releaseResources();
 }
 
@@ -130,7 +130,7 @@ TEST (SamplePlayer, OggMissingAndStopWithoutPlaybackStaySilent)
 
     PlayerEvents events;
     tqk::SamplePlayer player (0.708f);
-    player.listeners.add (&events);
+    player.addListener (&events);
     // Each request runs to its end before the next, so a later one cannot hide an earlier one.
     for (auto [file, name] : { std::pair { ogg, "ogg" }, std::pair { folder.file ("missing.wav"), "missing" } })
     {
@@ -143,7 +143,7 @@ TEST (SamplePlayer, OggMissingAndStopWithoutPlaybackStaySilent)
 
     player.stop();
     EXPECT_EQ (events.events, juce::StringArray ({ "stopped " }));
-    player.listeners.remove (&events);
+    player.removeListener (&events);
 }
 
 TEST (SamplePlayer, AFifoNamedLikeAudioIsRefusedWithoutBlockingThePool)
@@ -154,7 +154,7 @@ TEST (SamplePlayer, AFifoNamedLikeAudioIsRefusedWithoutBlockingThePool)
 
     PlayerEvents events;
     tqk::SamplePlayer player (0.708f);
-    player.listeners.add (&events);
+    player.addListener (&events);
 
     {
         const tqtest::FifoValve valve (fifo, 3000);
@@ -164,7 +164,7 @@ TEST (SamplePlayer, AFifoNamedLikeAudioIsRefusedWithoutBlockingThePool)
     }
 
     EXPECT_FALSE (player.isPlaying());
-    player.listeners.remove (&events);
+    player.removeListener (&events);
 }
 
 TEST (SamplePlayer, PlayersKeepTheirOwnJobsAndShareOnePool)
@@ -175,17 +175,17 @@ TEST (SamplePlayer, PlayersKeepTheirOwnJobsAndShareOnePool)
 
     auto a = std::make_unique<tqk::SamplePlayer> (1.0f);
     auto b = std::make_unique<tqk::SamplePlayer> (1.0f);
-    EXPECT_EQ (a->pool, b->pool);
+    EXPECT_EQ (&a->getPool(), &b->getPool());
     EXPECT_NE (a->getJobName(), b->getJobName());
     EXPECT_TRUE (a->getJobName().startsWith (tqk::SamplePlayer::jobNamePrefix));
 
     PlayerEvents events;
-    a->listeners.add (&events);
+    a->addListener (&events);
     a->play (tqk::File (wav), "first");
     b->play (tqk::File (wav), "second");   // must not cancel the first player's preview
     ASSERT_TRUE (runMessageLoopUntil ([&] { return events.events.contains ("started first"); }));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return b->isPlaying(); }));
-    a->listeners.remove (&events);
+    a->removeListener (&events);
 
     // A player destroyed while its job may still be queued takes the job with it.
     auto c = std::make_unique<tqk::SamplePlayer> (1.0f);
@@ -216,12 +216,12 @@ TEST (SamplePlayer, StopRightAfterPlayKeepsThePreviewSilent)
 
         PlayerEvents events;
         tqk::SamplePlayer player (1.0f);
-        player.listeners.add (&events);
+        player.addListener (&events);
         player.prepareToPlay (512, 44100.0);
 
         {
-            PoolHold hold (*player.pool);
-            ASSERT_EQ (hold.holding.load(), player.pool->getNumThreads());
+            PoolHold hold (player.getPool());
+            ASSERT_EQ (hold.holding.load(), player.getPool().getNumThreads());
 
             if (c.twoRequests)
                 player.play (tqk::File (f), "first");
@@ -244,7 +244,7 @@ TEST (SamplePlayer, StopRightAfterPlayKeepsThePreviewSilent)
         ASSERT_TRUE (runMessageLoopUntil ([&] { return player.isPlaying(); })) << c.file;
         EXPECT_GT (countSounding (player, 4), 0) << c.file;
 
-        player.listeners.remove (&events);
+        player.removeListener (&events);
         player.releaseResources();
     }
 }
@@ -259,11 +259,11 @@ TEST (SamplePlayer, OnlyTheLatestRequestPlays)
 
     PlayerEvents events;
     tqk::SamplePlayer player (1.0f);
-    player.listeners.add (&events);
+    player.addListener (&events);
     player.prepareToPlay (512, 44100.0);
 
     {
-        PoolHold hold (*player.pool);
+        PoolHold hold (player.getPool());
         player.play (tqk::File (quiet), "quiet");
         player.play (tqk::File (loud), "loud");
     }
@@ -281,7 +281,7 @@ TEST (SamplePlayer, OnlyTheLatestRequestPlays)
     EXPECT_NEAR (b.getSample (0, 100), 0.5f, 1.0e-3f);
     EXPECT_NEAR (b.getSample (1, 100), 0.5f, 1.0e-3f);
 
-    player.listeners.remove (&events);
+    player.removeListener (&events);
     player.releaseResources();
 }
 
@@ -297,7 +297,7 @@ TEST (SamplePlayer, PlaysFromMemoryWhenTheFileChangesUnderIt)
 
         PlayerEvents events;
         tqk::SamplePlayer player (1.0f);
-        player.listeners.add (&events);
+        player.addListener (&events);
         player.prepareToPlay (512, 44100.0);
         player.play (tqk::File (f), name);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return events.events.size() == 1; })) << name;
@@ -317,7 +317,7 @@ TEST (SamplePlayer, PlaysFromMemoryWhenTheFileChangesUnderIt)
         ASSERT_TRUE (waitForJobs (player)) << name;
         EXPECT_FALSE (player.isPlaying()) << name;
 
-        player.listeners.remove (&events);
+        player.removeListener (&events);
         player.releaseResources();
     }
 }

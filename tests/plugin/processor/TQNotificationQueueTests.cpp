@@ -91,7 +91,7 @@ TEST (NotificationQueues, AHostThreadsStateLoadsFitEveryQueue)
     }
 
     expectRoomLeft (p.getPlayhead().getListeners(), "playhead");
-    expectRoomLeft (manager.getPerformanceManager().listeners, "performance");
+    expectRoomLeft (manager.getPerformanceManager().getListeners(), "performance");
 
     // And the message thread then delivers them all.
     EXPECT_TRUE (runMessageLoopUntil ([&] { return manager.getTrack (7)->getListeners().getNumPendingCalls() == 0

@@ -233,7 +233,7 @@ TEST_F (ScalePopupFixture, TheRegisteredScaleButtonOpensThePopupAndSelectTurnsIt
     } stops;
 
     auto& preview = manager.getPreviewPlayer();
-    preview.listeners.add (&stops);
+    preview.addListener (&stops);
 
     // A click arrives asynchronously: each is waited for.
     const auto clickScale = [&] (bool opens)
@@ -257,7 +257,7 @@ TEST_F (ScalePopupFixture, TheRegisteredScaleButtonOpensThePopupAndSelectTurnsIt
     EXPECT_TRUE (popup().isVisible());
     clickScale (false);
     EXPECT_FALSE (popup().isVisible());
-    preview.listeners.remove (&stops);
+    preview.removeListener (&stops);
 
     // The button may go before the editor.
     scaleButton.reset();
