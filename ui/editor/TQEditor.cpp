@@ -232,6 +232,7 @@ juce::Component* TQEditor::getPlace (TQMidiMappingPanel::Place place, int track)
         case Place::none:          return nullptr;
         case Place::controlPanel:  return controlPanel.get();
         case Place::laneSwitch:    return controlPanel->modeSwitch.get();
+        case Place::infinity:      return controlPanel->infinity.get();
         case Place::sequencer:     return sequencerPanel.get();
         case Place::shiftButtons:  return sequencerPanel->strip->shiftComponent.get();
         case Place::rangeBar:      return sequencerPanel->strip->rangeBar.get();

@@ -1,5 +1,6 @@
 #include "TQInfinityComponent.h"
 
+#include "TQMidiLearnAction.h"
 #include "TQPalette.h"
 #include "TQResources.h"
 
@@ -9,6 +10,7 @@ TQInfinityComponent::TQInfinityComponent (TQManager& m)
     stepper.drawBackground = false;
     stepper.fontSizePercent = 65.0f;
     stepper.onValueChange = [this] (int v) { passesChanged (v); };
+    stepper.setComponentID (TQMidiLearn::infinityStepActionName);
     addAndMakeVisible (stepper);
 
     rightArrow.setIcons ("arrowdullright", "arrowwhiteright");
@@ -43,6 +45,7 @@ TQInfinityComponent::TQInfinityComponent (TQManager& m)
     infinityButton.setClickingTogglesState (true);
     infinityButton.setTooltip ("Activating the infinity mode will cause a new pattern variation to be created each time the sequencer completes a loop.You can set the number of passes before a new variation is generated.");
     infinityButton.onClick = [this] { infinityClicked(); };
+    infinityButton.setComponentID (TQMidiLearn::infinityOnOffActionName);
     addAndMakeVisible (infinityButton);
 
     showTrack();

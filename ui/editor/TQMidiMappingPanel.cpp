@@ -43,7 +43,10 @@ TQMidiMappingPanel::Spot TQMidiMappingPanel::spotOf (TQMidiLearnActionId action)
 
     switch (action)
     {
-        case Id::globalDice: case Id::infinityOnOff: case Id::infinityStep: case Id::resetAll:
+        case Id::infinityOnOff: case Id::infinityStep:
+            return { Place::infinity, Shown::always };
+
+        case Id::globalDice: case Id::resetAll:
         case Id::diceRemixMode: case Id::diceRandomMode: case Id::mixer: case Id::temporarilyRandom:
         case Id::changePerformanceMode: case Id::lock: case Id::resetLock: case Id::complexity:
             return { Place::controlPanel, Shown::always };

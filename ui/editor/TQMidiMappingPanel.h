@@ -29,6 +29,7 @@ public:
         none,           // the action has no control of its own
         controlPanel,
         laneSwitch,     // the control panel's switch of the sequencer lanes
+        infinity,       // the control panel's infinity switch and its passes
         sequencer,
         shiftButtons,   // the sequencer strip's shift (or transpose) arrows
         rangeBar,       // the sequencer strip's bar of the first and last step

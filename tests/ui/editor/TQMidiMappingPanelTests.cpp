@@ -120,7 +120,8 @@ TEST_F (MappingFixture, EachActionsBoxCoversAChildOfThePanelNamedForIt)
 
     struct Row { int id; juce::Component* parent; };
     const Row rows[] = {
-        { 0, &ed.getControlPanel() }, { 20, ed.getControlPanel().modeSwitch.get() },
+        { 0, &ed.getControlPanel() }, { 1, ed.getControlPanel().infinity.get() }, { 2, ed.getControlPanel().infinity.get() },
+        { 20, ed.getControlPanel().modeSwitch.get() },
         { 23, &sequencer }, { 204, sequencer.strip->shiftComponent.get() }, { 209, sequencer.strip->shiftComponent.get() },
         { 290, sequencer.strip->rangeBar.get() }, { 291, sequencer.strip->rangeBar.get() },
         { 600, &mixer.getStrip (0) }, { 617, &mixer.getStrip (7) }, { 630, &mixer },
@@ -403,8 +404,8 @@ TEST_F (MappingFixture, EveryBoxKeepsItsControlAndItsPlaceInEveryView)
     // and in the pitch lane.
     const char* const expected[] = {
         "0 Global Dice < Global Dice#1 < controlPanel#4 | 467,18,87,87 467,18,87,87 467,18,87,87 467,18,87,87 467,18,87,87 467,18,87,87",
-        "1 none | 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0",
-        "2 none | 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0 0,0,0,0",
+        "1 Infinity On / Off < infinityButton#3 < #12 < controlPanel#4 | 929,135,75,15 929,135,75,15 929,135,75,15 929,135,75,15 929,135,75,15 929,135,75,15",
+        "2 Infinity Step < Infinity Step#0 < #12 < controlPanel#4 | 929,151,75,15 929,151,75,15 929,151,75,15 929,151,75,15 929,151,75,15 929,151,75,15",
         "3 Reset All < Reset All#6 < controlPanel#4 | 995,172,27,37 995,172,27,37 995,172,27,37 995,172,27,37 995,172,27,37 995,172,27,37",
         "4 Dice Remix Mode < Dice Remix Mode#2 < controlPanel#4 | 385,50,73,22 385,50,73,22 385,50,73,22 385,50,73,22 385,50,73,22 385,50,73,22",
         "5 Dice Random Mode < Dice Random Mode#3 < controlPanel#4 | 304,50,73,22 304,50,73,22 304,50,73,22 304,50,73,22 304,50,73,22 304,50,73,22",
