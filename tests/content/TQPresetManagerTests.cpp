@@ -8,6 +8,7 @@
 #include "tqkReader.h"
 
 #include "TQTestPopups.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -373,7 +374,7 @@ TEST_F (PresetLibrary, SeveralInstancesWriteTheSharedCatalogueWithoutCorruptingI
     }
 
     std::atomic<bool> failed { false };
-    std::thread writer ([&]
+    tqtest::JoiningThread writer ([&]
     {
         for (int i = 0; i < 20; ++i)
             if (! second->saveContentNow (second->getLibraryFile()))
@@ -1104,7 +1105,7 @@ TEST_F (PresetLibrary, PicksOnAnotherThreadMeetIndexChangesSafely)
     std::atomic<int> taken { 0 };
 
     // The audio thread's dice: pick, then take one key per track.
-    std::thread roller ([&]
+    tqtest::JoiningThread roller ([&]
     {
         juce::Random rng (3);
 

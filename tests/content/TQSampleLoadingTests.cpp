@@ -1,4 +1,5 @@
 #include "TQSampleLibraryFixture.h"
+#include "TQJoiningThread.h"
 
 #include <thread>
 
@@ -136,7 +137,7 @@ TEST_F (SampleLoading, PicksAskedForOnAnotherThreadAreMadeOnTheMessageThread)
     loadAndWait (5, b);
     const auto requests = sampleOf (1).getLoadGeneration();
 
-    std::thread other ([this]
+    tqtest::JoiningThread other ([this]
     {
         samples->loadRandomSampleFromFolder (1);
         samples->stepSampleInFolder (5, -1);

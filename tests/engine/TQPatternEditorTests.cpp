@@ -2,6 +2,7 @@
 #include "TQProcessor.h"
 #include "TQTrack.h"
 #include "TQTrackTestAccess.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -343,14 +344,14 @@ TEST_F (PatternEdits, CopiesTakeWholePatternsWhileTheSourceIsEditedAndCopiedBack
     b.loadPattern (first, false);
 
     std::atomic<bool> done { false };
-    std::thread editor ([&]
+    tqtest::JoiningThread editor ([&]
     {
         for (int i = 0; ! done.load(); ++i)
             a.loadPattern (i % 2 == 0 ? second : first, false);
     });
 
     int mixed = 0;
-    std::thread copier ([&]
+    tqtest::JoiningThread copier ([&]
     {
         for (int i = 0; i < 300; ++i)
         {

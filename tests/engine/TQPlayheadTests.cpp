@@ -1,6 +1,7 @@
 #include "TQMessageLoop.h"
 #include "TQProcessor.h"
 #include "TQRenderRig.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +136,7 @@ TEST_F (PlayheadTest, PerformanceModeStopsPlaybackFirst)
 
 TEST_F (PlayheadTest, ChangesFromTheAudioThreadArriveLaterOnTheMessageThread)
 {
-    std::thread audio ([this] { playhead.setPlaying (true, false); playhead.setTempo (100.0); });
+    tqtest::JoiningThread audio ([this] { playhead.setPlaying (true, false); playhead.setTempo (100.0); });
     audio.join();
     EXPECT_TRUE (events.events.isEmpty());
 
@@ -150,7 +151,7 @@ TEST (PlayheadPosition, IsReadOnOtherThreadsWhileTheRenderAdvancesIt)
     rig.start();
 
     std::atomic<bool> done { false };
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         rig.render (blocks * blockSize);
         done = true;

@@ -13,6 +13,7 @@
 #include "TQRenderLock.h"
 #include "TQMidiLearnAction.h"
 #include "TQTrackTestAccess.h"
+#include "TQJoiningThread.h"
 
 #include <malloc.h>
 
@@ -170,7 +171,7 @@ TEST (RenderAllocation, EightDenseTracksRenderWithoutAllocatingFromTheFirstBlock
     long sanity = -1;
     long counted = -1;
 
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const int channels = rig.processor.getTotalNumOutputChannels();
         juce::AudioBuffer<float> block (channels, 512);
@@ -252,7 +253,7 @@ TEST (RenderAllocation, HostMidiOfSmallBlocksWithOwedAndFlushedNoteOffsNeverGrow
     long sanity = -1;
     long counted = -1;
 
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const int channels = rig.processor.getTotalNumOutputChannels();
         juce::AudioBuffer<float> block (channels, blockSize);
@@ -335,7 +336,7 @@ TEST (RenderAllocation, AHostMidiBufferWithoutRoomOfItsOwnIsNeverGrown)
 
     // The host's buffer has no storage of its own (as JUCE's VST3 wrapper keeps it): the
     // notes of every track, and the note-offs of each transport stop, go into it.
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         juce::AudioBuffer<float> block (rig.processor.getTotalNumOutputChannels(), blockSize);
         juce::MidiBuffer midi;
@@ -558,7 +559,7 @@ TEST (RenderAllocation, PreviewsStartAndStopWithoutAllocatingOnTheRenderThread)
     long sanity = -1;
     long counted = -1;
 
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const tqk::RealtimeScope realtime;   // this thread stands for the audio thread
         juce::AudioBuffer<float> block (2, 512);
@@ -588,7 +589,7 @@ TEST (RenderAllocation, PreviewsStartAndStopWithoutAllocatingOnTheRenderThread)
     {
         ~Joiner()   { done = true; if (thread.joinable()) thread.join(); }
         std::atomic<bool>& done;
-        std::thread& thread;
+        tqtest::JoiningThread& thread;
     } joiner { done, audio };
 
     const auto jobsDone = [&] { return ! player.getPool().hasJobNamed (player.getJobName()); };
@@ -673,7 +674,7 @@ TEST (RenderAllocation, NotificationsQueuedPastTheQueueCapacityAllocateNothing)
 
     // Queued as the audio thread queues them: inside its real-time scope nothing is posted
     // (posting may grow the message queue, which allocates), the drainer collects them.
-    std::thread worker ([&]
+    tqtest::JoiningThread worker ([&]
     {
         const tqk::RealtimeScope audioThread;
         countedAllocations = 0;
@@ -724,7 +725,7 @@ TEST (RenderAllocation, HostAutomationOnTheAudioThreadNeverAllocates)
 
     // Every parameter, dice triggers and temporary randomisation included, as a host's
     // automation writes them before a block.
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         countedAllocations = 0;
         countThisThread = true;
@@ -767,7 +768,7 @@ TEST (RenderAllocation, UndoStepsAndSnapshotsOnTheAudioThreadAllocateNothing)
     long counted = -1;
 
     // As a learned action or a performance key runs: inside a block, under the callback lock.
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const tqk::RealtimeScope realtime;
         auto& track = rig.track (2);
@@ -821,7 +822,7 @@ TEST (RenderAllocation, PerformanceKeysOnTheAudioThreadAllocateNothing)
 
     // As MIDI keys arrive: inside a block, under the callback lock. Every kind of key, the
     // hold options, a store into an empty slot, recalls and the quantised queue.
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const tqk::RealtimeScope realtime;
 
@@ -915,7 +916,7 @@ TEST (RenderAllocation, IncomingMidiAndLearnedActionsNeverMakeTheRenderAllocate)
     std::atomic<bool> keyWasDown { false };
     long sanity = -1, counted = -1;
 
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const int channels = rig.processor.getTotalNumOutputChannels();
         juce::AudioBuffer<float> block (channels, 512);

@@ -1,4 +1,5 @@
 #include "TQSampleBase.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST (SampleWindow, TheRenderNeverPlaysAWindowOrFadesMixedFromTwoEdits)
 
     // The writer changes the window and fades without a pause, one whole edit at a time.
     std::atomic<bool> done { false };
-    std::thread writer ([&]
+    tqtest::JoiningThread writer ([&]
     {
         for (int k = 1; ! done.load (std::memory_order_relaxed); k = (k + 1) % numEdits)
             sample.edit (editOf (k));

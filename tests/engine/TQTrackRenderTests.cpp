@@ -2,6 +2,7 @@
 #include "TQRenderRig.h"
 #include "TQRunAs.h"
 #include "TQTrackTestAccess.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -836,7 +837,7 @@ TEST_F (TrackRender, AGridOrRangeChangeReachesTheRenderWholeWhenTheTrackLockIsLe
         std::atomic<bool> changed { false }, rendered { false };
 
         // The thread is made before the lock is taken: nothing is allocated under it.
-        std::thread audio ([&]
+        tqtest::JoiningThread audio ([&]
         {
             while (! changed.load())
                 std::this_thread::yield();

@@ -3,6 +3,7 @@
 #include "TQTrack.h"
 #include "TQTrackDefaults.h"
 #include "TQTrackTestAccess.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +205,7 @@ TEST_F (TrackFixture, ASampleLockIsAnnouncedOnlyWhenItChanges)
 
 TEST_F (TrackFixture, CallsFromOtherThreadsArriveLaterOnTheMessageThread)
 {
-    std::thread other ([this]
+    tqtest::JoiningThread other ([this]
     {
         track.setVolume (0.3f);
         track.setVolume (0.4f);
@@ -438,7 +439,7 @@ TEST (TrackInfinity, ASwitchOnDuringTheRendersCountIsNeverLost)
     // The render counts loop after loop, each count followed by one more in `counted`.
     std::atomic<bool> stop { false };
     std::atomic<int> counted { 0 };
-    std::thread render ([&]
+    tqtest::JoiningThread render ([&]
     {
         while (! stop.load())
         {

@@ -9,6 +9,7 @@
 #include "tqkRealtimeScope.h"
 #include "tqkThreadPool.h"
 #include "TQTrackTestAccess.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,8 @@ TEST (RenderLock, HoldsAreCountedPerThreadAndNested)
 
     std::atomic<bool> go { false };
     bool heldElsewhere = true, free = true;
-    std::thread other ([&] { while (! go.load()) std::this_thread::yield(); heldElsewhere = TQRenderLock::isHeldByThisThread(); });
-    std::thread contender ([&] { while (! go.load()) std::this_thread::yield(); free = external.tryEnter(); if (free) external.exit(); });
+    tqtest::JoiningThread other ([&] { while (! go.load()) std::this_thread::yield(); heldElsewhere = TQRenderLock::isHeldByThisThread(); });
+    tqtest::JoiningThread contender ([&] { while (! go.load()) std::this_thread::yield(); free = external.tryEnter(); if (free) external.exit(); });
 
     {
         // The wrapped lock first: the unlock and relock of `own` below keep this one order.
@@ -263,7 +264,7 @@ TEST (RenderLock, AListenerCallDeliveredInsideARenderLockIsAViolation)
 
     // Queued from another thread, then delivered by the list's update run inside the lock
     // (as a message loop run there would).
-    std::thread other ([&] { list.call (&Probe::changed, 7); });
+    tqtest::JoiningThread other ([&] { list.call (&Probe::changed, 7); });
     other.join();
     ASSERT_EQ (list.getNumPendingCalls(), 1);
 
@@ -327,7 +328,7 @@ TEST (RenderLock, AnAcquisitionThatMustBlockCountsAWaitForItsThreadsRole)
     {
         const auto before = TQRenderLock::getNumWaits (role);
         std::atomic<bool> held { false };
-        std::thread holder ([&]
+        tqtest::JoiningThread holder ([&]
         {
             track.enter();
             held = true;
@@ -351,14 +352,14 @@ TEST (RenderLock, AnAcquisitionThatMustBlockCountsAWaitForItsThreadsRole)
 
     EXPECT_EQ (waitOnce (Role::audio, [&]
     {
-        std::thread audio ([&] { const tqk::RealtimeScope realtime; track.enter(); track.exit(); });
+        tqtest::JoiningThread audio ([&] { const tqk::RealtimeScope realtime; track.enter(); track.exit(); });
         audio.join();
     }), 1);
 
     // A try-lock never waits.
     const auto allBefore = TQRenderLock::getNumWaits (Role::message);
     std::atomic<bool> held { false }, release { false };
-    std::thread holder ([&] { track.enter(); held = true; while (! release.load()) std::this_thread::yield(); track.exit(); });
+    tqtest::JoiningThread holder ([&] { track.enter(); held = true; while (! release.load()) std::this_thread::yield(); track.exit(); });
 
     while (! held.load())
         std::this_thread::yield();
@@ -423,7 +424,7 @@ TEST (RenderLock, TheAudioThreadTakingALockWithoutTryingItIsAViolation)
     {
         const auto before = counts();
 
-        std::thread thread ([&]
+        tqtest::JoiningThread thread ([&]
         {
             std::optional<tqk::RealtimeScope> realtime;
             std::optional<TQRenderLock::ScopedHostCall> hostCall;

@@ -5,6 +5,7 @@
 #include "TQProcessor.h"
 #include "TQTrack.h"
 #include "tqkThreadPool.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ TEST_F (Manager, DiceModeSelectionAndAiFollowEachOther)
 TEST_F (Manager, OffThreadNotificationsCarryTheValueAtDelivery)
 {
     auto& m = manager();
-    std::thread audio ([&m] { m.setMasterVolume (0.3f, true); m.setMasterVolume (0.4f, true); });
+    tqtest::JoiningThread audio ([&m] { m.setMasterVolume (0.3f, true); m.setMasterVolume (0.4f, true); });
     audio.join();
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([this] { return log.calls.size() >= 2; }));
     EXPECT_EQ (log.take(), list ({ "volume 0.40", "volume 0.40" }));
@@ -288,7 +289,7 @@ TEST_F (Manager, SwapWaitsForTheRunningBlock)
         const juce::CriticalSection& callbackSection = processor.juce::AudioProcessor::getCallbackLock();
         std::atomic<bool> blockRunning { false }, blockMayEnd { false };
 
-        std::thread block ([&]
+        tqtest::JoiningThread block ([&]
         {
             const TQRenderLock::ScopedLockType sl (processor.getCallbackLock());
             blockRunning = true;
@@ -353,7 +354,7 @@ TEST_F (Manager, AThreadReadingTheSlotsWhileTracksAreSwappedFindsEveryTrackWhole
     std::atomic<bool> stop { false };
     std::atomic<int> missing { 0 }, rounds { 0 };
 
-    std::thread host ([&]
+    tqtest::JoiningThread host ([&]
     {
         while (! stop.load())
         {

@@ -7,6 +7,7 @@
 #include "TQRenderLock.h"
 #include "TQTrack.h"
 #include "TQTrackTestAccess.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ void holdEveryTrackLock (LearnRig& rig, int rounds)
 {
     std::atomic<bool> done { false };
 
-    std::thread holder ([&]
+    tqtest::JoiningThread holder ([&]
     {
         for (int round = 0; round < rounds; ++round)
         {
@@ -183,7 +184,7 @@ TEST (TQMidiLearnActions, MixerActionsAnswerWithinTheBlock)
         rig.bind (c.id);
 
         // Played on a thread of its own: the render's answer is there when its block returns.
-        std::thread audio ([&] { rig.playBlock (c.value); });
+        tqtest::JoiningThread audio ([&] { rig.playBlock (c.value); });
         audio.join();
         EXPECT_TRUE (c.applied (track));
     }
@@ -203,7 +204,7 @@ TEST (TQMidiLearnActions, AMixerActionWhoseTrackIsBusyIsCarriedOutAfterwards)
         // A render that waited for the lock would never return while it is held: it gets
         // the lock back after a bound, and the test fails.
         std::atomic<bool> played { false };
-        std::thread audio ([&] { rig.playBlock (100); played = true; });
+        tqtest::JoiningThread audio ([&] { rig.playBlock (100); played = true; });
         const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds (5);
 
         while (! played.load() && std::chrono::steady_clock::now() < bound)
@@ -222,7 +223,7 @@ TEST (TQMidiLearnActions, AMixerActionWhoseTrackIsBusyIsCarriedOutAfterwards)
 
         // A later message for a free track waits its turn behind the one handed on.
         rig.bind (Id::volumeTrack1);
-        std::thread later ([&] { rig.playBlock (0); });
+        tqtest::JoiningThread later ([&] { rig.playBlock (0); });
         later.join();
         EXPECT_NE (rig.track (0).getSettings().getVolume(), 0.0f);
 
@@ -246,7 +247,7 @@ TEST (TQMidiLearnActions, ASweepHandedOnEndsOnItsLastValue)
     {
         LockHeldElsewhere busy (TQTrackTestAccess::lockOf (track));
 
-        std::thread audio ([&]
+        tqtest::JoiningThread audio ([&]
         {
             for (int i = 0; i < 1000; ++i)
                 rig.playBlock (i % 127);

@@ -7,6 +7,7 @@
 #include "TQTrack.h"
 #include "TQTrackState.h"
 #include "tqkRealtimeScope.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -371,7 +372,7 @@ TEST_F (Actions, BracketsOfOtherThreadsAreKeptAndTheAudioThreadCapturesNoFiles)
     const auto a = writeSample ("c.wav");
     loadAndWait (*manager.getTrack (0), a);
 
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const tqk::RealtimeScope realtime;
         const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
@@ -387,7 +388,7 @@ TEST_F (Actions, BracketsOfOtherThreadsAreKeptAndTheAudioThreadCapturesNoFiles)
     actions.startAction();
     track.setPan (-5);
     std::atomic<int> phase { 0 };
-    std::thread other ([&]
+    tqtest::JoiningThread other ([&]
     {
         actions.startAction();
         track.setVolume (0.66f);
@@ -429,7 +430,7 @@ TEST_F (Actions, ARecallOnTheAudioThreadNeverJoinsADragOnScreen)
     actions.startAction();
     track.setVolume (0.4f);
 
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const tqk::RealtimeScope realtime;
         const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
@@ -481,7 +482,7 @@ TEST_F (Actions, AnAudioThreadEditNeverComesBetweenAnUndoAndItsTarget)
     // The audio thread is inside a block when the undo is asked for, and makes an edit of
     // its own as soon as the undo has chosen its step.
     std::atomic<bool> blockHeld { false };
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const tqk::RealtimeScope realtime;
         const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
@@ -523,7 +524,7 @@ TEST_F (Actions, NoAudioThreadEditDuringAProjectLoadLetsUndoBringBackTheOldProje
     // as soon as the load has emptied the undo ring.
     const auto resets = actions.getNumResets();
     std::atomic<bool> blockHeld { false };
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const tqk::RealtimeScope realtime;
         const TQRenderLock::ScopedLockType block (processor.getCallbackLock());
@@ -535,7 +536,7 @@ TEST_F (Actions, NoAudioThreadEditDuringAProjectLoadLetsUndoBringBackTheOldProje
     while (! blockHeld.load())
         std::this_thread::yield();
 
-    std::thread host ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+    tqtest::JoiningThread host ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
     host.join();
     audio.join();
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return actions.getNumResets() != resets; }));

@@ -3,6 +3,7 @@
 #include "TQProcessor.h"
 #include "TQSettings.h"
 #include "TQTrack.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -502,8 +503,8 @@ TEST (ControlsRolls, RollsOnSeveralThreadsNeverShareThePickedPresets)
             manager.getTrack (i)->erase();
 
         // Straight into the manager's roll, past the controls manager's move to the message thread.
-        std::thread all ([&] { manager.rollTracks (0, false, TQDiceMode::random, TQGenerationSelection::pattern); });
-        std::thread one ([&]
+        tqtest::JoiningThread all ([&] { manager.rollTracks (0, false, TQDiceMode::random, TQGenerationSelection::pattern); });
+        tqtest::JoiningThread one ([&]
         {
             for (int n = 0; n < 20; ++n)
                 manager.rollTracks (1, false, TQDiceMode::random, TQGenerationSelection::pattern);
@@ -528,7 +529,7 @@ TEST_F (Controls, AFullQueueNeverDropsTheEndOfAnInstant)
 
     // Off the message thread: track 1 on, then starts of track 2 until the queue is full,
     // then the end of track 1, which must still find its place.
-    std::thread host ([this]
+    tqtest::JoiningThread host ([this]
     {
         controls.setTemporarilyRandomForTrack (true, 1, false, true);
 

@@ -8,6 +8,7 @@
 #include "TQTrack.h"
 #include "tqkRealtimeScope.h"
 #include "tqkWriter.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ TEST (MidiRouting, AKeyFromTheAudioThreadIsPerformedOutsideTheMidiManagersLock)
     auto& midi = p.getManager().getMidiManager();
     const auto before = TQRenderLock::getNumViolations();
 
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const tqk::RealtimeScope realtime;
         midi.processIncomingMidi (on (1, 48, 100));   // key 12, all sequencers
@@ -378,7 +379,7 @@ TEST (MidiMappingFile, ASaveAskedForOffTheMessageThreadIsWrittenThere)
     learn.setMappingKind (7, false);
 
     bool written = true;
-    std::thread other ([&] { written = learn.writeStateToFile(); });
+    tqtest::JoiningThread other ([&] { written = learn.writeStateToFile(); });
     other.join();
 
     EXPECT_FALSE (written);

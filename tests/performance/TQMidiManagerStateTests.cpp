@@ -10,6 +10,7 @@
 #include "tqkWriter.h"
 
 #include "tqkRealtimeScope.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -575,7 +576,7 @@ TEST (MidiOutputs, WhatTheRenderCannotSendWhileTheLockIsTakenWaitsForTheNextBloc
     // thread is not the message thread.
     const auto render = [] (auto&& work)
     {
-        std::thread audio ([&] { const tqk::RealtimeScope realtime; const TQRenderLock::ScopedHostCall hostCall; work(); });
+        tqtest::JoiningThread audio ([&] { const tqk::RealtimeScope realtime; const TQRenderLock::ScopedHostCall hostCall; work(); });
         audio.join();
     };
 

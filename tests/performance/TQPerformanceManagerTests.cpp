@@ -9,6 +9,7 @@
 #include "TQRenderRig.h"
 #include "tqkRealtimeScope.h"
 #include "TQTrackTestAccess.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -306,7 +307,7 @@ TEST_F (Performance, OnScreenKeysNeverWaitForTheCallbackLockInsideTheKeyboardSta
     // and is performed once the lock is free.
     std::atomic<bool> holding { false }, clicked { false }, released { false };
 
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const TQRenderLock::ScopedLockType block (processor().getCallbackLock());
         holding = true;
@@ -344,7 +345,7 @@ TEST_F (Performance, OnScreenKeysNeverWaitForTheCallbackLockInsideTheKeyboardSta
     // time: neither waits for the other for ever.
     std::atomic<bool> done { false };
 
-    std::thread midi ([&]
+    tqtest::JoiningThread midi ([&]
     {
         const tqk::RealtimeScope realtime;
 
@@ -517,7 +518,7 @@ TEST_F (Performance, KeysPressedOffTheMessageThreadAreShownOnTheKeyboardAndNotPe
     // With hold, a second press of a soloing key would release it.
     pm().setHoldSolo (true);
 
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const tqk::RealtimeScope realtime;
         const TQRenderLock::ScopedLockType block (processor().getCallbackLock());
@@ -562,7 +563,7 @@ bool renderOnAudioThread (RenderRig& rig, int numSamples, const juce::MidiBuffer
 {
     std::atomic<bool> done { false };
     RenderRig::Output out;
-    std::thread audio ([&] { out = rig.render (numSamples, 512, input); done = true; });
+    tqtest::JoiningThread audio ([&] { out = rig.render (numSamples, 512, input); done = true; });
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds (10);
 
     while (! done.load() && std::chrono::steady_clock::now() < bound)

@@ -9,6 +9,7 @@
 #include "TQTrack.h"
 #include "tqkRealtimeScope.h"
 #include "TQTrackTestAccess.h"
+#include "TQJoiningThread.h"
 
 #include <atomic>
 #include <chrono>
@@ -66,7 +67,7 @@ struct AudioThreadRig
     bool playBlockElsewhere (const std::function<void()>& unblock, int boundMs = 5000)
     {
         std::atomic<bool> played { false };
-        std::thread audioThread ([&] { playBlock(); played = true; });
+        tqtest::JoiningThread audioThread ([&] { playBlock(); played = true; });
         const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds (boundMs);
 
         while (! played.load() && std::chrono::steady_clock::now() < bound)
@@ -155,7 +156,7 @@ inline bool holdEachLockInTurn (AudioThreadRig& rig, const std::vector<Reachable
 {
     std::atomic<bool> done { false };
 
-    std::thread holder ([&]
+    tqtest::JoiningThread holder ([&]
     {
         for (const auto& lock : locks)
         {

@@ -1,4 +1,5 @@
 #include "tqkHandOnQueue.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST (HandOnQueue, AWriterStoppedHalfWayHoldsBackOnlyTheReader)
     Stalling::stalled = false;
     Stalling::released = false;
 
-    std::thread first ([&] { q.post (Stalling (1)); });
+    tqtest::JoiningThread first ([&] { q.post (Stalling (1)); });
 
     while (! Stalling::stalled)
         std::this_thread::yield();
@@ -71,7 +72,7 @@ TEST (HandOnQueue, AWriterStoppedHalfWayHoldsBackOnlyTheReader)
     std::condition_variable cv;
     bool secondDone = false;
 
-    std::thread second ([&]
+    tqtest::JoiningThread second ([&]
     {
         q.post (Stalling (2));
         const std::lock_guard<std::mutex> lock (m);

@@ -1,5 +1,6 @@
 #include "TQMessageLoop.h"
 #include "tqkListenerList.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ using Calls = std::vector<std::pair<int, int>>;
 
 void callFromWorker (Recorder& r, std::vector<int> values)
 {
-    std::thread worker ([&r, values]
+    tqtest::JoiningThread worker ([&r, values]
     {
         for (auto v : values)
             r.listeners.call ([v] (Recorder::Listener& l) { l.valueChanged (v); });
@@ -213,7 +214,7 @@ TEST (ListenerList, FullQueueDropsTheOldestSupersededCallsAndKeepsTheRestInOrder
     Log a (calls, 1);
     r.listeners.add (&a);
 
-    std::thread worker ([&r]
+    tqtest::JoiningThread worker ([&r]
     {
         const auto cleared = [] (Recorder::Listener& l) { l.valueChanged (-1); };
 

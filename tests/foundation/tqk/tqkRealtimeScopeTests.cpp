@@ -1,6 +1,7 @@
 #include "TQMessageLoop.h"
 #include "tqkListenerList.h"
 #include "tqkRealtimeScope.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST (RealtimeQueueDrainer, SleepsWhileNothingIsQueuedAndWakesForTheNextCall)
     {
         // The audio thread's call reaches the listener although no timer was running when it
         // was made, and the drainer goes back to sleep afterwards.
-        std::thread audio ([&counter, round]
+        tqtest::JoiningThread audio ([&counter, round]
         {
             const tqk::RealtimeScope realtime;
             counter.listeners.call (&Counter::Listener::counted, round);
@@ -74,7 +75,7 @@ TEST (RealtimeQueueDrainer, CallsThatComeWhileItFallsAsleepAreNotLost)
     std::atomic<int> delivered { 0 };
     std::atomic<bool> givenUp { false };
 
-    std::thread audio ([&]
+    tqtest::JoiningThread audio ([&]
     {
         const tqk::RealtimeScope realtime;
 

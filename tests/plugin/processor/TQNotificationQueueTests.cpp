@@ -5,6 +5,7 @@
 #include "TQProcessor.h"
 #include "TQRenderRig.h"
 #include "TQTrack.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST (NotificationQueues, AHostThreadsStateLoadsFitEveryQueue)
     runMessageLoopFor (20);
 
     // The host switches between the two states twice before the message thread looks.
-    std::thread host ([&]
+    tqtest::JoiningThread host ([&]
     {
         for (int round = 0; round < 2; ++round)
         {

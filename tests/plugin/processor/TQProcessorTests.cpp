@@ -4,6 +4,7 @@
 #include "TQTrack.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -252,7 +253,7 @@ TEST (ProcessorState, AStateLoadOnAHostThreadIsNotUndoneByTheSwitchWritesBeforeI
 
     // The host turns track 1's temporary switch on from a thread of its own, then restores the
     // state it saved before; the write waits for the message thread meanwhile.
-    std::thread host ([&]
+    tqtest::JoiningThread host ([&]
     {
         params[67]->setValue (1.0f);
         ASSERT_TRUE (p.getHostParameters()->hasWaitingValues());

@@ -9,6 +9,7 @@
 #include "TQSettings.h"
 #include "TQTrack.h"
 #include "tqkReader.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST (ProcessorThreads, HostThreadSavesAndLoadsWhileTheMessageThreadEdits)
     std::atomic<int> saved { 0 };
     std::atomic<bool> hostDone { false };
 
-    std::thread host ([&]
+    tqtest::JoiningThread host ([&]
     {
         for (int i = 0; i < rounds; ++i)
         {

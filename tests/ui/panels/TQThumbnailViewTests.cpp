@@ -1,5 +1,6 @@
 #include "TQPanelFixture.h"
 #include "TQThumbnailView.h"
+#include "TQJoiningThread.h"
 
 using namespace tqtest;
 
@@ -250,7 +251,7 @@ TEST_F (ThumbnailFixture, AudioFilesDroppedLoadIntoTheSelectedTrackInOneStep)
 TEST_F (ThumbnailFixture, AWaveformThatChangesAfterTheViewIsGoneReachesNothing)
 {
     view.reset();
-    std::thread other ([this] { sample().getWaveform().setZoomRight (40); });
+    tqtest::JoiningThread other ([this] { sample().getWaveform().setZoomRight (40); });
     other.join();
     settleUntil ([&] { return (sample().getWaveform().getZoomRight()) == (40); });
     EXPECT_EQ (sample().getWaveform().getZoomRight(), 40);

@@ -1,5 +1,6 @@
 #include "TQMessageLoop.h"
 #include "TQPopupController.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST (PopupController, AMessageForAnOverlayThatIsGoneIsDropped)
     auto token = std::make_shared<int> (0);
     int answers = 0;
 
-    std::thread worker ([&]
+    tqtest::JoiningThread worker ([&]
     {
         popups->addPopupMessage (TQPopupType::missingSamples, "kick.wav", [token, &answers] (int) { ++answers; });
         survivor.addPopupMessage (TQPopupType::missingSamples, "snare.wav");

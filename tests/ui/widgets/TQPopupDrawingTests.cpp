@@ -1,5 +1,6 @@
 #include "TQMessageLoop.h"
 #include "TQPopupController.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -236,7 +237,7 @@ TEST (PopupDrawing, PostedCallsNeverReachADestroyedController)
     for (int round = 0; round < rounds; ++round)
     {
         auto o = std::make_unique<Overlay>();
-        std::thread worker ([&]
+        tqtest::JoiningThread worker ([&]
         {
             o->popups.addPopupMessage (TQPopupType::missingSamples, "/x", [token, &answers] (int) { ++answers; });
             o->popups.removePopupMessage (TQPopupType::missingSamples, 0);

@@ -22,6 +22,7 @@
 #include "TQUndoRing.h"
 #include "TQVolumeMeterView.h"
 #include "TQZoomRangeBar.h"
+#include "TQJoiningThread.h"
 
 #include <gtest/gtest.h>
 
@@ -831,7 +832,7 @@ TEST_F (WidgetFixture, MetersTimerSleepsInSilenceAndTheRenderWakesIt)
 
     const auto render = [&] (int blocks)
     {
-        std::thread audio ([&]
+        tqtest::JoiningThread audio ([&]
         {
             for (int i = 0; i < blocks; ++i)
             {
