@@ -207,7 +207,7 @@ void renderWhileHostAutomates (benchmark::State& state)
         {
             const auto next = juce::jmin (Clock::now() + std::chrono::seconds (1), end);
             if (! keys.empty())
-                presets.loadPreset (keys[(size_t) random.nextInt ((int) keys.size())], LoadingMode::everything);
+                manager.loadPreset (keys[(size_t) random.nextInt ((int) keys.size())], LoadingMode::everything);
 
             while (Clock::now() < next)
             {

@@ -35,11 +35,11 @@ TQPresetManager::TQPresetManager (TQSessionState& owner, const juce::File& prese
       exports (owner, catalogue, folders)
 {
     // The presets of the earlier XML packs are converted as those packs are imported.
-    imports.legacyConverter = [] (const juce::XmlElement& xml, const juce::File& target,
-                                TQPackImport::Tags& tags, std::uint8_t& level)
+    imports.setLegacyConverter ([] (const juce::XmlElement& xml, const juce::File& target,
+                                    TQPackImport::Tags& tags, std::uint8_t& level)
     {
         return TQLegacyPresetConverter::convertLegacyPreset (xml, target, tags.data(), &level);
-    };
+    });
 
     if (! folders.createAll())
         showPopup ((int) TQPopupType::presetSystemFailed, {});
@@ -365,7 +365,7 @@ bool TQPresetManager::savePreset (const juce::String& key, const Tags& tags, boo
         }
 
         browser.setCurrentKey (key);
-        browser.currentPresetTags = tags;
+        browser.setCurrentPresetTags (tags);
 
         if (key[0] == 'U')
         {
@@ -403,21 +403,21 @@ bool TQPresetManager::savePreset (const juce::String& key, const Tags& tags, boo
     }
 }
 
-void TQPresetManager::loadPreset (const juce::String& key, LoadingMode mode)
+void TQPresetManager::presetLoaded (const PresetDocument& document, LoadingMode mode)
 {
-    if (files.loadPreset (key, mode, browser.currentPresetTags) != TQPresetFiles::LoadResult::loaded)
-        return;
+    if (document.tags)
+        browser.setCurrentPresetTags (*document.tags);
 
     if (mode == LoadingMode::everything)
     {
-        browser.setCurrentKey (key);
+        browser.setCurrentKey (document.key);
         setPendingKey ({});
         listeners.call ([this] (Listener& l) { l.currentPresetChanged (getCurrentPresetKey()); });
         listeners.call ([this] (Listener& l) { l.pendingPresetChanged (getPendingPresetKey()); });
     }
     else if (mode == LoadingMode::queued)
     {
-        setPendingKey (key);
+        setPendingKey (document.key);
 
         auto& playhead = manager.getPlayhead();
 
@@ -426,49 +426,23 @@ void TQPresetManager::loadPreset (const juce::String& key, LoadingMode mode)
     }
 }
 
-void TQPresetManager::previewPreset (const juce::String& key)
+void TQPresetManager::keepStateBeforePreview (juce::MemoryBlock state)
 {
-    if (key == getPendingPresetKey())
-        return;
+    browser.keepStateBeforePreview (std::move (state), ! manager.getPlayhead().isPlaying());
+}
 
+const juce::MemoryBlock& TQPresetManager::stopPreview()
+{
     auto& playhead = manager.getPlayhead();
 
-    if (getPendingPresetKey().isEmpty())
-    {
-        browser.stateBeforePreview.reset();
-        juce::MemoryOutputStream out (browser.stateBeforePreview, false);
+    if (browser.shouldStopTransportAfterPreview() && playhead.isPlaying())
+        playhead.setPlaying (false, false);
 
-        {
-            tqk::Writer w (out);
-            manager.saveState (w, true);
-            w.finish();
-        }
+    return browser.getStateBeforePreview();
+}
 
-        browser.stopTransportAfterPreview = ! playhead.isPlaying();
-    }
-
-    if (key.isNotEmpty())
-    {
-        loadPreset (key, LoadingMode::queued);
-    }
-    else
-    {
-        if (browser.stopTransportAfterPreview && playhead.isPlaying())
-            playhead.setPlaying (false, false);
-
-        try
-        {
-            juce::MemoryInputStream in (browser.stateBeforePreview, false);
-            tqk::Reader r (in);
-            manager.loadState (r, true, LoadingMode::everything);
-        }
-        catch (const std::exception&)
-        {
-        }
-
-        setPendingKey ({});
-    }
-
+void TQPresetManager::notePreviewed (const juce::String& key)
+{
     if (key == getPendingPresetKey())
     {
         const auto copy = key;
@@ -579,7 +553,7 @@ void TQPresetManager::deletePreset (const juce::String& key, bool skipPacks, boo
     }
 
     if (key == getPendingPresetKey())
-        previewPreset ({});
+        manager.endPresetPreview();
 
     {
         const juce::ScopedLock sl (catalogue.getLock());
@@ -612,7 +586,7 @@ bool TQPresetManager::setPresetTags (const juce::String& key, const Tags& tags)
     }
 
     if (key == getCurrentPresetKey())
-        browser.currentPresetTags = tags;
+        browser.setCurrentPresetTags (tags);
 
     if (! TQGenreIndex::sameTagsInAnyOrder (oldTags, tags))
     {
@@ -625,12 +599,12 @@ bool TQPresetManager::setPresetTags (const juce::String& key, const Tags& tags)
 
 void TQPresetManager::restoreCurrentPreset (const juce::String& key)
 {
-    const auto tags = files.readStoredTags (key, browser.currentPresetTags);
+    const auto tags = files.readStoredTags (key, browser.getCurrentPresetTags());
 
     if (! tags)
         return;
 
-    browser.currentPresetTags = *tags;
+    browser.setCurrentPresetTags (*tags);
     browser.setCurrentKey (key);
     setPendingKey ({});
 
@@ -648,13 +622,13 @@ bool TQPresetManager::isFavorite (const juce::String& key) const
 bool TQPresetManager::isSmart (const juce::String& key) const
 {
     const juce::ScopedLock sl (catalogue.getLock());
-    return index.smartPresets.count (key) > 0;
+    return index.isSmart (key);
 }
 
 bool TQPresetManager::hasSmartPresets() const
 {
     const juce::ScopedLock sl (catalogue.getLock());
-    return ! index.smartPresets.empty();
+    return index.hasSmartPresets();
 }
 
 bool TQPresetManager::isFactoryPreset (const juce::String& key) const
@@ -690,7 +664,7 @@ std::set<juce::String> TQPresetManager::getFavorites() const
 std::set<juce::String> TQPresetManager::getSmartPresets() const
 {
     const juce::ScopedLock sl (catalogue.getLock());
-    return index.smartPresets;
+    return index.getSmartPresets();
 }
 
 void TQPresetManager::whileCatalogueLocked (const std::function<void()>& fn) const

@@ -171,8 +171,6 @@ public:
     //==============================================================================
     // Single presets
     bool savePreset (const juce::String& key, const Tags& tags, bool overwrite) override;
-    void loadPreset (const juce::String& key, LoadingMode mode);
-    void previewPreset (const juce::String& key);
     void preloadPreset (const juce::String& key);
     bool renamePreset (const juce::String& oldKey, const juce::String& newKey);
     void deletePreset (const juce::String& key, bool skipPacks, bool save) override;
@@ -194,7 +192,39 @@ public:
     bool isUserPreset (const juce::String& key) const;
 
     /** The genre tags of the current preset (message thread). */
-    Tags getCurrentPresetTags() const              { return browser.currentPresetTags; }
+    Tags getCurrentPresetTags() const              { return browser.getCurrentPresetTags(); }
+
+    //==============================================================================
+    // Loads and previews, which the session drives (message thread): it reads the preset
+    // here, applies the document and hands it back to presetLoaded. A preview keeps the
+    // state from before it, which the session applies again when the preview ends.
+    using PresetDocument = TQPresetFiles::Document;
+
+    /** The preset file read for a load in that mode; nothing when it could not be read, or
+        was damaged (then with a popup). */
+    std::optional<PresetDocument> readPresetForLoad (const juce::String& key, LoadingMode mode) const
+    {
+        return files.readForLoad (key, mode);
+    }
+
+    /** The popup of a preset whose document the session refused. */
+    void reportPresetLoadFailed (const juce::String& key) const   { files.reportDamaged (key); }
+
+    /** The preset the session has applied becomes the current one (a load of everything,
+        with its stored tags) or the pending one (a queued load, which starts the transport). */
+    void presetLoaded (const PresetDocument& document, LoadingMode mode);
+
+    /** A preview begins: the session's state before it, and whether the transport stood. */
+    void keepStateBeforePreview (juce::MemoryBlock state);
+
+    /** A preview ends: the transport stops if the preview started it; the state to apply
+        again, after which endPreview clears the pending key. */
+    const juce::MemoryBlock& stopPreview();
+    void endPreview()                                { setPendingKey ({}); }
+
+    /** Tells the listeners of the pending key once a preview of that key (or the end of one,
+        for an empty key) has taken place. */
+    void notePreviewed (const juce::String& key);
 
     /** The key, samples and genre tags of the preset last preloaded (message thread). */
     juce::String getPreloadedPresetKey() const      { return files.getPreloadedKey(); }
@@ -255,7 +285,7 @@ public:
         return TQPresetFiles::presetLevelFromScores (scores);
     }
 
-    bool isFewCandidates() const noexcept             { return index.fewCandidates.load(); }
+    bool isFewCandidates() const noexcept             { return index.isFewCandidates(); }
 
     //==============================================================================
     // Browser state
@@ -390,7 +420,7 @@ public:
 
     /** Turns a preset of the earlier XML format into a preset file during a legacy pack
         import; presets are skipped while it is empty. Imports queued later use it. */
-    void setLegacyPresetConverter (TQPackImport::LegacyConverter converter)   { imports.legacyConverter = std::move (converter); }
+    void setLegacyPresetConverter (TQPackImport::LegacyConverter converter)   { imports.setLegacyConverter (std::move (converter)); }
 
     //==============================================================================
     // Copies of the catalogue's sets, taken under its lock.

@@ -9,7 +9,6 @@
 #include "TQSample.h"
 #include "TQSamplePath.h"
 #include "TQSession.h"
-#include "TQTrack.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -416,9 +415,9 @@ void TQSampleManager::followMove (const juce::File& oldRoot, const juce::File& n
 bool TQSampleManager::loadSampleIntoTrack (const tqk::File& file, std::uint8_t trackIndex, bool addToUser,
                                            bool skipAudioWait, bool showError)
 {
-    auto* track = manager.getTrack (trackIndex);
+    auto* sample = manager.getTrackSample (trackIndex);
 
-    if (track == nullptr)
+    if (sample == nullptr)
         return false;
 
     if (file.isEmpty() || ! TQSample::isRegularFile (file.getFile()))
@@ -435,7 +434,7 @@ bool TQSampleManager::loadSampleIntoTrack (const tqk::File& file, std::uint8_t t
         const TQRenderLock::ScopedLockType sl (callbackLock);
     }
 
-    track->getSample().loadFile (file, addToUser);
+    sample->loadFile (file, addToUser);
     return true;
 }
 
@@ -454,8 +453,8 @@ void TQSampleManager::loadSamplesIntoTracks (const juce::StringArray& files, std
         if (! juce::File::isAbsolutePath (files[i]))
             continue;
 
-        if (auto* track = manager.getTrack ((firstTrack + i) % TQSession::numTracks))
-            track->getSample().loadFile (tqk::File (juce::File (files[i])), true);
+        if (auto* sample = manager.getTrackSample ((firstTrack + i) % TQSession::numTracks))
+            sample->loadFile (tqk::File (juce::File (files[i])), true);
     }
 }
 
@@ -505,13 +504,13 @@ void TQSampleManager::handleAsyncUpdate()
 
 void TQSampleManager::pickFromFolder (std::uint8_t trackIndex, int direction)
 {
-    auto* track = manager.getTrack (trackIndex);
+    auto* sample = manager.getTrackSample (trackIndex);
 
     // A random pick leaves a locked sample alone; the arrows do not ask.
-    if (track == nullptr || (direction == 0 && track->getSettings().isSampleLocked()))
+    if (sample == nullptr || (direction == 0 && manager.isTrackSampleLocked (trackIndex)))
         return;
 
-    const auto current = track->getSample().getFile();
+    const auto current = sample->getFile();
 
     if (current.isEmpty() || ! current.getFile().exists())
         return;

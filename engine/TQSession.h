@@ -16,6 +16,7 @@
 #include <optional>
 
 class TQPlayhead;
+class TQSample;
 class TQTrack;
 
 /*  What the tracks, the content library and the performance managers need of the session
@@ -23,18 +24,23 @@ class TQTrack;
     The manager implements them all (as TQSession); nothing below the manager knows the
     manager. The shared roles are virtual bases, so that the session holds each once. */
 
+/** The playhead that the tracks share. */
+class TQPlayheadHost
+{
+public:
+    virtual ~TQPlayheadHost() = default;
+
+    virtual TQPlayhead& getPlayhead() noexcept = 0;
+};
+
 /** The eight live tracks and the playhead they share. */
-class TQTracks
+class TQTracks : public virtual TQPlayheadHost
 {
 public:
     static constexpr int numTracks = 8;
 
-    virtual ~TQTracks() = default;
-
     /** The live track at that index, or null outside 0 to 7. */
     virtual TQTrack* getTrack (int index) const noexcept = 0;
-
-    virtual TQPlayhead& getPlayhead() noexcept = 0;
 };
 
 /** Where background work runs and how it reports: the pool, the popups and the cache of
@@ -106,21 +112,36 @@ public:
     virtual bool isCueHeld() const noexcept = 0;
 };
 
-/** What the content library needs: the tracks that it loads samples into, and the
+/** What the content library needs of the tracks: the sample each one loads, whether a
+    random pick leaves it alone, and how complex its pattern is; with the playhead and the
     background services. */
-class TQContentHost : public virtual TQTracks,
+class TQContentHost : public virtual TQPlayheadHost,
                       public virtual TQSessionServices
 {
+public:
+    /** The sample of the live track at that index, or null outside 0 to 7. */
+    virtual TQSample* getTrackSample (int index) const noexcept = 0;
+
+    /** Whether the live track at that index has its sample locked (false outside 0 to 7). */
+    virtual bool isTrackSampleLocked (int index) const noexcept = 0;
+
+    /** The complexity score of the pattern of the live track at that index (0 outside
+        0 to 7). */
+    virtual std::uint8_t getPatternComplexity (int index) const = 0;
 };
 
-/** The session's content as a whole, for the presets that store and apply it. */
+/** The session's content as a whole, for the presets that store it. The session applies
+    preset documents itself, after reading them from the library. */
 class TQSessionState : public virtual TQContentHost,
                        public virtual TQRollSettings
 {
 public:
-    /** The project (isPreset false) or preset content, written into or applied from a document. */
+    /** The project (isPreset false) or preset content, written into a document. */
     virtual void saveState (tqk::Writer& writer, bool isPreset) = 0;
-    virtual void loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode) = 0;
+
+    /** Ends a running preset preview, as the preview itself does when it is given no key:
+        the state from before it comes back (nothing while none runs). */
+    virtual void endPresetPreview() = 0;
 
     virtual void setAiActive (bool on) = 0;
     virtual void setDiceMode (TQDiceMode mode) = 0;

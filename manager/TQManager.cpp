@@ -90,6 +90,29 @@ void TQManager::RemixClock::timerCallback()
         stopTimer();
 }
 
+TQSample* TQManager::getTrackSample (int index) const noexcept
+{
+    auto* track = getTrack (index);
+    return track != nullptr ? &track->getSample() : nullptr;
+}
+
+bool TQManager::isTrackSampleLocked (int index) const noexcept
+{
+    auto* track = getTrack (index);
+    return track != nullptr && track->getSettings().isSampleLocked();
+}
+
+std::uint8_t TQManager::getPatternComplexity (int index) const
+{
+    auto* track = getTrack (index);
+
+    if (track == nullptr)
+        return 0;
+
+    const auto pattern = track->getPatternState();
+    return TQTrackBase::computeComplexity (pattern.steps, pattern.range);
+}
+
 TQManager::~TQManager()
 {
     playhead.removeListener (&remixClock);
@@ -326,6 +349,77 @@ void TQManager::saveState (tqk::Writer& writer, bool isPreset)
 void TQManager::loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode)
 {
     TQProjectState::load (*this, stateParts(), reader, isPreset, mode);
+}
+
+//==============================================================================
+void TQManager::loadPreset (TQPresetManager& library, const juce::String& key, LoadingMode mode)
+{
+    const auto document = library.readPresetForLoad (key, mode);
+
+    if (document && applyPreset (library, *document, mode))
+        library.presetLoaded (*document, mode);
+}
+
+bool TQManager::applyPreset (TQPresetManager& library, const TQPresetManager::PresetDocument& document, LoadingMode mode)
+{
+    // A pack's preset names its samples below the library or the pack's folder.
+    const auto sampleScope = document.sampleScope();
+
+    try
+    {
+        juce::MemoryInputStream in (document.data, false);
+        tqk::Reader r (in);
+        loadState (r, true, mode);
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        library.reportPresetLoadFailed (document.key);
+        return false;
+    }
+}
+
+void TQManager::previewPreset (TQPresetManager& library, const juce::String& key)
+{
+    if (key == library.getPendingPresetKey())
+        return;
+
+    if (library.getPendingPresetKey().isEmpty())
+    {
+        juce::MemoryBlock before;
+
+        {
+            juce::MemoryOutputStream out (before, false);
+            tqk::Writer w (out);
+            saveState (w, true);
+            w.finish();
+        }
+
+        library.keepStateBeforePreview (std::move (before));
+    }
+
+    if (key.isNotEmpty())
+    {
+        loadPreset (library, key, LoadingMode::queued);
+    }
+    else
+    {
+        const auto& before = library.stopPreview();
+
+        try
+        {
+            juce::MemoryInputStream in (before, false);
+            tqk::Reader r (in);
+            loadState (r, true, LoadingMode::everything);
+        }
+        catch (const std::exception&)
+        {
+        }
+
+        library.endPreview();
+    }
+
+    library.notePreviewed (key);
 }
 
 void TQManager::importMidiFile (const juce::File& file)

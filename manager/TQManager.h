@@ -104,6 +104,10 @@ public:
         return tracks[(size_t) ((slotOrder.load (std::memory_order_acquire) >> (3 * index)) & 7u)].get();
     }
 
+    TQSample* getTrackSample (int index) const noexcept override;
+    bool isTrackSampleLocked (int index) const noexcept override;
+    std::uint8_t getPatternComplexity (int index) const override;
+
     /** Every track, in no particular order of their slots (getTrack gives the track of a slot). */
     std::array<std::unique_ptr<TQTrack>, numTracks>& getTracks() noexcept   { return tracks; }
 
@@ -165,7 +169,28 @@ public:
         read and checked first, the tracks change under the processor's callback lock, the
         samples load after it. A document the reader rejects throws and leaves the model as it
         was; one of a newer format shows the newer-version popup. */
-    void loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode) override;
+    void loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode);
+
+    //==============================================================================
+    // Presets of the library (message thread).
+
+    /** Loads the preset of that key: the library reads its file, the session applies it and
+        the library makes it the current preset (a load of everything) or the pending one (a
+        queued load, which starts the transport). A file that cannot be read changes nothing;
+        a damaged one changes nothing but shows the failed-load popup. */
+    void loadPreset (const juce::String& key, LoadingMode mode)   { loadPreset (presetManager, key, mode); }
+
+    /** The same from another library over a folder of its own (tools, tests). */
+    void loadPreset (TQPresetManager& library, const juce::String& key, LoadingMode mode);
+
+    /** Previews the preset of that key as a queued load, keeping the state from before the
+        first preview; an empty key ends the preview and brings that state back (stopping the
+        transport if the preview started it). The pending key already previewed does nothing. */
+    void previewPreset (const juce::String& key)   { previewPreset (presetManager, key); }
+    void previewPreset (TQPresetManager& library, const juce::String& key);
+
+    /** Ends the preview of the session's own library. */
+    void endPresetPreview() override                  { previewPreset ({}); }
 
     //==============================================================================
     // What the tracks and the managers below ask of the session.
@@ -235,6 +260,10 @@ private:
     /** Held for a whole roll, from the pick of its presets to the last track that takes one,
         so that two rolls never share the picked-preset queue. Taken before any other lock. */
     juce::CriticalSection rollLock;
+
+    /** Applies a preset document that the library has read; false (with the library's
+        popup, the model unchanged) when it is refused. */
+    bool applyPreset (TQPresetManager& library, const TQPresetManager::PresetDocument& document, LoadingMode mode);
 
     /** The parts whose content a project state or a preset holds. */
     TQProjectState::Parts stateParts() noexcept

@@ -75,13 +75,17 @@ public:
     /** The job name of the browser's imports ("import-pack_" followed by the given name). */
     static juce::String jobNameFor (const juce::String& name)   { return "import-pack_" + name; }
 
-    LegacyConverter legacyConverter;
+    /** Turns a preset of the earlier XML format into a preset file; imports queued later use
+        it, and legacy presets are skipped while it is empty (message thread). */
+    void setLegacyConverter (LegacyConverter converter)   { legacyConverter = std::move (converter); }
 
     class Job;
     struct Shared;
     struct Outcome;
 
 private:
+    LegacyConverter legacyConverter;
+
     void finish (Outcome& outcome);
 
     TQSessionServices& session;

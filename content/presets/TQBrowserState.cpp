@@ -124,3 +124,9 @@ void TQBrowserState::setPendingKey (const juce::String& key)
     pendingKey = key;
     previewing = key.isNotEmpty();
 }
+
+void TQBrowserState::keepStateBeforePreview (juce::MemoryBlock state, bool transportStopped)
+{
+    stateBeforePreview = std::move (state);
+    stopTransportAfterPreview = transportStopped;
+}

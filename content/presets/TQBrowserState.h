@@ -59,11 +59,21 @@ public:
 
     bool isPreviewing() const noexcept        { return previewing.load(); }
 
+    /** The genre tags of the current preset. */
+    const Tags& getCurrentPresetTags() const noexcept   { return currentPresetTags; }
+    void setCurrentPresetTags (const Tags& tags) noexcept   { currentPresetTags = tags; }
+
+    /** The session's preset state as it was when a preview began, to return to after it,
+        and whether the transport stood still then. */
+    void keepStateBeforePreview (juce::MemoryBlock state, bool transportStopped);
+    const juce::MemoryBlock& getStateBeforePreview() const noexcept   { return stateBeforePreview; }
+    bool shouldStopTransportAfterPreview() const noexcept          { return stopTransportAfterPreview; }
+
+private:
     Tags currentPresetTags { 0, 0, 0 };
     juce::MemoryBlock stateBeforePreview;
     bool stopTransportAfterPreview = false;
 
-private:
     juce::String filterWildcard;
     Tags filterTags { 0, 0, 0 };
     std::atomic<FolderId> folder { FolderId::All };

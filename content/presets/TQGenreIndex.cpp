@@ -736,6 +736,18 @@ std::set<juce::String> TQGenreIndex::getSmartPresets() const
     return smartPresets;
 }
 
+bool TQGenreIndex::isSmart (const juce::String& key) const
+{
+    const juce::ScopedLock sl (lock);
+    return smartPresets.count (key) > 0;
+}
+
+bool TQGenreIndex::hasSmartPresets() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! smartPresets.empty();
+}
+
 void TQGenreIndex::setSmartPresets (std::set<juce::String> keys)
 {
     const juce::ScopedLock sl (lock);

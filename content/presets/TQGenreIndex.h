@@ -116,9 +116,10 @@ public:
     juce::String getRandomSmartPreset (juce::Random& rng) const;
 
     //==============================================================================
-    // Smart marks. Writers hold the catalogue's lock too, so that the catalogue may read
-    // smartPresets under its own lock alone.
+    // Smart marks, under the index's lock. Writers hold the catalogue's lock too.
     std::set<juce::String> getSmartPresets() const;
+    bool isSmart (const juce::String& key) const;
+    bool hasSmartPresets() const;
     void setSmartPresets (std::set<juce::String> keys);
 
     /** Marks or unmarks the key; false when it was so already. */
@@ -130,13 +131,15 @@ public:
     /** Removes the mark; false when the key had none. */
     bool removeSmart (const juce::String& key);
 
-    //==============================================================================
-    std::atomic<bool> fewCandidates { false };
-
-    /** Under lock for writing (and the catalogue's lock, see above). */
-    std::set<juce::String> smartPresets;
+    /** True when the last pick had few presets to choose from (any thread). */
+    bool isFewCandidates() const noexcept                   { return fewCandidates.load(); }
 
 private:
+    std::atomic<bool> fewCandidates { false };
+
+    /** Under lock (and, for writing, the catalogue's lock too). */
+    std::set<juce::String> smartPresets;
+
     std::uint8_t lastToggledGenreTag = 0;   // message thread
 
     using TagSets = std::map<std::uint8_t, std::set<juce::String>>;

@@ -6,7 +6,6 @@
 #include "TQPresetFolders.h"
 #include "TQRenderLock.h"
 #include "TQSamplePath.h"
-#include "TQTrack.h"
 #include "TQTrackState.h"
 #include "tqkElementTree.h"
 #include "tqkReader.h"
@@ -32,13 +31,11 @@ namespace
     /** How far reading a preset's document got. */
     enum class Reading { unreadable, damaged, done };
 
-    /** Reads the whole file and hands a reader over its bytes to `read`: damaged when the
-        reader or `read` rejects the document (by throwing). */
+    /** Reads the whole file into data and hands a reader over its bytes to `read`: damaged
+        when the reader or `read` rejects the document (by throwing). */
     template <typename Read>
-    Reading readDocument (const juce::File& file, Read&& read)
+    Reading readDocument (const juce::File& file, juce::MemoryBlock& data, Read&& read)
     {
-        juce::MemoryBlock data;
-
         if (! TQPresetFiles::readWholeFile (file, data))
             return Reading::unreadable;
 
@@ -55,16 +52,19 @@ namespace
         }
     }
 
+    template <typename Read>
+    Reading readDocument (const juce::File& file, Read&& read)
+    {
+        juce::MemoryBlock data;
+        return readDocument (file, data, std::forward<Read> (read));
+    }
+
     /** The preset's level as stored, at most the highest (which a preset without one has). */
     std::uint8_t levelOf (tqk::Reader& r)
     {
         return juce::jmin (TQGenreIndex::maxLevel, r.readOr<std::uint8_t> (Ids::presetLevel, TQGenreIndex::maxLevel));
     }
 
-    void reportDamaged (TQSessionState& manager, const juce::String& key)
-    {
-        manager.getPopups().addPopupMessage (TQPopupType::presetLoadFailed, TQPresetFolders::getPresetDisplayName (key));
-    }
 }
 
 TQPresetFiles::TQPresetFiles (TQSessionState& m, const TQPresetFolders& f)
@@ -136,7 +136,7 @@ bool TQPresetFiles::preloadPreset (const juce::String& key)
     });
 
     if (reading == Reading::damaged)
-        reportDamaged (manager, key);
+        reportDamaged (key);
 
     return reading == Reading::done;
 }
@@ -177,33 +177,35 @@ std::optional<TQGenreIndex::Filing> TQPresetFiles::readFiling (const juce::Strin
     });
 
     if (reading == Reading::damaged)
-        reportDamaged (manager, key);
+        reportDamaged (key);
 
     return filing;
 }
 
-TQPresetFiles::LoadResult TQPresetFiles::loadPreset (const juce::String& key, LoadingMode mode, Tags& tags)
+std::optional<TQPresetFiles::Document> TQPresetFiles::readForLoad (const juce::String& key, LoadingMode mode) const
 {
-    const auto file = folders.getPresetFile (key);
-    const TQTrackState::PackSampleScope sampleScope (key, file);
+    Document document { key, folders.getPresetFile (key), {}, {} };
 
-    const auto reading = readDocument (file, [&] (tqk::Reader& r)
+    const auto reading = readDocument (document.file, document.data, [&] (tqk::Reader& r)
     {
-        manager.loadState (r, true, mode);
+        Tags tags { 0, 0, 0 };
 
-        if (mode == LoadingMode::everything)
-            readTags (r, tags);
+        if (mode == LoadingMode::everything && readTags (r, tags))
+            document.tags = tags;
     });
 
-    switch (reading)
-    {
-        case Reading::unreadable:  return LoadResult::unreadable;
-        case Reading::done:        return LoadResult::loaded;
-        case Reading::damaged:     break;
-    }
+    if (reading == Reading::damaged)
+        reportDamaged (key);
 
-    reportDamaged (manager, key);
-    return LoadResult::damaged;
+    if (reading != Reading::done)
+        return std::nullopt;
+
+    return document;
+}
+
+void TQPresetFiles::reportDamaged (const juce::String& key) const
+{
+    manager.getPopups().addPopupMessage (TQPopupType::presetLoadFailed, TQPresetFolders::getPresetDisplayName (key));
 }
 
 std::optional<TQPresetFiles::Tags> TQPresetFiles::readStoredTags (const juce::String& key, Tags fallback) const
@@ -225,13 +227,7 @@ std::uint8_t TQPresetFiles::computeCurrentLevel() const
     std::array<std::uint8_t, 8> scores {};
 
     for (int i = 0; i < TQSession::numTracks; ++i)
-    {
-        if (auto* t = manager.getTrack (i))
-        {
-            const auto pattern = t->getPatternState();
-            scores[(size_t) i] = TQTrackBase::computeComplexity (pattern.steps, pattern.range);
-        }
-    }
+        scores[(size_t) i] = manager.getPatternComplexity (i);
 
     return presetLevelFromScores (scores);
 }

@@ -2,6 +2,7 @@
 
 #include "TQLoadingMode.h"
 #include "TQGenreIndex.h"
+#include "TQTrackState.h"
 #include "tqkFile.h"
 
 #include <juce_core/juce_core.h>
@@ -56,10 +57,26 @@ public:
         that a preload would refuse. */
     std::optional<TQGenreIndex::Filing> readFiling (const juce::String& key) const;
 
-    /** Reads the preset file and loads it into the manager; the stored tags, if any, go to
-        tags. A damaged file gives a popup. */
-    enum class LoadResult { unreadable, damaged, loaded };
-    LoadResult loadPreset (const juce::String& key, LoadingMode mode, Tags& tags);
+    /** A preset file read whole for a load, for the session to apply: its bytes as read,
+        the document's header checked, and, for a load of everything, the tags it stores. */
+    struct Document
+    {
+        juce::String key;
+        juce::File file;
+        juce::MemoryBlock data;
+        std::optional<Tags> tags;   // none: the file stores none, or the load keeps the tags
+
+        /** Marks the sample paths applied on this thread while it lives as the preset's: a
+            pack's preset names its samples below the library or the pack's folder. */
+        TQTrackState::PackSampleScope sampleScope() const   { return TQTrackState::PackSampleScope (key, file); }
+    };
+
+    /** Reads the preset file for a load in that mode; nothing when it could not be read, or
+        was damaged (then with a popup). */
+    std::optional<Document> readForLoad (const juce::String& key, LoadingMode mode) const;
+
+    /** The popup of a preset that could not be loaded because its document is damaged. */
+    void reportDamaged (const juce::String& key) const;
 
     /** The tags stored in a preset file, or nothing when it cannot be read. */
     std::optional<Tags> readStoredTags (const juce::String& key, Tags fallback) const;
@@ -71,7 +88,7 @@ public:
     /** The level of a preset from the complexity scores of its eight tracks. */
     static std::uint8_t presetLevelFromScores (std::array<std::uint8_t, 8> scores) noexcept;
 
-    /** The level of the manager's current tracks. */
+    /** The level of the session's current patterns. */
     std::uint8_t computeCurrentLevel() const;
 
     /** Moves one preset's file to another key's; false (and the old file kept) on failure. */

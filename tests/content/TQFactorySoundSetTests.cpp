@@ -372,7 +372,7 @@ struct FactoryRender : ::testing::Test
         if (! zip->extractEntry (zip->findEntry ("_presets/p" + juce::String (i) + presetExtension), file))
             return false;
 
-        presets.loadPreset ("F" + p.name, LoadingMode::everything);
+        manager().loadPreset ("F" + p.name, LoadingMode::everything);
         file.deleteFile();
 
         return tqtest::runMessageLoopUntil ([&]

@@ -872,15 +872,15 @@ TEST_F (PresetLibrary, SavedPresetsLoadBackWholeOrInParts)
 
     track (manager, 0).erase();
     events.events.clear();
-    presets->loadPreset ("UGroove", LoadingMode::allButSample);
+    manager.loadPreset (*presets, "UGroove", LoadingMode::allButSample);
     EXPECT_TRUE (track (manager, 0).getStep (3).active);
     EXPECT_TRUE (events.events.isEmpty());
 
     track (manager, 0).erase();
-    presets->loadPreset ("UGroove", LoadingMode::samplePartOnly);
+    manager.loadPreset (*presets, "UGroove", LoadingMode::samplePartOnly);
     EXPECT_FALSE (track (manager, 0).getStep (3).active);
 
-    presets->loadPreset ("UGroove", LoadingMode::everything);
+    manager.loadPreset (*presets, "UGroove", LoadingMode::everything);
     EXPECT_TRUE (track (manager, 0).getStep (4).active);
     EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "current UGroove", "pending " }).joinIntoString (" | "));
 
@@ -941,16 +941,16 @@ TEST_F (PresetLibrary, PreviewSwapsThePresetPartInAndOut)
     events.events.clear();
 
     ASSERT_FALSE (manager.getPlayhead().isPlaying());
-    presets->previewPreset ("UA");
+    manager.previewPreset (*presets, "UA");
     EXPECT_TRUE (presets->isPreviewing());
     EXPECT_TRUE (manager.getPlayhead().isPlaying());
     EXPECT_TRUE (track (manager, 2).getStep (0).active);
 
-    presets->previewPreset ("UA");   // already pending: nothing
-    presets->previewPreset ("UB");
+    manager.previewPreset (*presets, "UA");   // already pending: nothing
+    manager.previewPreset (*presets, "UB");
     EXPECT_TRUE (track (manager, 2).getStep (9).active);
 
-    presets->previewPreset ({});
+    manager.previewPreset (*presets, {});
     EXPECT_FALSE (presets->isPreviewing());
     EXPECT_FALSE (manager.getPlayhead().isPlaying());
     EXPECT_TRUE (track (manager, 2).getStep (20).active);
@@ -958,8 +958,8 @@ TEST_F (PresetLibrary, PreviewSwapsThePresetPartInAndOut)
     EXPECT_EQ (presets->getCurrentPresetKey(), "UB");
     EXPECT_EQ (events.events.joinIntoString (" | "), juce::StringArray ({ "pending UA", "pending UB", "pending " }).joinIntoString (" | "));
 
-    presets->previewPreset ({});   // none runs: nothing
-    presets->previewPreset ("UMissing");
+    manager.previewPreset (*presets, {});   // none runs: nothing
+    manager.previewPreset (*presets, "UMissing");
     EXPECT_FALSE (presets->isPreviewing());
     EXPECT_EQ (events.events.size(), 3);
 }
@@ -985,10 +985,47 @@ TEST_F (PresetLibrary, DamagedPresetsAreReportedAndLeaveTheTracks)
     track (manager, 6).setStepActive (5, true);
     const auto stepsBefore = track (manager, 6).getSteps();
     userFile ("Garbage").replaceWithText ("tqst but not really");
-    presets->loadPreset ("UGarbage", LoadingMode::everything);
+    manager.loadPreset (*presets, "UGarbage", LoadingMode::everything);
     EXPECT_EQ (popups (manager).getLast().type, TQPopupType::presetLoadFailed);
     EXPECT_EQ (std::memcmp (&track (manager, 6).getSteps(), &stepsBefore, sizeof (stepsBefore)), 0);
     EXPECT_NE (presets->getCurrentPresetKey(), "UGarbage");
+}
+
+TEST_F (PresetLibrary, APresetTheSessionRefusesLeavesTheModelTheCurrentAndThePendingKey)
+{
+    // The file reads whole and its header is sound, but a track's element is missing: the
+    // session refuses the document as it applies it.
+    writeUser ("Kept", 1, { 2, 255, 255 });
+    tqtest::PresetContent c;
+    c.tags = { 5, 255, 255 };
+    c.tracks[6].steps[9].active = true;
+    c.omitTrack = 4;
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (userFile ("Broken"), c));
+    presets->updateContent();
+    manager.loadPreset (*presets, "UKept", LoadingMode::everything);
+    ASSERT_EQ (presets->getCurrentPresetKey(), "UKept");
+
+    track (manager, 6).setStepActive (5, true);
+    const auto stepsBefore = track (manager, 6).getSteps();
+    ASSERT_FALSE (manager.getPlayhead().isPlaying());
+
+    for (const auto mode : { LoadingMode::everything, LoadingMode::queued })
+    {
+        events.events.clear();
+        const auto shown = popups (manager).size();
+        manager.loadPreset (*presets, "UBroken", mode);
+
+        ASSERT_EQ (popups (manager).size(), shown + 1);
+        EXPECT_EQ (popups (manager).getLast().type, TQPopupType::presetLoadFailed);
+        EXPECT_EQ (popups (manager).getLast().text, "Broken");
+        EXPECT_EQ (std::memcmp (&track (manager, 6).getSteps(), &stepsBefore, sizeof (stepsBefore)), 0);
+        EXPECT_EQ (presets->getCurrentPresetKey(), "UKept");
+        EXPECT_EQ (presets->getCurrentPresetTags(), (Tags { 2, 255, 255 }));
+        EXPECT_TRUE (presets->getPendingPresetKey().isEmpty());
+        EXPECT_FALSE (presets->isPreviewing());
+        EXPECT_FALSE (manager.getPlayhead().isPlaying());
+        EXPECT_TRUE (events.events.isEmpty()) << events.events.joinIntoString (" | ");
+    }
 }
 
 TEST_F (PresetLibrary, RenameAndDeleteFollowEveryMark)
@@ -1045,7 +1082,7 @@ TEST_F (PresetLibrary, APresetWhoseExtensionIsInCapitalsLoadsRenamesAndDeletes)
     EXPECT_EQ (tags, (Tags { 3, 0, 0 }));
 
     track (manager, 0).erase();
-    presets->loadPreset ("UX", LoadingMode::everything);
+    manager.loadPreset (*presets, "UX", LoadingMode::everything);
     EXPECT_EQ (presets->getCurrentPresetKey(), "UX");
     EXPECT_TRUE (track (manager, 0).getStep (5).active);
 
@@ -1225,7 +1262,7 @@ TEST_F (PresetLibrary, PackSamplePathsStayInTheLibraryOrThePackFolder)
     auto loaded = [this] (int track) { return manager.getTrack (track)->getSample().isLoaded(); };
     auto loadedFile = [this] (int track) { return manager.getTrack (track)->getSample().getFile().getFile(); };
 
-    presets->loadPreset ("IPack/Kit", LoadingMode::everything);
+    manager.loadPreset (*presets, "IPack/Kit", LoadingMode::everything);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return loaded (0) && loaded (1) && loaded (2); }));
     tqtest::settleUntil ([&] { return (loadedFile (0)) == (inLibrary); });
 
@@ -1243,7 +1280,7 @@ TEST_F (PresetLibrary, PackSamplePathsStayInTheLibraryOrThePackFolder)
     EXPECT_EQ (popups (manager).getLast().type, TQPopupType::missingSamples);
 
     // A user preset keeps the samples it names outside the library.
-    presets->loadPreset ("UKit", LoadingMode::everything);
+    manager.loadPreset (*presets, "UKit", LoadingMode::everything);
     ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return loaded (3) && loadedFile (3) == outside; }));
     EXPECT_FALSE (manager.getTrack (6)->getSample().isLoadRequested());
 

@@ -496,9 +496,9 @@ TEST (RenderAllocation, LoadsRollsPreviewsAndStateLoadsNeverMakeTheRenderAllocat
             manager.getControlsManager().randomize (0, false, TQDiceMode::random, TQGenerationSelection::all);
             audio.waitForBlocks (20);
 
-            presets.previewPreset (keys[(size_t) round]);
+            manager.previewPreset (keys[(size_t) round]);
             audio.waitForBlocks (20);
-            presets.previewPreset ({});
+            manager.previewPreset ({});
             audio.waitForBlocks (10);
 
             manager.getPreviewPlayer().play (tqk::File (round % 2 == 0 ? wav : flac), "audition");

@@ -76,9 +76,9 @@ struct RenderWhileEditing : ::testing::Test
             rig.processor.setStateInformation (state.getData(), (int) state.getSize());
             between();
 
-            presets.previewPreset (written[(size_t) round + 2]);
+            manager.previewPreset (written[(size_t) round + 2]);
             between();
-            presets.previewPreset ({});
+            manager.previewPreset ({});
             between();
         }
     }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     file.getParentDirectory().createDirectory();
     file.replaceWithData (data + 1, size - 1);
 
-    presets.loadPreset (key, (LoadingMode) (data[0] % 4));
+    rig.manager().loadPreset (key, (LoadingMode) (data[0] % 4));
     rig.settle();
     rig.renderBlock();
 

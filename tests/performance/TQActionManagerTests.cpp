@@ -875,7 +875,7 @@ TEST_F (UndoOfRolls, UndoRestoresTheSampleWindowExactly)
     {
         { "roll", [&] { manager.rollTracks (0, false, TQDiceMode::random, TQGenerationSelection::all); } },
         { "sounds roll", [&] { manager.rollTracks (3, false, TQDiceMode::random, TQGenerationSelection::sounds); } },
-        { "preset load", [&] { edit ([&] { presets.loadPreset (written[0], LoadingMode::everything); }); } },
+        { "preset load", [&] { edit ([&] { manager.loadPreset (written[0], LoadingMode::everything); }); } },
     };
 
     for (const auto& [name, change] : edits)

@@ -416,7 +416,7 @@ void TQEditor::endPreview()
     auto& presets = manager.getPresetManager();
 
     if (presets.isPreviewing() || presets.getPendingPresetKey().isNotEmpty())
-        presets.previewPreset ({});
+        manager.previewPreset ({});
 }
 
 void TQEditor::setMidiLearn (bool on)

@@ -72,7 +72,7 @@ void TQTransportComponent::playClicked()
 
     if (presets.getPendingPresetKey().isNotEmpty())
     {
-        presets.previewPreset ({});
+        manager.previewPreset ({});
         return;
     }
 

@@ -137,7 +137,7 @@ TQLibraryPanel::TQLibraryPanel (TQManager& m, juce::ColourGradient& g, TQTagSele
     savePanel.onPresetSaved = [this] { refreshPresetList (true); };
     savePanel.getCloseButton().onClick = [this]
     {
-        presetManager.previewPreset ({});
+        manager.previewPreset ({});
         savePanel.setVisible (false);
         resized();
     };
@@ -275,7 +275,7 @@ void TQLibraryPanel::showBrowser (bool samples)
         packHeader->setVisible (false);
         sampleList->setVisible (true);
         filterBox.setVisible (false);
-        presetManager.previewPreset ({});
+        manager.previewPreset ({});
         savePanel.setVisible (false);
     }
 
@@ -284,7 +284,7 @@ void TQLibraryPanel::showBrowser (bool samples)
 
 void TQLibraryPanel::showSavePresetPanel (bool show)
 {
-    presetManager.previewPreset ({});
+    manager.previewPreset ({});
 
     if (show)
     {
@@ -563,7 +563,7 @@ void TQLibraryPanel::searchTextChanged (const juce::String& text)
 //==============================================================================
 void TQLibraryPanel::presetBrowserFolderChanged()
 {
-    presetManager.previewPreset ({});
+    manager.previewPreset ({});
     savePanel.setVisible (false);
     resized();
 

@@ -103,7 +103,7 @@ TQPresetComponent::TQPresetComponent (TQPresetRow& owner)
         auto b = std::make_unique<juce::TextButton> (caption);
         b->setLookAndFeel (&item.list.loadButtonLook);
         b->setWantsKeyboardFocus (false);
-        b->onClick = [this, mode] { presetManager.loadPreset (item.key, mode); };
+        b->onClick = [this, mode] { item.list.manager.loadPreset (item.key, mode); };
         addAndMakeVisible (*b);
         return b;
     };
@@ -155,7 +155,7 @@ void TQPresetComponent::selectOnly()
 void TQPresetComponent::playClicked()
 {
     selectOnly();
-    presetManager.previewPreset (item.isPending ? juce::String() : item.key);
+    item.list.manager.previewPreset (item.isPending ? juce::String() : item.key);
 }
 
 void TQPresetComponent::editClicked()
@@ -491,7 +491,7 @@ void TQPresetComponent::presetDragEnded (juce::Component* under)
 void TQPresetComponent::mouseDoubleClick (const juce::MouseEvent&)
 {
     auto list = juce::Component::SafePointer<TQPresetTree> (&item.list);
-    presetManager.loadPreset (item.key, LoadingMode::everything);
+    item.list.manager.loadPreset (item.key, LoadingMode::everything);
 
     if (list != nullptr && list->onItemLoaded)
         list->onItemLoaded();

@@ -166,7 +166,7 @@ void TQPresetList::loadAdjacentPreset (std::int8_t delta)
         }
     }
 
-    presetManager.loadPreset (getRow (target)->key, LoadingMode::everything);
+    manager.loadPreset (getRow (target)->key, LoadingMode::everything);
 }
 
 int TQPresetList::getNumRows() const

@@ -337,7 +337,7 @@ void TQSampleLane::itemDropped (const SourceDetails& details)
         const auto first = firstPresetText (description);
 
         if (startsWithPresetPrefix (first))
-            manager.getPresetManager().loadPreset (first.substring (1), LoadingMode::everything);
+            manager.loadPreset (first.substring (1), LoadingMode::everything);
 
         setAllDragOver (false);
         return;

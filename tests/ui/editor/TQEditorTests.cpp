@@ -277,7 +277,7 @@ TEST_F (EditorFixture, ARunningPreviewEndsWithTheEditor)
     manager.getTrack (2)->erase();
 
     open();
-    presets.previewPreset ("UHeard");
+    manager.previewPreset ("UHeard");
     ASSERT_TRUE (presets.isPreviewing());
     ASSERT_EQ (presets.getPendingPresetKey(), "UHeard");
     ASSERT_TRUE (manager.getPlayhead().isPlaying());

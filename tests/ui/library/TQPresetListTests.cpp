@@ -92,7 +92,7 @@ TEST_F (PresetListFixture, ARefreshKeepingTheSelectionReopensTheRowAtFullHeightA
 TEST_F (PresetListFixture, TheAdjacentPresetWrapsAndStartsAtTheTopWhenTheCurrentIsNotListed)
 {
     show (FolderId::User);   // UMine, UZed 1
-    presets().loadPreset ("UMine", LoadingMode::everything);
+    manager().loadPreset ("UMine", LoadingMode::everything);
     ASSERT_EQ (presets().getCurrentPresetKey(), "UMine");
 
     list->loadAdjacentPreset (-1);
@@ -100,7 +100,7 @@ TEST_F (PresetListFixture, TheAdjacentPresetWrapsAndStartsAtTheTopWhenTheCurrent
     list->loadAdjacentPreset (1);
     EXPECT_EQ (presets().getCurrentPresetKey(), "UMine");
 
-    presets().loadPreset ("FAlpha 2", LoadingMode::everything);
+    manager().loadPreset ("FAlpha 2", LoadingMode::everything);
     list->loadAdjacentPreset (-1);
     EXPECT_EQ (presets().getCurrentPresetKey(), "UMine");
 
@@ -187,7 +187,7 @@ TEST_F (PresetStepFixture, TheHeaderArrowsAndTheLearnedKeysStepThroughTheListInI
     const auto n = shown.size();
     const auto current = [this] { return presets().getCurrentPresetKey(); };
 
-    presets().loadPreset ("UGroove 1", LoadingMode::everything);
+    manager().loadPreset ("UGroove 1", LoadingMode::everything);
     ASSERT_EQ (current(), "UGroove 1");
 
     // Forwards with the arrow, round the end and back to where it started.
