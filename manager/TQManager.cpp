@@ -367,9 +367,7 @@ bool TQManager::applyPreset (TQPresetManager& library, const TQPresetManager::Pr
 
     try
     {
-        juce::MemoryInputStream in (document.data, false);
-        tqk::Reader r (in);
-        loadState (r, true, mode);
+        loadPresetState (document.data, mode);
         return true;
     }
     catch (const std::exception&)
@@ -377,6 +375,13 @@ bool TQManager::applyPreset (TQPresetManager& library, const TQPresetManager::Pr
         library.reportPresetLoadFailed (document.key);
         return false;
     }
+}
+
+void TQManager::loadPresetState (const juce::MemoryBlock& document, LoadingMode mode)
+{
+    juce::MemoryInputStream in (document, false);
+    tqk::Reader r (in);
+    loadState (r, true, mode);
 }
 
 void TQManager::previewPreset (TQPresetManager& library, const juce::String& key)
@@ -404,13 +409,9 @@ void TQManager::previewPreset (TQPresetManager& library, const juce::String& key
     }
     else
     {
-        const auto& before = library.stopPreview();
-
         try
         {
-            juce::MemoryInputStream in (before, false);
-            tqk::Reader r (in);
-            loadState (r, true, LoadingMode::everything);
+            loadPresetState (library.stopPreview(), LoadingMode::everything);
         }
         catch (const std::exception&)
         {

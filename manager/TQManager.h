@@ -265,6 +265,9 @@ private:
         popup, the model unchanged) when it is refused. */
     bool applyPreset (TQPresetManager& library, const TQPresetManager::PresetDocument& document, LoadingMode mode);
 
+    /** Applies a preset document held in memory; throws as loadState does. */
+    void loadPresetState (const juce::MemoryBlock& document, LoadingMode mode);
+
     /** The parts whose content a project state or a preset holds. */
     TQProjectState::Parts stateParts() noexcept
     {

@@ -387,3 +387,26 @@ TEST_F (Manager, AThreadReadingTheSlotsWhileTracksAreSwappedFindsEveryTrackWhole
 
     EXPECT_EQ (distinct.size(), (size_t) TQManager::numTracks);
 }
+
+TEST_F (Manager, DeletingThePreviewedPresetBringsBackTheStateBeforeThePreview)
+{
+    auto& presets = manager().getPresetManager();
+    manager().getTrack (5)->setStepActive (7, true);
+    ASSERT_TRUE (presets.savePreset ("UGoneWhileHeard", { 0, 0, 0 }, false));
+    manager().getTrack (5)->erase();
+    manager().getTrack (5)->setStepActive (12, true);   // the state before the preview
+
+    manager().previewPreset ("UGoneWhileHeard");
+    ASSERT_EQ (presets.getPendingPresetKey(), "UGoneWhileHeard");
+    ASSERT_TRUE (manager().getTrack (5)->getStep (7).active);
+    ASSERT_TRUE (manager().getPlayhead().isPlaying());
+
+    // The library's deletion of the pending preset has the manager end the preview.
+    presets.deletePreset ("UGoneWhileHeard", false, true);
+    EXPECT_FALSE (presets.getPresetFile ("UGoneWhileHeard").exists());
+    EXPECT_FALSE (presets.isPreviewing());
+    EXPECT_TRUE (presets.getPendingPresetKey().isEmpty());
+    EXPECT_FALSE (manager().getPlayhead().isPlaying());
+    EXPECT_TRUE (manager().getTrack (5)->getStep (12).active);
+    EXPECT_FALSE (manager().getTrack (5)->getStep (7).active);
+}
