@@ -266,3 +266,51 @@ void TQPatternEditor::generateTripletTemplate (Step* steps, std::uint8_t trackIn
         if (i >= 0)
             steps[i].active = true;
 }
+
+//==============================================================================
+bool TQPatternEditor::joinSteps (Pattern& steps, std::uint8_t first, std::uint8_t last) noexcept
+{
+    const auto lo = juce::jmin (first, last);
+    const auto hi = (std::uint8_t) juce::jmin<int> (juce::jmax (first, last), TQTrackBase::numSteps - 1);
+
+    if (lo >= TQTrackBase::numSteps)
+        return false;
+
+    for (int i = lo; i <= hi; ++i)
+    {
+        steps[(size_t) i].lock = false;
+        steps[(size_t) i].joinStart = lo;
+        steps[(size_t) i].joinEnd = hi;
+    }
+
+    return true;
+}
+
+bool TQPatternEditor::separateSteps (Pattern& steps, std::uint8_t step) noexcept
+{
+    if (step >= TQTrackBase::numSteps)
+        return false;
+
+    const auto a = steps[step].joinStart;
+    const auto b = steps[step].joinEnd;
+
+    if (a == b)
+        return false;
+
+    for (int i = juce::jmin (a, b); i <= juce::jmin<int> (juce::jmax (a, b), TQTrackBase::numSteps - 1); ++i)
+    {
+        steps[(size_t) i].lock = false;
+        steps[(size_t) i].joinStart = steps[(size_t) i].joinEnd = (std::uint8_t) i;
+    }
+
+    return true;
+}
+
+void TQPatternEditor::separateAllSteps (Pattern& steps) noexcept
+{
+    for (std::uint8_t i = 0; i < TQTrackBase::numSteps; ++i)
+    {
+        steps[i].lock = false;
+        steps[i].joinStart = steps[i].joinEnd = i;
+    }
+}

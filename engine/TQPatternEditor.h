@@ -43,4 +43,75 @@ public:
 
     /** The built-in triplet pattern of track 0 or 1 into the array. */
     static void generateTripletTemplate (Step* steps, std::uint8_t trackIndex, juce::Random& random);
+
+    /** The steps from first to last (in either order, up to the last step) joined into one
+        note, their locks cleared; false, changing nothing, for a first step past the end. */
+    static bool joinSteps (Pattern& steps, std::uint8_t first, std::uint8_t last) noexcept;
+
+    /** The join that holds the step parted into single steps, their locks cleared; false,
+        changing nothing, when the step is joined to no other. */
+    static bool separateSteps (Pattern& steps, std::uint8_t step) noexcept;
+
+    /** Every step single, its lock cleared. */
+    static void separateAllSteps (Pattern& steps) noexcept;
+
+    /** Join group g's steps joined as its size on the grid says (advance: the size moves on
+        to the next one first); edited() is called after each join or separation it makes,
+        for a caller that announces them. Nothing for a group past the eighth. */
+    template <typename Edited>
+    static void cycleJoin (Pattern& steps, JoinGroups& groups, bool triplet, std::uint8_t g, bool advance, Edited&& edited);
+
+    /** Every group's steps joined as its size says, without moving any size on. */
+    static void rejoinAllGroups (Pattern& steps, JoinGroups& groups, bool triplet) noexcept
+    {
+        for (std::uint8_t g = 0; g < 8; ++g)
+            cycleJoin (steps, groups, triplet, g, false, [] {});
+    }
 };
+
+template <typename Edited>
+void TQPatternEditor::cycleJoin (Pattern& steps, JoinGroups& groups, bool triplet, std::uint8_t g, bool advance, Edited&& edited)
+{
+    if (g >= 8)
+        return;
+
+    auto join = [&] (int first, int last) { if (joinSteps (steps, (std::uint8_t) first, (std::uint8_t) last)) edited(); };
+    auto separate = [&] (int step) { if (separateSteps (steps, (std::uint8_t) step)) edited(); };
+    auto& j = groups[triplet ? 1 : 0][g];
+
+    if (triplet)
+    {
+        const int b = 3 * g;
+
+        if (advance)
+            j = (std::uint8_t) (4 - j);
+
+        if (j == 3 || ! advance)
+            separate (b);
+
+        if (j == 1)
+            join (b, b + 2);
+        return;
+    }
+
+    const int b = 4 * g;
+
+    if (advance)
+        j = (std::uint8_t) (j % 4 + 1);
+
+    if (j == 4 || ! advance)
+        separate (b);
+
+    if (j == 1 || j == 3)
+    {
+        join (b, b + 3);
+    }
+    else if (j == 2)
+    {
+        if (advance)
+            separate (b);
+
+        join (b, b + 1);
+        join (b + 2, b + 3);
+    }
+}

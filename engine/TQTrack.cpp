@@ -9,6 +9,8 @@
 #include "TQRunMode.h"
 #include "TQTrackState.h"
 #include "TQTrackRoll.h"
+#include "TQTrackStore.h"
+#include "TQDiceState.h"
 #include "TQStepClock.h"
 
 #include <cmath>
@@ -747,112 +749,42 @@ void TQTrack::setPreviewed (bool on, std::uint8_t note, float velocity)
     notify ([this, on] (Listener& l) { l.previewedChanged (index.load(), on); });
 }
 
-void TQTrack::randomizeDensity (bool n)   { rolls.rollLane (TQSequencerMode::density, n); }
-void TQTrack::randomizePitch (bool n)     { rolls.rollLane (TQSequencerMode::pitch, n); }
-void TQTrack::randomizeVolume (bool n)    { rolls.rollLane (TQSequencerMode::volume, n); }
-void TQTrack::randomizePan (bool n)       { rolls.rollLane (TQSequencerMode::pan, n); }
+void TQTrack::randomizeDensity (bool n)   { rollLane (TQSequencerMode::density, n); }
+void TQTrack::randomizePitch (bool n)     { rollLane (TQSequencerMode::pitch, n); }
+void TQTrack::randomizeVolume (bool n)    { rollLane (TQSequencerMode::volume, n); }
+void TQTrack::randomizePan (bool n)       { rollLane (TQSequencerMode::pan, n); }
 
 //==============================================================================
 // Joins and triplet mode
 
 void TQTrack::setJoined (std::uint8_t first, std::uint8_t last)
 {
-    const auto lo = juce::jmin (first, last);
-    const auto hi = (std::uint8_t) juce::jmin<int> (juce::jmax (first, last), numSteps - 1);
-
-    if (lo >= numSteps)
-        return;
-
     const TQRenderLock::ScopedLockType sl (lock);
 
-    for (int i = lo; i <= hi; ++i)
-    {
-        steps[(size_t) i].lock = false;
-        steps[(size_t) i].joinStart = lo;
-        steps[(size_t) i].joinEnd = hi;
-    }
-
-    notify ([] (Listener& l) { l.patternChanged (true); });
+    if (TQPatternEditor::joinSteps (steps, first, last))
+        notifyPattern();
 }
 
 void TQTrack::separateSteps (std::uint8_t step)
 {
-    if (! isValidStep (step))
-        return;
-
     const TQRenderLock::ScopedLockType sl (lock);
-    const auto a = steps[step].joinStart;
-    const auto b = steps[step].joinEnd;
 
-    if (a == b)
-        return;
-
-    for (int i = juce::jmin (a, b); i <= juce::jmin<int> (juce::jmax (a, b), numSteps - 1); ++i)
-    {
-        steps[(size_t) i].lock = false;
-        steps[(size_t) i].joinStart = steps[(size_t) i].joinEnd = (std::uint8_t) i;
-    }
-
-    notify ([] (Listener& l) { l.patternChanged (true); });
+    if (TQPatternEditor::separateSteps (steps, step))
+        notifyPattern();
 }
 
 void TQTrack::separateAllSteps()
 {
     const TQRenderLock::ScopedLockType sl (lock);
-
-    for (std::uint8_t i = 0; i < numSteps; ++i)
-    {
-        steps[i].lock = false;
-        steps[i].joinStart = steps[i].joinEnd = i;
-    }
-
-    notify ([] (Listener& l) { l.patternChanged (true); });
+    TQPatternEditor::separateAllSteps (steps);
+    notifyPattern();
 }
 
 void TQTrack::cycleStepJoin (std::uint8_t g, bool advance)
 {
-    if (g >= 8)
-        return;
-
+    // Each join and separation is announced as the edit of its own would be.
     const TQRenderLock::ScopedLockType sl (lock);
-    const bool triplet = settings.isTripletMode();
-    auto& j = joinGroups[triplet ? 1 : 0][g];
-
-    if (triplet)
-    {
-        const auto b = (std::uint8_t) (3 * g);
-
-        if (advance)
-            j = (std::uint8_t) (4 - j);
-
-        if (j == 3 || ! advance)
-            separateSteps (b);
-
-        if (j == 1)
-            setJoined (b, (std::uint8_t) (b + 2));
-        return;
-    }
-
-    const auto b = (std::uint8_t) (4 * g);
-
-    if (advance)
-        j = (std::uint8_t) (j % 4 + 1);
-
-    if (j == 4 || ! advance)
-        separateSteps (b);
-
-    if (j == 1 || j == 3)
-    {
-        setJoined (b, (std::uint8_t) (b + 3));
-    }
-    else if (j == 2)
-    {
-        if (advance)
-            separateSteps (b);
-
-        setJoined (b, (std::uint8_t) (b + 1));
-        setJoined ((std::uint8_t) (b + 2), (std::uint8_t) (b + 3));
-    }
+    TQPatternEditor::cycleJoin (steps, joinGroups, settings.isTripletMode(), g, advance, [this] { notifyPattern(); });
 }
 
 void TQTrack::setTripletMode (bool triplet)
@@ -1031,7 +963,13 @@ bool TQTrack::tryApplyInfinityRemix()
     if (! sl.isLocked())
         return false;
 
-    rolls.applyInfinityRemix();
+    if (settings.isTrackLocked() || dice.isLaneLocked (TQSequencerMode::steps))
+        return true;
+
+    // The render holds this track's lock and takes no other: the group is read from what
+    // the other tracks play.
+    steps = rolls.infinityRemix (steps, playedAvailabilityMask(), settings.isLinearGroupActive());
+    notifyPattern();
     return true;
 }
 
@@ -1173,6 +1111,302 @@ void TQTrack::copyFromOther (TQTrack* other, std::uint8_t fromGroup, std::uint8_
 
     setDelayQuietly (other->getSettings().getDelay());
     notify ([this] (Listener& l) { l.delayChanged (getIndex(), (double) getSettings().getDelay()); });
+}
+
+//==============================================================================
+// Rolls: worked out by the rolls from the values given, put in place here
+
+TQTrackRolls::Values TQTrack::rollValues() noexcept
+{
+    return { dice, getIndex(), settings.isLinearGroupActive(), settings.isTripletMode(), manager->getLockMidiOutputNotes() };
+}
+
+void TQTrack::rollLane (TQSequencerMode lane, bool shouldNotify)
+{
+    if (settings.isTrackLocked() || (lane == TQSequencerMode::pitch && manager->getLockMidiOutputNotes()))
+        return;
+
+    const TQRenderLock::ScopedLockType sl (lock);
+    steps = TQTrackRolls::rollLane (lane, steps, dice);
+    notify ([] (Listener& l) { l.patternChanged (false); });
+
+    if (! shouldNotify)
+        return;
+
+    switch (lane)
+    {
+        case TQSequencerMode::density: notify ([this] (Listener& l) { l.densityRandomized (index.load()); }); break;
+        case TQSequencerMode::pitch:   notify ([this] (Listener& l) { l.pitchRandomized (index.load()); }); break;
+        case TQSequencerMode::volume:  notify ([this] (Listener& l) { l.volumeRandomized (index.load()); }); break;
+        case TQSequencerMode::pan:     notify ([this] (Listener& l) { l.panRandomized (index.load()); }); break;
+        case TQSequencerMode::steps:   break;
+    }
+}
+
+void TQTrack::randomizeSteps (bool notifyRandomized)
+{
+    if (settings.isTrackLocked())
+        return;
+
+    const TQRenderLock::ScopedLockType sl (lock);
+    steps = TQTrackRolls::rollSteps (steps, dice, settings.isLinearGroupActive());
+    notifyPattern();
+
+    if (notifyRandomized)
+        notify ([this] (Listener& l) { l.stepsRandomized (getIndex()); });
+}
+
+void TQTrack::remixPattern (Step* stepsToRemix, std::uint32_t mask)
+{
+    if (! settings.isTrackLocked())
+        rolls.remixPattern (stepsToRemix, mask, settings.isLinearGroupActive());
+}
+
+void TQTrack::randomizeAll (TQDiceMode mode, TQGenerationSelection selection)
+{
+    if (settings.isTrackLocked() || (mode == TQDiceMode::remix && dice.isLaneLocked (TQSequencerMode::steps)))
+        return;
+
+    const auto mask = availabilityMask();
+
+    // The preset is picked and read before the track lock; under it only the prepared
+    // pattern is applied.
+    std::optional<TQTrackRoll::PreparedPreset> prepared;
+
+    if (mode != TQDiceMode::remix)
+        prepared = rolls.preparePreset (*manager, getIndex(), selection, mode);
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+
+        if (prepared && isRunning() && selection != TQGenerationSelection::pattern)
+            requestVoiceFadeOut();
+
+        setRolledQuietly (rolls.rollAll (getPatternState(), prepared ? &*prepared : nullptr, selection, rollValues(), mask));
+    }
+
+    notifyPattern();
+
+    if (prepared)
+        requestPresetSample (*prepared);
+}
+
+void TQTrack::generateFromPreset (TQGenerationSelection selection, TQDiceMode mode, std::uint32_t mask)
+{
+    if (settings.isTrackLocked())
+        return;
+
+    const auto prepared = rolls.preparePreset (*manager, getIndex(), selection, mode);
+    applyPresetPattern (prepared, mask);
+    requestPresetSample (prepared);
+}
+
+void TQTrack::applyPresetPattern (const TQTrackRoll::PreparedPreset& prepared, std::uint32_t mask)
+{
+    const TQRenderLock::ScopedLockType sl (lock);
+    setRolledQuietly (rolls.applyPreset (getPatternState(), prepared, rollValues(), mask));
+}
+
+void TQTrack::requestPresetSample (const TQTrackRoll::PreparedPreset& prepared)
+{
+    // A locked sound stays; the load cancels the track's pending one and starts a pool job,
+    // so it runs with no render lock held.
+    if (prepared.stored && prepared.wantSample && prepared.stored->samplePath.isNotEmpty() && ! settings.isSampleLocked())
+    {
+        // A pack preset's samples resolve inside the library or the pack's own folder.
+        const TQTrackState::PackSampleScope sampleScope (prepared.key, prepared.presetFile);
+        loadSampleFile (prepared.stored->samplePath);
+    }
+}
+
+void TQTrack::resetKeepingLockedSteps()
+{
+    if (settings.isTrackLocked())
+        return;
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        setRolledQuietly (TQTrackRolls::resetKeepingLocks (getPatternState(), rollValues()));
+    }
+
+    notifyPattern();
+}
+
+void TQTrack::prepareInfinityRemix()
+{
+    if (! settings.isInfinityOn() || settings.isTrackLocked() || dice.isLaneLocked (TQSequencerMode::steps))
+        return;
+
+    // The other grouped tracks' locks are taken one at a time, before this track's own.
+    const auto mask = availabilityMask();
+    const TQRenderLock::ScopedLockType sl (lock);
+    rolls.prepareInfinityRemix (steps, mask, settings.isLinearGroupActive());
+}
+
+template <typename ActiveSteps>
+std::uint32_t TQTrack::groupMask (ActiveSteps&& activeSteps) const
+{
+    if (! settings.isLinearGroupActive())
+        return 0;
+
+    std::uint32_t mask = 0xffffffffu;
+
+    for (int i = 0; i < TQSession::numTracks; ++i)
+    {
+        auto* other = manager->getTrack (i);
+
+        if (other != nullptr && other != this && other->getSettings().isLinearGroupActive())
+            mask &= ~activeSteps (*other);
+    }
+
+    return mask;
+}
+
+std::uint32_t TQTrack::availabilityMask() const
+{
+    return groupMask ([] (const TQTrack& other)
+    {
+        // One track lock at a time, before the rolling track's own is taken.
+        const TQRenderLock::ScopedLockType sl (other.lock);
+        return TQTrackRolls::activeStepsOf (other.getSteps());
+    });
+}
+
+std::uint32_t TQTrack::playedAvailabilityMask() const noexcept
+{
+    return groupMask ([] (const TQTrack& other) { return TQTrackRolls::activeStepsOf (other.getPlayedPattern().steps); });
+}
+
+//==============================================================================
+// Stored state and MIDI export: the store's values, applied through the setters
+
+void TQTrack::saveState (tqk::Writer& writer)
+{
+    // The pattern and the sound are copied under the lock and written after it, since the
+    // writer allocates; the settings are atomics, read as they are written.
+    TQTrackState::Copied copied;
+    readConsistently ([&] { copied = TQTrackStore::copyForSaving ({ steps, joinGroups, range }, sample); });
+    TQTrackState::save (writer, copied, settings, sample, dice);
+}
+
+void TQTrack::loadState (tqk::Reader& reader, LoadingMode mode)
+{
+    // Read and checked whole first, so that a damaged element changes nothing.
+    const auto data = TQTrackState::read (reader, mode, index.load());
+
+    // The render hears the loaded pattern whole, never a part of it.
+    const PatternBatch batch (*this);
+    applyStoredSample (data, mode);
+    applyStoredSettings (data, mode);
+}
+
+void TQTrack::loadSampleFile (juce::String path)
+{
+    const auto missing = TQTrackStore::loadSampleFile (sample, path, getIndex());
+
+    if (missing.isNotEmpty())
+        manager->getPopups().addPopupMessage (TQPopupType::missingSamples, missing);
+}
+
+void TQTrack::applyStoredSample (const TQTrackState::Data& data, LoadingMode mode)
+{
+    if (mode == LoadingMode::allButSample)
+        return;
+
+    loadSampleFile (data.samplePath);
+    applySound (TQTrackStore::soundOf (data));
+}
+
+void TQTrack::applySound (const TQTrackState::Sound& s)
+{
+    // Lifted without a word: only the stored lock, set at the end, is news.
+    const bool wasLocked = sample.liftLockParamsQuietly();
+
+    sample.setWindow (s.start, s.end);
+    sample.setFades (s.fadeIn, s.fadeOut);
+    sample.setReverse (s.reverse);
+    setTune (s.tune);
+
+    setFilterFrequency (s.cutoff, true, false);
+    setFilterResonance (s.resonance, true, false);
+    setFilterType ((TQFilterType) juce::jmin<std::uint8_t> ((std::uint8_t) s.filterType, 2), true);
+    setFilterActive (s.filterActive, true, false);
+
+    sample.restoreLockParamsQuietly (wasLocked);
+    sample.setLockParams (s.lockParams);
+}
+
+void TQTrack::applyStoredSettings (const TQTrackState::Data& d, LoadingMode mode)
+{
+    if (mode == LoadingMode::samplePartOnly)
+        return;
+
+    if (mode != LoadingMode::allButSample && d.dice)
+        TQDiceState::apply (dice, *d.dice, manager->getLockMidiOutputNotes());
+
+    setMute (d.mute);
+    setSolo (d.solo);
+
+    // The stored note length, shuffle and delay belong to the stored track whether or not
+    // it is locked: lift a current lock while they are applied, then set the stored one.
+    const bool wasLocked = settings.isTrackLocked();
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        setLockTrackQuietly (false);
+    }
+
+    setQuantization (d.quantization, true, false);
+    setShuffle (d.shuffle);
+    setVolume (d.volume);
+    setPan (d.pan);
+    setLinearGroupActive (d.linearGroupActive);
+    setDelay (d.delay);
+    setChokeGroup (d.chokeGroup);
+    setInfinity (d.infinity, true);
+    setInfinityTimes (d.infinityTimes, true);
+    setBypass (TQSequencerMode::density, d.densityBypass);
+    setBypass (TQSequencerMode::pan, d.panBypass);
+
+    setIconName (d.iconName);
+    setColourIndex (d.colourIndex);
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        setJoinGroupsQuietly (d.joinGroups);
+
+        // The groups join the steps kept from before; a stored whole pattern replaces every
+        // step below, joins included, so for it there is nothing to rebuild.
+        if (d.numStoredSteps < numSteps)
+            for (std::uint8_t g = 0; g < 8; ++g)
+                cycleStepJoin (g, false);
+    }
+
+    // Limited to what the current mode plays.
+    setRange (d.range);
+
+    {
+        const TQRenderLock::ScopedLockType sl (lock);
+        setLockTrackQuietly (wasLocked);
+    }
+
+    setLockTrack (d.lockTrack);
+
+    const TQRenderLock::ScopedLockType sl (lock);
+    const auto fixedPitch = manager->getLockMidiOutputNotes() ? std::optional<std::uint8_t> (dice.fixedPitch()) : std::nullopt;
+    setStepsQuietly (TQTrackStore::storedSteps (d, steps, fixedPitch));
+    notifyPattern();
+}
+
+int TQTrack::createMidiSequence (juce::MidiMessageSequence& sequence)
+{
+    // Read before the track lock.
+    const int channel = juce::jlimit (0, 15, manager->getMidiOutputChannel (getIndex() % 8) - 1);
+
+    // The pattern and its range copied under the track lock; the sequence, which allocates,
+    // is built after it.
+    const auto pattern = getPatternState();
+    return TQMidiFileTransfer::createTrackSequence (pattern.steps, pattern.range, settings, *playhead, channel + 1, sequence);
 }
 
 //==============================================================================

@@ -13,7 +13,6 @@
 #include "TQTrackRoll.h"
 #include "TQTrackRolls.h"
 #include "TQTrackState.h"
-#include "TQTrackStore.h"
 #include "tqkListenerList.h"
 #include "tqkReader.h"
 #include "tqkWriter.h"
@@ -29,8 +28,10 @@ struct TQTrackTestAccess;
 /** One of the eight live tracks, the model: its pattern, its settings (play and mixer
     settings, the user's flags and its appearance, read through getSettings()), its sample
     and dice. Its setters check each change, take the track lock, push it to the host and
-    announce it to the listeners. The render plays it through its render face (getRender()),
-    its rolls (TQTrackRolls) and its stored state (TQTrackStore) are classes of their own. */
+    announce it to the listeners. The render plays it through its render face (getRender());
+    its rolls (TQTrackRolls) work out new patterns from the values the track gives them, and
+    its stored state (TQTrackStore) turns stored data into values: the track puts what they
+    return in place under its lock and announces it. */
 class TQTrack : public TQTrackBase,
                 private TQSample::Track,
                 private TQDice::Track,
@@ -207,44 +208,45 @@ public:
     void copyFromOther (TQTrack* other, std::uint8_t fromGroup, std::uint8_t toGroup, std::uint8_t count, bool all);
     void shiftPattern (bool left);
     void fitPitchToScale();
-    void randomizeSteps (bool notifyRandomized)   { rolls.randomizeSteps (notifyRandomized); }
-    void remixPattern (Step* stepsToRemix, std::uint32_t mask)   { rolls.remixPattern (stepsToRemix, mask); }
+    void randomizeSteps (bool notifyRandomized);
+    /** A REMIX of the given steps in place (nothing on a locked track). */
+    void remixPattern (Step* stepsToRemix, std::uint32_t mask);
     void generateTripletTemplate (Step* stepsToFill, std::uint8_t trackIndex)   { rolls.generateTripletTemplate (stepsToFill, trackIndex); }
 
     // Stored state and MIDI export
     /** Writes the track's elements into the writer's open container. */
-    void saveState (tqk::Writer& writer)   { store.saveState (writer); }
+    void saveState (tqk::Writer& writer);
 
     /** Reads the container the reader is on whole, then applies what the mode takes. Throws
         the reader's exceptions when a required element is missing or damaged, changing
         nothing. */
-    void loadState (tqk::Reader& reader, LoadingMode mode)   { store.loadState (reader, mode); }
+    void loadState (tqk::Reader& reader, LoadingMode mode);
 
     /** Loads the sample a stored path names, or clears the sample for "". A path that
         climbs out of its folder or names something that is not a regular file is reported
         missing. */
-    void loadSampleFile (juce::String path)   { store.loadSampleFile (path); }
+    void loadSampleFile (juce::String path);
 
     /** The sample part of the mode of checked stored data: the file (a disk check, and a
         load that cancels the pending one and starts a pool job), its window, fades and lock,
         the filter and tune. The caller holds no lock that the render takes. */
-    void applyStoredSample (const TQTrackState::Data& data, LoadingMode mode)   { store.applyStoredSample (data, mode); }
+    void applyStoredSample (const TQTrackState::Data& data, LoadingMode mode);
 
     /** Everything else of the mode: dice, flags, play settings, appearance and pattern,
         through the setters; short work with no file or pool, so that a state load runs it
         under the processor's callback lock. */
-    void applyStoredSettings (const TQTrackState::Data& data, LoadingMode mode)   { store.applyStoredSettings (data, mode); }
+    void applyStoredSettings (const TQTrackState::Data& data, LoadingMode mode);
 
     /** The one way every caller (a state or preset load, undo and redo) gives the track its
         sound: with the sample's lock lifted, the window as a whole (its start never limited
         by the end it replaces), both fades together, reverse and tune; the filter's values
         before its switch, so that a block between them never plays the old values; and the
         stored lock last. The sample's file is the caller's, before this. */
-    void applySound (const TQTrackState::Sound& sound)   { store.applySound (sound); }
+    void applySound (const TQTrackState::Sound& sound);
 
     /** Adds the notes of the pattern's range to the sequence; returns the length of its loop
         in ticks. */
-    int createMidiSequence (juce::MidiMessageSequence& sequence)   { return store.createMidiSequence (sequence); }
+    int createMidiSequence (juce::MidiMessageSequence& sequence);
 
     // The main roll: REMIX, or pattern and sound from a preset (see TQTrackRoll), and the
     // parts of a roll of several tracks in one undo step, as the dice entry points run it.
@@ -253,29 +255,30 @@ public:
         alone without a notification. The preset is read before the track lock is taken and
         the sample requested after it is released; the caller holds no lock that the render
         takes, except for REMIX (which reads nothing and waits for nothing). */
-    void randomizeAll (TQDiceMode mode, TQGenerationSelection selection)   { rolls.randomizeAll (mode, selection); }
+    void randomizeAll (TQDiceMode mode, TQGenerationSelection selection);
 
     /** Takes the pattern and/or sample from a preset: read first, applied under the track
         lock, the sample requested after it. The caller holds no lock that the render takes.
         A preset that cannot be read whole leaves the track exactly as it was. */
-    void generateFromPreset (TQGenerationSelection selection, TQDiceMode mode, std::uint32_t mask)   { rolls.generateFromPreset (selection, mode, mask); }
+    void generateFromPreset (TQGenerationSelection selection, TQDiceMode mode, std::uint32_t mask);
 
     /** Bit i set when step i is free for this track: empty outside the linear group, else
         every step that no other grouped track plays (one track lock at a time). */
-    std::uint32_t availabilityMask() const   { return rolls.availabilityMask(); }
+    std::uint32_t availabilityMask() const;
 
     /** Default steps and joins for a fresh pattern, keeping every locked step whole and the
         values of every lane the dice lock; a join group holding a locked step keeps its join.
         Nothing on a locked track. */
-    void resetKeepingLockedSteps()   { rolls.resetKeepingLockedSteps(); }
+    void resetKeepingLockedSteps();
 
-    /** Applies a prepared preset's pattern; the caller holds the track lock. Bounded work on
-        the track's own arrays: no file, no pool, no allocation. */
-    void applyPresetPattern (const TQTrackRoll::PreparedPreset& prepared, std::uint32_t mask)   { rolls.applyPresetPattern (prepared, mask); }
+    /** Applies a prepared preset's pattern under the track lock, which the caller may hold
+        already (a roll of several tracks). Bounded work on the track's own arrays: no file,
+        no pool, no allocation. Not announced: the caller announces the roll. */
+    void applyPresetPattern (const TQTrackRoll::PreparedPreset& prepared, std::uint32_t mask);
 
     /** Requests a prepared preset's sample, unless the track's sound is locked; no render
         lock held. */
-    void requestPresetSample (const TQTrackRoll::PreparedPreset& prepared)   { rolls.requestPresetSample (prepared); }
+    void requestPresetSample (const TQTrackRoll::PreparedPreset& prepared);
 
     /** Sets the tune back to 0 with its notification, whatever the sample's parameter lock
         (used by the sample when it drops its file or resets its parameters). */
@@ -291,7 +294,7 @@ public:
 
     /** Works out the REMIX that infinity plays at the next loop restart, so that the render
         only swaps it in (message thread; the owner's timer keeps it fresh while infinity is on). */
-    void prepareInfinityRemix()   { rolls.prepareInfinityRemix(); }
+    void prepareInfinityRemix();
 
     /** Announces one changed step. */
     void notifyStepChanged (std::uint8_t step);
@@ -402,12 +405,27 @@ public:
     bool isLockHeldByCurrentThread() const noexcept   { return lock.isHeldByCurrentThread(); }
 
 private:
-    friend class TQTrackRolls;
-    friend class TQTrackStore;
     friend struct TQTrackTestAccess;
 
-    TQTrackRolls rolls { *this };
-    TQTrackStore store { *this };
+    TQTrackRolls rolls;
+
+    /** What a roll reads of the track beyond its pattern (the caller holds the track lock). */
+    TQTrackRolls::Values rollValues() noexcept;
+
+    /** A lane roll (density, pitch, volume or pan), announced. */
+    void rollLane (TQSequencerMode lane, bool notify);
+
+    /** Puts a rolled pattern's steps and joins in place, with no check or notification; the
+        caller holds the track lock and announces the pattern itself. */
+    void setRolledQuietly (const PatternState& rolled) noexcept   { steps = rolled.steps; joinGroups = rolled.joinGroups; }
+
+    /** The steps that no other grouped track plays, from each one's active steps as
+        activeSteps gives them; 0 outside the linear group. */
+    template <typename ActiveSteps> std::uint32_t groupMask (ActiveSteps&& activeSteps) const;
+
+    /** availabilityMask from the other grouped tracks' patterns as the render plays them:
+        takes no lock (renderer only). */
+    std::uint32_t playedAvailabilityMask() const noexcept;
 
     /** Sets the lock flag alone: no notification, no lock taken. For settings that are taken
         over whether or not the track is locked; the caller lifts the flag and puts it back,

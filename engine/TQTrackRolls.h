@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TQDice.h"
 #include "TQDiceMode.h"
 #include "TQGenerationSelection.h"
 #include "TQSequencerMode.h"
@@ -8,71 +9,84 @@
 
 #include <juce_core/juce_core.h>
 
-class TQTrack;
+class TQTrackHost;
 
 /** The rolls of a live track: the lane rolls, the steps roll, the main roll (REMIX, or the
-    pattern and sound of a preset, see TQTrackRoll) and infinity's remix. Each works out a
-    new pattern from the track's pattern, its dice and the values it is given, puts it in
-    place under the track lock (whose release hands it to the render) and announces it. It
-    belongs to its track and keeps the generators of the rolls and the variation infinity
-    has prepared. */
+    pattern of a preset, see TQTrackRoll) and infinity's remix. Each works out a new pattern
+    from the pattern it is given, the dice it draws from and the values it reads, and returns
+    it: the track puts it in place under its lock (whose release hands it to the render) and
+    announces it. It keeps the generators of the rolls and the variation infinity has
+    prepared, both used only while the track's lock is held or, for `random`, by the thread
+    that rolls. */
 class TQTrackRolls
 {
 public:
     using Step = TQTrackBase::Step;
     using Pattern = TQTrackBase::Pattern;
+    using PatternState = TQTrackBase::PatternState;
     static constexpr int numSteps = TQTrackBase::numSteps;
 
-    explicit TQTrackRolls (TQTrack& owner);
+    /** What a roll reads of its track beyond the pattern: the dice (whose generator the lane
+        and steps rolls draw from), its position and flags, and whether the session fixes the
+        notes of the MIDI output. */
+    struct Values
+    {
+        TQDice& dice;
+        std::uint8_t trackIndex;
+        bool linearGroup;
+        bool triplet;
+        bool fixedNotes;
+    };
 
-    /** Rolls one lane of the unlocked steps (density, pitch, volume or pan); nothing on a
-        locked track, nor for pitch while the MIDI output notes are fixed. */
-    void rollLane (TQSequencerMode lane, bool notify);
+    TQTrackRolls();
 
-    /** Rolls which steps play. */
-    void randomizeSteps (bool notifyRandomized);
+    /** The steps with one lane of the unlocked ones rolled (density, pitch, volume or pan);
+        the steps lane leaves them as they are. */
+    static Pattern rollLane (TQSequencerMode lane, const Pattern& steps, TQDice& dice);
 
-    /** A REMIX of the given steps, in place, with the roll generator. */
-    void remixPattern (Step* stepsToRemix, std::uint32_t availabilityMask);
+    /** The steps with a new on/off lane from the dice; locked steps keep their state. */
+    static Pattern rollSteps (const Pattern& steps, TQDice& dice, bool linearGroup);
+
+    /** A REMIX of the given steps, in place, with the roll generator (with linearGroup only
+        the places of the availability mask are free). */
+    void remixPattern (Step* stepsToRemix, std::uint32_t availabilityMask, bool linearGroup);
     void generateTripletTemplate (Step* stepsToFill, std::uint8_t trackIndex);
 
-    /** See TQTrack::randomizeAll, generateFromPreset, applyPresetPattern and
-        requestPresetSample. */
-    void randomizeAll (TQDiceMode mode, TQGenerationSelection selection);
-    void generateFromPreset (TQGenerationSelection selection, TQDiceMode mode, std::uint32_t availabilityMask);
-    void applyPresetPattern (const TQTrackRoll::PreparedPreset& prepared, std::uint32_t availabilityMask);
-    void requestPresetSample (const TQTrackRoll::PreparedPreset& prepared);
+    /** Picks and reads the preset that a RANDOM or SMART roll of the track at that index
+        takes, with the roll generator; no lock is taken. */
+    TQTrackRoll::PreparedPreset preparePreset (TQTrackHost& session, std::uint8_t trackIndex,
+                                               TQGenerationSelection selection, TQDiceMode mode);
 
-    /** See TQTrack::availabilityMask and resetKeepingLockedSteps. */
-    std::uint32_t availabilityMask() const;
-    void resetKeepingLockedSteps();
+    /** The pattern a main roll leaves: without a preset a REMIX of it; with one, the
+        preset's pattern merged into it, and a REMIX on top when the picker had few presets
+        to choose from (unless the sounds alone were rolled or the steps lane is locked). */
+    PatternState rollAll (const PatternState& current, const TQTrackRoll::PreparedPreset* prepared,
+                          TQGenerationSelection selection, const Values& values, std::uint32_t availabilityMask);
 
-    /** Works out the REMIX that infinity plays at the next loop restart (message thread). */
-    void prepareInfinityRemix();
+    /** The pattern with a prepared preset's pattern taken in (see TQTrack::applyPresetPattern):
+        as it is for a preset without a pattern, the default pattern for a roll at complexity
+        zero. */
+    PatternState applyPreset (const PatternState& current, const TQTrackRoll::PreparedPreset& prepared,
+                              const Values& values, std::uint32_t availabilityMask);
 
-    /** The infinity re-roll at a loop restart (the render holds the track lock). */
-    void applyInfinityRemix();
+    /** Default steps and joins for a fresh pattern, keeping every locked step whole and the
+        values of every lane the dice lock; a join group holding a locked step keeps its join. */
+    static PatternState resetKeepingLocks (const PatternState& current, const Values& values);
+
+    /** Works out the REMIX that infinity plays at the next loop restart, unless one is
+        prepared already from these steps and this mask (the caller holds the track lock). */
+    void prepareInfinityRemix (const Pattern& steps, std::uint32_t availabilityMask, bool linearGroup);
+
+    /** The steps after infinity's re-roll at a loop restart: the prepared variation when it
+        was made from these steps and this mask, else one rolled now with infinity's own
+        generator (the render, holding the track lock: no allocation, no lock). */
+    Pattern infinityRemix (const Pattern& steps, std::uint32_t availabilityMask, bool linearGroup) noexcept;
+
+    /** Bit i set for each active step. */
+    static std::uint32_t activeStepsOf (const Pattern& pattern) noexcept;
 
 private:
     friend struct TQTrackTestAccess;
-
-    /** The reset of resetKeepingLockedSteps without its notification; the caller holds the
-        track lock. */
-    void resetPatternKeepingLocks();
-
-    /** A REMIX of the track's own pattern, written back in place (the caller holds the
-        track lock). */
-    void remixOwnPattern (std::uint32_t mask);
-
-    /** availabilityMask from the other grouped tracks' patterns as the render plays them:
-        takes no lock (renderer only). */
-    std::uint32_t playedAvailabilityMask() const noexcept;
-
-    /** The steps that no other grouped track plays, from each one's active steps as given. */
-    template <typename ActiveSteps> std::uint32_t groupMask (ActiveSteps&& stepsOf) const;
-    static std::uint32_t activeStepsOf (const Pattern& pattern) noexcept;
-
-    TQTrack& track;
 
     juce::Random random;
 

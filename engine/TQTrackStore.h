@@ -1,35 +1,33 @@
 #pragma once
 
-#include "TQLoadingMode.h"
+#include "TQSample.h"
+#include "TQTrackBase.h"
 #include "TQTrackState.h"
-#include "tqkReader.h"
-#include "tqkWriter.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
 
-class TQTrack;
+#include <optional>
 
-/** A live track's stored state: what it writes, how checked stored data is put on the track
-    (its sample, then its settings and pattern through the track's setters), the sound that
-    a load, a preset or an undo gives it, and its notes as a MIDI sequence. It belongs to its
-    track. */
+/** A live track's stored state as values: what the track's lock guards copied for saving,
+    the sample file a stored path names loaded into the sample, and the sound and the steps
+    that checked stored data gives. The track applies them through its own setters. */
 class TQTrackStore
 {
 public:
-    explicit TQTrackStore (TQTrack& owner) noexcept : track (owner) {}
+    /** The parts of a stored state that the track's lock guards, from the pattern and the
+        sample (plain values and shared strings: no allocation, for a caller holding the lock). */
+    static TQTrackState::Copied copyForSaving (const TQTrackBase::PatternState& pattern, const TQSample& sample);
 
-    /** See TQTrack::saveState, loadState, loadSampleFile, applyStoredSample,
-        applyStoredSettings, applySound and createMidiSequence. */
-    void saveState (tqk::Writer& writer);
-    void loadState (tqk::Reader& reader, LoadingMode mode);
-    void loadSampleFile (juce::String path);
-    void applyStoredSample (const TQTrackState::Data& data, LoadingMode mode);
-    void applyStoredSettings (const TQTrackState::Data& data, LoadingMode mode);
-    void applySound (const TQTrackState::Sound& sound);
-    int createMidiSequence (juce::MidiMessageSequence& sequence);
+    /** Loads the sample file that a stored path names, or clears the sample for "". A path
+        that climbs out of its folder or names something that is not a regular file loads
+        nothing. Returns the text that names a missing file, "" when none is missing. */
+    static juce::String loadSampleFile (TQSample& sample, const juce::String& path, std::uint8_t trackIndex);
 
-private:
-    TQTrack& track;
+    /** The sound of checked stored data. */
+    static TQTrackState::Sound soundOf (const TQTrackState::Data& data) noexcept;
 
-    JUCE_DECLARE_NON_COPYABLE (TQTrackStore)
+    /** The steps that checked stored data leaves: its records over the current steps, every
+        pitch the fixed note when one is given. */
+    static TQTrackBase::Pattern storedSteps (const TQTrackState::Data& data, const TQTrackBase::Pattern& current,
+                                             std::optional<std::uint8_t> fixedPitch) noexcept;
 };

@@ -131,7 +131,8 @@ endforeach()
 # The live track composes its collaborators; each is given the values it works on, or the
 # narrow interface of the few calls it needs, never the track: so no collaborator's unit
 # includes TQTrack.h or declares the track, and the track and its parts form no cycle.
-set(track_collaborators TQSample TQDice TQTrackPlayer TQPatternEditor TQMidiFileTransfer TQTrackRoll TQTrackState)
+set(track_collaborators TQSample TQDice TQTrackPlayer TQPatternEditor TQMidiFileTransfer TQTrackRoll TQTrackState
+    TQTrackRender TQTrackRolls TQTrackStore)
 foreach(unit ${track_collaborators})
     foreach(ext h cpp)
         set(f "${ROOT}/engine/${unit}.${ext}")
@@ -155,8 +156,7 @@ endforeach()
 # The includes of a unit are those of its header and its source that name a header of the
 # same layer; a group of units that reach each other through them is refused.
 # A layer in this list has its cycles reported but not yet refused (empty: every layer).
-# The engine's track still lends its parts to its rolls and its stored state, which include it.
-set(layers_with_unrefused_cycles engine)
+set(layers_with_unrefused_cycles "")
 
 function(check_unit_cycles layer)
     set(units "")
