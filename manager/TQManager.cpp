@@ -346,9 +346,9 @@ void TQManager::saveState (tqk::Writer& writer, bool isPreset)
     TQProjectState::save (*this, stateParts(), writer, isPreset);
 }
 
-void TQManager::loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode)
+bool TQManager::loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode)
 {
-    TQProjectState::load (*this, stateParts(), reader, isPreset, mode);
+    return TQProjectState::load (*this, stateParts(), reader, isPreset, mode);
 }
 
 //==============================================================================
@@ -367,8 +367,8 @@ bool TQManager::applyPreset (TQPresetManager& library, const TQPresetManager::Pr
 
     try
     {
-        loadPresetState (document.data, mode);
-        return true;
+        // A preset of a newer format has said so itself and changes nothing.
+        return loadPresetState (document.data, mode);
     }
     catch (const std::exception&)
     {
@@ -377,11 +377,11 @@ bool TQManager::applyPreset (TQPresetManager& library, const TQPresetManager::Pr
     }
 }
 
-void TQManager::loadPresetState (const juce::MemoryBlock& document, LoadingMode mode)
+bool TQManager::loadPresetState (const juce::MemoryBlock& document, LoadingMode mode)
 {
     juce::MemoryInputStream in (document, false);
     tqk::Reader r (in);
-    loadState (r, true, mode);
+    return loadState (r, true, mode);
 }
 
 void TQManager::previewPreset (TQPresetManager& library, const juce::String& key)

@@ -168,8 +168,8 @@ public:
     /** Applies a project or preset document (see TQProjectState::load): the whole document is
         read and checked first, the tracks change under the processor's callback lock, the
         samples load after it. A document the reader rejects throws and leaves the model as it
-        was; one of a newer format shows the newer-version popup. */
-    void loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode);
+        was; one of a newer format shows the newer-version popup and changes nothing (false). */
+    bool loadState (tqk::Reader& reader, bool isPreset, LoadingMode mode);
 
     //==============================================================================
     // Presets of the library (message thread).
@@ -265,8 +265,8 @@ private:
         popup, the model unchanged) when it is refused. */
     bool applyPreset (TQPresetManager& library, const TQPresetManager::PresetDocument& document, LoadingMode mode);
 
-    /** Applies a preset document held in memory; throws as loadState does. */
-    void loadPresetState (const juce::MemoryBlock& document, LoadingMode mode);
+    /** Applies a preset document held in memory; throws and returns as loadState does. */
+    bool loadPresetState (const juce::MemoryBlock& document, LoadingMode mode);
 
     /** The parts whose content a project state or a preset holds. */
     TQProjectState::Parts stateParts() noexcept

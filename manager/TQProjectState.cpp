@@ -149,12 +149,12 @@ void TQProjectState::save (Session& session, Parts parts, tqk::Writer& writer, b
 }
 
 //==============================================================================
-void TQProjectState::load (Session& session, Parts parts, tqk::Reader& reader, bool isPreset, LoadingMode mode)
+bool TQProjectState::load (Session& session, Parts parts, tqk::Reader& reader, bool isPreset, LoadingMode mode)
 {
     if (reader.read<std::uint8_t> (formatVersionId) > formatVersion)
     {
         session.getPopups().addPopupMessage (TQPopupType::newerVersion, {});
-        return;
+        return false;
     }
 
     const bool tracksOnly = mode == LoadingMode::samplePartOnly || mode == LoadingMode::allButSample;
@@ -186,6 +186,7 @@ void TQProjectState::load (Session& session, Parts parts, tqk::Reader& reader, b
         parts.performance.loadState (*d.performance);
 
     applySamples (d, session, mode);
+    return true;
 }
 
 void TQProjectState::readProjectSettings (Document& d, Session& session, tqk::Reader& reader)

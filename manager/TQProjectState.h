@@ -74,8 +74,10 @@ public:
         then unchanged. The caller holds no lock that the render takes.
         A project state holds the temporary rolls in force: its load leaves each track's roll
         as it was stored (in force over its backed-up pattern, or ended, the loaded pattern
-        staying), and the host hears of every switch whose value changed. */
-    static void load (Session& session, Parts parts, tqk::Reader& reader, bool isPreset, LoadingMode mode);
+        staying), and the host hears of every switch whose value changed.
+        Returns false, with the newer-version popup and nothing applied, for a document of a
+        newer format than this one reads. */
+    static bool load (Session& session, Parts parts, tqk::Reader& reader, bool isPreset, LoadingMode mode);
 
     static constexpr std::uint8_t formatVersion = 2;
     static constexpr std::int32_t productVersion = 0x40009;

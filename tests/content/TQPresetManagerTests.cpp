@@ -993,14 +993,16 @@ TEST_F (PresetLibrary, DamagedPresetsAreReportedAndLeaveTheTracks)
 
 TEST_F (PresetLibrary, APresetTheSessionRefusesLeavesTheModelTheCurrentAndThePendingKey)
 {
-    // The file reads whole and its header is sound, but a track's element is missing: the
-    // session refuses the document as it applies it.
+    // Each file reads whole and its header is sound, but the session refuses the document as
+    // it applies it: a track's element is missing, or the format is newer than this one.
     writeUser ("Kept", 1, { 2, 255, 255 });
-    tqtest::PresetContent c;
-    c.tags = { 5, 255, 255 };
-    c.tracks[6].steps[9].active = true;
-    c.omitTrack = 4;
-    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (userFile ("Broken"), c));
+    tqtest::PresetContent broken, newer;
+    broken.tags = newer.tags = { 5, 255, 255 };
+    broken.tracks[6].steps[9].active = newer.tracks[6].steps[9].active = true;
+    broken.omitTrack = 4;
+    newer.formatVersion = 3;
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (userFile ("Broken"), broken));
+    ASSERT_TRUE (tqtest::PresetLibraryWriter::writePreset (userFile ("Newer"), newer));
     presets->updateContent();
     manager.loadPreset (*presets, "UKept", LoadingMode::everything);
     ASSERT_EQ (presets->getCurrentPresetKey(), "UKept");
@@ -1009,22 +1011,32 @@ TEST_F (PresetLibrary, APresetTheSessionRefusesLeavesTheModelTheCurrentAndThePen
     const auto stepsBefore = track (manager, 6).getSteps();
     ASSERT_FALSE (manager.getPlayhead().isPlaying());
 
-    for (const auto mode : { LoadingMode::everything, LoadingMode::queued })
-    {
-        events.events.clear();
-        const auto shown = popups (manager).size();
-        manager.loadPreset (*presets, "UBroken", mode);
+    struct Row { const char* key; TQPopupType popup; const char* text; };
+    const Row rows[] = {
+        { "UBroken", TQPopupType::presetLoadFailed, "Broken" },
+        { "UNewer",  TQPopupType::newerVersion,     "" },
+    };
 
-        ASSERT_EQ (popups (manager).size(), shown + 1);
-        EXPECT_EQ (popups (manager).getLast().type, TQPopupType::presetLoadFailed);
-        EXPECT_EQ (popups (manager).getLast().text, "Broken");
-        EXPECT_EQ (std::memcmp (&track (manager, 6).getSteps(), &stepsBefore, sizeof (stepsBefore)), 0);
-        EXPECT_EQ (presets->getCurrentPresetKey(), "UKept");
-        EXPECT_EQ (presets->getCurrentPresetTags(), (Tags { 2, 255, 255 }));
-        EXPECT_TRUE (presets->getPendingPresetKey().isEmpty());
-        EXPECT_FALSE (presets->isPreviewing());
-        EXPECT_FALSE (manager.getPlayhead().isPlaying());
-        EXPECT_TRUE (events.events.isEmpty()) << events.events.joinIntoString (" | ");
+    for (const auto& r : rows)
+    {
+        for (const auto mode : { LoadingMode::everything, LoadingMode::queued })
+        {
+            SCOPED_TRACE (juce::String (r.key) + (mode == LoadingMode::queued ? " queued" : " everything"));
+            events.events.clear();
+            const auto shown = popups (manager).size();
+            manager.loadPreset (*presets, r.key, mode);
+
+            ASSERT_EQ (popups (manager).size(), shown + 1);
+            EXPECT_EQ (popups (manager).getLast().type, r.popup);
+            EXPECT_EQ (popups (manager).getLast().text, r.text);
+            EXPECT_EQ (std::memcmp (&track (manager, 6).getSteps(), &stepsBefore, sizeof (stepsBefore)), 0);
+            EXPECT_EQ (presets->getCurrentPresetKey(), "UKept");
+            EXPECT_EQ (presets->getCurrentPresetTags(), (Tags { 2, 255, 255 }));
+            EXPECT_TRUE (presets->getPendingPresetKey().isEmpty());
+            EXPECT_FALSE (presets->isPreviewing());
+            EXPECT_FALSE (manager.getPlayhead().isPlaying());
+            EXPECT_TRUE (events.events.isEmpty()) << events.events.joinIntoString (" | ");
+        }
     }
 }
 

@@ -48,6 +48,7 @@ struct PresetContent
     std::uint8_t complexityPercent = 40;
     int omitTrack = -1;            // a track container left out (damaged presets)
     bool omitPattern = false;      // the pattern of every track left out
+    std::uint8_t formatVersion = 2;   // above 2: a preset of a newer format
 };
 
 class PresetLibraryWriter
@@ -83,7 +84,7 @@ public:
         w.write (0x30ED670C, 0.9f);
         w.write (0xC2934718, content.complexityPercent);
         w.write (0x13BA397A, juce::String ("Tactera 4"));
-        w.write (0x76D28A1A, (std::uint8_t) 2);
+        w.write (0x76D28A1A, content.formatVersion);
         w.write (0xF4C12F06, (std::int32_t) 0x40009);
         return w.finish();
     }
