@@ -4,8 +4,6 @@
 #include "TQGenerationSelection.h"
 #include "TQPopups.h"
 #include "TQSequencerMode.h"
-#include "TQLoadingMode.h"
-#include "tqkReader.h"
 #include "tqkThreadPool.h"
 #include "tqkWriter.h"
 

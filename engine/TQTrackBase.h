@@ -134,8 +134,13 @@ public:
     /** Gain of a step velocity: 24 dB of range, silent at the bottom. */
     static float velocityToGain (int velocity) noexcept;
 
+    /** The transport the track plays to, to read. */
+    const TQPlayhead& getPlayhead() const noexcept   { return *playhead; }
+
+protected:
     TQPlayhead* playhead;
 
+public:
     /** The sample that the voice plays. */
     const TQSampleBase* getVoiceSample() const noexcept   { return voice.sample; }
 

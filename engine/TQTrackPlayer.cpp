@@ -154,7 +154,7 @@ void TQTrackPlayer::applySmoothedGain (juce::AudioBuffer<float>& buffer, int sta
 void TQTrackPlayer::updatePlayingStep (double cellLength)
 {
     const double swing = track.getSettings().getSwingRatio();
-    const auto t = TQStepClock::split (((double) track.playhead->getPosition() + 2.0 * track.getRenderVoice().blockSize - track.getSettings().getDelaySamples()) / cellLength, swing);
+    const auto t = TQStepClock::split (((double) track.getPlayhead().getPosition() + 2.0 * track.getRenderVoice().blockSize - track.getSettings().getDelaySamples()) / cellLength, swing);
     const auto z = t.counter;
 
     // The step and join count that the render will reach there, by its own rules.
@@ -222,17 +222,17 @@ bool TQTrackPlayer::renderVoiceNow (const juce::AudioSourceChannelInfo& info, ju
     takePreview (info);
 
     // The grid comes with the pattern and its range, never from the settings alone.
-    const double cellLength = track.playhead->getCellLength (track.getPlayedPattern().quantization);
-    const bool clockRuns = clockEnd < 0 || track.playhead->getPosition() < clockEnd;
+    const double cellLength = track.getPlayhead().getCellLength (track.getPlayedPattern().quantization);
+    const bool clockRuns = clockEnd < 0 || track.getPlayhead().getPosition() < clockEnd;
 
-    if (track.playhead->isPlaying() && cellLength > 0.0 && clockRuns)
+    if (track.getPlayhead().isPlaying() && cellLength > 0.0 && clockRuns)
         runStepClock (info, midi, cellLength);
     else if (clockRuns)
         samplesSinceStart = 0;
 
     finishVoiceRun (info);
 
-    if (track.playhead->isPlaying())
+    if (track.getPlayhead().isPlaying())
     {
         if (cellLength > 0.0 && live != nullptr)
             updatePlayingStep (cellLength);
@@ -413,7 +413,7 @@ void TQTrackPlayer::runStepClock (const juce::AudioSourceChannelInfo& info, juce
 
     BlockGrid grid;
     grid.swing = track.getSettings().getSwingRatio();
-    grid.position = track.playhead->getPosition();
+    grid.position = track.getPlayhead().getPosition();
     grid.delayInSamples = track.getSettings().getDelaySamples();
     grid.range = walkedRange (track.getPlayedPattern().range);
     grid.cellLength = cellLength;
@@ -628,7 +628,7 @@ double TQTrackPlayer::flamPointOf (const BlockGrid& grid, int flamMs, int hits, 
         return 0.0;
 
     const double tick = 1.0 / (joined * partLength * grid.cellTicks);
-    return TQStepClock::flamPoint (TQStepClock::flamShare (flamMs, track.playhead->getSampleRate(), grid.cellLength), 1.0 / hits, tick);
+    return TQStepClock::flamPoint (TQStepClock::flamShare (flamMs, track.getPlayhead().getSampleRate(), grid.cellLength), 1.0 / hits, tick);
 }
 
 int TQTrackPlayer::hitsOf (std::uint8_t stepDensity, int stepIndex) const noexcept
