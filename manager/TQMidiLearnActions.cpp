@@ -115,7 +115,7 @@ bool TQMidiLearnActions::performInRender (const Request& r)
 
 void TQMidiLearnActions::post (const Request& r)
 {
-    if (queue.post (r, levelSlot (r.id, r.fromController), r.value) != decltype (queue)::Result::queued)
+    if (! queue.needsReader (queue.post (r, levelSlot (r.id, r.fromController), r.value)))
         return;
 
     if (tqk::RealtimeScope::isActive())

@@ -124,7 +124,7 @@ void TQHostParameterSet::handOn (TQExposedParameterId id, float value) noexcept
         }
     }
 
-    if (queue.post ({ id, generation.load() }, trigger ? -1 : id, value) != decltype (queue)::Result::queued)
+    if (! queue.needsReader (queue.post ({ id, generation.load() }, trigger ? -1 : id, value)))
         return;
 
     // The host's audio thread hands values on before the processor's block marks it as the

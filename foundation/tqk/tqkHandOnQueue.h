@@ -26,7 +26,9 @@ namespace tqk
     queue and its last value always arrives. A level that came after a request without a
     slot (a roll, a snapshot recall) is not carried out ahead of that request: the slot's
     request then waits again at the end of the queue, so the fader's last value is the
-    one that stays.
+    one that stays. When the queue is full, a slot's request waits outside it and the reader
+    hands it on behind what waits once there is room, so a fader's last level is never lost
+    to a flood of other requests; only requests without a slot are dropped then.
 
     Waking the reader is the owner's part (through RealtimeQueueDrainer on the audio thread). */
 template <typename Request, typename Level, int Capacity, int NumSlots>
@@ -39,7 +41,11 @@ public:
     static constexpr int capacity = Capacity;
     static constexpr int numSlots = NumSlots;
 
-    enum class Result { queued, merged, dropped };
+    enum class Result { queued, merged, deferred, dropped };
+
+    /** Whether the reader must be woken for a request handed on with this result: a merged
+        request rides on one already due, a dropped one is gone. */
+    static constexpr bool needsReader (Result r) noexcept   { return r == Result::queued || r == Result::deferred; }
 
     HandOnQueue() noexcept
     {
@@ -48,7 +54,8 @@ public:
     }
 
     /** Hands a request on; slot -1 for none. merged: a request of that slot waits already
-        and carries this level out; dropped: the queue is full (counted). */
+        and carries this level out; deferred: the queue is full and the slot's request waits
+        for room; dropped: the queue is full and the request had no slot (counted). */
     Result post (const Request& request, int slot = -1, Level level = {}) noexcept
     {
         const bool slotted = juce::isPositiveAndBelow (slot, NumSlots);
@@ -72,10 +79,18 @@ public:
         if (claim (request, slotted ? slot : -1, level, barriers.load()))
             return Result::queued;
 
-        // A full queue (a controller swept while the message thread was busy) drops the newest.
         if (slotted)
-            slotWaiting[(size_t) slot] = false;
+        {
+            // A full queue (a controller swept while the message thread was busy with rolls):
+            // the slot's flag stays up, so its later levels still ride on this request, and the
+            // request is ours alone until the reader has carried it out.
+            deferredRequests[(size_t) slot] = request;
+            slotDeferred[(size_t) slot].store (true, std::memory_order_release);
+            anyDeferred.store (true, std::memory_order_release);
+            return Result::deferred;
+        }
 
+        // Without a slot the newest is dropped.
         waiting.fetch_sub (1);
         dropped.fetch_add (1);
         return Result::dropped;
@@ -124,7 +139,8 @@ public:
             waiting.fetch_sub (1);
         }
 
-        return readPosition != writePosition.load (std::memory_order_acquire);
+        const bool stillDeferred = handOnDeferred();
+        return stillDeferred || readPosition != writePosition.load (std::memory_order_acquire);
     }
 
     /** True while requests handed on wait to be carried out (any thread). */
@@ -134,6 +150,32 @@ public:
     int getNumDropped() const noexcept   { return dropped.load(); }
 
 private:
+    /** Puts the slots' requests that found the queue full behind what waits now, while there
+        is room; true when some still wait for room. */
+    bool handOnDeferred() noexcept
+    {
+        if (! anyDeferred.exchange (false, std::memory_order_acquire))
+            return false;
+
+        bool left = false;
+
+        for (size_t slot = 0; slot < (size_t) NumSlots; ++slot)
+        {
+            if (! slotDeferred[slot].load (std::memory_order_acquire))
+                continue;
+
+            if (claim (deferredRequests[slot], (int) slot, {}, barriers.load()))
+                slotDeferred[slot].store (false, std::memory_order_relaxed);
+            else
+                left = true;
+        }
+
+        if (left)
+            anyDeferred.store (true, std::memory_order_relaxed);
+
+        return left;
+    }
+
     struct Entry
     {
         Request request {};
@@ -211,6 +253,12 @@ private:
 
     std::array<std::atomic<std::uint64_t>, (size_t) NumSlots> levels {};
     std::array<std::atomic<bool>, (size_t) NumSlots> slotWaiting {};
+
+    // A slot's request that found the queue full; written by the thread that raised the
+    // slot's flag, read by the reader after slotDeferred says it is there.
+    std::array<Request, (size_t) NumSlots> deferredRequests {};
+    std::array<std::atomic<bool>, (size_t) NumSlots> slotDeferred {};
+    std::atomic<bool> anyDeferred { false };
     std::atomic<int> dropped { 0 };
 };
 

@@ -102,7 +102,7 @@ TEST (HandOnQueue, AWriterStoppedHalfWayHoldsBackOnlyTheReader)
     EXPECT_FALSE (q.hasWaiting());
 }
 
-TEST (HandOnQueue, KeepsOrderAndSlotsOverManyLapsAndDropsTheNewestWhenFull)
+TEST (HandOnQueue, KeepsOrderAndSlotsOverManyLapsAndKeepsAFadersLastLevelWhenFull)
 {
     Queue q;
 
@@ -115,14 +115,19 @@ TEST (HandOnQueue, KeepsOrderAndSlotsOverManyLapsAndDropsTheNewestWhenFull)
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ (q.post (Stalling (4 + i)), Queue::Result::queued);
 
+        // Full: a request without a slot is dropped, a fader's waits for room and keeps
+        // taking its later levels.
         EXPECT_EQ (q.post (Stalling (50)), Queue::Result::dropped);
-        EXPECT_EQ (q.post (Stalling (5), 1, 9), Queue::Result::dropped);
-        EXPECT_EQ (q.getNumDropped(), 2 * (lap + 1));
+        EXPECT_EQ (q.post (Stalling (5), 1, 9), Queue::Result::deferred);
+        EXPECT_EQ (q.post (Stalling (5), 1, 4), Queue::Result::merged);
+        EXPECT_EQ (q.getNumDropped(), lap + 1);
 
         EXPECT_EQ (takeAll (q), (std::vector<int> { 307, 400, 500, 600, 700, 800, 900, 1000 }));
+        EXPECT_TRUE (q.hasWaiting());
+        EXPECT_EQ (takeAll (q), (std::vector<int> { 504 }));   // on the next visit, behind them
         EXPECT_FALSE (q.hasWaiting());
 
-        // The dropped slot is free again: its next level is handed on.
+        // The slot is free again: its next level is handed on.
         EXPECT_EQ (q.post (Stalling (5), 1, 2), Queue::Result::queued);
         EXPECT_EQ (takeAll (q), (std::vector<int> { 502 }));
     }
