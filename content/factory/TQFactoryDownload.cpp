@@ -369,7 +369,16 @@ TQFactoryDownload::TQFactoryDownload (Library& libraryIn, TQSessionServices& ses
 TQFactoryDownload::~TQFactoryDownload()
 {
     state->alive = false;
-    stopJob();
+
+    // The job works on the library and the session's popups until it returns, so it must be
+    // gone before they are. A transfer stops within a poll and an install at its next entry;
+    // one large entry can take longer than a stop's short bound.
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) closeWaitMs;
+
+    while (! session.getThreadPool().stopJobsNamed (jobName, stopWaitMs)
+           && juce::Time::getMillisecondCounter() < giveUpAt)
+    {
+    }
 }
 
 void TQFactoryDownload::stopJob()

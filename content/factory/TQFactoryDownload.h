@@ -99,6 +99,7 @@ public:
     static constexpr const char* jobName = "import-pack_factory";
     static constexpr int pollMs = 20;
     static constexpr int stopWaitMs = 100;
+    static constexpr int closeWaitMs = 30000;   // closing waits for the job's current step
 
     class ImportFactoryJob;
     struct State;

@@ -323,6 +323,41 @@ TEST_F (FactoryDownload, SkipAndCloseStopASlowOrStalledDownloadAtOnce)
     }
 }
 
+TEST_F (FactoryDownload, ClosingWaitsForAnInstallBusyInOneLongEntry)
+{
+    // One entry that takes far longer than a stop's short bound: the job still works on the
+    // preset manager and its progress when the bound is over.
+    std::atomic<bool> inEntry { false }, returned { false };
+    LoopbackServer server (200, factoryArchive());
+    TQFactoryDownload::Setup setup;
+    setup.url = server.url();
+    setup.localFile = temp.folder.getChildFile ("Tactera 4 - Factory Soundset.tqpack");
+    setup.samplesFolder = samplesFolder;
+    setup.installer = [&] (const juce::File&, juce::ThreadPoolJob& job, std::atomic<double>& progress)
+    {
+        inEntry = true;
+
+        while (! job.shouldExit())
+            juce::Thread::sleep (1);
+
+        juce::Thread::sleep (4 * TQFactoryDownload::stopWaitMs);
+        progress = 0.5;
+        presets->getFactoryFolder();
+        returned = true;
+        return false;
+    };
+    download = std::make_unique<TQFactoryDownload> (*presets, manager, setup);
+    download->importFactory();
+    ASSERT_TRUE (tqtest::runMessageLoopUntil ([&] { return inEntry.load(); }, 20000));
+
+    download.reset();
+
+    EXPECT_TRUE (returned.load());
+    EXPECT_FALSE (manager.getThreadPool().hasJobNamed (TQFactoryDownload::jobName));
+    tqtest::runMessageLoopFor (50);
+    EXPECT_TRUE (oldContentKept());
+}
+
 TEST_F (FactoryDownload, TheCatalogueIsRescannedOnTheMessageThread)
 {
     // The installer lets the test know when it is done; while the message thread then holds
