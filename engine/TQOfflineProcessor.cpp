@@ -98,6 +98,14 @@ TQOfflineProcessor::Start TQOfflineProcessor::renderToFile (std::uint8_t track, 
     if (isThreadRunning() && ! waitForThreadToExit (stopWaitMs))
         return Start::busy;
 
+    // The render that ended may not have been heard of yet (its completion waits in the
+    // message queue): it is, before this one takes over its callbacks. The callback may
+    // itself have started a render.
+    deliverCompletion (generation.load());
+
+    if (isRendering())
+        return Start::busy;
+
     if (track > TQSession::numTracks)
         return Start::nothingToRender;
 
@@ -304,20 +312,12 @@ void TQOfflineProcessor::run()
     {
         auto self = selfRef;
         const auto g = generation.load();
+        completion = succeeded ? Completion::succeeded : Completion::failed;
 
-        juce::MessageManager::callAsync ([self, g, succeeded]
+        juce::MessageManager::callAsync ([self, g]
         {
-            auto* p = self.get();
-
-            if (p == nullptr || p->generation.load() != g)
-                return;
-
-            auto callback = std::move (succeeded ? p->onDone : p->onFailed);
-            p->onDone = nullptr;
-            p->onFailed = nullptr;
-
-            if (callback)
-                callback();
+            if (auto* p = self.get())
+                p->deliverCompletion (g);
         });
     }
 
@@ -339,6 +339,24 @@ void TQOfflineProcessor::run()
         // completion), and the processor goes with it.
         juce::MessageManager::callAsync ([this] { deleteWhenStopped (this); });
     }
+}
+
+void TQOfflineProcessor::deliverCompletion (std::uint32_t ofGeneration)
+{
+    if (generation.load() != ofGeneration)
+        return;
+
+    const auto result = completion.exchange (Completion::none);
+
+    if (result == Completion::none)
+        return;
+
+    auto callback = std::move (result == Completion::succeeded ? onDone : onFailed);
+    onDone = nullptr;
+    onFailed = nullptr;
+
+    if (callback)
+        callback();
 }
 
 void TQOfflineProcessor::cancelRender()
@@ -366,6 +384,7 @@ void TQOfflineProcessor::cancelRender()
         return;   // the file was already complete and in place: its completion still comes
 
     ++generation;   // drops a completion already posted
+    completion = Completion::none;
     writer.reset();
     fileStream = nullptr;
     tempFile.reset();

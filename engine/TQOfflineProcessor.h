@@ -109,8 +109,14 @@ private:
     TQPlayhead* publishTo = &playhead;   // under publishLock
     bool runEnded = true;                // under publishLock: the thread is past its last use of the playhead
 
-    /** Counts renders; a completion posted by an older render than the current one is dropped. */
+    /** Counts renders; a completion posted by an older render than the current one, or by one
+        cancelled, is dropped. */
     std::atomic<std::uint32_t> generation { 0 };
+
+    /** How the last render ended, until its callback has run (message thread), or none. */
+    enum class Completion { none, succeeded, failed };
+    std::atomic<Completion> completion { Completion::none };
+    void deliverCompletion (std::uint32_t ofGeneration);
 
     juce::WeakReference<TQOfflineProcessor> selfRef;
 

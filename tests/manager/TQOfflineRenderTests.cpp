@@ -468,7 +468,7 @@ TEST_F (OfflineRender, ASecondExportDuringARenderIsRefused)
     EXPECT_FALSE (first.exists());
 }
 
-TEST_F (OfflineRender, AnExportStartedAsThePreviousRenderEndsIsAcceptedAndACompletionIsPostedFirst)
+TEST_F (OfflineRender, AnExportStartedAsThePreviousRenderEndsIsAcceptedAfterThePreviousCompletion)
 {
     ASSERT_TRUE (rig.load (0, click));
     rig.track (0).setRange ({ 0, 3 });
@@ -489,7 +489,7 @@ TEST_F (OfflineRender, AnExportStartedAsThePreviousRenderEndsIsAcceptedAndACompl
     for (int round = 0; round < 20; ++round)
     {
         SCOPED_TRACE (round);
-        bool first = false, second = false;
+        bool first = false, middle = false, second = false;
         const auto a = folder.file ("a" + juce::String (round) + ".wav");
         const auto b = folder.file ("b" + juce::String (round) + ".wav");
 
@@ -500,10 +500,12 @@ TEST_F (OfflineRender, AnExportStartedAsThePreviousRenderEndsIsAcceptedAndACompl
         ASSERT_TRUE (deliverPostedCalls());
         EXPECT_TRUE (first);
 
-        // A new export at once is not refused.
-        ASSERT_TRUE (manager().exportAudio (1, a, [] {}));
+        // A new export at once is not refused, and the one before it is heard of first,
+        // although its completion had not been delivered yet.
+        ASSERT_TRUE (manager().exportAudio (1, a, [&middle] { middle = true; }));
         ASSERT_TRUE (awaitEnd());
         ASSERT_TRUE (manager().exportAudio (1, b, [&second] { second = true; }));
+        EXPECT_TRUE (middle);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return second; }, 20000));
         EXPECT_TRUE (b.existsAsFile());
     }
