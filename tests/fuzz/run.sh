@@ -61,8 +61,10 @@ run_target() {
     work="$(mktemp -d)"
     mkdir -p "$work/new" "$work/tmp"
     # New inputs go to the scratch folder; the committed seeds are only read. The target's
-    # home and temporary folders are made below the scratch folder and go with it.
-    if ! (cd "$work" && TMPDIR="$work/tmp" "$build/tests/fuzz/$target" -max_total_time="$seconds" -runs="$runs" \
+    # home and temporary folders are made below the scratch folder and go with it. The
+    # targets run without a display: with none named, JUCE would connect to ":0.0", which
+    # may be another program's server (a test's own, ended under the fuzzer's feet).
+    if ! (cd "$work" && DISPLAY=":65535" TMPDIR="$work/tmp" "$build/tests/fuzz/$target" -max_total_time="$seconds" -runs="$runs" \
             -timeout=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
             "${dict_arg[@]}" "$work/new" "$seeds") >"$build/$target.log" 2>&1; then
         echo "!! $target failed; see $build/$target.log and $artifacts"
