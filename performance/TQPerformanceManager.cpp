@@ -148,11 +148,26 @@ void TQPerformanceManager::changeKeyFromRender (int key, bool press, float veloc
 
 void TQPerformanceManager::post (Request r) noexcept
 {
+    // A press undoes a release still owed for its key: the key ends down either way.
+    if (r.kind == Request::Kind::press && releaseOwed[r.key].exchange (false))
+        keysWaiting.fetch_sub (1);
+
     if (posted.post (r) == Posted::Result::dropped)
     {
-        // Full (the message thread has been away for hundreds of keys): the newest goes.
-        if (r.kind == Request::Kind::press || r.kind == Request::Kind::release)
+        // Full (the message thread has been away for hundreds of keys): the newest goes,
+        // except a release, which is owed so that its key does not stay down.
+        if (r.kind == Request::Kind::release)
+        {
+            if (releaseOwed[r.key].exchange (true))
+                keysWaiting.fetch_sub (1);   // owed already: one release carries out both
+
+            anyReleaseOwed = true;
+            tqk::RealtimeQueueDrainer::markPending (unshownPending);
+        }
+        else if (r.kind == Request::Kind::press)
+        {
             keysWaiting.fetch_sub (1);
+        }
 
         return;
     }
@@ -160,10 +175,27 @@ void TQPerformanceManager::post (Request r) noexcept
     tqk::RealtimeQueueDrainer::markPending (unshownPending);
 }
 
+void TQPerformanceManager::carryOutOwedReleases()
+{
+    if (! anyReleaseOwed.exchange (false))
+        return;
+
+    const TQRenderLock::ScopedLockType cl (callbackLock);
+
+    for (size_t key = 0; key < releaseOwed.size(); ++key)
+    {
+        if (releaseOwed[key].exchange (false))
+        {
+            changeKey ((int) key, false, 0.0f);
+            keysWaiting.fetch_sub (1);
+        }
+    }
+}
+
 void TQPerformanceManager::carryOutPosted()
 {
     // Only what waits now; what comes meanwhile waits for the next visit.
-    posted.takeWaiting ([this] (const Request& r, float)
+    const bool more = posted.takeWaiting ([this] (const Request& r, float)
     {
         const auto slot = r.key;
 
@@ -198,6 +230,13 @@ void TQPerformanceManager::carryOutPosted()
                 break;
         }
     });
+
+    // An owed release came after everything the queue held when it was owed: it goes once
+    // the queue has been gone through.
+    if (! more)
+        carryOutOwedReleases();
+    else if (anyReleaseOwed.load())
+        triggerAsyncUpdate();
 }
 
 TQActionManager::SlotFlags TQPerformanceManager::slotFlags (int slot)

@@ -168,9 +168,10 @@ public:
     /** True while work that keys played on the audio thread handed on waits for the message
         thread: a key that found this manager busy, or the model's side of a snapshot recalled
         or stored there (the undo step, the setters and their notifications). */
-    bool hasWaitingRequests() const noexcept   { return posted.hasWaiting(); }
+    bool hasWaitingRequests() const noexcept   { return posted.hasWaiting() || anyReleaseOwed.load(); }
 
-    /** Requests dropped because the hand-over queue was full. */
+    /** Requests that found the hand-over queue full: dropped, except releases, which are
+        carried out once the queue has been gone through. */
     int getNumDropped() const noexcept   { return posted.getNumDropped(); }
 
     /** Releases every key in effect and the active snapshot, and drops the queue. */
@@ -303,6 +304,12 @@ private:
     using Posted = tqk::HandOnQueue<Request, float, 256, 0>;
     Posted posted;
     std::atomic<int> keysWaiting { 0 };    // posted keys not yet carried out: later keys queue behind them
+
+    // A release that found the queue full is owed instead of dropped, so no key stays down:
+    // it is carried out after what waits, unless a later press of the key came first.
+    std::array<std::atomic<bool>, 256> releaseOwed {};
+    std::atomic<bool> anyReleaseOwed { false };
+    void carryOutOwedReleases();
     bool performingInRender = false;       // under this manager's lock: the holder is the render
 
     JUCE_DECLARE_NON_COPYABLE (TQPerformanceManager)

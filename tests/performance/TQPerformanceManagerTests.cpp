@@ -765,6 +765,48 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
     track.removeListener (&patterns);
 }
 
+TEST_F (Performance, AKeyReleasedWhileTheHandOverIsFullEndsUpAsPlayed)
+{
+    // Key 1 cues track 2. While this manager is busy elsewhere every key of the block is
+    // handed on, and hundreds of taps on key 2 fill the queue before key 1's last message.
+    struct Case { const char* name; bool pressedAgain; };
+    const Case cases[] { { "released last", false }, { "pressed again after the release", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto droppedBefore = pm().getNumDropped();
+        juce::MidiBuffer input;
+        int at = 0;
+        input.addEvent (keyMessage (1, true), at++);
+
+        for (int i = 0; i < 300; ++i)
+        {
+            input.addEvent (keyMessage (2, true), at);
+            input.addEvent (keyMessage (2, false), at);
+        }
+
+        input.addEvent (keyMessage (1, false), ++at);
+
+        if (c.pressedAgain)
+            input.addEvent (keyMessage (1, true), ++at);
+
+        {
+            LockHeldElsewhere busy (pm().getLock());
+            ASSERT_TRUE (renderOnAudioThread (rig, 512, input, [&] { busy.release(); }));
+        }
+
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! pm().hasWaitingRequests(); }, 20000));
+        EXPECT_GT (pm().getNumDropped(), droppedBefore);   // the queue was full
+        EXPECT_EQ (pm().isKeyDown (1), c.pressedAgain);
+        EXPECT_EQ (processor().getPerformanceCue (1), c.pressedAgain);
+        EXPECT_FALSE (pm().isKeyDown (2));
+
+        pm().releaseAllKeys();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! pm().hasWaitingRequests(); }, 20000));
+    }
+}
+
 TEST_F (Performance, ARecallFromAKeyLandsOnItsSampleWhileTheModelIsBusy)
 {
     // 120 BPM at 48 kHz: a sixteenth is 6000 samples. The slot plays step 2 of track 2 (at
