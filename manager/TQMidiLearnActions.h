@@ -84,7 +84,8 @@ public:
     /** True while actions handed on by another thread wait for the message thread. */
     bool hasWaitingRequests() const noexcept   { return queue.hasWaiting(); }
 
-    /** Requests dropped because the queue was full. */
+    /** Requests dropped because the queue was full: only those that set no level (rolls,
+        resets, recalls); a controller's level waits for room instead. */
     int getNumDropped() const noexcept   { return queue.getNumDropped(); }
 
 private:
