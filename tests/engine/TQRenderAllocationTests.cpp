@@ -916,6 +916,11 @@ TEST (RenderAllocation, IncomingMidiAndLearnedActionsNeverMakeTheRenderAllocate)
     std::atomic<bool> keyWasDown { false };
     long sanity = -1, counted = -1;
 
+    // The blocks hand on more than the queue holds unless the message thread keeps up: the
+    // faders' levels that find it full wait for room, still without a lock.
+    const auto waitsBefore = TQRenderLock::getNumWaits (TQRenderLock::Role::audio);
+    const auto violationsBefore = TQRenderLock::getNumViolations();
+
     tqtest::JoiningThread audio ([&]
     {
         const int channels = rig.processor.getTotalNumOutputChannels();
@@ -950,6 +955,8 @@ TEST (RenderAllocation, IncomingMidiAndLearnedActionsNeverMakeTheRenderAllocate)
 
     EXPECT_EQ (sanity, 1);
     EXPECT_EQ (counted, 0);
+    EXPECT_EQ (TQRenderLock::getNumWaits (TQRenderLock::Role::audio), waitsBefore);
+    EXPECT_EQ (TQRenderLock::getNumViolations(), violationsBefore) << TQRenderLock::getLastViolation();
     EXPECT_TRUE (keyWasDown.load());
     EXPECT_EQ (manager.getGlobalComplexityPercentage(), 15);   // the last value, 20, in the order sent
 

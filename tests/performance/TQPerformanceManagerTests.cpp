@@ -627,7 +627,20 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
         std::function<void()> tearDown;
         bool playsNotes = false;   // the transport runs: the tracks' notes go to the MIDI outputs
         int heldBlocks = 16;       // played while the lock is held
+        bool fillsQueue = false;   // more keys than the hand-over holds: some are dropped
     };
+
+    // Key 1 pressed, hundreds of taps on key 2, then key 1 let go: with this manager busy the
+    // release finds the hand-over full and is owed.
+    std::vector<juce::MidiMessage> flood { keyMessage (1, true) };
+
+    for (int i = 0; i < 300; ++i)
+    {
+        flood.push_back (keyMessage (2, true));
+        flood.push_back (keyMessage (2, false));
+    }
+
+    flood.push_back (keyMessage (1, false));
 
     const auto cc = juce::MidiMessage::controllerEvent (1, 20, 100);
     const Row rows[] {
@@ -691,6 +704,8 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
                   rig.track (i).setRange ({ 0, 31 });
               }
           }, true, 64 },   // the loop of four sixteenths restarts at 24000, inside the held blocks
+        { "a release after a flood of keys", [] {}, flood,
+          [&] { return ! pm().isKeyDown (1) && ! cue (1) && ! pm().isKeyDown (2); }, [] {}, false, 16, true },
     };
 
     std::vector<std::pair<std::string, const TQRenderLock*>> locks {
@@ -730,6 +745,7 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
             for (size_t m = 0; m < row.messages.size(); ++m)
                 input.addEvent (row.messages[m], (int) m);
 
+            const auto droppedBefore = pm().getNumDropped();
             const auto waitsBefore = TQRenderLock::getNumWaits (TQRenderLock::Role::audio);
             const auto violationsBefore = TQRenderLock::getNumViolations();
 
@@ -755,13 +771,16 @@ TEST_F (Performance, NoKeyMakesTheRenderWaitForALock)
             }
 
             EXPECT_TRUE (arrived);
+
+            if (! row.fillsQueue)
+                EXPECT_EQ (pm().getNumDropped(), droppedBefore);
+
             row.tearDown();
             pm().releaseAllKeys();
             ASSERT_TRUE (drain());
         }
     }
 
-    EXPECT_EQ (pm().getNumDropped(), 0);
     track.removeListener (&patterns);
 }
 
